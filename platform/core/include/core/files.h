@@ -1,0 +1,37 @@
+#pragma once
+// The program folder and file names. Names in the program come in Windows form
+// ("zarvo\", "Data\Qmaster"); folders copied from Windows come in any letter case, so every
+// lookup below matches names without regard to case.
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The folder of the running executable, with a trailing '/'. Tests point it elsewhere.
+std::string ProgramFolder();
+void SetProgramFolder(const std::string &folder);
+
+// Backslashes to '/', as a relative path.
+std::string WinToPosix(std::string_view name);
+// folder + relative name, each existing component matched without regard to case; the
+// components that do not exist keep the case given.
+std::string ResolvePath(std::string_view folder, std::string_view relativeName);
+// ResolvePath(ProgramFolder(), name).
+std::string ProgramFile(std::string_view name);
+// A path that may name an absolute file in Windows or POSIX form, resolved case-insensitively.
+std::string ResolveAnyPath(std::string_view path);
+
+bool FileExists(const std::string &path);
+bool DirectoryExists(const std::string &path);
+bool DeleteFile(const std::string &path);
+std::string ExtractFilePath(std::string_view path); // with trailing '/'
+std::string ExtractFileName(std::string_view path);
+std::string IncludeTrailingSlash(std::string_view folder);
+
+// Replaces the file as a whole: the new content goes to a temporary file beside it, which is
+// renamed over the old one only when every byte is written. Throws Exception on failure, and
+// the old file is left as it was.
+void AtomicWriteFile(const std::string &path, std::string_view content);
+bool ReadWholeFile(const std::string &path, std::string &content);
+
+// Test hook: the next atomic writes fail after `bytes` bytes (negative turns it off).
+void SetAtomicWriteFailureForTesting(long long bytes);

@@ -1,0 +1,39 @@
+#include "core/datetime.h"
+#include "core/error.h"
+
+#include <gtest/gtest.h>
+
+TEST(DateTime, DayNumbersRoundTrip)
+{
+    struct {
+        int y, m, d;
+        double n;
+    } cases[] = {{1899, 12, 30, 0}, {1899, 12, 31, 1}, {1900, 1, 1, 2},   {1900, 3, 1, 61},
+                 {2000, 2, 29, 36585}, {2026, 12, 15, 46371}, {1800, 1, 1, -36522}, {9999, 12, 31, 2958465}};
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(EncodeDate(c.y, c.m, c.d), c.n) << c.y << "-" << c.m << "-" << c.d;
+        int y, m, d;
+        DecodeDate(c.n, y, m, d);
+        EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + c.m * 100 + c.d) << c.n;
+    }
+    EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 15)), 3); // a Tuesday
+    EXPECT_EQ(DayOfWeek(0), 7);
+    EXPECT_DOUBLE_EQ(IncMonth(EncodeDate(2024, 1, 31), 1), EncodeDate(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(IncMonth(EncodeDate(2024, 3, 15), -14), EncodeDate(2023, 1, 15));
+    EXPECT_EQ(DateToYmd(EncodeDate(2015, 1, 2)), 20150102);
+}
+
+TEST(DateTime, TimesAndPictures)
+{
+    TDateTime t = EncodeDate(2026, 3, 5) + EncodeTime(14, 7, 9, 0);
+    int h, n, s, ms;
+    DecodeTime(t, h, n, s, ms);
+    EXPECT_EQ(h * 10000 + n * 100 + s, 140709);
+    EXPECT_EQ(FormatDateTime("mm/dd/yyyy", t), "03/05/2026");
+    EXPECT_EQ(FormatDateTime("d mmm yy", t), "5 Mar 26");
+    EXPECT_EQ(FormatDateTime("hh:mm", t), "14:07");
+    EXPECT_EQ(FormatDateTime("h:nn am/pm", t), "2:07 pm");
+    EXPECT_EQ(FormatDateTime("dddd', week 'd", t), "Thursday, week 5");
+    EXPECT_EQ(DateToStr(t), "3/5/2026");
+}

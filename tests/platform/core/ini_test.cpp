@@ -1,0 +1,135 @@
+#include "core/error.h"
+#include "core/files.h"
+#include "core/ini.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+std::string Slurp(const std::string &path)
+{
+    std::string s;
+    ReadWholeFile(path, s);
+    return s;
+}
+
+struct IniFileTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::string Path(const char *name) { return dir.path().toStdString() + "/" + name; }
+    void Write(const char *name, const std::string &text) { AtomicWriteFile(Path(name), text); }
+};
+} // namespace
+
+TEST_F(IniFileTest, ReadsFollowProfileRules)
+{
+    std::string longValue(3000, 'x');
+    Write("a.ini", "[Params]\r\n"
+                   "Dec=42\r\nNeg=-7\r\nHex=0x1F\r\nHexUpper=0XFF\r\nDollar=$10\r\n"
+                   "Bad=12abc\r\nEmpty=\r\nSpaced =  15  \r\nBig=99999999999\r\n"
+                   "Flt=38.2\r\nFltBad=3,5\r\nFltExp=1.5E-7\r\nBoolTwo=2\r\nBoolZero=0\r\n"
+                   "Long=" + longValue + "\r\n"
+                   "[colors]\nKRDColor=255\n");
+    TIniFile ini(Path("a.ini"));
+    struct Case {
+        const char *section, *key;
+        int fallback, expected;
+    } ints[] = {
+        {"Params", "Dec", 0, 42},     {"Params", "Neg", 0, -7},     {"Params", "Hex", 0, 31},
+        {"Params", "HexUpper", 0, 255}, {"Params", "Dollar", 0, 16}, {"Params", "Bad", 5, 5},
+        {"Params", "Empty", 9, 9},    {"Params", "Spaced", 0, 15},  {"Params", "Big", 3, 3},
+        {"Params", "Missing", -1, -1}, {"PARAMS", "dec", 0, 42},    {"COLORS", "krdcolor", 0, 255},
+        {"NoSuch", "Dec", 11, 11},
+    };
+    for (const auto &c : ints)
+        EXPECT_EQ(ini.ReadInteger(c.section, c.key, c.fallback), c.expected)
+            << c.section << "/" << c.key;
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Params", "Flt", 0), 38.2);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Params", "FltBad", 1.25), 1.25);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("Params", "FltExp", 0), 1.5e-7);
+    EXPECT_TRUE(ini.ReadBool("Params", "BoolTwo", false));
+    EXPECT_FALSE(ini.ReadBool("Params", "BoolZero", true));
+    EXPECT_TRUE(ini.ReadBool("Params", "Missing", true));
+    EXPECT_EQ(ini.ReadString("Params", "Long", "").size(), 2047u);
+    EXPECT_EQ(ini.ReadString("Params", "Missing", "two  "), "two  ");
+}
+
+TEST_F(IniFileTest, WritesUseProgramEncodings)
+{
+    TIniFile ini(Path("b.ini"));
+    ini.WriteFloat("FIBprice", "VAL00", 38.2f);
+    ini.WriteFloat("FIBprice", "VAL01", 50.0f);
+    ini.WriteFloat("FIBprice", "VAL02", 1e-7);
+    ini.WriteInteger("Params", "ChartUpBarColor", 0xFFFF);
+    ini.WriteBool("Params", "Hollow", true);
+    ini.WriteBool("Params", "GridLines", false);
+    ini.WriteString("Params", "TC2000Lists", "  ");
+    EXPECT_EQ(Slurp(Path("b.ini")), "[FIBprice]\r\nVAL00=38.2000007629395\r\nVAL01=50\r\n"
+                                    "VAL02=1E-7\r\n\r\n"
+                                    "[Params]\r\nChartUpBarColor=65535\r\nHollow=1\r\n"
+                                    "GridLines=0\r\nTC2000Lists=  \r\n\r\n");
+}
+
+TEST_F(IniFileTest, MemIniKeepsPlacesAndAppendsNewSectionsLast)
+{
+    Write("c.ini", "[SP]\r\nFIBTIME2COUNT=3\r\nOther=1\r\n[SP 2FT00]\r\nA=1\r\n[Tail]\r\nT=1\r\n");
+    TMemIniFile ini(Path("c.ini"));
+    ini.EraseSection("SP 2FT00");
+    ini.WriteInteger("SP", "FIBTIME2COUNT", 1);
+    ini.WriteInteger("SP", "NewKey", 5);
+    ini.WriteInteger("sp 2ft00", "A", 2);
+    ini.UpdateFile();
+    EXPECT_EQ(Slurp(Path("c.ini")), "[SP]\r\nFIBTIME2COUNT=1\r\nOther=1\r\nNewKey=5\r\n\r\n"
+                                    "[Tail]\r\nT=1\r\n\r\n[sp 2ft00]\r\nA=2\r\n\r\n");
+}
+
+TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites)
+{
+    // The settings INI and the update INI of the default portfolio are one file under two
+    // spellings of its name.
+    TIniFile a(Path("ZV175.ini"));
+    a.WriteInteger("Params", "DataType", 3);
+    TIniFile b(Path("ZV175.INI"));
+    EXPECT_EQ(b.FileName(), a.FileName());
+    EXPECT_EQ(b.ReadInteger("Params", "DataType", -1), 3);
+    b.WriteInteger("CkUpdate", "CkUpdateDate", 46000);
+    a.WriteBool("Params", "ExitOK", true);
+    TIniFile c(Path("zv175.ini"));
+    EXPECT_EQ(c.ReadInteger("CkUpdate", "CkUpdateDate", 0), 46000);
+    EXPECT_EQ(c.ReadInteger("Params", "DataType", 0), 3);
+    EXPECT_TRUE(c.ReadBool("Params", "ExitOK", false));
+}
+
+TEST_F(IniFileTest, FailedWriteLeavesOldFileWhole)
+{
+    Write("d.ini", "[Params]\r\nMaxP=135\r\n");
+    const std::string before = Slurp(Path("d.ini"));
+    {
+        TMemIniFile mem(Path("d.ini"));
+        mem.WriteInteger("Params", "MaxP", 200);
+        mem.WriteString("Big", "Key", std::string(500, 'z'));
+        SetAtomicWriteFailureForTesting(10);
+        EXPECT_THROW(mem.UpdateFile(), Exception);
+        SetAtomicWriteFailureForTesting(-1);
+    }
+    EXPECT_EQ(Slurp(Path("d.ini")), before);
+    {
+        TIniFile ini(Path("d.ini"));
+        SetAtomicWriteFailureForTesting(3);
+        EXPECT_THROW(ini.WriteInteger("Params", "MaxS", 20), Exception);
+        SetAtomicWriteFailureForTesting(-1);
+        // The object goes back to what is on disk, not to its failed image.
+        EXPECT_EQ(ini.ReadInteger("Params", "MaxS", -1), -1);
+    }
+    EXPECT_EQ(Slurp(Path("d.ini")), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
+}
+
+TEST_F(IniFileTest, CommentsAndDuplicatesSurviveAWrite)
+{
+    Write("e.ini", "; user note\r\n[A]\r\nx=1\r\n;keep me\r\n[a]\r\nx=2\r\n");
+    TIniFile ini(Path("e.ini"));
+    EXPECT_EQ(ini.ReadInteger("A", "x", 0), 1); // the first of two same-named sections
+    ini.WriteInteger("A", "y", 3);
+    EXPECT_EQ(Slurp(Path("e.ini")), "; user note\r\n\r\n[A]\r\nx=1\r\ny=3\r\n;keep me\r\n\r\n"
+                                    "[a]\r\nx=2\r\n\r\n");
+}
