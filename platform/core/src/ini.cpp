@@ -8,6 +8,13 @@
 #include <sys/stat.h>
 
 namespace {
+std::string_view TrimLeftView(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    return s;
+}
+
 std::string_view StripCr(std::string_view line)
 {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -45,7 +52,11 @@ void IniDocument::Parse(std::string_view text)
             current->entries.push_back(Entry{std::string(line), "", true});
             continue;
         }
-        current->entries.push_back(Entry{Trim(trimmed.substr(0, eq)), Trim(trimmed.substr(eq + 1)), false});
+        // The value keeps its text as it stands, so that rewriting the file for another key
+        // changes nothing else; readers get it trimmed.
+        std::string_view rest = TrimLeftView(line);
+        size_t rawEq = rest.find('=');
+        current->entries.push_back(Entry{Trim(rest.substr(0, rawEq)), std::string(rest.substr(rawEq + 1)), false});
     }
 }
 
@@ -98,7 +109,7 @@ bool IniDocument::ReadValue(std::string_view section, std::string_view key, std:
     const Entry *e = FindEntry(section, key);
     if (!e)
         return false;
-    value = e->value.substr(0, ini_value::kMaxValueLength);
+    value = Trim(e->value).substr(0, ini_value::kMaxValueLength);
     return true;
 }
 

@@ -1,0 +1,29 @@
+// The program entry: the splash form, the main window, one second of splash, the event loop.
+#include "main_form.h"
+#include "splash_form.h"
+#include "ui/application.h"
+
+#include <QThread>
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    SetApplicationTitle("Orvanta");
+    VarnakApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Orvanta"));
+    InstallKeyStateTracking();
+    try {
+        auto splash = std::make_unique<TSplashForm>();
+        splash->show();
+        splash->repaint();
+        QApplication::processEvents();
+        auto mainForm = std::make_unique<TMainForm>();
+        QThread::msleep(1000);
+        splash.reset();
+        mainForm->show();
+        app.exec();
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
+    return 0;
+}

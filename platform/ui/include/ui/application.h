@@ -1,0 +1,32 @@
+#pragma once
+// The application object: its title captions every box it shows for an exception, and every
+// exception that leaves an event handler ends in its exception handler instead of ending the
+// program.
+#include <QApplication>
+#include <exception>
+#include <functional>
+#include <string>
+
+class VarnakApplication : public QApplication {
+public:
+    VarnakApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+const std::string &ApplicationTitle();
+void SetApplicationTitle(const std::string &title);
+
+// The handler of exceptions that no step caught (the main window installs its own).
+using ExceptionHandler = std::function<void(const std::exception &)>;
+void SetApplicationExceptionHandler(ExceptionHandler handler);
+void HandleApplicationException(const std::exception &e);
+
+// How the application object shows an exception: a box with the message, captioned with the
+// application title.
+void ShowException(const std::exception &e);
+// A step's failure as the handlers show it: the message with a full stop added, a stop icon.
+void ShowStepError(const std::exception &e);
+
+void ProcessMessages();
+// Tracks Escape presses and releases for IsKeyDown(HeldKey::Escape).
+void InstallKeyStateTracking();

@@ -1,0 +1,75 @@
+#include "ui/application.h"
+
+#include "core/keystate.h"
+#include "ui/messagebox.h"
+
+#include <QKeyEvent>
+
+namespace {
+std::string g_title = "Orvanta";
+ExceptionHandler g_handler;
+
+class KeyStateFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            if (ke->key() == Qt::Key_Escape && !ke->isAutoRepeat())
+                NoteKeyEvent(HeldKey::Escape, event->type() == QEvent::KeyPress);
+        } else if (event->type() == QEvent::ApplicationDeactivate) {
+            NoteKeyEvent(HeldKey::Escape, false);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+VarnakApplication::VarnakApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool VarnakApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        HandleApplicationException(e);
+    } catch (...) {
+        HandleApplicationException(std::runtime_error("Unknown exception"));
+    }
+    return false;
+}
+
+const std::string &ApplicationTitle() { return g_title; }
+void SetApplicationTitle(const std::string &title) { g_title = title; }
+
+void SetApplicationExceptionHandler(ExceptionHandler handler) { g_handler = std::move(handler); }
+
+void HandleApplicationException(const std::exception &e)
+{
+    if (g_handler)
+        g_handler(e);
+    else
+        ShowException(e);
+}
+
+void ShowException(const std::exception &e) { MessageBox(e.what(), g_title, MB_ICONSTOP); }
+
+void ShowStepError(const std::exception &e)
+{
+    std::string text = e.what();
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    MessageBox(text, g_title, MB_ICONSTOP);
+}
+
+void ProcessMessages() { QCoreApplication::processEvents(); }
+
+void InstallKeyStateTracking()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    QCoreApplication::instance()->installEventFilter(new KeyStateFilter(QCoreApplication::instance()));
+    installed = true;
+}

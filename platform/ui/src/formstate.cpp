@@ -1,0 +1,46 @@
+#include "ui/formstate.h"
+
+#include "core/ini.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+int MonitorNumber(const QWidget &window)
+{
+    QScreen *s = window.screen();
+    int n = int(QGuiApplication::screens().indexOf(s));
+    return n < 0 ? 0 : n;
+}
+
+void SaveFormState(const QWidget &window, TCustomIniFile &ini, const std::string &section)
+{
+    QRect r = window.normalGeometry();
+    if (!r.isValid())
+        r = window.geometry();
+    int show = window.isMinimized() ? 2 : window.isMaximized() ? 3 : 1;
+    ini.WriteInteger(section, "Left", r.x());
+    ini.WriteInteger(section, "Top", r.y());
+    ini.WriteInteger(section, "Width", r.width());
+    ini.WriteInteger(section, "Height", r.height());
+    ini.WriteInteger(section, "ShowCmd", show);
+    ini.WriteInteger(section, "DefaultMonitor", MonitorNumber(window) + 1);
+}
+
+bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &section)
+{
+    if (!ini.ValueExists(section, "Width"))
+        return false;
+    int w = ini.ReadInteger(section, "Width", window.width());
+    int h = ini.ReadInteger(section, "Height", window.height());
+    int x = ini.ReadInteger(section, "Left", window.x());
+    int y = ini.ReadInteger(section, "Top", window.y());
+    if (w > 50 && h > 50)
+        window.setGeometry(x, y, w, h);
+    int show = ini.ReadInteger(section, "ShowCmd", 1);
+    if (show == 3)
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    else
+        window.setWindowState(window.windowState() & ~Qt::WindowMaximized);
+    return true;
+}

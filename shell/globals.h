@@ -1,0 +1,76 @@
+#pragma once
+// The main unit's globals: the data type and data folder, the loaded libraries and their
+// bound entry points, the page sizes, the level tables of the drawing tools and the report
+// flags. One instance each, for the whole program.
+#include "core/datetime.h"
+#include "core/library.h"
+
+#include <array>
+#include <string>
+
+class TMainForm;
+
+// 15 rows (use flag, level) of a Fibonacci drawing tool's level table.
+template <typename Level> struct LevelTable {
+    std::array<bool, 15> use{};
+    std::array<Level, 15> level{};
+};
+using TimeLevelTable = LevelTable<int>;
+using PriceLevelTable = LevelTable<float>;
+
+extern int DataType;
+extern std::string DataFolder;
+
+extern std::string ReaderLibraryName;
+extern HMODULE ReaderLibrary;
+
+// The two libraries loaded at start; entry points are kept by name until the typed
+// interfaces bind them (every name is checked at load).
+extern HMODULE ZarvoLibrary;
+extern HMODULE TradesysLibrary;
+struct ZarvoEntryPoints {
+    void *ZarvoTPS = nullptr;
+    void *ZLoop = nullptr;
+    void *put_iv = nullptr;
+    void *get_iv = nullptr;
+};
+struct TradesysEntryPoints {
+    void *InitTheSystem = nullptr;
+    void *RunTheSystem = nullptr;
+    void *CloseTheSystem = nullptr;
+    void *InitZarvoPlus = nullptr;
+    void *RunZarvoPlus = nullptr;
+    void *CloseZarvoPlus = nullptr;
+};
+extern ZarvoEntryPoints ZarvoEntries;
+extern TradesysEntryPoints TradesysEntries;
+
+extern int MaxP;
+extern int MaxS;
+extern bool PrintInProgress;
+extern int VoloiType;
+extern int TciUpColor;
+extern int TciDownColor;
+
+extern bool JolvReportRunning;
+extern TDateTime JolvReportDate;
+extern bool TciReportRunning;
+extern TDateTime TciReportDate;
+extern bool ZarvoPlusReportRunning;
+extern TDateTime ZarvoPlusReportDate;
+
+extern std::string PortfolioToRemove;
+extern std::string ContractFileName;
+extern std::string ZarvoSetupName;
+extern std::string ZarvoSetupSymbol;
+
+extern TimeLevelTable FIBtime, FIBtime2, FIBtime3;
+extern PriceLevelTable FIBprice, FIBpriceExt, FIBAPP, FIBATP, FIBEXT;
+// The built-in tables, the defaults before any settings file is read.
+TimeLevelTable BuiltInTimeLevels();
+PriceLevelTable BuiltInPriceLevels();    // FIBprice, FIBpriceExt
+PriceLevelTable BuiltInAppLevels();      // FIBAPP
+PriceLevelTable BuiltInAtpExtLevels();   // FIBATP, FIBEXT
+void ResetLevelTables();
+
+extern TMainForm *MainForm;

@@ -1,0 +1,412 @@
+#include "main_form.h"
+
+#include "chart_window.h"
+#include "core/error.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/keystate.h"
+#include "core/text.h"
+#include "globals.h"
+#include "libraries.h"
+#include "ui/application.h"
+#include "ui/formstate.h"
+#include "ui/messagebox.h"
+#include "ui/mru.h"
+#include "ui/statusbar.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <clocale>
+#include <cmath>
+
+namespace {
+// The store of the window placement, the chart font and the portfolio list.
+constexpr const char *kUpdateIni = "ZV175.INI";
+constexpr const char *kFormStateStore = "zv175.INI";
+
+template <typename F> void Guarded(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        // The step's failure is not reported; the handler goes on with the next step.
+    }
+}
+
+void SetComboFontBlack(QComboBox *combo)
+{
+    QPalette pal = combo->palette();
+    pal.setColor(QPalette::Text, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    combo->setPalette(pal);
+}
+} // namespace
+
+TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
+{
+    BuildComponents();
+    // The portfolio list comes from the store while the form is built, before anything
+    // below can delete the store.
+    Guarded([&] {
+        TIniFile store(ProgramFile(kFormStateStore));
+        OvcMenuMRU2->Load(store, "OvcMenuMRU2");
+    });
+    ApplyConstructorStates();
+    move(0, 0);
+    OvcMenuMRU1->SetVisible(true);
+    SetApplicationExceptionHandler([this](const std::exception &e) { ApplicationEvents1Exception(e); });
+    SetComboFontBlack(ComboBox1);
+    JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
+    if (IsKeyDown(HeldKey::Shift))
+        DeleteFile(UpdateIniPath());
+    MainForm = this;
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (!closeQueryDone_)
+        FormDestroy();
+    Guarded([&] {
+        TIniFile store(ProgramFile(kFormStateStore));
+        OvcMenuMRU2->Save(store, "OvcMenuMRU2");
+    });
+    SetApplicationExceptionHandler(nullptr);
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::ApplyConstructorStates()
+{
+    ArmExitCheck = true;
+    UseTemplate = TemplateBusy = UaUpdateBusy = PeriodChange = false;
+    BarWidth = 1;
+    PortfolioName.clear();
+    SettingsIniName.clear();
+    ItemListFile.clear();
+    auto set = [&](const char *name, bool enabled, bool visible) {
+        if (TMenuItem *m = menus_.Find(name)) {
+            m->SetEnabled(enabled);
+            m->SetVisible(visible);
+        }
+    };
+    set("ZarvoPlusReport1", false, false);
+    for (const char *n : {"KeyReversalDay1", "KeyReversalDay2", "ParabolicZarvo1", "AndrewsLines1",
+                          "AndrewsLines2"})
+        set(n, true, true);
+    set("ActionReactionLines1", false, false);
+    set("ActionReactionLines2", false, false);
+    set("N3DChart1", false, false);
+    Button("OvcSpeedButton2")->SetEnabled(false);
+    Button("OvcSpeedButton2")->SetVisible(false);
+}
+
+std::string TMainForm::SettingsIniPath() const { return ProgramFile(SettingsIniName); }
+std::string TMainForm::UpdateIniPath() const { return ProgramFile(kUpdateIni); }
+
+std::string TMainForm::ListFileName(const std::string &folder) const
+{
+    std::string name = folder;
+    for (char &c : name)
+        if (c == ':' || c == '\\' || c == '/')
+            c = ' ';
+    return name + " " + ItemListFile;
+}
+
+void TMainForm::FormCreate()
+{
+    // Every number the program formats or parses uses '.' whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    ReaderLibrary = nullptr;
+    SetApplicationExceptionHandler([this](const std::exception &e) { ApplicationEvents1Exception(e); });
+    SetComboFontBlack(ComboBox1);
+    PeriodChange = false;
+    JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
+    if (OvcMenuMRU2->Count() == 0) {
+        PortfolioName.clear();
+        SettingsIniName = "ZV175.ini";
+        ItemListFile = "list.txt";
+    } else if (PortfolioName.empty()) {
+        PortfolioName = OvcMenuMRU2->Items().front();
+        SettingsIniName = PortfolioName + ".ini";
+        ItemListFile = PortfolioName + ".txt";
+    }
+    if (IsKeyDown(HeldKey::Shift))
+        DeleteFile(SettingsIniPath());
+    QStatusBar *bar = statusBar();
+    int height = std::max(bar->sizeHint().height(), 16);
+    ProgressMeter = std::make_unique<TProgressMeter>(bar, 2, 2, StatusBar->PanelWidth(0) - 4,
+                                                     height, nullptr);
+    // The window's placement and the chart font, as they were left.
+    Guarded([&] {
+        TIniFile store(ProgramFile(kFormStateStore));
+        if (!RestoreFormState(*this, store, "TMainForm"))
+            setWindowState(windowState() | Qt::WindowMaximized);
+        std::string font = store.ReadString("Fonts", "Font", "");
+        if (!font.empty()) {
+            QFont f;
+            if (f.fromString(ToQString(font)))
+                FontDialog1->setCurrentFont(f);
+        }
+    });
+    closeQueryDone_ = false;
+}
+
+bool TMainForm::StartUpdateCheck()
+{
+    // The update check thread is not part of this program yet; nothing is started.
+    return false;
+}
+
+void TMainForm::FormShow()
+{
+    try {
+        TIniFile update(UpdateIniPath());
+        AutoUpdateCheck = update.ReadBool("CkUpdate", "AutoUpdateCheck", true);
+        if (AutoUpdateCheck) {
+            int last = update.ReadInteger("CkUpdate", "CkUpdateDate", 0);
+            int today = int(std::trunc(Date()));
+            if (last < today && StartUpdateCheck())
+                update.WriteInteger("CkUpdate", "CkUpdateDate", today);
+        }
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
+    for (const char *n : {"UpdateRotations1", "TCISystemReport1", "ParabolicZarvoPlusReport1", "DDSSystem1"}) {
+        Menu(n)->SetEnabled(true);
+        Menu(n)->SetVisible(true);
+    }
+    Button("OvcSpeedButton35")->SetEnabled(true);
+    Button("OvcSpeedButton35")->SetVisible(true);
+    PendingPeriod.clear();
+    ItemList = std::make_unique<TStringList>();
+    PrintInProgress = false;
+    {
+        TIniFile ini(SettingsIniPath());
+        try {
+            ReadSettings(ini);
+        } catch (...) {
+            ApplySettingDefaultsAfterFailure();
+        }
+        ApplyColourFixups();
+    }
+    ProcessMessages();
+    libraryLoadFailed_ = true;
+    LoadZarvoLibrary();
+    LoadTradesysLibrary();
+    libraryLoadFailed_ = false;
+    if (DataType < 0) {
+        DataType = 0;
+        PostMessage(this, WM_APP + 1);
+        return;
+    }
+    RestoreComboBox();
+    // Binding the reader of DataType and the caption come with the data sources.
+    PostMessage(this, WM_APP + 2);
+}
+
+void TMainForm::ApplySettingDefaultsAfterFailure()
+{
+    BackgroundColor = 0;
+    UpBarColor = 0xFFFF;
+    DownBarColor = UpBarColor;
+    MaxP = 135;
+    MaxS = 20;
+    TciUpColor = 0xFF0000;
+    TciDownColor = 0x0000FF;
+    KrdColor = 255;
+    ImtColor = 255;
+    MdmColor = 0x00FF00;
+    LngColor = 0xFFFF;
+    JolvProColor = 0x00FF00;
+    TrendLineColor = 255;
+}
+
+void TMainForm::ApplyColourFixups()
+{
+    if (UpBarColor == BackgroundColor)
+        UpBarColor = 0xFFFF;
+    if (DownBarColor == BackgroundColor)
+        DownBarColor = UpBarColor;
+    if (TciUpColor == BackgroundColor)
+        TciUpColor = 0xFF0000;
+    if (TciDownColor == BackgroundColor)
+        TciDownColor = 0x0000FF;
+    if (ImtColor == BackgroundColor)
+        ImtColor = 255;
+    if (MdmColor == BackgroundColor)
+        MdmColor = 0x00FF00;
+    if (LngColor == BackgroundColor)
+        LngColor = 0xFFFF;
+}
+
+void TMainForm::RestoreComboBox()
+{
+    ComboBox1->setCurrentIndex(-1);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        TStringList lines;
+        std::string once = ProgramFile(ItemListFile);
+        if (FileExists(once)) {
+            lines.LoadFromFile(once);
+            DeleteFile(once);
+        } else {
+            lines.LoadFromFile(ProgramFile(ListFileName(DataFolder)));
+        }
+        ComboBox1->clear();
+        for (const auto &l : lines.Lines())
+            ComboBox1->addItem(ToQString(l));
+    } catch (...) {
+        ComboBox1->clear();
+    }
+    ComboBox1->setCurrentIndex(-1);
+    QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::SaveComboBox()
+{
+    TStringList lines;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        lines.Add(FromQString(ComboBox1->itemText(i)));
+    lines.SaveToFile(ProgramFile(ListFileName(DataFolder)));
+}
+
+std::vector<QMdiSubWindow *> TMainForm::MDIChildren() const
+{
+    QList<QMdiSubWindow *> stack = MdiArea->subWindowList(QMdiArea::StackingOrder);
+    return std::vector<QMdiSubWindow *>(stack.rbegin(), stack.rend());
+}
+
+int TMainForm::MDIChildCount() const { return int(MdiArea->subWindowList().size()); }
+
+void TMainForm::FormCloseQuery(bool &canClose)
+{
+    canClose = true;
+    if (UaUpdateBusy) {
+        canClose = false;
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A combo box that start-up never restored (a library failed to load) would overwrite
+    // the folder's list with nothing.
+    if (!libraryLoadFailed_)
+        Guarded([&] { SaveComboBox(); });
+    QApplication::restoreOverrideCursor();
+    Guarded([&] { ItemList.reset(); });
+    {
+        TIniFile ini(SettingsIniPath());
+        try {
+            WriteSettings(ini);
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+    }
+    // The charts close before the reader and the libraries go, so that nothing a chart does
+    // while it closes calls into a freed library.
+    std::vector<QMdiSubWindow *> children = MDIChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QPointer<QMdiSubWindow> child = *it;
+        if (child)
+            child->close();
+        ProcessMessages();
+    }
+    Guarded([&] {
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    });
+    Guarded([&] { FreeTradesysLibrary(); });
+    Guarded([&] { FreeZarvoLibrary(); });
+    Guarded([&] { ProgressMeter.reset(); });
+    closeQueryDone_ = true;
+}
+
+void TMainForm::FormClose() {}
+
+void TMainForm::FormDestroy()
+{
+    // The window's activation handler is no longer called once it is destroyed.
+}
+
+void TMainForm::OvcFormState1SaveState()
+{
+    Guarded([&] {
+        TIniFile update(UpdateIniPath());
+        update.WriteInteger("TMainForm", "DefaultMonitor", MonitorNumber(*this) + 1);
+        if (update.ReadInteger("TMainForm", "ShowCmd", 0) == 2)
+            update.WriteInteger("TMainForm", "ShowCmd", 0);
+    });
+}
+
+void TMainForm::closeEvent(QCloseEvent *e)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    Guarded([&] {
+        TIniFile store(ProgramFile(kFormStateStore));
+        SaveFormState(*this, store, "TMainForm");
+        store.WriteString("Fonts", "Font", FromQString(FontDialog1->currentFont().toString()));
+    });
+    OvcFormState1SaveState();
+    FormClose();
+    e->accept();
+}
+
+void TMainForm::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (formShown_)
+        return;
+    formShown_ = true;
+    try {
+        FormShow();
+    } catch (const std::exception &ex) {
+        ApplicationEvents1Exception(ex);
+    }
+}
+
+bool TMainForm::event(QEvent *e)
+{
+    if (e->type() == AppMessageEvent::EventType()) {
+        Dispatch(static_cast<AppMessageEvent *>(e)->message);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::Dispatch(TMessage &message)
+{
+    handledMessages_.push_back(message.Msg);
+    switch (message.Msg) {
+    case WM_APP + 1:
+        OnFirstRun();
+        break;
+    case WM_APP + 2:
+        OnResumeSession();
+        break;
+    case WM_APP + 5:
+        OnChartReZoom();
+        break;
+    default:
+        // WM_APP+4 does nothing; the live-data notifications arrive with the live-data client.
+        break;
+    }
+}
+
+void TMainForm::OnFirstRun() {}
+void TMainForm::OnResumeSession() {}
+void TMainForm::OnChartReZoom() {}
+
+void TMainForm::ApplicationEvents1Exception(const std::exception &e)
+{
+    MessageBox(e.what(), "Application Error", MB_ICONERROR | MB_TASKMODAL);
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The main window: the MDI frame and the holder of the program's global state.
+#include "core/stringlist.h"
+#include "ui/menu.h"
+#include "ui/messages.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QMdiArea;
+class QMdiSubWindow;
+class QTabWidget;
+class QToolBar;
+class QFontDialog;
+class TMenuMRU;
+class TProgressMeter;
+class TStatusPanels;
+class TIniFile;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *owner = nullptr);
+    ~TMainForm() override;
+
+    // Life cycle, callable again on the same object by the portfolio commands.
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool &canClose);
+    void FormClose();
+    void FormDestroy();
+    void OvcFormState1SaveState();
+    void Dispatch(TMessage &message);
+    void ApplicationEvents1Exception(const std::exception &e);
+
+    // Posted start-up steps.
+    void OnFirstRun();
+    void OnResumeSession();
+    void OnChartReZoom();
+
+    // ListFileName(folder): the per-folder item list file name.
+    std::string ListFileName(const std::string &folder) const;
+    std::string SettingsIniPath() const;
+    std::string UpdateIniPath() const;
+
+    // Components looked up by their names.
+    TMenuItem *Menu(const std::string &name) const { return menus_.Item(name); }
+    const MenuTable &Menus() const { return menus_; }
+    TSpeedButton *Button(const std::string &name) const;
+    // The chart windows, the one in front first.
+    std::vector<QMdiSubWindow *> MDIChildren() const;
+    int MDIChildCount() const;
+
+    // --- Fields, in declaration order ---
+    int SavedItemIndex = 0;
+    bool IsDST = false;
+    bool ExitOK = false;
+    bool ArmExitCheck = true;
+    bool TemplateBusy = false;
+    bool UseTemplate = false;
+    bool Busy = false;
+    bool Closing = false;
+    bool LiveUpdates = false;
+    int CarryReference = 0;
+    int CarryUseShort = 0;
+    int CurrentItem = 0;
+    int ColorLinesMode = 0;
+    int SltdLinesMode = 0;
+    bool OrlekLines = false;
+    int AsciiFormat = 0;
+    int AsciiExtension = 0;
+    int AsciiType = 0;
+    int SetupFlag = 0;
+    int MaNumber = 0;
+    int JolvProColor = 0;
+    int TrendLineColor = 0;
+    int KrdColor = 0;
+    int Tc2000ListIndex = 0;
+    std::string Tc2000ListName;
+    std::string FolderListFile;
+    std::string PendingPeriod;
+    bool PeriodChange = false;
+    std::string OldPeriod;
+    int DisplayFormat = 0;
+    int StudyValues = 0;
+    std::string PortfolioName;
+    std::string SettingsIniName;
+    std::string ItemListFile;
+    bool UaUpdateBusy = false;
+    bool FibSnap = false;
+    bool Recalculating = false;
+    int FibPriceColor = 0;
+    int FibPriceExtColor = 0;
+    int ElliottWaveColor = 0;
+    int FibAppColor = 0;
+    int FibTimeColor = 0;
+    int FibTime2Color = 0;
+    int FibTime3Color = 0;
+    int FibAtpColor = 0;
+    int FibExtColor = 0;
+    char RequestSymbol[20] = {};
+    int ImtColor = 0;
+    int MdmColor = 0;
+    int LngColor = 0;
+    bool LastComm = false;
+    bool LastStock = false;
+    int LastNumber = 0;
+    bool StdDevBars = false;
+    bool ParabolicReport = false;
+    bool AutoUpdateCheck = false;
+    bool OstrelFont = false;
+    bool AsciiSym = false;
+    int AsciiTime = 0;
+    int AsciiIntraday = 0;
+    int BarWidth = 1;
+    std::unique_ptr<TStringList> ItemList;
+    int BackgroundColor = 0;
+    int UpBarColor = 0;
+    int DownBarColor = 0;
+    std::unique_ptr<TProgressMeter> ProgressMeter;
+    bool OpenPending = false;
+
+    // --- Components ---
+    QMdiArea *MdiArea = nullptr;
+    QToolBar *ToolBar2 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QTabWidget *OvcNotebook1 = nullptr;
+    TStatusPanels *StatusBar = nullptr;
+    TMenuMRU *OvcMenuMRU1 = nullptr; // recently opened charts, Windows menu
+    TMenuMRU *OvcMenuMRU2 = nullptr; // portfolios, Portfolio Manager menu
+    QFontDialog *FontDialog1 = nullptr;
+    TSpeedButton *SingleChartButton = nullptr;
+
+    // Test hook: the posted messages handled so far.
+    const std::vector<unsigned> &HandledMessages() const { return handledMessages_; }
+
+protected:
+    bool event(QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void BuildComponents();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildNotebook();
+    void ApplyConstructorStates();
+    void ReadSettings(TIniFile &ini);
+    void ApplySettingDefaultsAfterFailure();
+    void ApplyColourFixups();
+    void WriteSettings(TIniFile &ini);
+    void WriteChildren(TIniFile &ini);
+    void RestoreComboBox();
+    void SaveComboBox();
+    bool StartUpdateCheck();
+
+    MenuTable menus_;
+    std::map<std::string, TSpeedButton *> buttons_;
+    bool formShown_ = false;
+    bool libraryLoadFailed_ = false;
+    bool closeQueryDone_ = false;
+    std::vector<unsigned> handledMessages_;
+};
+
+// The application's main window (one per program).
+extern TMainForm *MainForm;

@@ -1,0 +1,189 @@
+// The main window's keys of the settings INI: read when the window is shown, written when it
+// closes, each in its place and with its encoding.
+#include "chart_window.h"
+#include "core/ini.h"
+#include "core/numfmt.h"
+#include "core/text.h"
+#include "globals.h"
+#include "main_form.h"
+#include "ui/messagebox.h"
+
+#include <QMdiSubWindow>
+#include <QTabWidget>
+
+namespace {
+const char *const kExitWarning = "This program was not terminated correctly the last time you "
+                                 "used it.\rOr you have two copies running at the same time.\r\r"
+                                 "Your setup may not be correct.";
+
+std::string RowKey(const char *prefix, int row) { return Format("%s%02d", prefix, row); }
+
+void ReadLevels(TIniFile &ini, const char *section, TimeLevelTable &t)
+{
+    for (int n = 0; n < 15; ++n) {
+        t.use[size_t(n)] = ini.ReadBool(section, RowKey("USE", n), t.use[size_t(n)]);
+        t.level[size_t(n)] = ini.ReadInteger(section, RowKey("VAL", n), t.level[size_t(n)]);
+    }
+}
+
+void ReadLevels(TIniFile &ini, const char *section, PriceLevelTable &t)
+{
+    for (int n = 0; n < 15; ++n) {
+        t.use[size_t(n)] = ini.ReadBool(section, RowKey("USE", n), t.use[size_t(n)]);
+        t.level[size_t(n)] =
+            static_cast<float>(ini.ReadFloat(section, RowKey("VAL", n), t.level[size_t(n)]));
+    }
+}
+
+// The period code a chart is saved under in [Children].
+std::string ChildPeriodCode(QMdiSubWindow *child)
+{
+    auto *chart = dynamic_cast<IChartWindow *>(child->widget());
+    return chart ? chart->ChildrenPeriodCode() : std::string();
+}
+} // namespace
+
+void TMainForm::ReadSettings(TIniFile &ini)
+{
+    ExitOK = ini.ReadBool("Params", "ExitOK", true);
+    if (!ExitOK)
+        MessageBox(kExitWarning, "ERROR", MB_ICONERROR);
+    if (ArmExitCheck)
+        ini.WriteBool("Params", "ExitOK", false);
+    UseTemplate = ini.ReadBool("Params", "Template", false);
+    IsDST = ini.ReadBool("Params", "IsDST", true);
+    DataType = ini.ReadInteger("Params", "DataType", -1);
+    SavedItemIndex = ini.ReadInteger("Params", "ComboBox1.Index", -1);
+    DataFolder = ini.ReadString("Params", "Dir", DataFolder);
+    bool single = ini.ReadBool("Params", "SingleChart", true);
+    SingleChartButton->SetDown(single);
+    Menu("SingleCharts1")->SetChecked(single);
+    bool toolbar = ini.ReadBool("Params", "ShowToolBar", true);
+    OvcNotebook1->setVisible(toolbar);
+    Menu("ViewToolbar1")->SetChecked(toolbar);
+    Menu("ViewScrollbar1")->SetChecked(ini.ReadBool("Params", "ShowScrollBar", true));
+    BackgroundColor = ini.ReadInteger("Params", "ChartBackgroundColor", 0);
+    UpBarColor = ini.ReadInteger("Params", "ChartUpBarColor", 0xFFFF);
+    DownBarColor = ini.ReadInteger("Params", "ChartDnBarColor", UpBarColor);
+    FibSnap = ini.ReadBool("FIB", "Snap", false);
+    FibPriceColor = ini.ReadInteger("FIBPRICECOLOR", "Color", 255);
+    FibPriceExtColor = ini.ReadInteger("FIBPRICEextCOLOR", "Color", 255);
+    FibTimeColor = ini.ReadInteger("FIBTIMECOLOR", "Color", 255);
+    ReadLevels(ini, "FIBtime", FIBtime);
+    FibTime2Color = ini.ReadInteger("FIBTIME2COLOR", "Color", 255);
+    ReadLevels(ini, "FIBtime2", FIBtime2);
+    FibTime3Color = ini.ReadInteger("FIBTIME3COLOR", "Color", 255);
+    ReadLevels(ini, "FIBtime3", FIBtime3);
+    ElliottWaveColor = ini.ReadInteger("ELLIOTTWAVECOLOR", "Color", 0xFFFF);
+    FibAppColor = ini.ReadInteger("FIBAPPCOLOR", "Color", 255);
+    FibAtpColor = ini.ReadInteger("FIBATPCOLOR", "Color", 255);
+    FibExtColor = ini.ReadInteger("FIBEXTCOLOR", "Color", 255);
+    Menu("HollowUpCandlestick1")->SetChecked(ini.ReadBool("Params", "Hollow", true));
+    BarWidth = ini.ReadInteger("Params", "BarWidth", 1);
+    Menu("MoonLines1")->SetChecked(ini.ReadBool("Params", "MoonLines", false));
+    OrlekLines = ini.ReadBool("Params", "Orlek", false);
+    ColorLinesMode = ini.ReadInteger("Params", "WorM", 1);
+    SltdLinesMode = ini.ReadInteger("Params", "SLTDlines", 1);
+    Menu("GridLines1")->SetChecked(ini.ReadBool("Params", "GridLines", false));
+    MaxP = ini.ReadInteger("Params", "MaxP", 135);
+    MaxS = ini.ReadInteger("Params", "MaxS", 20);
+    if (MaxP < 1) {
+        MaxP = 135;
+        MaxS = 20;
+    }
+    Menu("PriceBox1")->SetChecked(ini.ReadBool("Params", "ViewPriceBox", true));
+    Menu("ClickablePricebox1")->SetChecked(ini.ReadBool("Params", "ClickablePriceBox", false));
+    VoloiType = ini.ReadInteger("VOLOI", "Type", 1);
+    KrdColor = ini.ReadInteger("COLORS", "KRDColor", 255);
+    ImtColor = ini.ReadInteger("COLORS", "IMTcolor", 255);
+    MdmColor = ini.ReadInteger("COLORS", "MDMcolor", 0x00FF00);
+    LngColor = ini.ReadInteger("COLORS", "LNGcolor", 0xFFFF);
+    TciUpColor = ini.ReadInteger("COLORS", "TCIup", 0xFF0000);
+    TciDownColor = ini.ReadInteger("COLORS", "TCIdn", 255);
+    LastComm = ini.ReadBool("Params", "LastComm", true);
+    LastStock = ini.ReadBool("Params", "LastStock", false);
+    LastNumber = ini.ReadInteger("Params", "LastNumber", -1);
+    StdDevBars = ini.ReadBool("STDDEV", "STDDEVbars", false);
+    JolvProColor = ini.ReadInteger("COLORS", "JolvProColor", 0x00FF00);
+    TrendLineColor = ini.ReadInteger("COLORS", "TrendLineColor", 255);
+    Menu("Weekends1")->SetChecked(ini.ReadBool("Params", "Weekends", false));
+    DisplayFormat = ini.ReadInteger("Params", "DisplayFormat", 0);
+    StudyValues = ini.ReadInteger("Params", "StudyValues", 0);
+    Tc2000ListIndex = ini.ReadInteger("Params", "TC2000Selected", -1);
+    Tc2000ListName = ini.ReadString("Params", "TC2000Lists", "  ");
+    OstrelFont = ini.ReadBool("Params", "OSTRELfont", false);
+    ReadLevels(ini, "FIBATP", FIBATP);
+    ReadLevels(ini, "FIBEXT", FIBEXT);
+    ReadLevels(ini, "FIBprice", FIBprice);
+    ReadLevels(ini, "FIBpriceExt", FIBpriceExt);
+    ReadLevels(ini, "FIBAPP", FIBAPP);
+}
+
+void TMainForm::WriteSettings(TIniFile &ini)
+{
+    ini.WriteBool("Params", "IsDST", IsDST);
+    ini.WriteBool("Params", "ExitOK", true);
+    ini.WriteBool("Params", "Template", UseTemplate);
+    ini.WriteInteger("Params", "DataType", DataType);
+    ini.WriteInteger("Params", "ComboBox1.Index", SavedItemIndex);
+    ini.WriteString("Params", "Dir", DataFolder);
+    ini.WriteBool("Params", "SingleChart", SingleChartButton->Down());
+    // The user's tool-strip option; the strip itself is also hidden while no chart is open.
+    ini.WriteBool("Params", "ShowToolBar", Menu("ViewToolbar1")->Checked());
+    ini.WriteBool("Params", "ShowScrollBar", Menu("ViewScrollbar1")->Checked());
+    ini.WriteInteger("Params", "ChartBackgroundColor", BackgroundColor);
+    ini.WriteInteger("Params", "ChartUpBarColor", UpBarColor);
+    ini.WriteInteger("Params", "ChartDnBarColor", DownBarColor);
+    ini.WriteBool("Params", "Hollow", Menu("HollowUpCandlestick1")->Checked());
+    ini.WriteInteger("Params", "BarWidth", BarWidth);
+    ini.WriteBool("Params", "MoonLines", Menu("MoonLines1")->Checked());
+    ini.WriteBool("Params", "Orlek", OrlekLines);
+    ini.WriteInteger("Params", "WorM", ColorLinesMode);
+    ini.WriteInteger("Params", "SLTDlines", SltdLinesMode);
+    ini.WriteBool("Params", "GridLines", Menu("GridLines1")->Checked());
+    ini.WriteInteger("Params", "MaxP", MaxP);
+    ini.WriteInteger("Params", "MaxS", MaxS);
+    ini.WriteBool("Params", "ViewPriceBox", Menu("PriceBox1")->Checked());
+    ini.WriteBool("Params", "ClickablePriceBox", Menu("ClickablePricebox1")->Checked());
+    ini.WriteBool("Params", "Weekends", Menu("Weekends1")->Checked());
+    ini.WriteInteger("Params", "DisplayFormat", DisplayFormat);
+    ini.WriteInteger("Params", "StudyValues", StudyValues);
+    ini.WriteInteger("Params", "TC2000Selected", Tc2000ListIndex);
+    ini.WriteString("Params", "TC2000Lists", Tc2000ListName);
+    ini.WriteBool("Params", "OSTRELfont", OstrelFont);
+    ini.WriteInteger("FIBPRICECOLOR", "Color", FibPriceColor);
+    ini.WriteInteger("FIBPRICEextCOLOR", "Color", FibPriceExtColor);
+    ini.WriteInteger("FIBTIMECOLOR", "Color", FibTimeColor);
+    ini.WriteInteger("ELLIOTTWAVECOLOR", "Color", ElliottWaveColor);
+    ini.WriteInteger("FIBAPPCOLOR", "Color", FibAppColor);
+    ini.WriteInteger("FIBATPCOLOR", "Color", FibAtpColor);
+    ini.WriteInteger("FIBEXTCOLOR", "Color", FibExtColor);
+    ini.WriteInteger("COLORS", "TCIup", TciUpColor);
+    ini.WriteInteger("COLORS", "TCIdn", TciDownColor);
+    ini.WriteInteger("COLORS", "KRDColor", KrdColor);
+    ini.WriteBool("Params", "LastComm", LastComm);
+    ini.WriteBool("Params", "LastStock", LastStock);
+    ini.WriteInteger("Params", "LastNumber", LastNumber);
+    ini.WriteInteger("COLORS", "IMTcolor", ImtColor);
+    ini.WriteInteger("COLORS", "MDMcolor", MdmColor);
+    ini.WriteInteger("COLORS", "LNGcolor", LngColor);
+    ini.WriteBool("STDDEV", "STDDEVbars", StdDevBars);
+    ini.WriteInteger("COLORS", "JolvProColor", JolvProColor);
+    ini.WriteInteger("COLORS", "TrendLineColor", TrendLineColor);
+    WriteChildren(ini);
+}
+
+void TMainForm::WriteChildren(TIniFile &ini)
+{
+    ini.EraseSection("Children");
+    std::vector<QMdiSubWindow *> children = MDIChildren();
+    ini.WriteInteger("Children", "Count", int(children.size()));
+    for (int i = int(children.size()) - 1; i >= 0; --i) {
+        std::string code = ChildPeriodCode(children[size_t(i)]);
+        if (code.empty())
+            continue;
+        ini.WriteString("Children", Format("Item%d", i),
+                        FromQString(children[size_t(i)]->windowTitle()));
+        ini.WriteString("Children", Format("Per%d", i), code);
+    }
+}

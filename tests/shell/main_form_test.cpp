@@ -1,0 +1,370 @@
+#include "chart_window.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/keystate.h"
+#include "globals.h"
+#include "main_form.h"
+#include "ui/messagebox.h"
+#include "ui/mru.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+std::string Slurp(const std::string &path)
+{
+    std::string s;
+    ReadWholeFile(path, s);
+    return s;
+}
+
+// Key names of a section in file order.
+std::vector<std::string> KeysOf(const std::string &path, const std::string &section)
+{
+    IniDocument doc;
+    doc.Parse(Slurp(path));
+    return doc.KeyNames(section);
+}
+
+class FakeChart : public QLabel, public IChartWindow {
+public:
+    explicit FakeChart(std::string code) : code_(std::move(code)) {}
+    std::string ChildrenPeriodCode() const override { return code_; }
+
+private:
+    std::string code_;
+};
+
+struct MainFormTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::vector<MessageBoxRequest> boxes;
+    std::unique_ptr<TMainForm> form;
+
+    void SetUp() override
+    {
+        SetProgramFolder(dir.path().toStdString());
+        DataType = -1;
+        DataFolder.clear();
+        MaxP = MaxS = 0;
+        ResetLevelTables();
+        SetMessageBoxHook([this](const MessageBoxRequest &r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetMessageBoxHook(nullptr);
+        ClearKeyOverrides();
+    }
+    std::string P(const std::string &name) const { return ProgramFolder() + name; }
+    void Put(const std::string &name, const std::string &text) { AtomicWriteFile(P(name), text); }
+    void InstallLibraries(const char *zarvoFolder = "good", bool tradesys = true)
+    {
+        std::string fx = SHELL_FIXTURES;
+        if (zarvoFolder)
+            QFile::copy(QString::fromStdString(fx + "/" + zarvoFolder + "/ZarvoDll.so"),
+                        QString::fromStdString(P("ZarvoDll.so")));
+        if (tradesys)
+            QFile::copy(QString::fromStdString(fx + "/good/tradesys.so"),
+                        QString::fromStdString(P("tradesys.so")));
+    }
+    void Start()
+    {
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    void CloseForm()
+    {
+        form->close();
+        QCoreApplication::processEvents();
+    }
+};
+} // namespace
+
+TEST_F(MainFormTest, FirstStartTakesEveryDefaultAndPostsFirstRun)
+{
+    InstallLibraries();
+    Start();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(DataType, 0);
+    EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 1});
+    EXPECT_EQ(MaxP, 135);
+    EXPECT_EQ(MaxS, 20);
+    EXPECT_EQ(form->UpBarColor, 0xFFFF);
+    EXPECT_EQ(form->Tc2000ListName, "  ");
+    EXPECT_NE(ZarvoLibrary, nullptr);
+    EXPECT_NE(TradesysEntries.CloseZarvoPlus, nullptr);
+    // The running program's clean-exit marker is down.
+    TIniFile running(P("ZV175.ini"));
+    EXPECT_FALSE(running.ReadBool("Params", "ExitOK", true));
+
+    CloseForm();
+    EXPECT_EQ(ZarvoLibrary, nullptr);
+    const std::string ini = P("ZV175.ini");
+    const std::vector<std::string> params = {
+        "ExitOK", "IsDST", "Template", "DataType", "ComboBox1.Index", "Dir", "SingleChart",
+        "ShowToolBar", "ShowScrollBar", "ChartBackgroundColor", "ChartUpBarColor",
+        "ChartDnBarColor", "Hollow", "BarWidth", "MoonLines", "Orlek", "WorM", "SLTDlines",
+        "GridLines", "MaxP", "MaxS", "ViewPriceBox", "ClickablePriceBox", "Weekends",
+        "DisplayFormat", "StudyValues", "TC2000Selected", "TC2000Lists", "OSTRELfont",
+        "LastComm", "LastStock", "LastNumber"};
+    EXPECT_EQ(KeysOf(ini, "Params"), params);
+    EXPECT_EQ(KeysOf(ini, "COLORS"), (std::vector<std::string>{"TCIup", "TCIdn", "KRDColor", "IMTcolor",
+                                                                "MDMcolor", "LNGcolor", "JolvProColor",
+                                                                "TrendLineColor"}));
+    TIniFile saved(ini);
+    struct {
+        const char *section, *key, *text;
+    } values[] = {
+        {"Params", "ExitOK", "1"},           {"Params", "IsDST", "1"},
+        {"Params", "DataType", "0"},         {"Params", "ComboBox1.Index", "-1"},
+        {"Params", "ChartUpBarColor", "65535"}, {"Params", "ChartDnBarColor", "65535"},
+        {"Params", "MaxP", "135"},           {"Params", "MaxS", "20"},
+        {"Params", "WorM", "1"},             {"Params", "LastNumber", "-1"},
+        {"Params", "TC2000Selected", "-1"},  {"COLORS", "TCIup", "16711680"},
+        {"COLORS", "MDMcolor", "65280"},     {"FIBPRICECOLOR", "Color", "255"},
+        {"ELLIOTTWAVECOLOR", "Color", "65535"}, {"STDDEV", "STDDEVbars", "0"},
+        {"Children", "Count", "0"},
+    };
+    for (const auto &v : values)
+        EXPECT_EQ(saved.ReadString(v.section, v.key, "<missing>"), v.text) << v.section << "/" << v.key;
+    EXPECT_NE(Slurp(ini).find("TC2000Lists=  \r\n"), std::string::npos);
+    // The update INI of the default portfolio is the same file, with the window's placement.
+    EXPECT_EQ(QDir(dir.path()).entryList({"*.ini", "*.INI"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(saved.ValueExists("TMainForm", "DefaultMonitor"));
+    EXPECT_TRUE(saved.ValueExists("TMainForm", "ShowCmd"));
+    // Sections only the dialogs write are left alone.
+    EXPECT_FALSE(saved.SectionExists("FIBtime"));
+    EXPECT_FALSE(saved.SectionExists("VOLOI"));
+}
+
+TEST_F(MainFormTest, KilledRunShowsTheWarningOnce)
+{
+    InstallLibraries();
+    Put("ZV175.ini", "[Params]\r\nExitOK=0\r\nDataType=2\r\n");
+    Start();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].text, "This program was not terminated correctly the last time you used "
+                             "it.\rOr you have two copies running at the same time.\r\rYour setup "
+                             "may not be correct.");
+    EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 2});
+    EXPECT_FALSE(TIniFile(P("ZV175.ini")).ReadBool("Params", "ExitOK", true));
+    CloseForm();
+    EXPECT_TRUE(TIniFile(P("ZV175.ini")).ReadBool("Params", "ExitOK", false));
+}
+
+TEST_F(MainFormTest, ShiftAtStartDeletesBothFilesBeforeTheyAreRead)
+{
+    InstallLibraries();
+    Put("ZV175.INI", "[Params]\r\nExitOK=0\r\nDataType=4\r\nMaxP=300\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+    SetKeyOverrideForTesting(HeldKey::Shift, true);
+    form = std::make_unique<TMainForm>();
+    SetKeyOverrideForTesting(HeldKey::Shift, false);
+    EXPECT_FALSE(FileExists(P("ZV175.INI")));
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(MaxP, 135);
+    EXPECT_TRUE(form->AutoUpdateCheck);
+    EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 1});
+}
+
+TEST_F(MainFormTest, StoredValuesAreFixedUp)
+{
+    InstallLibraries();
+    struct Case {
+        const char *params;
+        int up, down, tciUp, lng, maxP, maxS;
+    } cases[] = {
+        // Colours equal to the background take their fix-up values.
+        {"ChartBackgroundColor=255\r\nChartUpBarColor=255\r\nChartDnBarColor=255\r\n", 0xFFFF, 0xFFFF,
+         0xFF0000, 0xFFFF, 135, 20},
+        // No stored down colour: it follows the up colour.
+        {"ChartUpBarColor=255\r\n", 255, 255, 0xFF0000, 0xFFFF, 135, 20},
+        // The fix-up value may be the background colour itself.
+        {"ChartBackgroundColor=65535\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 135, 20},
+        {"MaxP=0\r\nMaxS=50\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 135, 20},
+        {"MaxP=-3\r\nMaxS=7\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 135, 20},
+        {"MaxP=200\r\nMaxS=7\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 200, 7},
+    };
+    for (const Case &c : cases) {
+        Put("ZV175.ini", std::string("[Params]\r\nDataType=1\r\n") + c.params +
+                             "[COLORS]\r\nTCIup=16711680\r\nLNGcolor=65535\r\n");
+        Start();
+        EXPECT_EQ(form->UpBarColor, c.up) << c.params;
+        EXPECT_EQ(form->DownBarColor, c.down) << c.params;
+        EXPECT_EQ(TciUpColor, c.tciUp) << c.params;
+        EXPECT_EQ(form->LngColor, c.lng) << c.params;
+        EXPECT_EQ(MaxP, c.maxP) << c.params;
+        EXPECT_EQ(MaxS, c.maxS) << c.params;
+        CloseForm();
+        form.reset();
+    }
+}
+
+TEST_F(MainFormTest, LevelTableRowsReadOneByOne)
+{
+    InstallLibraries();
+    Put("ZV175.ini", "[Params]\r\nDataType=1\r\n[FIBprice]\r\nUSE03=0\r\n[FIBtime2]\r\nVAL00=7\r\nUSE09=1\r\nVAL09=377\r\n");
+    Start();
+    EXPECT_FALSE(FIBprice.use[3]);
+    EXPECT_FLOAT_EQ(FIBprice.level[3], 78.6f);
+    EXPECT_TRUE(FIBprice.use[2]);
+    EXPECT_FLOAT_EQ(FIBprice.level[0], 38.2f);
+    EXPECT_EQ(FIBtime2.level[0], 7);
+    EXPECT_TRUE(FIBtime2.use[9]);
+    EXPECT_EQ(FIBtime2.level[9], 377);
+    EXPECT_FALSE(FIBtime.use[9]);
+    EXPECT_EQ(FIBtime.level[8], 233);
+}
+
+TEST_F(MainFormTest, LibraryThatCannotBeLoadedIsReportedAndTheWindowStays)
+{
+    struct Case {
+        const char *zarvo;
+        bool tradesys;
+        const char *message;
+    } cases[] = {
+        {nullptr, true, "Unable to load:  ZarvoDLL.DLL "},
+        {"partial", true, "Unable to load:  ZarvoDLL.DLL "},
+        {"good", false, "Unable to load:  TRADESYS.DLL "},
+    };
+    for (const Case &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        InstallLibraries(c.zarvo, c.tradesys);
+        Put("ZV175.ini", "[Params]\r\nDataType=1\r\nDir=/prices\r\n");
+        Put(" prices list.txt", "Gold  GC\r\n");
+        boxes.clear();
+        Start();
+        ASSERT_EQ(boxes.size(), 1u) << c.message;
+        EXPECT_EQ(boxes[0].caption, "Application Error");
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->HandledMessages().empty());
+        EXPECT_EQ(form->ComboBox1->count(), 0);
+        EXPECT_EQ(ZarvoLibrary == nullptr, c.zarvo == nullptr || std::string(c.zarvo) == "partial")
+            << c.message << " " << (c.zarvo ? c.zarvo : "none");
+        CloseForm();
+        form.reset();
+        EXPECT_TRUE(TIniFile(P("ZV175.ini")).ReadBool("Params", "ExitOK", false)) << c.message;
+        // The folder's list is not overwritten by the combo box that was never restored.
+        EXPECT_EQ(Slurp(P(" prices list.txt")), "Gold  GC\r\n") << c.message;
+    }
+}
+
+TEST_F(MainFormTest, ItemListFileIsTakenOnceThenTheFolderListIsUsed)
+{
+    InstallLibraries();
+    Put("ZV175.ini", "[Params]\r\nDataType=0\r\nDir=C:\\PRICES\\DAILY\r\n");
+    Put("list.txt", "Soybeans  S\r\nCorn  C\r\n");
+    Start();
+    EXPECT_EQ(form->ListFileName("C:\\PRICES\\DAILY"), "C  PRICES DAILY list.txt");
+    ASSERT_EQ(form->ComboBox1->count(), 2);
+    EXPECT_EQ(form->ComboBox1->currentIndex(), -1);
+    EXPECT_FALSE(FileExists(P("list.txt")));
+    EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 2});
+    CloseForm();
+    EXPECT_EQ(Slurp(P("C  PRICES DAILY list.txt")), "Soybeans  S\r\nCorn  C\r\n");
+    form.reset();
+    Start();
+    EXPECT_EQ(form->ComboBox1->count(), 2);
+}
+
+TEST_F(MainFormTest, ChildrenAreWrittenFrontFirstWithTheirPeriods)
+{
+    InstallLibraries();
+    Put("ZV175.ini", "[Params]\r\nDataType=1\r\n[Children]\r\nCount=9\r\nItem8=old\r\n");
+    Start();
+    auto add = [&](const char *caption, const char *code) {
+        QMdiSubWindow *w = form->MdiArea->addSubWindow(new FakeChart(code));
+        w->setWindowTitle(caption);
+        w->show();
+        form->MdiArea->setActiveSubWindow(w);
+    };
+    add("Wheat  W", "~D");       // at the back
+    add("Gold  GC", "");         // no period flag: counted, not listed
+    add("Crude  CL", "~I15");
+    add("Corn  C", "~W");        // in front
+    QCoreApplication::processEvents();
+    CloseForm();
+    TIniFile ini(P("ZV175.ini"));
+    EXPECT_EQ(KeysOf(P("ZV175.ini"), "Children"),
+              (std::vector<std::string>{"Count", "Item3", "Per3", "Item1", "Per1", "Item0", "Per0"}));
+    EXPECT_EQ(ini.ReadInteger("Children", "Count", 0), 4);
+    EXPECT_EQ(ini.ReadString("Children", "Item0", ""), "Corn  C");
+    EXPECT_EQ(ini.ReadString("Children", "Per0", ""), "~W");
+    EXPECT_EQ(ini.ReadString("Children", "Per1", ""), "~I15");
+    EXPECT_EQ(ini.ReadString("Children", "Item3", ""), "Wheat  W");
+    EXPECT_EQ(ini.ReadString("Children", "Per3", ""), "~D");
+    // Closing the program closed the charts.
+    EXPECT_TRUE(form->MdiArea->subWindowList().isEmpty());
+}
+
+TEST_F(MainFormTest, CloseIsRefusedWhileTheVendorDownloadRuns)
+{
+    InstallLibraries();
+    Put("ZV175.ini", "[Params]\r\nDataType=1\r\n");
+    Start();
+    const std::string before = Slurp(P("ZV175.ini"));
+    form->UaUpdateBusy = true;
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Slurp(P("ZV175.ini")), before);
+    form->UaUpdateBusy = false;
+    CloseForm();
+}
+
+TEST_F(MainFormTest, MenuBarIsLaidOutByName)
+{
+    InstallLibraries();
+    Start();
+    struct {
+        const char *name, *caption, *shortcut;
+        bool visible, enabled;
+    } items[] = {
+        {"Browse1", "&Data Type...", "", true, true},
+        {"ChartFont1", "Chart Font", "Ctrl+Alt+F", false, true},
+        {"FileExitItem", "E&xit", "Esc", true, true},
+        {"N3DChart1", "&3D Chart", "", false, false},
+        {"Daily1", "&Daily Chart", "Shift+D", true, true},
+        {"ParabolicZarvo1", "Para Zarvo Plus", "P", true, true},
+        {"ZarvoPlusReport1", "Zarvo Plus Report", "", false, false},
+        {"ActionReactionLines1", "Action Reaction Lines", "Ctrl+C", false, false},
+        {"PreviousChart1", "Previous Chart", "\\", true, true},
+        {"PageDown1", "Page Down", "PgDown", true, true},
+        {"SpreadsheetCSV1", "Spreadsheet (CSV)  file", "", true, true},
+        {"SelectCharts1", "   Select Charts   ", "", true, true},
+        {"DDSSystem1", "DDS System", "", true, true},
+    };
+    for (const auto &i : items) {
+        TMenuItem *m = form->Menu(i.name);
+        EXPECT_EQ(m->Caption(), i.caption) << i.name;
+        EXPECT_EQ(m->Action()->shortcut().toString().toStdString(), i.shortcut) << i.name;
+        EXPECT_EQ(m->Visible(), i.visible) << i.name;
+        EXPECT_EQ(m->Enabled(), i.enabled) << i.name;
+    }
+    EXPECT_FALSE(form->Button("OvcSpeedButton2")->Visible());
+    EXPECT_EQ(form->Button("OvcSpeedButton37")->Caption(), " STD DEV  Bars");
+    // A click runs the command; it never flips a check mark by itself.
+    TMenuItem *grid = form->Menu("GridLines1");
+    grid->SetChecked(true);
+    int clicks = 0;
+    grid->OnClick = [&] { ++clicks; };
+    grid->Action()->trigger();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(grid->Checked());
+    EXPECT_TRUE(grid->Action()->isChecked());
+}
