@@ -105,7 +105,8 @@ int32_t TruncToInt32(double value)
 
 int64_t TruncToInt64(double value)
 {
-    constexpr double limit = 9.0e18;
+    // Far inside the int64 range, so that scaling by 1000 cannot overflow.
+    constexpr double limit = 1.0e15;
     if (std::isnan(value)) {
         return 0;
     }
@@ -377,6 +378,18 @@ bool EndsWithSeparator(const std::string &folder)
     return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
 }
 
+std::string FolderPath(const std::string &folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && EndsWithSeparator(path)) {
+        path.pop_back();
+    }
+    if (path.empty()) {
+        return ".";
+    }
+    return path == "\\" ? "/" : path;
+}
+
 std::string JoinPath(const std::string &folder, const std::string &name)
 {
     std::string base = folder;
@@ -407,7 +420,7 @@ std::string FindFileNoCase(const std::string &folder, const std::string &name)
     if (IsRegularFile(exact)) {
         return exact;
     }
-    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    DIR *dir = ::opendir(FolderPath(folder).c_str());
     if (dir == nullptr) {
         return {};
     }

@@ -33,7 +33,8 @@ void TrimTrailing(char *text, int width);
 const char *FormatText(char *buffer, std::size_t size, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Truncation toward zero that saturates instead of overflowing (NaN gives 0).
+// Truncation toward zero that saturates instead of overflowing (NaN gives 0); the 64-bit form
+// saturates at +-1e15.
 int32_t TruncToInt32(double value);
 int64_t TruncToInt64(double value);
 
@@ -51,6 +52,8 @@ std::string JoinPath(const std::string &folder, const std::string &name);
 // The path of the regular file `name` inside `folder`, matched without regard to case (an exact
 // match wins); empty when there is none.
 std::string FindFileNoCase(const std::string &folder, const std::string &name);
+// The folder as the file system takes it: without a trailing separator, "." for the empty text.
+std::string FolderPath(const std::string &folder);
 // Whether `folder` ends with a path separator ('/' or the Windows '\').
 bool EndsWithSeparator(const std::string &folder);
 

@@ -191,7 +191,7 @@ void WalkDataFolders(const std::string &given)
     }
     ReadQmasterFile(given);
 
-    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    DIR *dir = ::opendir(FolderPath(folder).c_str());
     if (dir == nullptr) {
         return;
     }
@@ -350,7 +350,7 @@ int ReadMaster(const char *folder, ReportCallback report)
         g_folderLimitReported = false;
         g_visitedFolders.clear();
         struct stat info;
-        if (::stat(given.empty() ? "." : given.c_str(), &info) == 0) {
+        if (::stat(FolderPath(given).c_str(), &info) == 0) {
             g_visitedFolders.insert({info.st_dev, info.st_ino});
         }
         WalkDataFolders(given);
