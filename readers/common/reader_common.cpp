@@ -1,0 +1,502 @@
+#include "reader_common.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+ReportCallback g_report = nullptr;
+}
+
+extern "C" void SetReportCallback(ReportCallback report)
+{
+    g_report = report;
+}
+
+extern "C" void ReportMessage(const char *format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (g_report != nullptr) {
+        g_report(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text);
+    }
+}
+
+namespace varnak::readers
+{
+
+float MbfToFloat(const unsigned char *b)
+{
+    if (b[3] < 3) {
+        return 0.0f;
+    }
+    const uint32_t bits = (uint32_t(b[2] & 0x80) << 24) | (uint32_t(b[3] - 2) << 23) |
+                          (uint32_t(b[2] & 0x7F) << 16) | (uint32_t(b[1]) << 8) | b[0];
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void FloatToMbf(float value, unsigned char *b)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint32_t exponent = (bits >> 23) & 0xFF;
+    if (exponent == 0 || exponent + 2 > 0xFF) {
+        std::memset(b, 0, 4); // zero, denormals and what MBF cannot hold
+        return;
+    }
+    b[0] = bits & 0xFF;
+    b[1] = (bits >> 8) & 0xFF;
+    b[2] = ((bits >> 16) & 0x7F) | ((bits >> 24) & 0x80);
+    b[3] = uint8_t(exponent + 2);
+}
+
+void TrimTrailing(char *text, int width)
+{
+    if (width < 1) {
+        return;
+    }
+    int p = width - 1;
+    while (p > 0 && (text[p] == '\0' || text[p] == ' ')) {
+        --p;
+    }
+    if (text[p] == '\0' || text[p] == ' ') {
+        text[p] = '\0';
+    } else if (p + 1 < width) {
+        text[p + 1] = '\0';
+    }
+}
+
+const char *FormatText(char *buffer, std::size_t size, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return buffer;
+}
+
+int32_t TruncToInt32(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+int64_t TruncToInt64(double value)
+{
+    // Far inside the int64 range, so that scaling by 1000 cannot overflow.
+    constexpr double limit = 1.0e15;
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= limit) {
+        return static_cast<int64_t>(limit);
+    }
+    if (value <= -limit) {
+        return -static_cast<int64_t>(limit);
+    }
+    return static_cast<int64_t>(value);
+}
+
+namespace
+{
+
+int32_t Saturate(int64_t value)
+{
+    if (value > INT32_MAX) {
+        return INT32_MAX;
+    }
+    if (value < INT32_MIN) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+double PowerOfTen(int exponent)
+{
+    static const double table[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    return exponent >= 0 && exponent < 8 ? table[exponent] : std::pow(10.0, exponent);
+}
+
+bool IsZeroAsFloat(double x)
+{
+    // Values beyond the float range are not zero; the cast of them would be undefined.
+    return std::fabs(x) < 1.0 && static_cast<float>(x) == 0.0f;
+}
+
+// A constant added away from zero: added for x >= 0, subtracted for x < 0.
+double Away(double x, double amount)
+{
+    return x >= 0 ? amount : -amount;
+}
+
+// Rounds half away from zero.
+int64_t RoundAway(double x)
+{
+    return TruncToInt64(x + Away(x, 0.5));
+}
+
+// Whole units, then `digits` decimal digits counting 1/denominator.
+double Fraction(int64_t raw, int64_t digitsBase, double denominator)
+{
+    return double(raw / digitsBase) + double(raw % digitsBase) / denominator;
+}
+
+// The three-digit fraction codes shared by the CSI and export families (-6, -7, -8, -9).
+double CsiWideFractionDconv(int code, int64_t i)
+{
+    const int64_t q = i / 1000;
+    const int64_t r = i % 1000;
+    switch (code) {
+    case -6:
+        return double(q) + double(r) / 256.0;
+    case -7:
+        return double(q) + double(r) / 320.0;
+    case -8: {
+        // Two digits of 32nds and one digit of quarter 32nds: 2 and 7 stand for 1/4 and 3/4.
+        const int64_t lastDigit = i % 10 < 0 ? -(i % 10) : i % 10;
+        double scaled = double(r * 10);
+        if (lastDigit == 2 || lastDigit == 7) {
+            scaled += i < 0 ? -5.0 : 5.0;
+        }
+        return double(q) + scaled / 3200.0;
+    }
+    default: // -9
+        return double(q) + double(r) / 640.0;
+    }
+}
+
+int CsiWideFractionRconv(int code, double x)
+{
+    const int64_t i = TruncToInt64(x);
+    const double f = x - double(i);
+    switch (code) {
+    case -6:
+        return Saturate(TruncToInt64(double(i) * 1000.0 + f * 256.0));
+    case -7:
+        return Saturate(TruncToInt64(double(i) * 1000.0 + f * 320.0));
+    case -8:
+        return Saturate(i * 1000 + TruncToInt64(f * 320.0));
+    default: // -9
+        return Saturate(TruncToInt64(double(i) * 1000.0 + f * 640.0));
+    }
+}
+
+// Binary fractions whose count is rounded: -1..-3 one digit, below that two digits.
+int BinaryFractionRconv(int code, double x)
+{
+    const int64_t i = TruncToInt64(x);
+    const double f = x - double(i);
+    const int64_t n = RoundAway(f * double(int64_t(1) << -code));
+    return Saturate(i * (code >= -3 ? 10 : 100) + n);
+}
+
+} // namespace
+
+double CsiDconv(int code, double x)
+{
+    if (IsZeroAsFloat(x)) {
+        return 0.0;
+    }
+    if (code < -9 || code > 7) {
+        code = 0;
+    }
+    if (code == 0) {
+        return x;
+    }
+    if (code > 0) {
+        return x / PowerOfTen(code);
+    }
+    const int64_t i = TruncToInt64(x);
+    switch (code) {
+    case -1:
+        return Fraction(i, 10, 8.0);
+    case -2:
+        return Fraction(i, 100, 16.0);
+    case -3:
+        return Fraction(i, 100, 32.0);
+    case -4:
+        return Fraction(i, 100, 64.0);
+    case -5:
+        return Fraction(i, 100, 128.0);
+    default:
+        return CsiWideFractionDconv(code, i);
+    }
+}
+
+int CsiRconv(int code, double x, const char *symbol, uint32_t lastOpenedVendor)
+{
+    if (IsZeroAsFloat(x)) {
+        return 0;
+    }
+    if (code < -9 || code > 7) {
+        code = 0;
+    }
+    auto symbolIs = [symbol](const char *seven) {
+        return symbol != nullptr && std::strncmp(symbol, seven, 7) == 0;
+    };
+    // Ten-year notes are quoted in 32nds even where their code says 64ths.
+    if (code == -4 && (symbolIs("TY     ") || symbolIs("TT     ") || symbolIs("TY2    "))) {
+        code = -3;
+    }
+    const int64_t i = TruncToInt64(x);
+    const double f = x - double(i);
+    switch (code) {
+    case 0:
+        return Saturate(i);
+    case 1:
+    case 2: {
+        // A scaled fraction of .45 already rounds up: 0.5 and then a further 0.05.
+        double v = x * PowerOfTen(code);
+        v += Away(x, 0.5);
+        v += Away(x, 0.05);
+        return TruncToInt32(v);
+    }
+    case 3: {
+        double v = x * 1000.0;
+        if (symbolIs("ED     ") || symbolIs("ED2    ")) {
+            // Eurodollars trade in half ticks: a multiple of five thousandths.
+            v = double(5 * ((TruncToInt64(x * 1000.0) + 2) / 5));
+        }
+        return TruncToInt32(v + Away(x, 0.05));
+    }
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+        return TruncToInt32(x * PowerOfTen(code) + Away(x, 0.05));
+    case -1:
+    case -2:
+    case -3:
+    case -4:
+    case -5: {
+        const int64_t d = int64_t(1) << (-code + 2);
+        int64_t n = TruncToInt64(f * double(d) + Away(x, 0.5));
+        if (code == -4 && lastOpenedVendor >= 1000) {
+            n = 8 * ((n + 4) / 8);
+        }
+        const int64_t base = code == -1 ? 10 : 100;
+        if (n == d) {
+            n = base; // eight eighths carry into the next whole unit
+        }
+        return Saturate(TruncToInt64(double(n) + Away(x, 0.05)) + i * base);
+    }
+    default:
+        return CsiWideFractionRconv(code, x);
+    }
+}
+
+double MasterDconv(int code, double x)
+{
+    if (code < -7) {
+        code = 0;
+    }
+    if (code >= 6) {
+        return 0.0;
+    }
+    if (code == 0) {
+        return x;
+    }
+    if (code > 0) {
+        return x / PowerOfTen(code);
+    }
+    const int64_t i = TruncToInt64(x);
+    const double denominator = double(int64_t(1) << -code);
+    return code >= -3 ? Fraction(i, 10, denominator) : Fraction(i, 100, denominator);
+}
+
+int MasterRconv(int code, double x)
+{
+    if (code < -7) {
+        code = 0;
+    }
+    if (code >= 0) {
+        return Saturate(RoundAway(code <= 99 ? x * PowerOfTen(code) : x));
+    }
+    return BinaryFractionRconv(code, x);
+}
+
+double MsexpDconv(int code, double x)
+{
+    if (code < -9) {
+        code = 0;
+    }
+    if (code >= 6) {
+        return 0.0;
+    }
+    if (code == 0) {
+        return x;
+    }
+    if (code > 0) {
+        return x / PowerOfTen(code);
+    }
+    const int64_t i = TruncToInt64(x);
+    if (code <= -6) {
+        return CsiWideFractionDconv(code, i);
+    }
+    const double denominator = double(int64_t(1) << -code);
+    return code >= -3 ? Fraction(i, 10, denominator) : Fraction(i, 100, denominator);
+}
+
+int MsexpRconv(int code, double x)
+{
+    if (code < -9) {
+        code = 0;
+    }
+    if (code >= 0) {
+        return TruncToInt32(code <= 99 ? x * PowerOfTen(code) : x);
+    }
+    if (code <= -6) {
+        return CsiWideFractionRconv(code, x);
+    }
+    return BinaryFractionRconv(code, x);
+}
+
+bool EndsWithSeparator(const std::string &folder)
+{
+    return !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+}
+
+std::string FolderPath(const std::string &folder)
+{
+    std::string path = folder;
+    while (path.size() > 1 && EndsWithSeparator(path)) {
+        path.pop_back();
+    }
+    if (path.empty()) {
+        return ".";
+    }
+    return path == "\\" ? "/" : path;
+}
+
+std::string JoinPath(const std::string &folder, const std::string &name)
+{
+    std::string base = folder;
+    while (base.size() > 1 && EndsWithSeparator(base)) {
+        base.pop_back();
+    }
+    if (base.empty()) {
+        return name;
+    }
+    if (base == "/" || base == "\\") {
+        return "/" + name;
+    }
+    return base + "/" + name;
+}
+
+namespace
+{
+bool IsRegularFile(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+} // namespace
+
+std::string FindFileNoCase(const std::string &folder, const std::string &name)
+{
+    const std::string exact = JoinPath(folder, name);
+    if (IsRegularFile(exact)) {
+        return exact;
+    }
+    DIR *dir = ::opendir(FolderPath(folder).c_str());
+    if (dir == nullptr) {
+        return {};
+    }
+    std::string best;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) != 0) {
+            continue;
+        }
+        const std::string candidate = JoinPath(folder, entry->d_name);
+        // Of several spellings take the smallest in byte order, so the choice is stable.
+        if (IsRegularFile(candidate) && (best.empty() || candidate < best)) {
+            best = candidate;
+        }
+    }
+    ::closedir(dir);
+    return best;
+}
+
+bool InputFile::Open(const std::string &path)
+{
+    Close();
+    // Vendor files are only ever read: read-only media must work.
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) {
+        return false;
+    }
+    constexpr std::size_t bufferSize = 1 << 16;
+    buffer_ = std::make_unique<char[]>(bufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, bufferSize);
+    return true;
+}
+
+void InputFile::Close()
+{
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    buffer_.reset();
+}
+
+std::size_t InputFile::Read(void *data, std::size_t size)
+{
+    if (file_ == nullptr) {
+        return 0;
+    }
+    return std::fread(data, 1, size, file_);
+}
+
+bool InputFile::ReadAll(std::string &out, std::size_t limit)
+{
+    out.clear();
+    char chunk[4096];
+    while (out.size() < limit) {
+        const std::size_t n = Read(chunk, std::min(sizeof chunk, limit - out.size()));
+        out.append(chunk, n);
+        if (n < sizeof chunk) {
+            break;
+        }
+    }
+    return !Failed();
+}
+
+bool WriteNewFile(const std::string &path, const std::string &data)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wbx");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace varnak::readers

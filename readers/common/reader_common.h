@@ -1,0 +1,87 @@
+// Helpers every reader library carries: linked statically into each, never exported.
+#pragma once
+
+#include "varnak_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+extern "C" {
+// Stores the host's callback (null: messages go to standard error).
+void SetReportCallback(ReportCallback report);
+// Formats the message into a 256-byte buffer (a longer text is cut) and hands it to the host's
+// callback, or writes it to standard error when no callback is installed.
+void ReportMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+}
+
+namespace varnak::readers
+{
+
+// A Microsoft Binary Format single (b[3] the exponent byte) as an IEEE float.
+float MbfToFloat(const unsigned char *bytes);
+// The inverse, for the programs that write vendor files; values MBF cannot hold give 0.
+void FloatToMbf(float value, unsigned char *bytes);
+
+// Cuts trailing blanks and NULs of a field of `width` characters (an all-blank field becomes
+// the empty text).
+void TrimTrailing(char *text, int width);
+
+// Formats into a reader's static text buffer and returns it.
+const char *FormatText(char *buffer, std::size_t size, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Truncation toward zero that saturates instead of overflowing (NaN gives 0); the 64-bit form
+// saturates at +-1e15.
+int32_t TruncToInt32(double value);
+int64_t TruncToInt64(double value);
+
+// Price conversions between a vendor's raw integer form and a decimal price, per reader family.
+double CsiDconv(int code, double raw);
+int CsiRconv(int code, double price, const char *symbol, uint32_t lastOpenedVendor);
+double MasterDconv(int code, double raw);
+int MasterRconv(int code, double price);
+double MsexpDconv(int code, double raw);
+int MsexpRconv(int code, double price);
+
+// Vendor folders copied from Windows come in any letter case and with or without a trailing
+// separator.
+std::string JoinPath(const std::string &folder, const std::string &name);
+// The path of the regular file `name` inside `folder`, matched without regard to case (an exact
+// match wins); empty when there is none.
+std::string FindFileNoCase(const std::string &folder, const std::string &name);
+// The folder as the file system takes it: without a trailing separator, "." for the empty text.
+std::string FolderPath(const std::string &folder);
+// Whether `folder` ends with a path separator ('/' or the Windows '\').
+bool EndsWithSeparator(const std::string &folder);
+
+// A data file opened read-only with a large buffer, read record by record.
+class InputFile
+{
+  public:
+    InputFile() = default;
+    ~InputFile() { Close(); }
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    bool Open(const std::string &path);
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+    // Bytes read, fewer than `size` only at the end of the file or on a read error.
+    std::size_t Read(void *data, std::size_t size);
+    bool Failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
+    // The whole rest of the file, at most `limit` bytes; false on a read error.
+    bool ReadAll(std::string &out, std::size_t limit);
+
+  private:
+    std::FILE *file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// Creates `path` (which must not exist yet) holding exactly `data`; on any failure the partial
+// file is removed and false is returned.
+bool WriteNewFile(const std::string &path, const std::string &data);
+
+} // namespace varnak::readers

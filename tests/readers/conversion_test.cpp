@@ -1,0 +1,272 @@
+// The price conversions of each reader family, the MBF decoding and the field trimming.
+#include "reader_common.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace varnak::readers;
+
+namespace
+{
+
+struct DconvCase {
+    int code;
+    double raw;
+    double price;
+};
+
+struct CsiRconvCase {
+    int code;
+    double price;
+    const char *symbol;
+    uint32_t lastVendor;
+    int raw;
+};
+
+struct RconvCase {
+    int code;
+    double price;
+    int raw;
+};
+
+TEST(CsiConversion, DconvCoversEveryCode)
+{
+    const DconvCase cases[] = {
+        {0, 1234, 1234},
+        {0, 0, 0},
+        {5, 0, 0},
+        {-8, 0, 0},
+        {3, 1e-50, 0}, // zero as a float
+        {1, 1234, 123.4},
+        {2, 12345, 123.45},
+        {3, 12345, 12.345},
+        {4, 12345, 1.2345},
+        {5, 12345, 0.12345},
+        {6, 1234567, 1.234567},
+        {7, 83500, 0.00835},
+        {-1, 1237, 123.875},
+        {-1, -1237, -123.875},
+        {-2, 12315, 123.9375},
+        {-3, 14512, 145.375},
+        {-4, 14532, 145.5},
+        {-5, 14564, 145.5},
+        {-6, 145128, 145.5},
+        {-7, 145160, 145.5},
+        {-8, 105162, 105.5078125},
+        {-8, 105165, 105.515625},
+        {-8, 105167, 105.5234375},
+        {-8, 105160, 105.5},
+        {-9, 145320, 145.5},
+        {8, 1234, 1234}, // outside -9..7: as code 0
+        {-10, 1234, 1234},
+    };
+    for (const DconvCase &c : cases) {
+        EXPECT_DOUBLE_EQ(CsiDconv(c.code, c.raw), c.price) << "code " << c.code << " raw " << c.raw;
+    }
+}
+
+TEST(CsiConversion, RconvCoversEveryCodeAndTheSymbolRules)
+{
+    const CsiRconvCase cases[] = {
+        {0, 1234.7, "", 0, 1234},
+        {0, 0.0, "", 0, 0},
+        {-8, 1e-50, "", 0, 0},
+        {1, 12.346, "", 0, 124}, // a scaled fraction of .46 rounds up
+        {1, 12.344, "", 0, 123},
+        {1, -12.346, "", 0, -124},
+        {2, 123.45, "", 0, 12345},
+        {2, 1.2349, "", 0, 124},
+        {3, 12.345, "", 0, 12345},
+        {3, 98.7237, "", 0, 98723},
+        {3, 98.7237, "ED      ", 0, 98725}, // eurodollars: multiples of five
+        {3, 98.7217, "ED2     ", 0, 98720},
+        {4, 1.23456, "", 0, 12345},
+        {5, 1.234567, "", 0, 123456},
+        {6, 1.2345678, "", 0, 1234567},
+        {7, 0.00835, "", 0, 83500},
+        {-1, 123.875, "", 0, 1237},
+        {-1, 123.99, "", 0, 1240}, // eight eighths carry into the next unit
+        {-2, 123.9375, "", 0, 12315},
+        {-2, 123.99, "", 0, 12400},
+        {-3, 145.375, "", 0, 14512},
+        {-3, 145.99, "", 0, 14600},
+        {-4, 145.375, "US      ", 0, 14524},
+        {-4, 145.375, "TY      ", 0, 14512}, // ten-year notes: 32nds
+        {-4, 145.375, "TT      ", 0, 14512},
+        {-4, 145.375, "TY2     ", 0, 14512},
+        {-4, 145.375, "TY", 0, 14524}, // the rule needs the seven blank-padded characters
+        {-4, 145.40625, "US      ", 999, 14526},
+        {-4, 145.40625, "US      ", 1000, 14524}, // vendor 1000 and up: eighths of 64ths
+        {-5, 145.5, "", 0, 14564},
+        {-6, 145.5, "", 0, 145128},
+        {-7, 145.5, "", 0, 145160},
+        {-8, 105.515625, "", 0, 105165},
+        {-8, 105.5078125, "", 0, 105162},
+        {-9, 145.5, "", 0, 145320},
+        {9, 55.5, "", 0, 55},
+    };
+    for (const CsiRconvCase &c : cases) {
+        EXPECT_EQ(CsiRconv(c.code, c.price, c.symbol, c.lastVendor), c.raw)
+            << "code " << c.code << " price " << c.price << " symbol '" << c.symbol << "'";
+    }
+}
+
+TEST(CsiConversion, RoundTripRoundsToTheTick)
+{
+    // The host's rounding of a price to the tick: Dconv(Rconv(price)).
+    EXPECT_DOUBLE_EQ(CsiDconv(-1, CsiRconv(-1, 123.3, "", 0)), 123.25);
+    EXPECT_DOUBLE_EQ(CsiDconv(-3, CsiRconv(-3, 145.4, "", 0)), 145.40625);
+    EXPECT_DOUBLE_EQ(CsiDconv(2, CsiRconv(2, 52.687, "", 0)), 52.69);
+}
+
+TEST(CsiConversion, ExtremeValuesSaturate)
+{
+    EXPECT_EQ(CsiRconv(7, 1e300, "", 0), INT32_MAX);
+    EXPECT_EQ(CsiRconv(-8, -1e300, "", 0), INT32_MIN);
+    EXPECT_EQ(MasterRconv(99, 5.0), INT32_MAX);
+    EXPECT_EQ(MsexpRconv(0, std::nan("")), 0);
+}
+
+TEST(MasterConversion, DconvCoversEveryCode)
+{
+    const DconvCase cases[] = {
+        {0, 1234.5, 1234.5},
+        {1, 1234, 123.4},
+        {2, 1234, 12.34},
+        {3, 1234, 1.234},
+        {4, 12345, 1.2345},
+        {5, 123456, 1.23456},
+        {6, 1234, 0},
+        {99, 5, 0}, // 6 and above give 0
+        {-1, 1231, 123.5},
+        {-2, 1233, 123.75},
+        {-3, 1237, 123.875},
+        {-4, 12315, 123.9375},
+        {-5, 12331, 123.96875},
+        {-6, 12363, 123.984375},
+        {-7, 12399, 123.7734375},
+        {-8, 1234, 1234}, // below -7: as code 0
+    };
+    for (const DconvCase &c : cases) {
+        EXPECT_DOUBLE_EQ(MasterDconv(c.code, c.raw), c.price) << "code " << c.code;
+    }
+}
+
+TEST(MasterConversion, RconvCoversEveryCode)
+{
+    const RconvCase cases[] = {
+        {0, 1234.5, 1235},     {0, -1234.5, -1235},    {2, 1.2349, 123},
+        {5, 1.23456, 123456},  {6, 1.5, 1500000},      {-1, 123.5, 1231},
+        {-2, 123.75, 1233},    {-3, 123.875, 1237},    {-3, 123.99, 1238}, // no carry
+        {-4, 123.9375, 12315}, {-5, 123.96875, 12331}, {-6, 123.984375, 12363},
+        {-7, 123.5, 12364},    {-8, 55.6, 56},
+    };
+    for (const RconvCase &c : cases) {
+        EXPECT_EQ(MasterRconv(c.code, c.price), c.raw) << "code " << c.code;
+    }
+}
+
+TEST(MsexpConversion, DconvCoversEveryCode)
+{
+    const DconvCase cases[] = {
+        {0, 12.5, 12.5},           {1, 125, 12.5},      {3, 12345, 12.345},
+        {5, 123456, 1.23456},      {6, 1, 0},           {-1, 1231, 123.5},
+        {-2, 1233, 123.75},        {-3, 1237, 123.875}, {-4, 12315, 123.9375},
+        {-5, 12331, 123.96875},    {-6, 145128, 145.5}, {-7, 145160, 145.5},
+        {-8, 105162, 105.5078125}, {-9, 145320, 145.5}, {-10, 77, 77},
+    };
+    for (const DconvCase &c : cases) {
+        EXPECT_DOUBLE_EQ(MsexpDconv(c.code, c.raw), c.price) << "code " << c.code;
+    }
+}
+
+TEST(MsexpConversion, RconvCoversEveryCode)
+{
+    const RconvCase cases[] = {
+        {0, 12.9, 12},          {2, 1.239, 123}, // truncated, not rounded
+        {5, 1.234567, 123456},  {-1, 123.5, 1231},   {-3, 123.875, 1237}, {-4, 123.9375, 12315},
+        {-5, 123.96875, 12331}, {-6, 145.5, 145128}, {-7, 145.5, 145160}, {-8, 105.515625, 105165},
+        {-9, 145.5, 145320},    {-10, 12.9, 12},
+    };
+    for (const RconvCase &c : cases) {
+        EXPECT_EQ(MsexpRconv(c.code, c.price), c.raw) << "code " << c.code;
+    }
+}
+
+TEST(MbfToFloat, DecodesTheStoredBytes)
+{
+    const struct {
+        unsigned char bytes[4];
+        float value;
+    } cases[] = {
+        {{0x00, 0x00, 0x00, 0x81}, 1.0f},     {{0x00, 0x00, 0x00, 0x00}, 0.0f},
+        {{0x00, 0x00, 0x80, 0x81}, -1.0f},    {{0x00, 0x00, 0x20, 0x84}, 10.0f},
+        {{0xFF, 0xFF, 0xFF, 0x00}, 0.0f},     {{0x12, 0x34, 0x56, 0x01}, 0.0f},
+        {{0x12, 0x34, 0x56, 0x02}, 0.0f},     {{0x00, 0x00, 0x00, 0x03}, 1.17549435e-38f},
+        {{0x00, 0xFE, 0x7F, 0x8F}, 32767.0f},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(MbfToFloat(c.bytes), c.value) << int(c.bytes[0]) << " " << int(c.bytes[1]) << " "
+                                                << int(c.bytes[2]) << " " << int(c.bytes[3]);
+    }
+}
+
+TEST(MbfToFloat, WriterRoundTrips)
+{
+    for (float v : {1.0f, -1.0f, 0.0f, 1030312.0f, 123.456f, -0.001f, 1.0e38f}) {
+        unsigned char b[4];
+        FloatToMbf(v, b);
+        EXPECT_EQ(MbfToFloat(b), v);
+    }
+}
+
+TEST(TrimTrailing, CutsBlanksAndNuls)
+{
+    const struct {
+        const char field[8];
+        int width;
+        const char *result;
+    } cases[] = {
+        {"    ", 4, ""},
+        {"AB  ", 4, "AB"},
+        {"ABCDxyz", 4, "ABCDxyz"},
+        {"A B ", 4, "A B"},
+        {{'A', 'B', 0, 0, 'x'}, 4, "AB"},
+        {"AB  ", 3, "AB"},
+        {"AB  ", 0, "AB  "},
+        {"AB  ", -1, "AB  "},
+        {" ", 1, ""},
+        {"X", 1, "X"},
+    };
+    for (const auto &c : cases) {
+        char text[8];
+        std::memcpy(text, c.field, sizeof text);
+        TrimTrailing(text, c.width);
+        EXPECT_STREQ(text, c.result) << "'" << c.field << "' over " << c.width;
+    }
+}
+
+TEST(FileLookup, FindsNamesInAnyCase)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / "varnak-lookup";
+    fs::remove_all(root);
+    fs::create_directories(root / "Sub");
+    std::ofstream(root / "Qmaster2").put('x');
+    std::ofstream(root / "f001.dta").put('x');
+    const std::string folder = root.string();
+    EXPECT_EQ(FindFileNoCase(folder, "QMASTER2"), folder + "/Qmaster2");
+    EXPECT_EQ(FindFileNoCase(folder + "/", "F001.DTA"), folder + "/f001.dta");
+    EXPECT_EQ(FindFileNoCase(folder + "\\", "F001.DTA"), folder + "/f001.dta");
+    EXPECT_EQ(FindFileNoCase(folder, "QMASTER"), ""); // a prefix is no match
+    EXPECT_EQ(FindFileNoCase(folder, "SUB"), "");     // folders are not files
+    EXPECT_EQ(FindFileNoCase(folder + "/missing", "F001.DTA"), "");
+    fs::remove_all(root);
+}
+
+} // namespace
