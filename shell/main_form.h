@@ -43,6 +43,12 @@ public:
     void OnResumeSession();
     void OnChartReZoom();
 
+    // Opens a chart window captioned with an item line (the chart window does the rest when
+    // it is shown); failures are swallowed, as every caller goes on with its next step.
+    void OpenChartWindow(const std::string &itemText);
+    // The chart window in front after pending messages are handled, or null.
+    QMdiSubWindow *FirstChart();
+
     // ListFileName(folder): the per-folder item list file name.
     std::string ListFileName(const std::string &folder) const;
     std::string SettingsIniPath() const;

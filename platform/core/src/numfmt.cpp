@@ -20,8 +20,11 @@ void Digits(double value, int precision, std::string &digits, int &exponent)
         precision = 1;
     if (precision > 18)
         precision = 18;
+    // to_chars ignores the C locale, so a user's decimal comma never leaks in.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(value));
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific,
+                             precision - 1);
+    *res.ptr = '\0';
     // buf: d.ddddde[+-]xx
     digits.clear();
     const char *p = buf;
@@ -95,8 +98,8 @@ std::string Fixed(double value, int decimals, bool thousands)
     if (decimals > 18)
         decimals = 18;
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    std::string s = buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string s(buf, res.ec == std::errc() ? res.ptr : buf);
     if (s == "-0" || (s.rfind("-0.", 0) == 0 && s.find_first_not_of("0.", 1) == std::string::npos))
         s.erase(0, 1); // no "-0.00"
     if (!thousands)
