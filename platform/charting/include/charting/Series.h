@@ -1,0 +1,321 @@
+// Series of the chart. Every series holds its points in contiguous arrays: X values (the bar
+// index for bar-based series), one or more value lists, an X label per point (the bar's date
+// text) and a per-point colour (clDefault = the series colour, clNone = a null point that is not
+// drawn). Painting visits only the points inside the bottom axis window.
+#pragma once
+
+#include "charting/Types.h"
+
+#include <QCursor>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace charting {
+
+class TChart;
+class TChartAxis;
+class TChartSeries;
+class TChartCanvas;
+
+class TChartValueList {
+  public:
+    explicit TChartValueList(TChartSeries *owner) : owner_(owner) {}
+    int Count() const { return static_cast<int>(v_.size()); }
+    double operator[](int i) const { return v_[static_cast<size_t>(i)]; }
+    double Value(int i) const { return v_.at(static_cast<size_t>(i)); }
+    void SetValue(int i, double value);
+    const std::vector<double> &Values() const { return v_; }
+    // Informational: the values are day serials. Kept for the program's own use.
+    bool DateTime = false;
+
+  private:
+    friend class TChartSeries;
+    TChartSeries *owner_;
+    std::vector<double> v_;
+};
+
+enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross,
+                           psStar, psDiamond, psSmallDot, psNothing };
+
+// The mark drawn at a point; HorizSize and VertSize are half sizes (the pointer spans
+// 2 x size + 1 pixels around the point).
+struct TSeriesPointer {
+    bool Visible = false;
+    TSeriesPointerStyle Style = psRectangle;
+    int HorizSize = 4;
+    int VertSize = 4;
+    TChartPen Pen;
+    TChartBrush Brush{clDefault, bsSolid}; // clDefault: the point's colour
+    bool Draw3D = false;
+};
+
+enum TSeriesMarksStyle { smsValue, smsLabel };
+
+struct TSeriesMarks {
+    bool Visible = false;
+    TSeriesMarksStyle Style = smsLabel;
+    TChartFont Font;
+    TColor BackColor = clWhite;
+    TColor ShadowColor = clGray;
+    bool Transparent = false;
+};
+
+using TSeriesNotify = std::function<void(TChartSeries *Sender)>;
+using TSeriesClick = std::function<void(TChartSeries *Sender, int ValueIndex, TMouseButton Button,
+                                        TShiftState Shift, int X, int Y)>;
+
+class TChartSeries {
+  public:
+    TChartSeries();
+    virtual ~TChartSeries();
+    TChartSeries(const TChartSeries &) = delete;
+    TChartSeries &operator=(const TChartSeries &) = delete;
+
+    // Attaching to a chart appends the series to its series list; nullptr detaches it. The
+    // series is not owned by the chart unless it was made with TChart::AddSeries.
+    TChart *ParentChart() const { return chart_; }
+    void SetParentChart(TChart *chart);
+
+    const std::string &Name() const { return name_; }
+    void SetName(const std::string &n) { name_ = n; }
+    bool Active() const { return active_; }
+    void SetActive(bool a);
+    TColor SeriesColor() const { return color_; }
+    void SetSeriesColor(TColor c);
+
+    // Axes: by default the bottom and the left axis of the parent chart.
+    TChartAxis *HorizAxis() const;
+    TChartAxis *VertAxis() const;
+    void SetHorizAxis(TChartAxis *a);
+    void SetVertAxis(TChartAxis *a);
+    void SetCustomVertAxis(TChartAxis *a) { SetVertAxis(a); }
+
+    // Appearance; changes show at the next paint.
+    TChartPen Pen;
+    TChartBrush Brush;
+    TSeriesMarks Marks;
+    bool ShowInLegend = true;
+    Qt::CursorShape Cursor = Qt::ArrowCursor; // shown while the mouse is over a point
+    int Tag = 0;
+
+    TChartValueList XValues{this};
+    TChartValueList YValues{this};
+
+    // Points.
+    int Count() const { return XValues.Count(); }
+    int AddXY(double x, double y, const std::string &label = {}, TColor color = clDefault);
+    int AddY(double y, const std::string &label = {}, TColor color = clDefault);
+    int AddNullXY(double x, double y, const std::string &label = {});
+    virtual void Clear();
+    virtual void Delete(int index);
+    void Reserve(int n);
+    double XValue(int i) const { return XValues[i]; }
+    double YValue(int i) const { return YValues[i]; }
+    const std::string &XLabel(int i) const;
+    void SetXLabel(int i, const std::string &label);
+    bool HasLabels() const { return hasLabels_; }
+    TColor ValueColor(int i) const;
+    void SetValueColor(int i, TColor c);
+    bool IsNull(int i) const { return ValueColor(i) == clNone; }
+    double MinXValue() const;
+    double MaxXValue() const;
+
+    // Pixel conversions through the series' axes.
+    int CalcXPos(int index) const;
+    int CalcYPos(int index) const;
+    int CalcXPosValue(double v) const;
+    int CalcYPosValue(double v) const;
+    double XScreenToValue(int px) const;
+    double YScreenToValue(int py) const;
+
+    // Points inside the bottom axis window: first and last index, -1 when none.
+    int FirstValueIndex() const;
+    int LastValueIndex() const;
+
+    // Painting. DrawValue draws one point on the chart canvas; a derived series may override it
+    // to change colours per point and call the base to draw.
+    virtual void DrawValue(int ValueIndex);
+    virtual void DrawAllValues();
+    // The index of the point at pixel (x, y), or -1.
+    virtual int Clicked(int x, int y) const;
+    // The value range of the points first..last, for automatic axes.
+    virtual void ValueRange(int first, int last, double &lo, double &hi) const;
+    // Whether the series' points are limited by the bottom axis window (shapes are not).
+    virtual bool UsesWindow() const { return true; }
+
+    TSeriesNotify OnBeforeDrawValues;
+    TSeriesNotify OnAfterDrawValues;
+    TSeriesClick OnClick;
+
+    // Used by the chart.
+    void Changed();
+    void Detach() { chart_ = nullptr; }
+    void VisibleRange(int &first, int &last) const;
+
+  protected:
+    void RegisterList(TChartValueList *list) { lists_.push_back(list); }
+    static std::vector<double> &Raw(TChartValueList &l) { return l.v_; }
+    int AppendPoint(double x, const std::string &label, TColor color);
+    TChartCanvas *Canvas() const;
+    TColor PointColor(int i) const; // the per-point colour, or the series colour
+    void DrawPointer(const TSeriesPointer &p, int x, int y, TColor color);
+    void DrawMark(int index, int x, int y);
+
+  private:
+    friend class TChartValueList;
+    TChart *chart_ = nullptr;
+    std::string name_;
+    bool active_ = true;
+    TColor color_ = clRed;
+    TChartAxis *horiz_ = nullptr;
+    TChartAxis *vert_ = nullptr;
+    std::vector<TChartValueList *> lists_;
+    std::vector<std::string> labels_;
+    std::vector<TColor> colors_; // empty until a point gets a colour of its own
+    bool hasLabels_ = false;
+    bool sorted_ = true;
+};
+
+enum TCandleStyle { csCandleStick = 0, csCandleBar = 1, csOpenClose = 2, csLine = 3 };
+
+class TCandleSeries : public TChartSeries {
+  public:
+    TCandleSeries();
+    TChartValueList OpenValues{this};
+    TChartValueList HighValues{this};
+    TChartValueList LowValues{this};
+    TChartValueList &CloseValues = YValues;
+
+    int AddCandle(double x, double open, double high, double low, double close,
+                  const std::string &label = {}, TColor color = clDefault);
+
+    TCandleStyle CandleStyle = csCandleBar;
+    int CandleWidth = 4;
+    TColor UpCloseColor = clWhite;
+    TColor DownCloseColor = clRed;
+    bool ShowOpenTick = true;
+    bool ShowCloseTick = true;
+
+    void DrawValue(int ValueIndex) override;
+    void DrawAllValues() override;
+    int Clicked(int x, int y) const override;
+    void ValueRange(int first, int last, double &lo, double &hi) const override;
+
+  private:
+    bool havePrev_ = false;
+    int prevX_ = 0, prevY_ = 0;
+};
+
+class TLineSeries : public TChartSeries {
+  public:
+    TLineSeries();
+    TChartPen &LinePen = Pen;
+    TSeriesPointer Pointer;
+    void DrawValue(int ValueIndex) override;
+    void DrawAllValues() override;
+    int Clicked(int x, int y) const override;
+
+  protected:
+    int first_ = -1, last_ = -1;
+};
+
+// A line drawn as one polyline per run of non-null points, in the series colour.
+class TFastLineSeries : public TLineSeries {
+  public:
+    void DrawAllValues() override;
+};
+
+class TPointSeries : public TChartSeries {
+  public:
+    TPointSeries();
+    TSeriesPointer Pointer;
+    void DrawValue(int ValueIndex) override;
+    int Clicked(int x, int y) const override;
+};
+
+// A line whose area down to the origin (or to the bottom of the axis band) is filled.
+class TAreaSeries : public TLineSeries {
+  public:
+    TAreaSeries();
+    TChartBrush AreaBrush{clDefault, bsSolid};
+    bool UseYOrigin = false;
+    double YOrigin = 0;
+    void DrawAllValues() override;
+    void ValueRange(int first, int last, double &lo, double &hi) const override;
+};
+
+// Vertical bars from the origin (or the bottom of the axis band) to each value.
+class TVolumeSeries : public TChartSeries {
+  public:
+    TVolumeSeries();
+    TChartValueList &VolumeValues = YValues;
+    bool UseYOrigin = false;
+    double YOrigin = 0;
+    void DrawValue(int ValueIndex) override;
+    int Clicked(int x, int y) const override;
+    void ValueRange(int first, int last, double &lo, double &hi) const override;
+};
+
+// Arrows from (X, Y) to (EndX, EndY); the mark, when shown, sits at the arrow's end.
+class TArrowSeries : public TChartSeries {
+  public:
+    TArrowSeries();
+    TChartValueList &StartXValues = XValues;
+    TChartValueList &StartYValues = YValues;
+    TChartValueList EndXValues{this};
+    TChartValueList EndYValues{this};
+    int ArrowWidth = 8;
+    int ArrowHeight = 8;
+    int AddArrow(double x0, double y0, double x1, double y1, const std::string &label = {},
+                 TColor color = clDefault);
+    void DrawValue(int ValueIndex) override;
+    int Clicked(int x, int y) const override;
+    void ValueRange(int first, int last, double &lo, double &hi) const override;
+};
+
+enum TChartShapeStyle { chasRectangle = 0, chasCircle = 1, chasVertLine = 2, chasHorizLine = 3,
+                        chasTriangle = 4, chasInvertTriangle = 5, chasLine = 6, chasDiamond = 7 };
+enum TChartShapeXYStyle { xysPixels, xysAxis, xysAxisOrigin };
+enum TShapeAlignment { taLeftJustify, taCenter, taRightJustify };
+enum TShapeVertAlign { vaTop, vaCenter, vaBottom };
+
+// A box, ellipse, triangle or diamond between two corners with lines of text: the notes.
+// In xysAxis the corners are axis values, in xysPixels widget pixels.
+class TChartShape : public TChartSeries {
+  public:
+    TChartShape();
+    double X0() const { return x0_; }
+    double Y0() const { return y0_; }
+    double X1() const { return x1_; }
+    double Y1() const { return y1_; }
+    void SetX0(double v);
+    void SetY0(double v);
+    void SetX1(double v);
+    void SetY1(double v);
+    int Style() const { return style_; }
+    void SetStyle(int s); // a TChartShapeStyle code; unknown codes draw as rectangles
+    const std::vector<std::string> &Text() const { return text_; }
+    void SetText(const std::vector<std::string> &lines);
+    TChartFont Font;
+    TShapeAlignment Alignment = taCenter;
+    TShapeVertAlign VertAlign = vaCenter;
+    TChartShapeXYStyle XYStyle = xysAxis;
+    bool Transparent = false;
+
+    // The shape's pixel rectangle by the current scale.
+    TRect Bounds() const;
+    void DrawAllValues() override;
+    int Clicked(int x, int y) const override;
+    void ValueRange(int first, int last, double &lo, double &hi) const override;
+    bool UsesWindow() const override { return false; }
+    void Clear() override;
+
+  private:
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+    int style_ = chasRectangle;
+    std::vector<std::string> text_;
+};
+
+} // namespace charting

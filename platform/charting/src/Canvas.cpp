@@ -1,0 +1,269 @@
+#include "charting/Canvas.h"
+
+#include "charting/Chart.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPolygon>
+
+#include <algorithm>
+
+namespace charting {
+
+namespace {
+
+Qt::PenStyle QtPenStyle(TPenStyle s)
+{
+    switch (s) {
+    case psDash:
+        return Qt::DashLine;
+    case psDot:
+        return Qt::DotLine;
+    case psDashDot:
+        return Qt::DashDotLine;
+    case psDashDotDot:
+        return Qt::DashDotDotLine;
+    case psClear:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle QtBrushStyle(TBrushStyle s)
+{
+    switch (s) {
+    case bsClear:
+        return Qt::NoBrush;
+    case bsHorizontal:
+        return Qt::HorPattern;
+    case bsVertical:
+        return Qt::VerPattern;
+    case bsFDiagonal:
+        return Qt::FDiagPattern;
+    case bsBDiagonal:
+        return Qt::BDiagPattern;
+    case bsCross:
+        return Qt::CrossPattern;
+    case bsDiagCross:
+        return Qt::DiagCrossPattern;
+    default:
+        return Qt::SolidPattern;
+    }
+}
+
+QPainter::CompositionMode QtMode(TPenMode m)
+{
+    switch (m) {
+    case pmXor:
+        return QPainter::RasterOp_SourceXorDestination;
+    case pmNotXor:
+        return QPainter::RasterOp_NotSourceXorDestination;
+    case pmNot:
+        return QPainter::RasterOp_NotDestination;
+    default:
+        return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+} // namespace
+
+void TChartCanvas::BeginPaint(QPainter *painter)
+{
+    painter_ = painter;
+    clip_.reset();
+}
+
+void TChartCanvas::EndPaint()
+{
+    painter_ = nullptr;
+    clip_.reset();
+}
+
+void TChartCanvas::Apply(QPainter &p, bool usePen, bool useBrush) const
+{
+    if (usePen && Pen.Visible && Pen.Style != psClear && Pen.Color != clNone) {
+        QPen pen(ToQColor(Pen.Color));
+        pen.setWidth(std::max(1, Pen.Width));
+        pen.setStyle(QtPenStyle(Pen.Style));
+        pen.setCapStyle(Pen.Width > 1 ? Qt::RoundCap : Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    if (useBrush && Brush.Style != bsClear && Brush.Color != clNone)
+        p.setBrush(QBrush(ToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+    else
+        p.setBrush(Qt::NoBrush);
+    QPainter::CompositionMode mode = QtMode(Pen.Mode);
+    if (mode != QPainter::CompositionMode_SourceOver &&
+        !(p.paintEngine() && p.paintEngine()->hasFeature(QPaintEngine::RasterOpModes)))
+        mode = QPainter::CompositionMode_SourceOver;
+    p.setCompositionMode(mode);
+    p.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &)> &op,
+                        bool usePen, bool useBrush)
+{
+    if (painter_) {
+        painter_->save();
+        if (clip_)
+            painter_->setClipRect(
+                QRect(clip_->Left, clip_->Top, clip_->Width(), clip_->Height()));
+        else
+            painter_->setClipping(false);
+        Apply(*painter_, usePen, useBrush);
+        op(*painter_);
+        painter_->restore();
+        return;
+    }
+    // Outside a paint: straight onto the picture on screen, then refresh what changed.
+    QImage *img = chart_ ? chart_->Picture() : nullptr;
+    if (!img)
+        return;
+    QPainter p(img);
+    QRect area = bounds;
+    if (clip_) {
+        QRect c(clip_->Left, clip_->Top, clip_->Width(), clip_->Height());
+        p.setClipRect(c);
+        area = area.intersected(c);
+    }
+    Apply(p, usePen, useBrush);
+    op(p);
+    p.end();
+    const int grow = std::max(2, Pen.Width + 1);
+    chart_->PictureChanged(area.adjusted(-grow, -grow, grow, grow));
+}
+
+void TChartCanvas::MoveTo(int x, int y)
+{
+    penPos_ = {x, y};
+}
+
+void TChartCanvas::LineTo(int x, int y)
+{
+    Line(penPos_.X, penPos_.Y, x, y);
+    penPos_ = {x, y};
+}
+
+void TChartCanvas::Line(int x0, int y0, int x1, int y1)
+{
+    QRect b = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
+                    QPoint(std::max(x0, x1), std::max(y0, y1)));
+    Draw(
+        b, [&](QPainter &p) { p.drawLine(x0, y0, x1, y1); }, true, false);
+    penPos_ = {x1, y1};
+}
+
+void TChartCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    QRect b(left, top, std::max(1, right - left), std::max(1, bottom - top));
+    Draw(
+        b,
+        [&](QPainter &p) {
+            if (p.pen().style() == Qt::NoPen)
+                p.drawRect(QRect(left, top, right - left, bottom - top));
+            else
+                p.drawRect(QRect(left, top, std::max(0, right - left - 1),
+                                 std::max(0, bottom - top - 1)));
+        },
+        true, true);
+}
+
+void TChartCanvas::Ellipse(int left, int top, int right, int bottom)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (bottom < top)
+        std::swap(top, bottom);
+    QRect b(left, top, std::max(1, right - left), std::max(1, bottom - top));
+    Draw(
+        b,
+        [&](QPainter &p) {
+            p.drawEllipse(QRect(left, top, std::max(0, right - left - 1),
+                                std::max(0, bottom - top - 1)));
+        },
+        true, true);
+}
+
+void TChartCanvas::FillRect(const TRect &r)
+{
+    QRect b(r.Left, r.Top, r.Width(), r.Height());
+    Draw(
+        b,
+        [&](QPainter &p) {
+            if (Brush.Style != bsClear && Brush.Color != clNone)
+                p.fillRect(b, QBrush(ToQColor(Brush.Color), QtBrushStyle(Brush.Style)));
+        },
+        false, true);
+}
+
+void TChartCanvas::Polygon(const std::vector<TPoint> &points)
+{
+    if (points.empty())
+        return;
+    QPolygon poly;
+    for (const auto &pt : points)
+        poly << QPoint(pt.X, pt.Y);
+    Draw(
+        poly.boundingRect(), [&](QPainter &p) { p.drawPolygon(poly); }, true, true);
+}
+
+void TChartCanvas::Polyline(const std::vector<TPoint> &points)
+{
+    if (points.size() < 2)
+        return;
+    QPolygon poly;
+    for (const auto &pt : points)
+        poly << QPoint(pt.X, pt.Y);
+    Draw(
+        poly.boundingRect(), [&](QPainter &p) { p.drawPolyline(poly); }, true, false);
+    penPos_ = points.back();
+}
+
+void TChartCanvas::TextOut(int x, int y, const std::string &text)
+{
+    if (text.empty() || Font.Color == clNone)
+        return;
+    const QFont f = Font.ToQFont();
+    const QFontMetrics fm(f);
+    const QString s = ToQString(text);
+    QRect b(x, y, fm.horizontalAdvance(s) + 2, fm.height() + 1);
+    Draw(
+        b,
+        [&](QPainter &p) {
+            p.setFont(f);
+            p.setPen(ToQColor(Font.Color));
+            p.drawText(x, y + fm.ascent(), s);
+        },
+        false, false);
+}
+
+int TChartCanvas::TextWidth(const std::string &text) const
+{
+    return QFontMetrics(Font.ToQFont()).horizontalAdvance(ToQString(text));
+}
+
+int TChartCanvas::TextHeight(const std::string &) const
+{
+    return QFontMetrics(Font.ToQFont()).height();
+}
+
+void TChartCanvas::ClipRectangle(const TRect &r)
+{
+    clip_ = r;
+}
+
+void TChartCanvas::UnClipRectangle()
+{
+    clip_.reset();
+}
+
+} // namespace charting

@@ -1,0 +1,1104 @@
+#include "charting/Chart.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace charting {
+
+namespace {
+
+constexpr int kTick = 4;
+
+double NiceStep(double raw)
+{
+    if (!(raw > 0) || !std::isfinite(raw))
+        return 1;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * p >= raw * (1 - 1e-9))
+            return m * p;
+    return 10 * p;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
+
+int LineHeight(const TChartFont &f)
+{
+    return QFontMetrics(f.ToQFont()).height();
+}
+
+} // namespace
+
+void TChartZoom::SetActive(bool a)
+{
+    if (a == active_)
+        return;
+    active_ = a;
+    if (!a && chart_) {
+        chart_->zoomDrag_ = false;
+        if (chart_->zoomBandOn_)
+            chart_->ZoomBand(0, 0, 0, 0); // erases
+    }
+}
+
+bool TChart::LayoutInputs::operator==(const LayoutInputs &o) const
+{
+    return w == o.w && h == o.h && std::equal(std::begin(margins), std::end(margins),
+                                              std::begin(o.margins)) &&
+           units == o.units && titleLines == o.titleLines && bands == o.bands;
+}
+
+TChart::TChart(QWidget *parent)
+    : QWidget(parent), leftAxis_(std::make_unique<TChartAxis>(this, false, false)),
+      rightAxis_(std::make_unique<TChartAxis>(this, false, true)),
+      topAxis_(std::make_unique<TChartAxis>(this, true, true)),
+      bottomAxis_(std::make_unique<TChartAxis>(this, true, false)),
+      canvas_(std::make_unique<TChartCanvas>(this)), zoom_(std::make_unique<TChartZoom>(this)),
+      LeftAxis(leftAxis_.get()), RightAxis(rightAxis_.get()), TopAxis(topAxis_.get()),
+      BottomAxis(bottomAxis_.get()), Canvas(canvas_.get()), Zoom(zoom_.get())
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    BottomAxis->Grid.Visible = false;
+}
+
+TChart::~TChart()
+{
+    for (auto *s : series_)
+        s->Detach();
+    for (auto *t : tools_)
+        t->Detach();
+    series_.clear();
+    tools_.clear();
+    for (auto &a : customAxes_)
+        a->Detach();
+    LeftAxis->Detach();
+    RightAxis->Detach();
+    TopAxis->Detach();
+    BottomAxis->Detach();
+}
+
+// ---- lists ------------------------------------------------------------------------------------
+
+void TChart::AttachSeries(TChartSeries *s)
+{
+    if (std::find(series_.begin(), series_.end(), s) == series_.end())
+        series_.push_back(s);
+    LayoutChanged();
+    Invalidate();
+}
+
+void TChart::DetachSeries(TChartSeries *s)
+{
+    series_.erase(std::remove(series_.begin(), series_.end(), s), series_.end());
+    for (auto *t : tools_) {
+        if (auto *d = dynamic_cast<TDrawLineTool *>(t); d && d->Series == s)
+            d->Series = nullptr;
+        if (auto *c = dynamic_cast<TCursorTool *>(t); c && c->Series == s)
+            c->Series = nullptr;
+        if (auto *p = dynamic_cast<TDragPointTool *>(t); p && p->Series == s)
+            p->Series = nullptr;
+    }
+    LayoutChanged();
+    Invalidate();
+}
+
+void TChart::AttachTool(TChartTool *t)
+{
+    if (std::find(tools_.begin(), tools_.end(), t) == tools_.end())
+        tools_.push_back(t);
+    Invalidate();
+}
+
+void TChart::DetachTool(TChartTool *t)
+{
+    tools_.erase(std::remove(tools_.begin(), tools_.end(), t), tools_.end());
+    if (mouseTool_ == t)
+        mouseTool_ = nullptr;
+    Invalidate();
+}
+
+void TChart::FreeSeries(TChartSeries *s)
+{
+    auto it = std::find_if(ownedSeries_.begin(), ownedSeries_.end(),
+                           [&](const auto &p) { return p.get() == s; });
+    if (it != ownedSeries_.end())
+        ownedSeries_.erase(it);
+}
+
+int TChart::SeriesIndexOf(const TChartSeries *s) const
+{
+    auto it = std::find(series_.begin(), series_.end(), s);
+    return it == series_.end() ? -1 : static_cast<int>(it - series_.begin());
+}
+
+void TChart::ExchangeSeries(int a, int b)
+{
+    if (a < 0 || b < 0 || a >= SeriesCount() || b >= SeriesCount() || a == b)
+        return;
+    std::swap(series_[static_cast<size_t>(a)], series_[static_cast<size_t>(b)]);
+    Invalidate();
+}
+
+void TChart::SeriesDown(TChartSeries *s)
+{
+    const int i = SeriesIndexOf(s);
+    if (i >= 0 && i + 1 < SeriesCount())
+        ExchangeSeries(i, i + 1);
+}
+
+void TChart::SeriesUp(TChartSeries *s)
+{
+    const int i = SeriesIndexOf(s);
+    if (i > 0)
+        ExchangeSeries(i, i - 1);
+}
+
+TChartAxis *TChart::AddCustomAxis()
+{
+    auto a = std::make_unique<TChartAxis>(this, false, false);
+    a->MarkCustom();
+    customAxes_.push_back(std::move(a));
+    LayoutChanged();
+    Invalidate();
+    return customAxes_.back().get();
+}
+
+std::vector<TChartAxis *> TChart::Axes() const
+{
+    std::vector<TChartAxis *> v{LeftAxis, RightAxis, TopAxis, BottomAxis};
+    for (const auto &a : customAxes_)
+        v.push_back(a.get());
+    return v;
+}
+
+double TChart::MinXValue(const TChartAxis *axis) const
+{
+    double v = std::numeric_limits<double>::infinity();
+    for (auto *s : series_)
+        if (s->Active() && s->HorizAxis() == axis && s->Count() > 0)
+            v = std::min(v, s->MinXValue());
+    return std::isfinite(v) ? v : 0;
+}
+
+double TChart::MaxXValue(const TChartAxis *axis) const
+{
+    double v = -std::numeric_limits<double>::infinity();
+    for (auto *s : series_)
+        if (s->Active() && s->HorizAxis() == axis && s->Count() > 0)
+            v = std::max(v, s->MaxXValue());
+    return std::isfinite(v) ? v : 0;
+}
+
+// ---- paging -----------------------------------------------------------------------------------
+
+void TChart::SetMaxPointsPerPage(int n)
+{
+    maxPointsPerPage_ = std::max(0, n);
+    page_ = std::clamp(page_, 1, NumPages());
+    LayoutChanged();
+    Invalidate();
+}
+
+void TChart::SetScaleLastPage(bool s)
+{
+    scaleLastPage_ = s;
+    LayoutChanged();
+    Invalidate();
+}
+
+int TChart::NumPages() const
+{
+    if (maxPointsPerPage_ <= 0)
+        return 1;
+    int n = 0;
+    for (auto *s : series_)
+        if (s->Active() && s->HorizAxis() == BottomAxis && s->UsesWindow())
+            n = std::max(n, s->Count());
+    return std::max(1, (n + maxPointsPerPage_ - 1) / maxPointsPerPage_);
+}
+
+void TChart::SetPage(int p)
+{
+    p = std::clamp(p, 1, NumPages());
+    if (p != page_) {
+        page_ = p;
+        LayoutChanged();
+        Invalidate();
+    }
+}
+
+// ---- margins and repainting -------------------------------------------------------------------
+
+void TChart::SetMargin(int i, int v)
+{
+    if (margins_[i] != v) {
+        margins_[i] = v;
+        LayoutChanged();
+        Invalidate();
+    }
+}
+
+void TChart::SetMarginUnits(TMarginUnits u)
+{
+    if (marginUnits_ != u) {
+        marginUnits_ = u;
+        LayoutChanged();
+        Invalidate();
+    }
+}
+
+void TChart::LayoutChanged()
+{
+    layoutDirty_ = true;
+}
+
+void TChart::Invalidate()
+{
+    needsPaint_ = true;
+    if (autoRepaint_ && !painting_)
+        update();
+}
+
+void TChart::Repaint()
+{
+    needsPaint_ = true;
+    if (painting_)
+        return;
+    if (isVisible())
+        repaint();
+}
+
+void TChart::PictureChanged(const QRect &r)
+{
+    if (!painting_)
+        update(r);
+}
+
+TRect TChart::ChartRect() const
+{
+    EnsureLayout();
+    return chartRect_;
+}
+
+void TChart::EnsureLayout() const
+{
+    if (painting_ || !layoutDirty_)
+        return;
+    DoLayout(rect());
+}
+
+TChart::LayoutInputs TChart::CurrentInputs(const QRect &r) const
+{
+    LayoutInputs in;
+    in.w = r.width();
+    in.h = r.height();
+    std::copy(std::begin(margins_), std::end(margins_), std::begin(in.margins));
+    in.units = marginUnits_;
+    for (const auto &t : Title.Text)
+        if (!t.empty())
+            ++in.titleLines;
+    for (auto *a : Axes()) {
+        in.bands.push_back(a->StartPosition());
+        in.bands.push_back(a->EndPosition());
+        in.bands.push_back(a->Visible() ? 1 : 0);
+        in.bands.push_back(a->OtherSide() ? 1 : 0);
+    }
+    return in;
+}
+
+namespace {
+bool UsedBy(const std::vector<TChartSeries *> &series, const TChartAxis *a)
+{
+    for (auto *s : series)
+        if (s->Active() && (s->HorizAxis() == a || s->VertAxis() == a))
+            return true;
+    return false;
+}
+} // namespace
+
+void TChart::AutoRange(TChartAxis *axis, double &min, double &max) const
+{
+    min = std::numeric_limits<double>::infinity();
+    max = -min;
+    if (axis->Horizontal()) {
+        if (axis == BottomAxis && maxPointsPerPage_ > 0) {
+            const TChartSeries *longest = nullptr;
+            for (auto *s : series_)
+                if (s->Active() && s->HorizAxis() == axis && s->UsesWindow() &&
+                    (!longest || s->Count() > longest->Count()))
+                    longest = s;
+            if (longest && longest->Count() > 0) {
+                const int n = longest->Count(), P = maxPointsPerPage_;
+                const int pages = std::max(1, (n + P - 1) / P);
+                const int page = std::clamp(page_, 1, pages);
+                int first = (page - 1) * P;
+                int last = std::min(n, page * P) - 1;
+                if (scaleLastPage_ && page == pages && n >= P) {
+                    first = n - P;
+                    last = n - 1;
+                }
+                min = longest->XValue(first);
+                max = longest->XValue(last);
+                return;
+            }
+        }
+        for (auto *s : series_)
+            if (s->Active() && s->HorizAxis() == axis && s->UsesWindow() && s->Count() > 0) {
+                min = std::min(min, s->MinXValue());
+                max = std::max(max, s->MaxXValue());
+            }
+    } else {
+        for (auto *s : series_) {
+            if (!s->Active() || s->VertAxis() != axis)
+                continue;
+            int first, last;
+            s->VisibleRange(first, last);
+            if (s->UsesWindow() && first < 0)
+                continue;
+            s->ValueRange(first, last, min, max);
+        }
+    }
+    if (!std::isfinite(min) || !std::isfinite(max))
+        min = max = 0;
+}
+
+void TChart::DoLayout(const QRect &r) const
+{
+    layoutDirty_ = false;
+    // Automatic ranges: horizontal axes first, the vertical ones look at the bottom window.
+    for (auto *a : Axes()) {
+        if (!a->Horizontal())
+            continue;
+        double mn, mx;
+        AutoRange(a, mn, mx);
+        a->SetAutoRange(mn, mx);
+    }
+    for (auto *a : Axes()) {
+        if (a->Horizontal())
+            continue;
+        double mn, mx;
+        AutoRange(a, mn, mx);
+        a->SetAutoRange(mn, mx);
+    }
+
+    const int W = r.width(), H = r.height();
+    int ml = margins_[0], mt = margins_[1], mr = margins_[2], mb = margins_[3];
+    if (marginUnits_ == muPercent) {
+        ml = W * ml / 100;
+        mr = W * mr / 100;
+        mt = H * mt / 100;
+        mb = H * mb / 100;
+    }
+    int top = r.top() + mt;
+    int titleLines = 0;
+    for (const auto &t : Title.Text)
+        if (!t.empty())
+            ++titleLines;
+    if (Title.Visible && titleLines > 0)
+        top += titleLines * LineHeight(Title.Font) + 4;
+
+    auto drawn = [&](const TChartAxis *a) {
+        return a->Visible() && (a == BottomAxis || UsedBy(series_, a));
+    };
+    auto labelWidth = [&](const TChartAxis *a) {
+        const QFontMetrics fm(a->LabelsFont.ToQFont());
+        const double mn = a->Minimum(), mx = a->Maximum();
+        int w = std::max(fm.horizontalAdvance(ToQString(FormatFloat(a->ValueFormat(), mn))),
+                         fm.horizontalAdvance(ToQString(FormatFloat(a->ValueFormat(), mx))));
+        w = std::max(w, fm.horizontalAdvance(QStringLiteral("000")));
+        int size = kTick + 3 + w + 2;
+        if (!a->Title.Caption.empty())
+            size += LineHeight(a->Title.Font) + 2;
+        return size;
+    };
+    int leftRes = 0, rightRes = 0;
+    for (auto *a : Axes()) {
+        if (a->Horizontal() || !drawn(a))
+            continue;
+        const int w = labelWidth(a);
+        if (a->OtherSide())
+            rightRes = std::max(rightRes, w);
+        else
+            leftRes = std::max(leftRes, w);
+    }
+    int bottomRes = 0;
+    if (drawn(BottomAxis)) {
+        bottomRes = kTick + 1 + LineHeight(BottomAxis->LabelsFont);
+        if (!BottomAxis->Title.Caption.empty())
+            bottomRes += LineHeight(BottomAxis->Title.Font) + 2;
+    }
+    int topRes = 0;
+    if (drawn(TopAxis))
+        topRes = kTick + 1 + LineHeight(TopAxis->LabelsFont);
+
+    TRect cr;
+    cr.Left = r.left() + ml + leftRes;
+    cr.Right = r.left() + W - mr - rightRes;
+    cr.Top = top + topRes;
+    cr.Bottom = r.top() + H - mb - bottomRes;
+    if (cr.Right < cr.Left)
+        cr.Right = cr.Left;
+    if (cr.Bottom < cr.Top)
+        cr.Bottom = cr.Top;
+    chartRect_ = cr;
+
+    BottomAxis->SetLayout(cr.Left, cr.Right, cr.Bottom, bottomRes);
+    TopAxis->SetLayout(cr.Left, cr.Right, cr.Top, topRes);
+    for (auto *a : Axes()) {
+        if (a->Horizontal()) {
+            if (a != BottomAxis && a != TopAxis)
+                a->SetLayout(cr.Left, cr.Right, cr.Bottom, bottomRes);
+            continue;
+        }
+        const int s = cr.Top + static_cast<int>(std::lround(cr.Height() * a->StartPosition() / 100.0));
+        const int e = cr.Top + static_cast<int>(std::lround(cr.Height() * a->EndPosition() / 100.0));
+        a->SetLayout(s, e, a->OtherSide() ? cr.Right : cr.Left,
+                     a->OtherSide() ? rightRes : leftRes);
+    }
+    layoutInputs_ = CurrentInputs(r);
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+void TChart::paintEvent(QPaintEvent *e)
+{
+    if (painting_)
+        return;
+    const qreal dpr = devicePixelRatioF();
+    const QSize px(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    if (picture_.size() != px) {
+        picture_ = QImage(px, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(dpr);
+        needsPaint_ = true;
+    }
+    if (needsPaint_) {
+        needsPaint_ = false;
+        {
+            QPainter ip(&picture_);
+            PaintChart(ip, rect(), true);
+        }
+        // Bands and margins changed inside the paint show in the next one.
+        if (!(CurrentInputs(rect()) == layoutInputs_)) {
+            layoutDirty_ = true;
+            if (followUps_ < 2) {
+                ++followUps_;
+                needsPaint_ = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { update(); }, Qt::QueuedConnection);
+            }
+        } else {
+            followUps_ = 0;
+        }
+    }
+    QPainter wp(this);
+    const QRect r = e->rect();
+    wp.drawImage(QRectF(r), picture_,
+                 QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+}
+
+void TChart::PaintTo(QPaintDevice *device, const QRect &rect)
+{
+    QPainter p(device);
+    PaintTo(p, rect);
+}
+
+void TChart::PaintTo(QPainter &painter, const QRect &rect)
+{
+    if (painting_)
+        return;
+    PaintChart(painter, rect, false);
+    layoutDirty_ = true; // the widget's own layout is computed again when next needed
+}
+
+void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
+{
+    painting_ = true;
+    paintRect_ = r;
+    DoLayout(r);
+    Canvas->BeginPaint(&p);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+
+    p.fillRect(r, ToQColor(Color));
+    if (BackWall.Visible && BackWall.Color != clNone)
+        p.fillRect(QRect(chartRect_.Left, chartRect_.Top, chartRect_.Width(), chartRect_.Height()),
+                   ToQColor(BackWall.Color));
+
+    if (OnBeforeDrawAxes)
+        OnBeforeDrawAxes();
+    DrawTitle(r);
+    for (auto *a : Axes())
+        DrawAxis(a);
+    for (size_t i = 0; i < tools_.size(); ++i)
+        tools_[i]->Draw(TChartTool::BehindSeries);
+    if (OnBeforeDrawSeries)
+        OnBeforeDrawSeries();
+    for (size_t i = 0; i < series_.size(); ++i)
+        DrawSeries(series_[i]);
+    for (size_t i = 0; i < tools_.size(); ++i)
+        tools_[i]->Draw(TChartTool::AfterSeries);
+    Canvas->UnClipRectangle();
+    if (OnAfterDraw)
+        OnAfterDraw();
+    if (overlay)
+        DrawOverlay();
+    Canvas->EndPaint();
+    painting_ = false;
+}
+
+void TChart::DrawOverlay()
+{
+    Canvas->UnClipRectangle();
+    for (size_t i = 0; i < tools_.size(); ++i)
+        tools_[i]->Draw(TChartTool::Overlay);
+    if (zoomBandOn_) {
+        TCanvasStateGuard guard(*Canvas);
+        Canvas->Pen = TChartPen{clBlack, 1, psSolid, pmNot, true};
+        Canvas->Brush.Style = bsClear;
+        Canvas->Rectangle(std::min(zx0_, zx1_), std::min(zy0_, zy1_), std::max(zx0_, zx1_) + 1,
+                          std::max(zy0_, zy1_) + 1);
+    }
+}
+
+void TChart::DrawTitle(const QRect &r)
+{
+    if (!Title.Visible)
+        return;
+    std::vector<std::string> lines;
+    for (const auto &t : Title.Text)
+        if (!t.empty())
+            lines.push_back(t);
+    if (lines.empty())
+        return;
+    TCanvasStateGuard guard(*Canvas);
+    Canvas->UnClipRectangle();
+    Canvas->Font = Title.Font;
+    const int h = Canvas->TextHeight("X");
+    int mt = margins_[1];
+    if (marginUnits_ == muPercent)
+        mt = r.height() * mt / 100;
+    int y = r.top() + mt + 2;
+    for (const auto &l : lines) {
+        const int w = Canvas->TextWidth(l);
+        int x = r.left() + (r.width() - w) / 2;
+        if (Title.Alignment == taTitleLeft)
+            x = chartRect_.Left;
+        else if (Title.Alignment == taTitleRight)
+            x = chartRect_.Right - w;
+        Canvas->TextOut(x, y, l);
+        y += h;
+    }
+}
+
+void TChart::DrawAxis(TChartAxis *axis)
+{
+    if (!axis->Visible() || (axis != BottomAxis && !UsedBy(series_, axis)))
+        return;
+    TCanvasStateGuard guard(*Canvas);
+    Canvas->UnClipRectangle();
+    Canvas->Pen = axis->AxisPen;
+    const TRect cr = chartRect_;
+    if (axis->Horizontal())
+        Canvas->Line(cr.Left, axis->LinePos(), cr.Right, axis->LinePos());
+    else
+        Canvas->Line(axis->LinePos(), axis->IStartPos(), axis->LinePos(), axis->IEndPos());
+    TChartSeries *labelSeries = nullptr;
+    if (axis->Horizontal() && axis->LabelStyle() != talValue && axis->LabelStyle() != talNone)
+        for (auto *s : series_)
+            if (s->Active() && s->HorizAxis() == axis && s->HasLabels()) {
+                labelSeries = s;
+                break;
+            }
+    if (axis->LabelStyle() == talNone)
+        return;
+    if (labelSeries)
+        DrawTextLabels(axis, labelSeries);
+    else
+        DrawValueLabels(axis);
+    if (!axis->Title.Caption.empty()) {
+        Canvas->Font = axis->Title.Font;
+        const std::string &cap = axis->Title.Caption;
+        const int w = Canvas->TextWidth(cap), h = Canvas->TextHeight(cap);
+        if (axis->Horizontal()) {
+            Canvas->TextOut((cr.Left + cr.Right - w) / 2, axis->LinePos() + axis->LabelSize() - h,
+                            cap);
+        } else if (QPainter *p = Canvas->Painter()) {
+            // Vertical titles read bottom to top beside the labels.
+            const int x = axis->OtherSide() ? axis->LinePos() + axis->LabelSize() - h
+                                            : axis->LinePos() - axis->LabelSize();
+            const int yc = (axis->IStartPos() + axis->IEndPos()) / 2;
+            p->save();
+            p->setClipping(false);
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p->translate(x, yc + w / 2);
+            p->rotate(-90);
+            p->setFont(axis->Title.Font.ToQFont());
+            p->setPen(ToQColor(axis->Title.Font.Color));
+            p->drawText(0, QFontMetrics(axis->Title.Font.ToQFont()).ascent(), ToQString(cap));
+            p->restore();
+        }
+    }
+}
+
+void TChart::DrawValueLabels(TChartAxis *axis)
+{
+    double mn = axis->Minimum(), mx = axis->Maximum();
+    if (mn > mx)
+        std::swap(mn, mx);
+    Canvas->Font = axis->LabelsFont;
+    const int fh = Canvas->TextHeight("0");
+    std::vector<double> values;
+    bool custom = false;
+    if (OnGetNextAxisLabel) {
+        for (int i = 0; i < 1000; ++i) {
+            double v = 0;
+            bool stop = true;
+            OnGetNextAxisLabel(axis, i, v, stop);
+            if (stop)
+                break;
+            custom = true;
+            values.push_back(v);
+        }
+    }
+    if (!custom && mx > mn) {
+        const int pixels = std::abs(axis->IEndPos() - axis->IStartPos());
+        int space = fh + 4;
+        if (axis->Horizontal())
+            space = Canvas->TextWidth(FormatFloat(axis->ValueFormat(), mx)) + 12;
+        const int count = std::max(1, pixels / std::max(1, space));
+        double step = NiceStep((mx - mn) / count);
+        if (axis->Increment() > step)
+            step = axis->Increment();
+        const double start = std::ceil(mn / step - 1e-9) * step;
+        for (int k = 0; k < 2000; ++k) {
+            const double v = start + k * step;
+            if (v > mx + step * 1e-9)
+                break;
+            values.push_back(std::fabs(v) < step * 1e-9 ? 0.0 : v);
+        }
+    }
+    const TRect cr = chartRect_;
+    int lastEdge = std::numeric_limits<int>::min();
+    const bool ascending = axis->Horizontal() != axis->Inverted(); // pixel order of values
+    std::vector<double> ordered = values;
+    std::sort(ordered.begin(), ordered.end());
+    if (!axis->Horizontal() && !axis->Inverted())
+        std::reverse(ordered.begin(), ordered.end()); // top to bottom
+    if (axis->Horizontal() && axis->Inverted())
+        std::reverse(ordered.begin(), ordered.end());
+    (void)ascending;
+    for (double v : ordered) {
+        if (v < mn - 1e-12 * std::max(1.0, std::fabs(mn)) ||
+            v > mx + 1e-12 * std::max(1.0, std::fabs(mx)))
+            continue;
+        std::string text = FormatFloat(axis->ValueFormat(), v);
+        if (OnGetAxisLabel)
+            OnGetAxisLabel(axis, nullptr, -1, text);
+        const int pos = axis->CalcPosValue(v);
+        if (axis->Grid.Visible) {
+            TCanvasStateGuard g(*Canvas);
+            Canvas->Pen = TChartPen{axis->Grid.Color, 1, axis->Grid.Style, pmCopy, true};
+            if (axis->Horizontal())
+                Canvas->Line(pos, cr.Top, pos, cr.Bottom);
+            else
+                Canvas->Line(cr.Left, pos, cr.Right, pos);
+        }
+        Canvas->Pen = axis->AxisPen;
+        if (text.empty())
+            continue;
+        const auto lines = SplitLines(text);
+        int w = 0;
+        for (const auto &l : lines)
+            w = std::max(w, Canvas->TextWidth(l));
+        const int h = fh * static_cast<int>(lines.size());
+        if (axis->Horizontal()) {
+            const int left = pos - w / 2;
+            if (left < lastEdge + 4)
+                continue;
+            lastEdge = left + w;
+            const int y0 = axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
+            Canvas->Line(pos, axis->LinePos(), pos,
+                         axis->LinePos() + (axis == TopAxis ? -kTick : kTick));
+            for (size_t k = 0; k < lines.size(); ++k)
+                Canvas->TextOut(pos - Canvas->TextWidth(lines[k]) / 2,
+                                y0 + fh * static_cast<int>(k), lines[k]);
+        } else {
+            const int topY = pos - h / 2;
+            if (topY < lastEdge + 1)
+                continue;
+            lastEdge = topY + h;
+            const int lp = axis->LinePos();
+            if (axis->OtherSide()) {
+                Canvas->Line(lp, pos, lp + kTick, pos);
+                for (size_t k = 0; k < lines.size(); ++k)
+                    Canvas->TextOut(lp + kTick + 3, topY + fh * static_cast<int>(k), lines[k]);
+            } else {
+                Canvas->Line(lp - kTick, pos, lp, pos);
+                for (size_t k = 0; k < lines.size(); ++k)
+                    Canvas->TextOut(lp - kTick - 3 - Canvas->TextWidth(lines[k]),
+                                    topY + fh * static_cast<int>(k), lines[k]);
+            }
+        }
+    }
+}
+
+void TChart::DrawTextLabels(TChartAxis *axis, TChartSeries *s)
+{
+    int first, last;
+    s->VisibleRange(first, last);
+    if (first < 0)
+        return;
+    Canvas->Font = axis->LabelsFont;
+    const int fh = Canvas->TextHeight("0");
+    auto labelOf = [&](int i) {
+        std::string text = s->XLabel(i);
+        if (OnGetAxisLabel)
+            OnGetAxisLabel(axis, s, i, text);
+        return text;
+    };
+    auto widthOf = [&](const std::string &text) {
+        int w = 0;
+        for (const auto &l : SplitLines(text))
+            w = std::max(w, Canvas->TextWidth(l));
+        return w;
+    };
+    // Labels at a whole step of points, so they stay on their bars while the window scrolls.
+    const double span = std::fabs(axis->Maximum() - axis->Minimum());
+    const double pxPerPoint = span > 0 ? chartRect_.Width() / span : chartRect_.Width();
+    const int sampleWidth = widthOf(labelOf(first));
+    int step = std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
+    if (axis->Increment() > 1)
+        step = std::max(step, static_cast<int>(std::ceil(axis->Increment())));
+    int lastRight = std::numeric_limits<int>::min();
+    const TRect cr = chartRect_;
+    for (int i = first; i <= last; ++i) {
+        if (i % step != 0)
+            continue;
+        const std::string text = labelOf(i);
+        const int x = s->CalcXPos(i);
+        if (axis->Grid.Visible) {
+            TCanvasStateGuard g(*Canvas);
+            Canvas->Pen = TChartPen{axis->Grid.Color, 1, axis->Grid.Style, pmCopy, true};
+            Canvas->Line(x, cr.Top, x, cr.Bottom);
+        }
+        if (text.empty())
+            continue;
+        const auto lines = SplitLines(text);
+        const int w = widthOf(text);
+        if (x - w / 2 < lastRight + 4)
+            continue;
+        lastRight = x - w / 2 + w;
+        Canvas->Pen = axis->AxisPen;
+        Canvas->Line(x, axis->LinePos(), x, axis->LinePos() + kTick);
+        for (size_t k = 0; k < lines.size(); ++k)
+            Canvas->TextOut(x - Canvas->TextWidth(lines[k]) / 2,
+                            axis->LinePos() + kTick + 1 + fh * static_cast<int>(k), lines[k]);
+    }
+}
+
+void TChart::DrawSeries(TChartSeries *s)
+{
+    if (!s->Active())
+        return;
+    if (s->UsesWindow()) {
+        int first, last;
+        s->VisibleRange(first, last);
+        if (first < 0)
+            return;
+    }
+    Canvas->ClipRectangle(chartRect_);
+    if (s->OnBeforeDrawValues)
+        s->OnBeforeDrawValues(s);
+    s->DrawAllValues();
+    if (s->OnAfterDrawValues)
+        s->OnAfterDrawValues(s);
+    Canvas->UnClipRectangle();
+}
+
+// ---- zoom -------------------------------------------------------------------------------------
+
+void TChart::ZoomBand(int x0, int y0, int x1, int y1)
+{
+    TCanvasStateGuard guard(*Canvas);
+    Canvas->UnClipRectangle();
+    Canvas->Pen = TChartPen{clBlack, 1, psSolid, pmNot, true};
+    Canvas->Brush.Style = bsClear;
+    auto rectAt = [&](int a, int b, int c, int d) {
+        Canvas->Rectangle(std::min(a, c), std::min(b, d), std::max(a, c) + 1, std::max(b, d) + 1);
+    };
+    const bool erasing = !zoomDrag_;
+    if (zoomBandOn_)
+        rectAt(zx0_, zy0_, zx1_, zy1_);
+    zoomBandOn_ = false;
+    if (erasing)
+        return;
+    zx0_ = x0;
+    zy0_ = y0;
+    zx1_ = x1;
+    zy1_ = y1;
+    rectAt(zx0_, zy0_, zx1_, zy1_);
+    zoomBandOn_ = true;
+}
+
+void TChart::ZoomRect(const TRect &r)
+{
+    struct NewRange {
+        TChartAxis *a;
+        double mn, mx;
+    };
+    std::vector<NewRange> ranges;
+    for (auto *a : Axes()) {
+        double p, q;
+        if (a->Horizontal()) {
+            p = a->CalcPosPoint(r.Left);
+            q = a->CalcPosPoint(r.Right);
+        } else {
+            p = a->CalcPosPoint(r.Bottom);
+            q = a->CalcPosPoint(r.Top);
+        }
+        ranges.push_back({a, std::min(p, q), std::max(p, q)});
+    }
+    if (!zoomed_) {
+        savedRanges_.clear();
+        for (auto *a : Axes())
+            savedRanges_.push_back(
+                {a, a->Minimum(), a->Maximum(), a->AutomaticMinimum(), a->AutomaticMaximum()});
+    }
+    for (const auto &n : ranges)
+        n.a->SetMinMax(n.mn, n.mx);
+    zoomed_ = true;
+    Invalidate();
+    if (OnZoom)
+        OnZoom();
+}
+
+void TChart::UndoZoom()
+{
+    for (const auto &s : savedRanges_) {
+        s.axis->SetMinMax(s.min, s.max);
+        s.axis->SetAutomaticMinimum(s.autoMin);
+        s.axis->SetAutomaticMaximum(s.autoMax);
+    }
+    savedRanges_.clear();
+    zoomed_ = false;
+    Invalidate();
+    if (OnUndoZoom)
+        OnUndoZoom();
+}
+
+void TChart::FinishZoom(int x, int y)
+{
+    zoomDrag_ = false;
+    ZoomBand(0, 0, 0, 0); // erases
+    zoom_->active_ = false;
+    if (!Zoom->Allow)
+        return;
+    const int dx = x - zx0_, dy = y - zy0_;
+    if (std::abs(dx) <= Zoom->MinimumPixels && std::abs(dy) <= Zoom->MinimumPixels)
+        return;
+    if (dx > 0 && dy > 0)
+        ZoomRect(TRect{zx0_, zy0_, x, y});
+    else if (dx < 0 || dy < 0)
+        UndoZoom();
+}
+
+// ---- mouse ------------------------------------------------------------------------------------
+
+TShiftState TChart::ShiftOf(const QMouseEvent *e, bool dbl) const
+{
+    TShiftState s;
+    const auto m = e->modifiers();
+    if (m & Qt::ShiftModifier)
+        s << ssShift;
+    if (m & Qt::ControlModifier)
+        s << ssCtrl;
+    if (m & Qt::AltModifier)
+        s << ssAlt;
+    const auto b = e->buttons();
+    if (b & Qt::LeftButton)
+        s << ssLeft;
+    if (b & Qt::RightButton)
+        s << ssRight;
+    if (b & Qt::MiddleButton)
+        s << ssMiddle;
+    if (dbl)
+        s << ssDouble;
+    return s;
+}
+
+void TChart::MouseDownAt(TMouseButton b, TShiftState s, int x, int y)
+{
+    downX_ = x;
+    downY_ = y;
+    moved_ = false;
+    mouseTool_ = nullptr;
+    bool consumed = false;
+    const auto tools = tools_;
+    for (auto *t : tools) {
+        if (std::find(tools_.begin(), tools_.end(), t) == tools_.end() || !t->Active())
+            continue;
+        if (t->MouseDown(b, s, x, y)) {
+            consumed = true;
+            mouseTool_ = t;
+            break;
+        }
+    }
+    if (!consumed) {
+        for (int i = SeriesCount() - 1; i >= 0; --i) {
+            TChartSeries *ser = series_[static_cast<size_t>(i)];
+            if (!ser->Active())
+                continue;
+            const int idx = ser->Clicked(x, y);
+            if (idx < 0)
+                continue;
+            if (ser->OnClick)
+                ser->OnClick(ser, idx, b, s, x, y);
+            if (OnClickSeries && SeriesIndexOf(ser) >= 0)
+                OnClickSeries(ser, idx, b, s, x, y);
+            break;
+        }
+        for (auto *a : Axes()) {
+            if (a != BottomAxis && !UsedBy(series_, a))
+                continue;
+            if (a->Clicked(x, y)) {
+                if (OnClickAxis)
+                    OnClickAxis(a, b, s, x, y);
+                break;
+            }
+        }
+    }
+    if (OnMouseDown)
+        OnMouseDown(b, s, x, y);
+    if (!consumed && !s.Contains(ssDouble) && ChartRect().Contains(x, y)) {
+        if (b == mbLeft && Zoom->Allow) {
+            zoomDrag_ = true;
+            zoom_->active_ = true;
+            zx0_ = zx1_ = x;
+            zy0_ = zy1_ = y;
+        } else if (b == mbRight && AllowPanning != pmNone) {
+            panning_ = true;
+            panX_ = x;
+            panY_ = y;
+        }
+    }
+}
+
+void TChart::mousePressEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    MouseDownAt(ButtonOf(e->button()), ShiftOf(e), p.x(), p.y());
+}
+
+void TChart::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    if (OnDblClick)
+        OnDblClick();
+    MouseDownAt(ButtonOf(e->button()), ShiftOf(e, true), p.x(), p.y());
+}
+
+void TChart::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    const int x = p.x(), y = p.y();
+    const TShiftState s = ShiftOf(e);
+    if (e->buttons() != Qt::NoButton && (std::abs(x - downX_) > 2 || std::abs(y - downY_) > 2))
+        moved_ = true;
+    const auto tools = tools_;
+    for (auto *t : tools)
+        if (std::find(tools_.begin(), tools_.end(), t) != tools_.end() &&
+            (t->Active() || t == mouseTool_))
+            t->MouseMove(s, x, y);
+    if (zoomDrag_) {
+        if (!zoom_->active_ || !Zoom->Allow)
+            Zoom->SetActive(false);
+        else
+            ZoomBand(zx0_, zy0_, x, y);
+    }
+    if (panning_ && (x != panX_ || y != panY_)) {
+        const int dx = x - panX_, dy = y - panY_;
+        struct Shift {
+            TChartAxis *a;
+            double mn, mx;
+        };
+        std::vector<Shift> shifts;
+        for (auto *a : Axes()) {
+            const bool horiz = a->Horizontal();
+            if (horiz && AllowPanning != pmHorizontal && AllowPanning != pmBoth)
+                continue;
+            if (!horiz && AllowPanning != pmVertical && AllowPanning != pmBoth)
+                continue;
+            const int d = horiz ? dx : dy;
+            if (d == 0)
+                continue;
+            const double pmin = a->CalcXPosValueExact(a->Minimum());
+            const double pmax = a->CalcXPosValueExact(a->Maximum());
+            if (pmin == pmax)
+                continue;
+            const double nmin = a->CalcPosPoint(static_cast<int>(std::lround(pmin)) - d);
+            const double nmax = a->CalcPosPoint(static_cast<int>(std::lround(pmax)) - d);
+            shifts.push_back({a, nmin, nmax});
+        }
+        for (const auto &sh : shifts)
+            sh.a->SetMinMax(sh.mn, sh.mx);
+        panX_ = x;
+        panY_ = y;
+        moved_ = true;
+        Invalidate();
+        if (OnScroll)
+            OnScroll();
+    }
+    if (OnMouseMove)
+        OnMouseMove(s, x, y);
+}
+
+void TChart::mouseReleaseEvent(QMouseEvent *e)
+{
+    const QPoint p = e->position().toPoint();
+    const int x = p.x(), y = p.y();
+    const TMouseButton b = ButtonOf(e->button());
+    const TShiftState s = ShiftOf(e);
+    if (mouseTool_) {
+        TChartTool *t = mouseTool_;
+        mouseTool_ = nullptr;
+        t->MouseUp(b, s, x, y);
+    }
+    if (zoomDrag_ && b == mbLeft)
+        FinishZoom(x, y);
+    if (b == mbRight)
+        panning_ = false;
+    if (OnMouseUp)
+        OnMouseUp(b, s, x, y);
+    if (!moved_ && OnClick)
+        OnClick();
+}
+
+void TChart::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    LayoutChanged();
+    needsPaint_ = true;
+    if (OnResize)
+        OnResize();
+}
+
+} // namespace charting
