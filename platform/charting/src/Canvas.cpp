@@ -9,9 +9,11 @@
 
 #include <algorithm>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 
 Qt::PenStyle QtPenStyle(TPenStyle s)
 {
@@ -105,14 +107,13 @@ void TChartCanvas::Apply(QPainter &p, bool usePen, bool useBrush) const
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &)> &op,
-                        bool usePen, bool useBrush)
+void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &)> &op, bool usePen,
+                        bool useBrush)
 {
     if (painter_) {
         painter_->save();
         if (clip_)
-            painter_->setClipRect(
-                QRect(clip_->Left, clip_->Top, clip_->Width(), clip_->Height()));
+            painter_->setClipRect(QRect(clip_->Left, clip_->Top, clip_->Width(), clip_->Height()));
         else
             painter_->setClipping(false);
         Apply(*painter_, usePen, useBrush);
@@ -171,8 +172,8 @@ void TChartCanvas::Rectangle(int left, int top, int right, int bottom)
             if (p.pen().style() == Qt::NoPen)
                 p.drawRect(QRect(left, top, right - left, bottom - top));
             else
-                p.drawRect(QRect(left, top, std::max(0, right - left - 1),
-                                 std::max(0, bottom - top - 1)));
+                p.drawRect(
+                    QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
         },
         true, true);
 }
@@ -187,8 +188,8 @@ void TChartCanvas::Ellipse(int left, int top, int right, int bottom)
     Draw(
         b,
         [&](QPainter &p) {
-            p.drawEllipse(QRect(left, top, std::max(0, right - left - 1),
-                                std::max(0, bottom - top - 1)));
+            p.drawEllipse(
+                QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
         },
         true, true);
 }

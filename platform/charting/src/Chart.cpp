@@ -10,9 +10,11 @@
 #include <cmath>
 #include <limits>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 
 constexpr int kTick = 4;
 
@@ -60,8 +62,8 @@ void TChartZoom::SetActive(bool a)
 
 bool TChart::LayoutInputs::operator==(const LayoutInputs &o) const
 {
-    return w == o.w && h == o.h && std::equal(std::begin(margins), std::end(margins),
-                                              std::begin(o.margins)) &&
+    return w == o.w && h == o.h &&
+           std::equal(std::begin(margins), std::end(margins), std::begin(o.margins)) &&
            units == o.units && titleLines == o.titleLines && bands == o.bands;
 }
 
@@ -325,7 +327,8 @@ TChart::LayoutInputs TChart::CurrentInputs(const QRect &r) const
     return in;
 }
 
-namespace {
+namespace
+{
 bool UsedBy(const std::vector<TChartSeries *> &series, const TChartAxis *a)
 {
     for (auto *s : series)
@@ -469,8 +472,10 @@ void TChart::DoLayout(const QRect &r) const
                 a->SetLayout(cr.Left, cr.Right, cr.Bottom, bottomRes);
             continue;
         }
-        const int s = cr.Top + static_cast<int>(std::lround(cr.Height() * a->StartPosition() / 100.0));
-        const int e = cr.Top + static_cast<int>(std::lround(cr.Height() * a->EndPosition() / 100.0));
+        const int s =
+            cr.Top + static_cast<int>(std::lround(cr.Height() * a->StartPosition() / 100.0));
+        const int e =
+            cr.Top + static_cast<int>(std::lround(cr.Height() * a->EndPosition() / 100.0));
         a->SetLayout(s, e, a->OtherSide() ? cr.Right : cr.Left,
                      a->OtherSide() ? rightRes : leftRes);
     }
@@ -735,7 +740,8 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             if (left < lastEdge + 4)
                 continue;
             lastEdge = left + w;
-            const int y0 = axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
+            const int y0 =
+                axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
             Canvas->Line(pos, axis->LinePos(), pos,
                          axis->LinePos() + (axis == TopAxis ? -kTick : kTick));
             for (size_t k = 0; k < lines.size(); ++k)
@@ -785,7 +791,8 @@ void TChart::DrawTextLabels(TChartAxis *axis, TChartSeries *s)
     const double span = std::fabs(axis->Maximum() - axis->Minimum());
     const double pxPerPoint = span > 0 ? chartRect_.Width() / span : chartRect_.Width();
     const int sampleWidth = widthOf(labelOf(first));
-    int step = std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
+    int step =
+        std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
     if (axis->Increment() > 1)
         step = std::max(step, static_cast<int>(std::ceil(axis->Increment())));
     int lastRight = std::numeric_limits<int>::min();

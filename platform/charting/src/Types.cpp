@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-namespace charting {
+namespace charting
+{
 
 TColor ColorToRGB(TColor c)
 {

@@ -14,11 +14,13 @@
 
 class QPainter;
 
-namespace charting {
+namespace charting
+{
 
 class TChart;
 
-class TChartCanvas {
+class TChartCanvas
+{
   public:
     explicit TChartCanvas(TChart *chart) : chart_(chart) {}
 
@@ -69,7 +71,8 @@ class TChartCanvas {
 
 // Keeps the canvas pen, brush and font for the lifetime of the guard, so the chart's own
 // drawing never changes what the program set on the canvas.
-class TCanvasStateGuard {
+class TCanvasStateGuard
+{
   public:
     explicit TCanvasStateGuard(TChartCanvas &c) : c_(c), pen_(c.Pen), brush_(c.Brush), font_(c.Font)
     {

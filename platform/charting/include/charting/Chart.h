@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace charting {
+namespace charting
+{
 
 enum TMarginUnits { muPercent, muPixels };
 enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
@@ -41,7 +42,8 @@ struct TChartWall {
     bool Visible = true;
 };
 
-class TChartZoom {
+class TChartZoom
+{
   public:
     explicit TChartZoom(TChart *c) : chart_(c) {}
     bool Allow = true;
@@ -56,7 +58,8 @@ class TChartZoom {
     bool active_ = false;
 };
 
-class TChart : public QWidget {
+class TChart : public QWidget
+{
     Q_OBJECT
   public:
     explicit TChart(QWidget *parent = nullptr);
@@ -178,8 +181,8 @@ class TChart : public QWidget {
     std::function<void(TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseUp;
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
-    std::function<void(TChartSeries *Series, int ValueIndex, TMouseButton Button,
-                       TShiftState Shift, int X, int Y)>
+    std::function<void(TChartSeries *Series, int ValueIndex, TMouseButton Button, TShiftState Shift,
+                       int X, int Y)>
         OnClickSeries;
     std::function<void(TChartAxis *Axis, TMouseButton Button, TShiftState Shift, int X, int Y)>
         OnClickAxis;
