@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class QLine;
 
 namespace charting
 {
@@ -60,7 +61,7 @@ class TChartCanvas
 
   private:
     void Draw(const QRect &bounds, const std::function<void(QPainter &)> &op, bool usePen,
-              bool useBrush);
+              bool useBrush, const QLine *line = nullptr);
     void Apply(QPainter &p, bool usePen, bool useBrush) const;
 
     TChart *chart_;
