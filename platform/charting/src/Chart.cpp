@@ -275,8 +275,12 @@ void TChart::LayoutChanged()
 
 void TChart::Invalidate()
 {
+    // Changes made by the paint's own hooks (series refilled, colours set per bar) are part of
+    // the picture being drawn; they must not wipe what is drawn later outside the paint.
+    if (painting_)
+        return;
     needsPaint_ = true;
-    if (autoRepaint_ && !painting_)
+    if (autoRepaint_)
         update();
 }
 
@@ -1035,6 +1039,10 @@ void TChart::mouseMoveEvent(QMouseEvent *e)
         if (std::find(tools_.begin(), tools_.end(), t) != tools_.end() &&
             (t->Active() || t == mouseTool_))
             t->MouseMove(s, x, y);
+    if (zoomDrag_ && !(e->buttons() & Qt::LeftButton))
+        Zoom->SetActive(false); // the release went elsewhere (a menu opened by a handler)
+    if (panning_ && !(e->buttons() & Qt::RightButton))
+        panning_ = false;
     if (zoomDrag_) {
         if (!zoom_->active_ || !Zoom->Allow)
             Zoom->SetActive(false);
@@ -1076,6 +1084,24 @@ void TChart::mouseMoveEvent(QMouseEvent *e)
     }
     if (OnMouseMove)
         OnMouseMove(s, x, y);
+    // The mouse cursor of a series under the pointer.
+    if (e->buttons() == Qt::NoButton) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        for (int i = SeriesCount() - 1; i >= 0; --i) {
+            TChartSeries *ser = series_[static_cast<size_t>(i)];
+            if (ser->Active() && ser->Cursor != Qt::ArrowCursor && ser->Clicked(x, y) >= 0) {
+                shape = ser->Cursor;
+                break;
+            }
+        }
+        if (shape != Qt::ArrowCursor) {
+            setCursor(shape);
+            seriesCursor_ = true;
+        } else if (seriesCursor_) {
+            unsetCursor();
+            seriesCursor_ = false;
+        }
+    }
 }
 
 void TChart::mouseReleaseEvent(QMouseEvent *e)

@@ -113,6 +113,11 @@ void TAnnotationTool::Draw(Stage stage)
     c.UnClipRectangle();
     bounds_ = CalcBounds();
     const TRect &b = bounds_;
+    if (!Shape.CustomPosition) {
+        // The box's place, for the program to read as the shape's left and top.
+        Shape.Left = b.Left;
+        Shape.Top = b.Top;
+    }
     if (Callout.Visible) {
         c.Pen = Callout.Pen;
         const int ex = std::clamp(Callout.XPosition, b.Left, b.Right);

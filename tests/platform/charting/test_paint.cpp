@@ -212,6 +212,41 @@ TEST_F(PaintTest, DrawingOutsideAPaintInExclusiveModesErasesExactly)
     chart->Canvas->Pen.Mode = pmCopy;
 }
 
+TEST_F(PaintTest, ChangesMadeByThePaintHooksDoNotWipeRubberBands)
+{
+    auto *bars = AddBars(40);
+    chart->BottomAxis->SetMinMax(0, 39);
+    auto *marks = chart->AddSeries<TPointSeries>();
+    marks->SetVertAxis(chart->RightAxis);
+    int paints = 0;
+    chart->OnBeforeDrawAxes = [&] { ++paints; };
+    // As the turning-point pass does: the mark series is refilled on every paint, and a bar's
+    // colour and open are changed while it is drawn.
+    bars->OnAfterDrawValues = [&](TChartSeries *) {
+        marks->Clear();
+        marks->AddXY(5, 120);
+        bars->SetValueColor(3, clBlue);
+        bars->OpenValues.SetValue(4, bars->CloseValues[4]);
+    };
+    chart->Repaint();
+    QApplication::processEvents();
+    const QImage clean = Grab();
+    const int settled = paints;
+    TChartCanvas *c = chart->Canvas;
+    c->Pen.Mode = pmXor;
+    c->Pen.Color = clRed;
+    c->MoveTo(30, 40);
+    c->LineTo(250, 160);
+    QApplication::processEvents(); // the partial refresh of the line's box
+    EXPECT_EQ(paints, settled);
+    EXPECT_NE(Grab(), clean);
+    c->MoveTo(30, 40);
+    c->LineTo(250, 160);
+    QApplication::processEvents();
+    EXPECT_EQ(Grab(), clean);
+    EXPECT_EQ(paints, settled);
+}
+
 TEST_F(PaintTest, SmallCandleChartMatchesTheExpectedPicture)
 {
     chart->resize(300, 200);

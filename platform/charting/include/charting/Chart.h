@@ -82,7 +82,6 @@ class TChart : public QWidget
     TChartTitle Title;
     TChartWall BackWall;
     TColor Color = clBtnFace; // around the plotting rectangle
-    TChartFont LabelFont;
     bool View3D = false;
 
     // Margins around everything, in percent of the chart size or in pixels.
@@ -273,6 +272,7 @@ class TChart : public QWidget
     int downX_ = 0, downY_ = 0;
     bool moved_ = false;
     TChartTool *mouseTool_ = nullptr;
+    bool seriesCursor_ = false;
     friend class TChartZoom;
 };
 
