@@ -9,6 +9,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 
 namespace charting
 {
@@ -130,6 +131,38 @@ inline void Combine(QRgb &d, QRgb s, TPenMode mode)
     }
 }
 
+// Cuts a segment to a rectangle (Liang-Barsky); false when nothing of it lies inside. A
+// segment inside keeps its exact end points, so drawing it twice gives the same pixels.
+bool ClipSegment(QLine &l, const QRect &r)
+{
+    const double x0 = l.x1(), y0 = l.y1(), dx = l.x2() - x0, dy = l.y2() - y0;
+    double t0 = 0, t1 = 1;
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-dx, x0 - r.left()) || !edge(dx, r.right() - x0) || !edge(-dy, y0 - r.top()) ||
+        !edge(dy, r.bottom() - y0))
+        return false;
+    if (t0 > 0 || t1 < 1)
+        l = QLine(static_cast<int>(std::lround(x0 + t0 * dx)),
+                  static_cast<int>(std::lround(y0 + t0 * dy)),
+                  static_cast<int>(std::lround(x0 + t1 * dx)),
+                  static_cast<int>(std::lround(y0 + t1 * dy)));
+    return true;
+}
+
 bool DirectTarget(const QImage *img)
 {
     return img && img->devicePixelRatio() == 1.0 &&
@@ -183,8 +216,11 @@ void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &
         // A thin line in an exclusive mode, pixel by pixel: the end point is left out, as
         // with the platform's pens, so lines that meet do not cancel at their joints.
         const QRgb src = ToQColor(Pen.Color).rgb();
-        int x0 = line->x1(), y0 = line->y1();
-        const int x1 = line->x2(), y1 = line->y2();
+        QLine seg = *line;
+        if (!ClipSegment(seg, limit.adjusted(-1, -1, 1, 1)))
+            seg = QLine(); // wholly outside: nothing to draw
+        int x0 = seg.x1(), y0 = seg.y1();
+        const int x1 = seg.x2(), y1 = seg.y2();
         const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
         const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
         int err = dx + dy;

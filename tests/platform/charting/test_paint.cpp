@@ -208,6 +208,23 @@ TEST_F(PaintTest, DrawingOutsideAPaintInExclusiveModesErasesExactly)
         c->Rectangle(50, 50, 150, 120);
         c->Rectangle(50, 50, 150, 120);
         EXPECT_EQ(Grab(), before);
+        // A line running far off the picture (a fork line of a steep median), a wide and a
+        // dashed pen, and a polyline whose segments meet.
+        c->Line(100, 100, 10000000, -4000000);
+        EXPECT_NE(Grab(), before);
+        c->Line(100, 100, 10000000, -4000000);
+        c->Pen.Width = 3;
+        c->Line(30, 250, 350, 20);
+        c->Line(30, 250, 350, 20);
+        c->Pen.Width = 1;
+        c->Pen.Style = psDash;
+        c->Line(30, 20, 350, 250);
+        c->Line(30, 20, 350, 250);
+        c->Pen.Style = psSolid;
+        const std::vector<TPoint> fork{{40, 200}, {120, 60}, {200, 220}, {330, 70}};
+        c->Polyline(fork);
+        c->Polyline(fork);
+        EXPECT_EQ(Grab(), before);
     }
     chart->Canvas->Pen.Mode = pmCopy;
 }
