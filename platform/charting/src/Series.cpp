@@ -356,9 +356,14 @@ void TChartSeries::DrawAllValues()
     for (int i = first; i <= last && i < Count(); ++i)
         DrawValue(i);
     if (Marks.Visible)
-        for (int i = first; i <= last && i < Count(); ++i)
-            if (!IsNull(i))
-                DrawMark(i, CalcXPos(i), CalcYPos(i));
+        DrawMarks(first, last);
+}
+
+void TChartSeries::DrawMarks(int first, int last)
+{
+    for (int i = first; i <= last && i < Count(); ++i)
+        if (!IsNull(i))
+            DrawMark(i, CalcXPos(i), CalcYPos(i));
 }
 
 int TChartSeries::Clicked(int x, int y) const
@@ -580,9 +585,7 @@ void TLineSeries::DrawAllValues()
             if (!IsNull(i))
                 DrawPointer(Pointer, CalcXPos(i), CalcYPos(i), PointColor(i));
     if (Marks.Visible)
-        for (int i = first_; i <= last_ && i < Count(); ++i)
-            if (!IsNull(i))
-                DrawMark(i, CalcXPos(i), CalcYPos(i));
+        DrawMarks(first_, last_);
 }
 
 void TLineSeries::DrawValue(int i)
@@ -829,8 +832,13 @@ void TArrowSeries::DrawValue(int i)
                     {static_cast<int>(std::lround(bx + uy * hw)),
                      static_cast<int>(std::lround(by - ux * hw))}});
     }
-    if (Marks.Visible)
-        DrawMark(i, x1, y1);
+}
+
+void TArrowSeries::DrawMarks(int first, int last)
+{
+    for (int i = first; i <= last && i < Count(); ++i)
+        if (!IsNull(i))
+            DrawMark(i, CalcXPosValue(EndXValues[i]), CalcYPosValue(EndYValues[i]));
 }
 
 int TArrowSeries::Clicked(int x, int y) const

@@ -175,6 +175,7 @@ class TChartSeries
     TColor PointColor(int i) const; // the per-point colour, or the series colour
     void DrawPointer(const TSeriesPointer &p, int x, int y, TColor color);
     void DrawMark(int index, int x, int y);
+    virtual void DrawMarks(int first, int last);
 
   private:
     friend class TChartValueList;
@@ -291,6 +292,7 @@ class TArrowSeries : public TChartSeries
     int AddArrow(double x0, double y0, double x1, double y1, const std::string &label = {},
                  TColor color = clDefault);
     void DrawValue(int ValueIndex) override;
+    void DrawMarks(int first, int last) override;
     int Clicked(int x, int y) const override;
     void ValueRange(int first, int last, double &lo, double &hi) const override;
 };
