@@ -10,9 +10,11 @@
 #include <cmath>
 #include <limits>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 
 constexpr int kTick = 4;
 
@@ -60,8 +62,8 @@ void TChartZoom::SetActive(bool a)
 
 bool TChart::LayoutInputs::operator==(const LayoutInputs &o) const
 {
-    return w == o.w && h == o.h && std::equal(std::begin(margins), std::end(margins),
-                                              std::begin(o.margins)) &&
+    return w == o.w && h == o.h &&
+           std::equal(std::begin(margins), std::end(margins), std::begin(o.margins)) &&
            units == o.units && titleLines == o.titleLines && bands == o.bands;
 }
 
@@ -273,8 +275,12 @@ void TChart::LayoutChanged()
 
 void TChart::Invalidate()
 {
+    // Changes made by the paint's own hooks (series refilled, colours set per bar) are part of
+    // the picture being drawn; they must not wipe what is drawn later outside the paint.
+    if (painting_)
+        return;
     needsPaint_ = true;
-    if (autoRepaint_ && !painting_)
+    if (autoRepaint_)
         update();
 }
 
@@ -325,7 +331,8 @@ TChart::LayoutInputs TChart::CurrentInputs(const QRect &r) const
     return in;
 }
 
-namespace {
+namespace
+{
 bool UsedBy(const std::vector<TChartSeries *> &series, const TChartAxis *a)
 {
     for (auto *s : series)
@@ -469,8 +476,10 @@ void TChart::DoLayout(const QRect &r) const
                 a->SetLayout(cr.Left, cr.Right, cr.Bottom, bottomRes);
             continue;
         }
-        const int s = cr.Top + static_cast<int>(std::lround(cr.Height() * a->StartPosition() / 100.0));
-        const int e = cr.Top + static_cast<int>(std::lround(cr.Height() * a->EndPosition() / 100.0));
+        const int s =
+            cr.Top + static_cast<int>(std::lround(cr.Height() * a->StartPosition() / 100.0));
+        const int e =
+            cr.Top + static_cast<int>(std::lround(cr.Height() * a->EndPosition() / 100.0));
         a->SetLayout(s, e, a->OtherSide() ? cr.Right : cr.Left,
                      a->OtherSide() ? rightRes : leftRes);
     }
@@ -735,7 +744,8 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             if (left < lastEdge + 4)
                 continue;
             lastEdge = left + w;
-            const int y0 = axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
+            const int y0 =
+                axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
             Canvas->Line(pos, axis->LinePos(), pos,
                          axis->LinePos() + (axis == TopAxis ? -kTick : kTick));
             for (size_t k = 0; k < lines.size(); ++k)
@@ -785,7 +795,8 @@ void TChart::DrawTextLabels(TChartAxis *axis, TChartSeries *s)
     const double span = std::fabs(axis->Maximum() - axis->Minimum());
     const double pxPerPoint = span > 0 ? chartRect_.Width() / span : chartRect_.Width();
     const int sampleWidth = widthOf(labelOf(first));
-    int step = std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
+    int step =
+        std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
     if (axis->Increment() > 1)
         step = std::max(step, static_cast<int>(std::ceil(axis->Increment())));
     int lastRight = std::numeric_limits<int>::min();
@@ -1028,6 +1039,10 @@ void TChart::mouseMoveEvent(QMouseEvent *e)
         if (std::find(tools_.begin(), tools_.end(), t) != tools_.end() &&
             (t->Active() || t == mouseTool_))
             t->MouseMove(s, x, y);
+    if (zoomDrag_ && !(e->buttons() & Qt::LeftButton))
+        Zoom->SetActive(false); // the release went elsewhere (a menu opened by a handler)
+    if (panning_ && !(e->buttons() & Qt::RightButton))
+        panning_ = false;
     if (zoomDrag_) {
         if (!zoom_->active_ || !Zoom->Allow)
             Zoom->SetActive(false);
@@ -1069,6 +1084,24 @@ void TChart::mouseMoveEvent(QMouseEvent *e)
     }
     if (OnMouseMove)
         OnMouseMove(s, x, y);
+    // The mouse cursor of a series under the pointer.
+    if (e->buttons() == Qt::NoButton) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        for (int i = SeriesCount() - 1; i >= 0; --i) {
+            TChartSeries *ser = series_[static_cast<size_t>(i)];
+            if (ser->Active() && ser->Cursor != Qt::ArrowCursor && ser->Clicked(x, y) >= 0) {
+                shape = ser->Cursor;
+                break;
+            }
+        }
+        if (shape != Qt::ArrowCursor) {
+            setCursor(shape);
+            seriesCursor_ = true;
+        } else if (seriesCursor_) {
+            unsetCursor();
+            seriesCursor_ = false;
+        }
+    }
 }
 
 void TChart::mouseReleaseEvent(QMouseEvent *e)

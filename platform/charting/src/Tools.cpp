@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 int DistanceToSegment(int px, int py, int x0, int y0, int x1, int y1)
 {
     const double dx = x1 - x0, dy = y1 - y0;
@@ -111,6 +113,11 @@ void TAnnotationTool::Draw(Stage stage)
     c.UnClipRectangle();
     bounds_ = CalcBounds();
     const TRect &b = bounds_;
+    if (!Shape.CustomPosition) {
+        // The box's place, for the program to read as the shape's left and top.
+        Shape.Left = b.Left;
+        Shape.Top = b.Top;
+    }
     if (Callout.Visible) {
         c.Pen = Callout.Pen;
         const int ex = std::clamp(Callout.XPosition, b.Left, b.Right);
@@ -171,8 +178,8 @@ TDrawLine *TDrawLineTool::AddLine(double x0, double y0, double x1, double y1)
 
 void TDrawLineTool::DeleteLine(TDrawLine *line)
 {
-    auto it = std::find_if(lines_.begin(), lines_.end(),
-                           [&](const auto &p) { return p.get() == line; });
+    auto it =
+        std::find_if(lines_.begin(), lines_.end(), [&](const auto &p) { return p.get() == line; });
     if (it == lines_.end())
         return;
     if (selected_ == line)
@@ -329,9 +336,9 @@ void TDrawLineTool::MouseUp(TMouseButton, TShiftState, int x, int y)
     if (x == downX_ && y == downY_)
         return;
     if (d == Drag::New) {
-        lines_.push_back(std::make_unique<TDrawLine>(
-            TDrawLine{h->CalcPosPoint(downX_), v->CalcPosPoint(downY_), h->CalcPosPoint(x),
-                      v->CalcPosPoint(y)}));
+        lines_.push_back(
+            std::make_unique<TDrawLine>(TDrawLine{h->CalcPosPoint(downX_), v->CalcPosPoint(downY_),
+                                                  h->CalcPosPoint(x), v->CalcPosPoint(y)}));
         if (OnNewLine)
             OnNewLine(this);
         chart_->Repaint();

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace charting {
+namespace charting
+{
 
 // A colour is a Windows colour value, 0x00BBGGRR. Two values outside that range carry meaning:
 // clNone (nothing is drawn; a point with this colour is a null point) and clDefault (a point
@@ -58,8 +59,16 @@ enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 // Pen modes of the canvas: copy, exclusive-or with the pen colour, its inverse, and inversion of
 // what is under the pen. Drawing twice in pmXor, pmNotXor or pmNot restores the pixels exactly.
 enum TPenMode { pmCopy, pmXor, pmNotXor, pmNot };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
-                   bsDiagCross };
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 struct TChartPen {
     TColor Color = clBlack;
