@@ -66,8 +66,8 @@ int32_t InitZarvoPlus(int32_t, const char *marketName, const char *symbol, void 
         zarvoPlus().init(marketName, symbol, block, round);
         return 1;
     } catch (...) {
-        // Without its state the run takes no bars.
-        zarvoPlus().init(nullptr, nullptr, nullptr, nullptr);
+        // A run that could not start takes no bars.
+        zarvoPlus().detach();
         return 0;
     }
 }

@@ -20,6 +20,8 @@ class ZarvoPlus
     // when the bar does not fit the block's per-bar arrays (or no block was given).
     int run(const ReaderBar &bar);
     void close(ZarvoPlusSummary &out);
+    // Forget the chart's block: later bars are refused until the next init.
+    void detach() noexcept { block_ = nullptr; }
 
     static constexpr int kCapacity = TRADESYS_BLOCK_BARS;
 

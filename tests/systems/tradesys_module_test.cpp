@@ -240,6 +240,16 @@ TEST_F(TradesysModule, JolvWeeklyBuyFilledAtTheOpenThenStoppedAndBackToWaiting)
     EXPECT_DOUBLE_EQ(atSignal.ShownPrice, s[signalBar].high);
     const double entryLevel = atSignal.ShownPrice;
 
+    // A bar whose high equals its low never fills, even above the entry level.
+    {
+        std::vector<ReaderBar> doji = s.bars();
+        BarSeries next = s;
+        const ReaderBar &d =
+            next.add(entryLevel + 3, entryLevel + 3, entryLevel + 3, entryLevel + 3);
+        doji.push_back(d);
+        EXPECT_EQ(+jolv(market, "LB", doji).Position, 0);
+    }
+
     // The next bar opens above the entry level: filled at the open. Its low lies far below the
     // new stop, but a position is never stopped out on the bar of its entry.
     const double fillOpen = entryLevel + 3;
@@ -295,6 +305,34 @@ TEST_F(TradesysModule, JolvWeeklyBuyFilledAtTheOpenThenStoppedAndBackToWaiting)
             EXPECT_STREQ(sum.ShownText, "Entry = None ");
         }
     }
+}
+
+TEST_F(TradesysModule, JolvSecondCloseShiftsTheProfits)
+{
+    // A second Close without a bar in between reports the first Close's open profit as the
+    // last trade's profit: the chart closes each run once.
+    BarSeries s = risingWithGaps(0);
+    SystemSummary sum{};
+    for (int i = 0; i < 200 && sum.StateLetter != 'G'; ++i) {
+        const double low = 100 + 2.0 * i;
+        s.add(low + 0.2, low + 1.5, low, low + 1.2);
+        sum = jolv("LUMBER", "LB", s.bars());
+    }
+    ASSERT_EQ(+sum.StateLetter, 'G');
+    const double open = sum.ShownPrice + 1;
+    s.add(open, open + 2, open - 1, open + 1.5);
+    SystemResult result{};
+    ASSERT_EQ(lib().initTheSystem(500, "LUMBER", "LB", &result), 1);
+    for (const ReaderBar &bar : s.bars())
+        lib().runTheSystem(&bar, &result);
+    SystemSummary first{};
+    SystemSummary second{};
+    lib().closeTheSystem(&first);
+    lib().closeTheSystem(&second);
+    EXPECT_EQ(+first.Position, 1);
+    EXPECT_NEAR(first.OpenProfit, 1.5 * 110, 1e-6);
+    EXPECT_EQ(+first.LastTradeProfit, 0);
+    EXPECT_NEAR(second.LastTradeProfit, first.OpenProfit, 1e-9);
 }
 
 TEST_F(TradesysModule, JolvIgnoresBarsBeforeAugust1995AndUndatedBars)
@@ -581,6 +619,24 @@ TEST_F(ZarvoPlusModule, DdsTradeStartsAtTheStartBarWithAnUnroundedStop)
     EXPECT_NEAR(block->TradeEquities[0], (92 - 95.0) * 50, 1e-9);
     EXPECT_EQ(+run.summary.Position, -1);
     EXPECT_NEAR(run.summary.PrevTradeEquity, (92 - 95.0) * 50, 1e-9);
+}
+
+TEST_F(ZarvoPlusModule, SymbolPbTakesNoRulesBelowOneUnit)
+{
+    // The same prices scaled below 1.0: under the symbol PB the bars take no volatility and
+    // no rules, so the outside bar opens nothing.
+    const BarSeries s = outsideBarMarket();
+    std::vector<ReaderBar> small = s.bars();
+    for (ReaderBar &b : small) {
+        b.open /= 200;
+        b.high /= 200;
+        b.low /= 200;
+        b.close /= 200;
+    }
+    EXPECT_EQ(+zarvo("NO SUCH MARKET", "XX", small, 21).summary.Position, -1);
+    const ZarvoRun pb = zarvo("NO SUCH MARKET", "PB", small, 21);
+    EXPECT_EQ(+pb.summary.Position, 0);
+    EXPECT_EQ(+pb.summary.OpenEquity, 0);
 }
 
 TEST_F(ZarvoPlusModule, BarsWithoutPricesStillWriteTheirOutputs)
