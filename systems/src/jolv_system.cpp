@@ -45,6 +45,7 @@ bool JolvSystem::init(const char *marketName, const char *symbol)
     amount_ = m.amount;
     factor_ = m.factor;
     pointValue_ = m.pointValue;
+    started_ = true;
     // A run with no bar yet reports the initial state, not an empty one.
     storeResult();
     return true;
@@ -71,7 +72,7 @@ bool JolvSystem::ensureSlot(int n)
 int JolvSystem::run(const ReaderBar &in)
 {
     const int n = barCount_;
-    if (n >= kMaxBars || !ensureSlot(n))
+    if (!started_ || n >= kMaxBars || !ensureSlot(n))
         return TRADESYS_BAR_REFUSED;
     bars_[n] = Bar{in.date, in.open, in.high, in.low, in.close};
     if (in.date == 0)

@@ -89,6 +89,7 @@ class JolvSystem
     std::vector<double> atr1_, atr2_;
     std::vector<std::int32_t> counter_, barSignal_, bias_;
     int barCount_ = 0;
+    bool started_ = false; // a market was found by init
     bool datesAscending_ = true;
     bool signalSeen_ = false; // some counted bar holds a non-zero bias signal
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+extern "C" size_t tradesys_c_shown_text(const char *text, long value, char *out, size_t outSize);
+
 namespace
 {
 
@@ -173,6 +175,9 @@ TEST_F(TradesysModule, EntryTextsArePlainTextsWithOneNumberMarker)
     EXPECT_EQ(shownText("ReEntry = %ld ", -7), "ReEntry = -7 ");
     EXPECT_EQ(shownText("Entry = None ", 99), "Entry = None ");
     EXPECT_EQ(shownText("%s%n%x %ld %ld", 5), "%s%n%x 5 %ld");
+    char fromC[32];
+    tradesys_c_shown_text("ReEntry = %ld ", 42, fromC, sizeof fromC);
+    EXPECT_STREQ(fromC, "ReEntry = 42 ");
     char small[8];
     EXPECT_EQ(tradesys_shown_text("Entry = %ld ", 123456, small, sizeof small), 7u);
     EXPECT_STREQ(small, "Entry =");
