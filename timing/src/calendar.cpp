@@ -3,12 +3,14 @@
 #include <cmath>
 #include <limits>
 
-namespace zarvo {
+namespace zarvo
+{
 
-namespace {
+namespace
+{
 
-constexpr int kFirstDate = 10101;    // 0001-01-01
-constexpr int kLastDate = 99991231;  // 9999-12-31
+constexpr int kFirstDate = 10101;   // 0001-01-01
+constexpr int kLastDate = 99991231; // 9999-12-31
 constexpr int kTDateTimeBase = 18991230;
 
 // Day numbers of the first and last supported dates (computed by DateToDayNumber).
@@ -107,8 +109,8 @@ double DateToTDateTime(int date)
 
 int TDateTimeToDate(double value)
 {
-    std::int64_t day = static_cast<std::int64_t>(DateToDayNumber(kTDateTimeBase)) +
-                       TruncToInt64(value);
+    std::int64_t day =
+        static_cast<std::int64_t>(DateToDayNumber(kTDateTimeBase)) + TruncToInt64(value);
     if (day < FirstDayNumber())
         day = FirstDayNumber();
     if (day > LastDayNumber())

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace zarvo {
+namespace zarvo
+{
 
 int DateToDayNumber(int date);
 int DayNumberToDate(int dayNumber);

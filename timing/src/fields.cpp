@@ -5,9 +5,11 @@
 #include <cstring>
 #include <locale.h>
 
-namespace zarvo {
+namespace zarvo
+{
 
-namespace {
+namespace
+{
 
 // The shift of each character position of a field. Every amount is below 0x20, so no digit,
 // sign, point, exponent letter or terminating zero byte ever scrambles into a blank.
@@ -21,7 +23,10 @@ locale_t CLocale()
 
 } // namespace
 
-int ShiftOfPosition(int position) { return kShift[position % 8]; }
+int ShiftOfPosition(int position)
+{
+    return kShift[position % 8];
+}
 
 double DecodeNumberField(const char *field, int len)
 {
@@ -38,8 +43,14 @@ double DecodeNumberField(const char *field, int len)
     return strtod_l(text, nullptr, CLocale());
 }
 
-double DecodeNumberField4(const char *field) { return DecodeNumberField(field, 4); }
-double DecodeNumberField8(const char *field) { return DecodeNumberField(field, 8); }
+double DecodeNumberField4(const char *field)
+{
+    return DecodeNumberField(field, 4);
+}
+double DecodeNumberField8(const char *field)
+{
+    return DecodeNumberField(field, 8);
+}
 
 void EncodeNumberField(char *field, int len)
 {
@@ -52,8 +63,14 @@ void EncodeNumberField(char *field, int len)
     }
 }
 
-void EncodeNumberField4(char *field) { EncodeNumberField(field, 4); }
-void EncodeNumberField8(char *field) { EncodeNumberField(field, 8); }
+void EncodeNumberField4(char *field)
+{
+    EncodeNumberField(field, 4);
+}
+void EncodeNumberField8(char *field)
+{
+    EncodeNumberField(field, 8);
+}
 
 bool WriteNumberField(char *field, int len, const std::string &text)
 {

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace zarvo {
+namespace zarvo
+{
 
 // Every number in a rotation table is stored as text whose characters are shifted up by an
 // amount that depends on their position in the field; a blank stays a blank. The amounts are

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-namespace zarvo {
+namespace zarvo
+{
 
 void ShowLibraryMessage(const char *text)
 {

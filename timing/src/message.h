@@ -1,7 +1,8 @@
 // The library's own message boxes and its reports through the host's callback.
 #pragma once
 
-namespace zarvo {
+namespace zarvo
+{
 
 // Shows text in the host's message box when the running program provides one
 // (VarnakLibraryMessageBox), else writes it to standard error.

@@ -6,9 +6,11 @@
 
 #include <vector>
 
-namespace zarvo {
+namespace zarvo
+{
 
-namespace {
+namespace
+{
 
 bool Exists(const std::string &path)
 {

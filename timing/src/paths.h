@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace zarvo {
+namespace zarvo
+{
 
 // The path of an existing file or folder whose name equals path but for letter case (and '\'
 // separators). When nothing matches, the parts that do exist are resolved and the rest is kept

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-namespace zarvo {
+namespace zarvo
+{
 
-namespace {
+namespace
+{
 
 const TermInfo kTerms[4] = {
     {"IMT", 19821231, 24, 6, 'I'},
@@ -27,14 +29,20 @@ std::string Printf(const char *format, int a, const char *b)
 
 } // namespace
 
-const TermInfo &InfoOfTerm(int term) { return kTerms[term & 3]; }
+const TermInfo &InfoOfTerm(int term)
+{
+    return kTerms[term & 3];
+}
 
 long StampNumberOfDate(int date)
 {
     return static_cast<long>(DateToDayNumber(date)) - DateToDayNumber(kStampBase) + 1;
 }
 
-int DateOfStampNumber(long number) { return AddDays(kStampBase, number - 1); }
+int DateOfStampNumber(long number)
+{
+    return AddDays(kStampBase, number - 1);
+}
 
 void PutStampText(char *field8, long number)
 {
@@ -86,8 +94,8 @@ std::string DayTableBytes(int headerNumber, long stampNumber, const std::vector<
     return bytes;
 }
 
-bool TermTableBytes(int term, const std::vector<std::vector<std::string>> &rows,
-                    std::string &bytes, std::string &error)
+bool TermTableBytes(int term, const std::vector<std::vector<std::string>> &rows, std::string &bytes,
+                    std::string &error)
 {
     const TermInfo &info = InfoOfTerm(term);
     bytes.clear();

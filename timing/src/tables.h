@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-namespace zarvo {
+namespace zarvo
+{
 
 enum Term { kImt = 0, kMdm = 1, kLng = 2, kSht = 3 };
 
 struct TermInfo {
-    const char *name;   // "IMT" ...; also the extension of the term's files
-    int baseDate;       // yyyymmdd the day offsets count from
-    int rowSize;        // bytes per term-table row
-    int fieldsPerRow;   // 4-character fields per row
-    char stockLetter;   // first letter of the stock-group file names
+    const char *name; // "IMT" ...; also the extension of the term's files
+    int baseDate;     // yyyymmdd the day offsets count from
+    int rowSize;      // bytes per term-table row
+    int fieldsPerRow; // 4-character fields per row
+    char stockLetter; // first letter of the stock-group file names
 };
 
 const TermInfo &InfoOfTerm(int term); // term 0 to 3
@@ -50,8 +51,8 @@ std::string DayTableBytes(int headerNumber, long stampNumber, const std::vector<
 
 // The bytes of a term table: each row a list of field texts (at most 4 characters each; missing
 // fields are written as "0"). Returns false and sets error when a text does not fit.
-bool TermTableBytes(int term, const std::vector<std::vector<std::string>> &rows,
-                    std::string &bytes, std::string &error);
+bool TermTableBytes(int term, const std::vector<std::vector<std::string>> &rows, std::string &bytes,
+                    std::string &error);
 
 // The end row: phase 9, the term's AR value and the long-term variant.
 std::vector<std::string> EndRow(int ar, int variant);

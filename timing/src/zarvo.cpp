@@ -24,8 +24,10 @@
 
 #define ZARVO_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace zarvo {
-namespace {
+namespace zarvo
+{
+namespace
+{
 
 constexpr int kRecords = ZARVO_POINT_RECORDS;
 constexpr int kCycleCapacity = 5000; // entries read from a day table
@@ -91,9 +93,15 @@ double EndMarkDate()
     return value;
 }
 
-InversionMark EndMark() { return InversionMark{EndMarkDate(), 0}; }
+InversionMark EndMark()
+{
+    return InversionMark{EndMarkDate(), 0};
+}
 
-int Negate(int v) { return v == INT_MIN ? INT_MAX : -v; }
+int Negate(int v)
+{
+    return v == INT_MIN ? INT_MAX : -v;
+}
 
 __attribute__((format(printf, 1, 2))) void ReportTpMessage(const char *format, ...)
 {
@@ -114,7 +122,10 @@ void ShowMissingFiles(const char *format, const char *term)
     ShowLibraryMessage(buffer);
 }
 
-std::string FolderFile(const std::string &name) { return ResolvePath(g.folder + name); }
+std::string FolderFile(const std::string &name)
+{
+    return ResolvePath(g.folder + name);
+}
 
 bool FileExists(const std::string &path)
 {
@@ -299,8 +310,8 @@ int BuildCycleTable(int period, int k)
         const int m = ((k - 1) % period) + period;
         phase = phase >= 4 ? 1 : phase + 1;
         ++run;
-        std::int64_t offset = static_cast<std::int64_t>(g.dayOffset[k - 1]) + g.dayOffset[m - 1] -
-                              g.dayOffset[m - 2];
+        std::int64_t offset =
+            static_cast<std::int64_t>(g.dayOffset[k - 1]) + g.dayOffset[m - 1] - g.dayOffset[m - 2];
         if (offset > INT32_MAX)
             offset = INT32_MAX;
         if (offset < INT32_MIN)
@@ -345,7 +356,8 @@ void RewriteStamp(const std::string &path, const unsigned char *header2, int hor
     if (file)
         ok = (std::fclose(file) == 0) && ok;
     if (ok) {
-        g.stamp = DateOfStampNumber(TruncToInt64(DecodeNumberField8(reinterpret_cast<char *>(back + 4))));
+        g.stamp =
+            DateOfStampNumber(TruncToInt64(DecodeNumberField8(reinterpret_cast<char *>(back + 4))));
         return;
     }
     std::string key = path + "|" + std::to_string(horizonDate);
@@ -384,7 +396,8 @@ bool LoadTerm()
         return false;
     }
     (void)DecodeNumberField4(reinterpret_cast<const char *>(header1 + 4)); // read, not used
-    g.stamp = DateOfStampNumber(TruncToInt64(DecodeNumberField8(reinterpret_cast<const char *>(header2 + 4))));
+    g.stamp = DateOfStampNumber(
+        TruncToInt64(DecodeNumberField8(reinterpret_cast<const char *>(header2 + 4))));
 
     std::memset(g.dayOffset, 0, sizeof g.dayOffset);
     std::memset(g.phase, 0, sizeof g.phase);
@@ -482,8 +495,14 @@ int LoadShortTerm(void *pointArray)
 
 // ---------------------------------------------------------------- projection
 
-void PutI32(unsigned char *record, int offset, std::int32_t v) { WriteInt32LE(record + offset, v); }
-void PutF64(unsigned char *record, int offset, double v) { WriteDoubleLE(record + offset, v); }
+void PutI32(unsigned char *record, int offset, std::int32_t v)
+{
+    WriteInt32LE(record + offset, v);
+}
+void PutF64(unsigned char *record, int offset, double v)
+{
+    WriteDoubleLE(record + offset, v);
+}
 
 unsigned char *NextRecord(int term)
 {
@@ -491,7 +510,10 @@ unsigned char *NextRecord(int term)
     return array + static_cast<std::size_t>(g.counters[term]) * kRecordSize[term];
 }
 
-int Field0(int row) { return TruncToInt(g.rows[row][0]); }
+int Field0(int row)
+{
+    return TruncToInt(g.rows[row][0]);
+}
 
 void BuildImtPoint(int j, int i)
 {
@@ -761,4 +783,7 @@ ZARVO_EXPORT bool put_iv(int term, int dir, int row, double date, int fileNo, co
     return written;
 }
 
-ZARVO_EXPORT void get_iv(void) { LoadInversions(); }
+ZARVO_EXPORT void get_iv(void)
+{
+    LoadInversions();
+}
