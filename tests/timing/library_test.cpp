@@ -111,6 +111,20 @@ TEST_F(Interface, MissingFilesGiveTheirMessages)
     }
 }
 
+TEST_F(Interface, OverlongFolderIsRefusedWithACutReport)
+{
+    Day(kImt, {{20070105, 1, 1}});
+    Term(kImt, 1, {kPlainRow});
+    ASSERT_EQ(Imt().status, 1);
+    folder = folder + std::string(5000, 'x') + "/";
+    EXPECT_EQ(Imt().status, -1);
+    EXPECT_EQ(Request<ImtPoint>("SHT", 1, "1", 60000).status, -2);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_EQ(Reports()[0].size(), 255u);
+    EXPECT_EQ(Reports()[0].rfind("ZARVO I/O ERROR /", 0), 0u);
+    EXPECT_FALSE(PutIv(kImt, -1, 20070105));
+}
+
 TEST_F(Interface, MissingTermTableWithoutCallbackIsSilent)
 {
     Day(kImt, {{20070105, 1, 1}});
@@ -765,7 +779,8 @@ TEST_F(SampleTables, EverySampleMarketHasPointsOverTheSampleData)
     const fs::path built = fs::path(VARNAK_BIN_DIR) / "zarvo";
     ASSERT_TRUE(fs::exists(built / "FILE0.IMT"));
     for (auto &e : fs::directory_iterator(built))
-        fs::copy_file(e.path(), dir / e.path().filename());
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), dir / e.path().filename());
     const double horizon = Tdt(20270630);
     struct Market {
         int fileNo;
