@@ -91,6 +91,14 @@ bool CompareItems(const MasterItem &a, const MasterItem &b)
     return std::strncmp(na, nb, kSortNameLength) < 0;
 }
 
+// "F<n>.DAT" and "F<n>.DOP".
+std::string NumberedName(int fileNumber, const char *extension)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "F%d.%s", fileNumber, extension);
+    return name;
+}
+
 std::string MasterPath(const std::string &folder)
 {
     std::string path = FindFileNoCase(folder, "MASTER");
@@ -168,7 +176,7 @@ std::vector<std::string> DescriptionLines(const std::string &text)
 // Finds and parses the description of file number n; false after the reader's message.
 bool ReadDescription(const std::string &folder, int fileNumber)
 {
-    std::string path = FindFileNoCase(folder, "F" + std::to_string(fileNumber) + ".DOP");
+    std::string path = FindFileNoCase(folder, NumberedName(fileNumber, "DOP"));
     if (path.empty()) {
         path = FindFileNoCase(folder, "ALLDATA.DOP");
     }
@@ -434,7 +442,7 @@ int OpenComm(const char *folder, int item)
         }
         p->code = g_priceCode < 0 ? g_priceCode + 2 : g_priceCode;
 
-        const std::string name = "F" + std::to_string(fileNumber) + ".DAT";
+        const std::string name = NumberedName(fileNumber, "DAT");
         g_pricePath = FindFileNoCase(given, name);
         if (g_pricePath.empty()) {
             g_pricePath = JoinPath(given, name);
