@@ -156,15 +156,15 @@ bool ReadQmasterRecord(const unsigned char *r, int slot, int record)
 
 void ReadQmasterFile(const std::string &folder)
 {
+    InputFile file;
     bool wide = true;
     std::string path = FindFileNoCase(folder, "QMASTER2");
-    if (path.empty()) {
+    if (path.empty() || !file.Open(path)) {
         wide = false;
         path = FindFileNoCase(folder, "QMASTER");
-    }
-    InputFile file;
-    if (path.empty() || !file.Open(path)) {
-        return;
+        if (path.empty() || !file.Open(path)) {
+            return; // no master file: the folder adds no items
+        }
     }
     if (int(g_folders.size()) - 1 >= kMaxFolders) {
         if (!g_folderLimitReported) {
