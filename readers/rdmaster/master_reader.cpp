@@ -66,16 +66,18 @@ const char *EmptyText()
     return g_text;
 }
 
-// The 16-character name of a record, blank-padded.
-std::string PaddedName(const unsigned char *record)
-{
-    char name[17];
-    std::memcpy(name, record + 7, 16);
-    name[16] = '\0';
-    char padded[17];
-    std::snprintf(padded, sizeof padded, "%-16.16s", name);
-    return padded;
-}
+// The 16-character name of a record, blank-padded (text exports allocate nothing, so nothing
+// can be thrown across the border).
+struct PaddedName {
+    char text[17];
+    explicit PaddedName(const unsigned char *record)
+    {
+        char name[17];
+        std::memcpy(name, record + 7, 16);
+        name[16] = '\0';
+        std::snprintf(text, sizeof text, "%-16.16s", name);
+    }
+};
 
 bool CompareItems(const MasterItem &a, const MasterItem &b)
 {
@@ -89,6 +91,14 @@ bool CompareItems(const MasterItem &a, const MasterItem &b)
     std::memcpy(nb, b.record + 7, 16);
     na[16] = nb[16] = '\0';
     return std::strncmp(na, nb, kSortNameLength) < 0;
+}
+
+// "F<n>.DAT" and "F<n>.DOP".
+std::string NumberedName(int fileNumber, const char *extension)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "F%d.%s", fileNumber, extension);
+    return name;
 }
 
 std::string MasterPath(const std::string &folder)
@@ -168,7 +178,7 @@ std::vector<std::string> DescriptionLines(const std::string &text)
 // Finds and parses the description of file number n; false after the reader's message.
 bool ReadDescription(const std::string &folder, int fileNumber)
 {
-    std::string path = FindFileNoCase(folder, "F" + std::to_string(fileNumber) + ".DOP");
+    std::string path = FindFileNoCase(folder, NumberedName(fileNumber, "DOP"));
     if (path.empty()) {
         path = FindFileNoCase(folder, "ALLDATA.DOP");
     }
@@ -228,10 +238,12 @@ int ReadMaster(const char *folder, ReportCallback report)
         SetReportCallback(report);
         const std::string given = folder != nullptr ? folder : "";
         g_items.clear();
-        if (!kExport && FindFileNoCase(given, "ALLDATA.DOP").empty()) {
+        const std::string path = MasterPath(given);
+        // The default description goes only into a folder that is a MASTER folder.
+        if (!kExport && FindFileNoCase(given, "ALLDATA.DOP").empty() &&
+            !FindFileNoCase(given, "MASTER").empty()) {
             WriteDefaultDescription(JoinPath(given, "ALLDATA.DOP"));
         }
-        const std::string path = MasterPath(given);
         InputFile file;
         if (!file.Open(path)) {
             if (kExport) {
@@ -287,8 +299,8 @@ const char *GetMenuLine(int item)
         return EmptyText();
     }
     return FormatText(g_text, sizeof g_text, "%-16.16s  %c  %6.0f  %6.0f ",
-                      PaddedName(p->record).c_str(), p->record[33],
-                      double(MbfToFloat(p->record + 25)), double(MbfToFloat(p->record + 29)));
+                      PaddedName(p->record).text, p->record[33], double(MbfToFloat(p->record + 25)),
+                      double(MbfToFloat(p->record + 29)));
 }
 
 const char *GetName(int item)
@@ -297,7 +309,7 @@ const char *GetName(int item)
     if (p == nullptr) {
         return EmptyText();
     }
-    FormatText(g_text, sizeof g_text, "%-16.16s", PaddedName(p->record).c_str());
+    FormatText(g_text, sizeof g_text, "%-16.16s", PaddedName(p->record).text);
     if (!kExport) {
         TrimTrailing(g_text, 16);
     }
@@ -368,7 +380,7 @@ const char *GetSymbol(int item)
     }
     if (!kExport) {
         return FormatText(g_text, sizeof g_text, "%-2.2s",
-                          CommodityCodeOfName(PaddedName(p->record).c_str()));
+                          CommodityCodeOfName(PaddedName(p->record).text));
     }
     const unsigned char flag = p->record[35];
     if (flag != ' ' && flag != '\0') {
@@ -434,7 +446,7 @@ int OpenComm(const char *folder, int item)
         }
         p->code = g_priceCode < 0 ? g_priceCode + 2 : g_priceCode;
 
-        const std::string name = "F" + std::to_string(fileNumber) + ".DAT";
+        const std::string name = NumberedName(fileNumber, "DAT");
         g_pricePath = FindFileNoCase(given, name);
         if (g_pricePath.empty()) {
             g_pricePath = JoinPath(given, name);
