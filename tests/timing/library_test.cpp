@@ -346,6 +346,32 @@ TEST_F(Projection, IntermediateTermDatesAreBusinessDaysFromTheCycleDate)
     }
 }
 
+TEST_F(Projection, DayOffsetsCountFromEachTermsBaseDate)
+{
+    // Offset 6210 is 2000-01-01, a Saturday: 730426 - 724216 days after 1982-12-31.
+    struct Case {
+        int offset;
+        const char *n;
+        int date;
+    } imt[] = {{0, "0", 19821231}, {6210, "0", 20000103}, {6210, "-1", 19991231}};
+    for (const auto &c : imt) {
+        Day(kImt, {{c.offset, 1, 2}});
+        Term(kImt, 1, {{"1", c.n, "1", ".5", ".5", ".5"}});
+        EXPECT_EQ(Imt(1, "1", 0.0).dates(), std::vector<int>{c.date}) << c.offset;
+    }
+    // Medium term from Monday 1973-12-31: week 0 is shown on Wednesday 1974-01-02.
+    Day(kMdm, {{0, 1, 1}});
+    Term(kMdm, 1, {{"1", "0", "1", "0", "0", "0", "0"}}, 1, 0);
+    EXPECT_EQ(Mdm(1, "1", 0.0).dates(), std::vector<int>{19740102});
+    // Long term from Sunday 1978-12-31: month 1 is 1979-01-15, its Wednesday 01-17; by weeks,
+    // week 0 is the Wednesday before, 1978-12-27.
+    Day(kLng, {{0, 1, 1}});
+    Term(kLng, 1, {{"1", "1", "1", "0", "0", "0", "0"}}, 1, 1);
+    EXPECT_EQ(Lng(1, "1", 0.0).dates(), std::vector<int>{19790117});
+    Term(kLng, 1, {{"1", "0", "1", "0", "0", "0", "0"}}, 1, 2);
+    EXPECT_EQ(Lng(1, "1", 0.0).dates(), std::vector<int>{19781227});
+}
+
 TEST_F(Projection, IntermediateTermStrengthAndPercentages)
 {
     struct Case {
