@@ -29,7 +29,10 @@
 extern "C" {
 #endif
 
-/* One bar as ReadComm delivers it: 44 bytes, little-endian, no gaps. */
+/* One bar as ReadComm delivers it: 44 bytes, little-endian, no gaps. The guard lets the other
+ * library headers that carry the same record stand beside this one. */
+#ifndef VARNAK_READER_BAR_DEFINED
+#define VARNAK_READER_BAR_DEFINED
 #pragma pack(push, 1)
 typedef struct ReaderBar {
     int32_t year;  /* four-digit year */
@@ -45,6 +48,7 @@ typedef struct ReaderBar {
     int32_t openInterest; /* 0 where the data has none */
 } ReaderBar;
 #pragma pack(pop)
+#endif
 
 #ifdef __cplusplus
 static_assert(sizeof(ReaderBar) == 44, "ReaderBar must be 44 bytes");

@@ -21,6 +21,17 @@ namespace
 {
 
 constexpr bool kExport = VARNAK_MSEXP != 0;
+
+// rdmaster shows its failures in "Data Error" boxes of its own; the export variant reports
+// through the host's callback.
+template <typename... A> void Complain(const char *format, A... args)
+{
+    if (kExport) {
+        ReportMessage(format, args...);
+    } else {
+        ReportDataError(format, args...);
+    }
+}
 constexpr std::size_t kMasterRecord = 53;
 constexpr int kCapacity = kExport ? 1000 : 1002;
 // The name compared by the sort: 16 characters here, 11 in the export variant.
@@ -115,7 +126,7 @@ bool WriteDefaultDescription(const std::string &path)
         return true;
     }
     if (!kExport) {
-        ReportMessage("Unable to write\n%s", path.c_str());
+        ReportDataError("Unable to write\n%s", path.c_str());
     }
     return false;
 }
@@ -185,7 +196,7 @@ bool ReadDescription(const std::string &folder, int fileNumber)
     if (path.empty()) {
         const std::string allData = JoinPath(folder, "ALLDATA.DOP");
         if (!kExport) {
-            ReportMessage("No DOP file found\n%s", allData.c_str());
+            ReportDataError("No DOP file found\n%s", allData.c_str());
             return false;
         }
         if (!WriteDefaultDescription(allData)) {
@@ -200,7 +211,7 @@ bool ReadDescription(const std::string &folder, int fileNumber)
         if (kExport) {
             ReportMessage("no DOP files found on \n%s", path.c_str());
         } else {
-            ReportMessage("No DOP file found\n%s", path.c_str());
+            ReportDataError("No DOP file found\n%s", path.c_str());
         }
         return false;
     }
@@ -228,8 +239,6 @@ bool ReadDescription(const std::string &folder, int fileNumber)
 
 } // namespace
 
-// rdmaster's failures were "Data Error" boxes of its own; they now reach the host's report
-// callback like every other reader's messages, so the library needs no GUI.
 extern "C" {
 
 int ReadMaster(const char *folder, ReportCallback report)
@@ -249,7 +258,7 @@ int ReadMaster(const char *folder, ReportCallback report)
             if (kExport) {
                 ReportMessage("no data on \n%s", path.c_str());
             } else {
-                ReportMessage("File not found\n%s", path.c_str());
+                ReportDataError("File not found\n%s", path.c_str());
             }
             return 0;
         }
@@ -267,7 +276,7 @@ int ReadMaster(const char *folder, ReportCallback report)
                 continue;
             }
             if (int(g_items.size()) >= kCapacity) {
-                ReportMessage("Too many records; the rest are not listed\n%s", path.c_str());
+                Complain("Too many records; the rest are not listed\n%s", path.c_str());
                 break;
             }
             item.code = 0;
@@ -277,7 +286,7 @@ int ReadMaster(const char *folder, ReportCallback report)
             if (kExport) {
                 ReportMessage("no data found in MASTER");
             } else {
-                ReportMessage("No records found\n%s", path.c_str());
+                ReportDataError("No records found\n%s", path.c_str());
             }
             return 0;
         }
@@ -455,12 +464,12 @@ int OpenComm(const char *folder, int item)
             if (kExport) {
                 ReportMessage("File not found\n%s", g_pricePath.c_str());
             } else {
-                ReportMessage("File not found\n%s", g_pricePath.c_str());
+                ReportDataError("File not found\n%s", g_pricePath.c_str());
             }
             return 0;
         }
         if (g_recordLength < 4) {
-            ReportMessage("Bad record length in MASTER\n%s", g_pricePath.c_str());
+            Complain("Bad record length in MASTER\n%s", g_pricePath.c_str());
             g_priceFile.Close();
             return 0;
         }
@@ -542,3 +551,4 @@ double Dconv(int item, double raw)
 }
 
 } // extern "C"
+
