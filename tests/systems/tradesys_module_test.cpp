@@ -289,6 +289,22 @@ TEST_F(TradesysModule, JolvWeeklyBuyFilledAtTheOpenThenStoppedAndBackToWaiting)
     EXPECT_STREQ(stopped.ShownText, "ReEntry = %ld ");
     EXPECT_DOUBLE_EQ(stopped.ShownPrice, stopped.LongReEntryLevel);
 
+    // Within the re-entry window a bar that trades above the stop re-enters long, here at its
+    // open, and the entry line reads as a re-entry.
+    {
+        BarSeries again = s;
+        again.add(gapOpen, gapOpen + 0.5, gapOpen - 0.5, gapOpen);
+        const double reOpen = std::ceil(stopped.Stop) + 1;
+        again.add(reOpen, reOpen + 1, reOpen - 0.5, reOpen + 0.5);
+        const SystemSummary re = jolv(market, "LB", again.bars());
+        EXPECT_EQ(+re.Position, 1);
+        EXPECT_DOUBLE_EQ(re.EntryPrice, reOpen);
+        EXPECT_EQ(+re.ReEntryFlag, 1);
+        EXPECT_EQ(+re.ReEntryDirection, 0);
+        EXPECT_STREQ(re.ShownText, "ReEntry = %ld ");
+        EXPECT_NEAR(re.LastTradeProfit, (gapOpen - fillOpen) * pointValue, 1e-6);
+    }
+
     // Sideways below the last high: the re-entry stays possible for 20 bars from the last new
     // high (the fill bar), then the system is back to waiting.
     const size_t fillBar = signalBar + 1;
