@@ -6,6 +6,28 @@
 #include <functional>
 #include <vector>
 
+// One record per bar, written by the parabolic study when the chart runs the parabolic Zarvo
+// Plus system.
+struct ParaSarRecord {
+    bool Signal = false;   // the bar carries a parabolic Zarvo Plus point
+    int32_t Direction = 0; // +1 long, -1 short
+    int32_t StartBar = 0;  // bar where the current SAR direction began
+    double EntryPrice = 0; // price at which it began
+    double Sar = 0;
+};
+
+// The chart's parabolic Zarvo Plus trade state.
+struct ParaZarvoPlusState {
+    bool Fresh = false;    // still the Zarvo Plus trade itself (no stop by the SAR since)
+    bool SarMoved = false; // the SAR changed on the last bar taken in
+    int32_t Direction = 0; // +1 long, -1 short, 0 flat
+    int32_t EntryDate = 0; // day serial of the entry
+    double EntryPrice = 0;
+    double Sar = 0;
+    double PrevTradeEquity = 0; // profit of the last trade closed by the SAR, in money
+    double OpenEquity = 0;      // open profit at the last bar's close, in money
+};
+
 namespace chart
 {
 

@@ -8,7 +8,7 @@
 // its series when the load is done. The read loop itself (checks, cut tests, progress, feeding
 // the trading systems) is BarLoadEngine.
 #include "core/datetime.h"
-#include "varnak_reader.h"
+#include "readers/include/varnak_reader.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The bound reader's entry points as the chart document calls them. Until the main window's
 // reader table is in place these are bound by name from the loaded reader library; a test (or
 // the built-in readers) may install a table of its own.
-#include "varnak_reader.h"
+#include "readers/include/varnak_reader.h"
 
 namespace chart
 {
