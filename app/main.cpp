@@ -2,9 +2,18 @@
 #include "main_form.h"
 #include "splash_form.h"
 #include "ui/application.h"
+#include "ui/messagebox.h"
 
 #include <QThread>
 #include <memory>
+
+// The message boxes the loaded libraries show of their own (the reader's "Data Error" box,
+// the turning-point library's reports) come here, found by name at run time. A null caption
+// is the platform's default one.
+extern "C" int VarnakLibraryMessageBox(const char *text, const char *caption)
+{
+    return MessageBox(text ? text : "", caption ? caption : "Error", MB_OK);
+}
 
 int main(int argc, char **argv)
 {

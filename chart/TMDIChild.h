@@ -21,6 +21,9 @@
 #include "chart_window.h"
 #include "core/datetime.h"
 #include "core/ini.h"
+#include "parabolic_zarvo.h"
+#include "period_bars.h"
+#include "systems/include/tradesys_api.h"
 
 #include "charting/Charting.h"
 
@@ -36,6 +39,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -479,4 +483,48 @@ class TMDIChild : public QWidget, public IChartWindow
     TMainForm *owner_;
     bool shown_ = false;
     bool closed_ = false;
+
+    // --- recalculation and loading (chart/recalc.cpp, chart/bar_loader.cpp,
+    //     chart/titles_and_dates.cpp) ---
+  public:
+    // The loader's dates (LastLoadEnd above is the end reached by the load before).
+    TDateTime LastBarDate = 0;   // reader bar being handled; after a load, where blank bars go on
+    TDateTime FirstDataDate = 0; // first reader bar of the load (base of the progress meter)
+    TDateTime ExpectedDate = 0;  // daily charts: the next day still owed a bar
+    TDateTime LastReadDate = 0;  // last reader bar that passed the checks (titles, reports)
+    // Intraday: earliest and latest bar time of the load and the smallest step between bars.
+    int SessionOpenTime = 0;
+    int SessionCloseTime = 1600;
+    int BarStep = 0;
+    // The reader-bar buffer ReadComm fills; after an intraday load its time field holds the
+    // running time from which scrolling continues blank bars. FillerBar: a daily gap bar as the
+    // trading systems get it.
+    ReaderBar ReaderBarBuffer{};
+    ReaderBar FillerBar{};
+    // The trading-system records, in the library's layouts; the library keeps the address of
+    // ZarvoPlusBlock between InitZarvoPlus and CloseZarvoPlus.
+    ::SystemResult SystemResult{};
+    ::SystemSummary SystemSummary{};
+    ::ZarvoPlusBlock ZarvoPlusBlock{};
+    ::ZarvoPlusSummary ZarvoPlusSummary{};
+    // One parabolic SAR record per bar loaded (TMyPARA::Calculate fills them with
+    // UseParaZarvoP), and the parabolic Zarvo Plus state derived from them.
+    std::vector<ParaSarRecord> ParaSarRecords;
+    ParaZarvoPlusState ParaZarvoPlus{};
+    // The chart's period from its flags (Daily when none is set).
+    chart::ChartPeriod Period() const;
+    // DateTimeToBar that tells "no bar answers" (the date lies past the last bar, or is not
+    // above 0) apart from bar 0: std::nullopt then.
+    std::optional<double> FindDateTimeBar(TDateTime date);
+    // The quarter of a date: 1 for January to March ... 4; 0 for no valid month.
+    static int QuarterOfDate(TDateTime date);
+
+  private:
+    void RunRecalc(QObject *Sender);
+    void FeedSystems(const ReaderBar &bar, int barCount);
+    void EndLoadStep();
+    // A recalculation asked for while another one runs waits for it to end.
+    bool recalcDeferred_ = false;
+    bool deferredMenuRebuild_ = false;
+    bool zarvoRefusedShown_ = false;
 };

@@ -4,6 +4,9 @@
 // flags. One instance each, for the whole program.
 #include "core/datetime.h"
 #include "core/library.h"
+#include "readers/include/varnak_reader.h"
+#include "systems/include/tradesys_api.h"
+#include "timing/include/zarvo_api.h"
 
 #include <array>
 #include <string>
@@ -24,23 +27,23 @@ extern std::string DataFolder;
 extern std::string ReaderLibraryName;
 extern HMODULE ReaderLibrary;
 
-// The two libraries loaded at start; entry points are kept by name until the typed
-// interfaces bind them (every name is checked at load).
+// The two libraries loaded at start and their entry points, bound by name (a library that
+// lacks one of them is refused at load).
 extern HMODULE ZarvoLibrary;
 extern HMODULE TradesysLibrary;
 struct ZarvoEntryPoints {
-    void *ZarvoTPS = nullptr;
-    void *ZLoop = nullptr;
-    void *put_iv = nullptr;
-    void *get_iv = nullptr;
+    ZarvoTPSFn ZarvoTPS = nullptr;
+    ZLoopFn ZLoop = nullptr;
+    PutIvFn put_iv = nullptr;
+    GetIvFn get_iv = nullptr;
 };
 struct TradesysEntryPoints {
-    void *InitTheSystem = nullptr;
-    void *RunTheSystem = nullptr;
-    void *CloseTheSystem = nullptr;
-    void *InitZarvoPlus = nullptr;
-    void *RunZarvoPlus = nullptr;
-    void *CloseZarvoPlus = nullptr;
+    InitTheSystemFn InitTheSystem = nullptr;
+    RunTheSystemFn RunTheSystem = nullptr;
+    CloseTheSystemFn CloseTheSystem = nullptr;
+    InitZarvoPlusFn InitZarvoPlus = nullptr;
+    RunZarvoPlusFn RunZarvoPlus = nullptr;
+    CloseZarvoPlusFn CloseZarvoPlus = nullptr;
 };
 extern ZarvoEntryPoints ZarvoEntries;
 extern TradesysEntryPoints TradesysEntries;

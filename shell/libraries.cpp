@@ -4,26 +4,41 @@
 #include "core/files.h"
 #include "globals.h"
 
+#include <functional>
 #include <initializer_list>
+#include <vector>
 #include <utility>
 
 namespace {
+// One entry point to bind: its export name and where its address goes.
+struct Binding {
+    const char *name;
+    std::function<void(void *)> store;
+};
+
+template <typename Fn> Binding Bind(const char *name, Fn &slot)
+{
+    return {name, [&slot](void *address) { slot = reinterpret_cast<Fn>(address); }};
+}
+
 // Every named export must be there: a caller never checks an entry point before it calls.
-HMODULE LoadAndBind(const char *fileName, const char *failure,
-                    std::initializer_list<std::pair<const char *, void **>> exports)
+HMODULE LoadAndBind(const char *fileName, const char *failure, std::initializer_list<Binding> exports)
 {
     HMODULE h = LoadLibrary(ProgramFolder() + fileName);
     if (!h)
         throw Exception(failure);
-    for (const auto &[name, slot] : exports) {
-        *slot = GetProcAddress(h, name);
-        if (!*slot) {
-            for (const auto &e : exports)
-                *e.second = nullptr;
+    std::vector<void *> addresses;
+    for (const Binding &b : exports) {
+        void *address = GetProcAddress(h, b.name);
+        if (!address) {
             FreeLibrary(h);
             throw Exception(failure);
         }
+        addresses.push_back(address);
     }
+    size_t i = 0;
+    for (const Binding &b : exports)
+        b.store(addresses[i++]);
     return h;
 }
 } // namespace
@@ -33,10 +48,8 @@ void LoadZarvoLibrary()
     FreeZarvoLibrary(); // a second start-up on the same window loads it anew
     auto &z = ZarvoEntries;
     ZarvoLibrary = LoadAndBind("ZarvoDll.DLL", "Unable to load:  ZarvoDLL.DLL ",
-                               {{"ZarvoTPS", &z.ZarvoTPS},
-                                {"ZLoop", &z.ZLoop},
-                                {"put_iv", &z.put_iv},
-                                {"get_iv", &z.get_iv}});
+                               {Bind("ZarvoTPS", z.ZarvoTPS), Bind("ZLoop", z.ZLoop),
+                                Bind("put_iv", z.put_iv), Bind("get_iv", z.get_iv)});
 }
 
 void LoadTradesysLibrary()
@@ -44,12 +57,12 @@ void LoadTradesysLibrary()
     FreeTradesysLibrary();
     auto &t = TradesysEntries;
     TradesysLibrary = LoadAndBind("tradesys.dll", "Unable to load:  TRADESYS.DLL ",
-                                  {{"InitTheSystem", &t.InitTheSystem},
-                                   {"RunTheSystem", &t.RunTheSystem},
-                                   {"CloseTheSystem", &t.CloseTheSystem},
-                                   {"InitZarvoPlus", &t.InitZarvoPlus},
-                                   {"RunZarvoPlus", &t.RunZarvoPlus},
-                                   {"CloseZarvoPlus", &t.CloseZarvoPlus}});
+                                  {Bind("InitTheSystem", t.InitTheSystem),
+                                   Bind("RunTheSystem", t.RunTheSystem),
+                                   Bind("CloseTheSystem", t.CloseTheSystem),
+                                   Bind("InitZarvoPlus", t.InitZarvoPlus),
+                                   Bind("RunZarvoPlus", t.RunZarvoPlus),
+                                   Bind("CloseZarvoPlus", t.CloseZarvoPlus)});
 }
 
 void FreeZarvoLibrary()

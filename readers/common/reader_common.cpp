@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include "reader_common.h"
 
 #include <algorithm>
@@ -28,6 +29,23 @@ extern "C" void ReportMessage(const char *format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (g_report != nullptr) {
+        g_report(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text);
+    }
+}
+
+extern "C" void ReportDataError(const char *format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    using HostMessageBox = int (*)(const char *, const char *);
+    if (void *symbol = dlsym(RTLD_DEFAULT, "VarnakLibraryMessageBox")) {
+        reinterpret_cast<HostMessageBox>(symbol)(text, "Data Error");
+    } else if (g_report != nullptr) {
         g_report(text);
     } else {
         std::fprintf(stderr, "%s\n", text);

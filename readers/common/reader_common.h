@@ -15,6 +15,10 @@ void SetReportCallback(ReportCallback report);
 // Formats the message into a 256-byte buffer (a longer text is cut) and hands it to the host's
 // callback, or writes it to standard error when no callback is installed.
 void ReportMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A message box of the library's own, captioned "Data Error": shown through the host's
+// VarnakLibraryMessageBox when the host has one, else handed to the report callback (or
+// standard error) like any other message.
+void ReportDataError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 }
 
 namespace varnak::readers

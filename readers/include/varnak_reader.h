@@ -4,7 +4,22 @@
  * with dlsym under the names below and calls it through the matching pointer type. Nothing but
  * these C types crosses the border: no allocation owned by the other side, no exception.
  * Returned texts live in one static buffer of the reader and must be copied before the next
- * text export of the same reader is called. */
+ * text export of the same reader is called.
+ *
+ * Calling order:
+ *   1. dlopen the library; dlsym every export by name (a library without ReadMaster is no
+ *      reader; any other missing export leaves its slot null).
+ *   2. count = ReadMaster(folder, report): lists the folder; count <= 0 means no items, and then
+ *      no item export is called.
+ *   3. For every item n in 0..count-1: GetName(n), GetSymbolA(n), GetFormat(n),
+ *      GetContractMon(n), each text copied before the next call.
+ *   4. Loading bars: OpenComm(folder, n); when it does not return 1, stop (no CloseComm). For
+ *      the CSI reader then GetMenuLine(flag) (0 contract, 1 total volume and open interest;
+ *      returns the item's conversion code as text) and GetFileName(n). Then ReadComm(&bar)
+ *      while it returns 1, then CloseComm().
+ *   5. Rconv(n, price) and Dconv(n, raw) at any time for an item of the current listing.
+ *   6. A new ReadMaster invalidates every item number; dlclose releases the reader's tables.
+ * All calls come from one thread; the report callback runs inside the call that reports. */
 #ifndef VARNAK_READER_H
 #define VARNAK_READER_H
 
@@ -14,7 +29,10 @@
 extern "C" {
 #endif
 
-/* One bar as ReadComm delivers it: 44 bytes, little-endian, no gaps. */
+/* One bar as ReadComm delivers it: 44 bytes, little-endian, no gaps. The guard lets the other
+ * library headers that carry the same record stand beside this one. */
+#ifndef VARNAK_READER_BAR_DEFINED
+#define VARNAK_READER_BAR_DEFINED
 #pragma pack(push, 1)
 typedef struct ReaderBar {
     int32_t year;  /* four-digit year */
@@ -30,6 +48,7 @@ typedef struct ReaderBar {
     int32_t openInterest; /* 0 where the data has none */
 } ReaderBar;
 #pragma pack(pop)
+#endif
 
 #ifdef __cplusplus
 static_assert(sizeof(ReaderBar) == 44, "ReaderBar must be 44 bytes");

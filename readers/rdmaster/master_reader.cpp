@@ -21,6 +21,17 @@ namespace
 {
 
 constexpr bool kExport = VARNAK_MSEXP != 0;
+
+// rdmaster shows its failures in "Data Error" boxes of its own; the export variant reports
+// through the host's callback.
+template <typename... A> void Complain(const char *format, A... args)
+{
+    if (kExport) {
+        ReportMessage(format, args...);
+    } else {
+        ReportDataError(format, args...);
+    }
+}
 constexpr std::size_t kMasterRecord = 53;
 constexpr int kCapacity = kExport ? 1000 : 1002;
 // The name compared by the sort: 16 characters here, 11 in the export variant.
@@ -66,16 +77,18 @@ const char *EmptyText()
     return g_text;
 }
 
-// The 16-character name of a record, blank-padded.
-std::string PaddedName(const unsigned char *record)
-{
-    char name[17];
-    std::memcpy(name, record + 7, 16);
-    name[16] = '\0';
-    char padded[17];
-    std::snprintf(padded, sizeof padded, "%-16.16s", name);
-    return padded;
-}
+// The 16-character name of a record, blank-padded (text exports allocate nothing, so nothing
+// can be thrown across the border).
+struct PaddedName {
+    char text[17];
+    explicit PaddedName(const unsigned char *record)
+    {
+        char name[17];
+        std::memcpy(name, record + 7, 16);
+        name[16] = '\0';
+        std::snprintf(text, sizeof text, "%-16.16s", name);
+    }
+};
 
 bool CompareItems(const MasterItem &a, const MasterItem &b)
 {
@@ -89,6 +102,14 @@ bool CompareItems(const MasterItem &a, const MasterItem &b)
     std::memcpy(nb, b.record + 7, 16);
     na[16] = nb[16] = '\0';
     return std::strncmp(na, nb, kSortNameLength) < 0;
+}
+
+// "F<n>.DAT" and "F<n>.DOP".
+std::string NumberedName(int fileNumber, const char *extension)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "F%d.%s", fileNumber, extension);
+    return name;
 }
 
 std::string MasterPath(const std::string &folder)
@@ -105,7 +126,7 @@ bool WriteDefaultDescription(const std::string &path)
         return true;
     }
     if (!kExport) {
-        ReportMessage("Unable to write\n%s", path.c_str());
+        ReportDataError("Unable to write\n%s", path.c_str());
     }
     return false;
 }
@@ -168,14 +189,14 @@ std::vector<std::string> DescriptionLines(const std::string &text)
 // Finds and parses the description of file number n; false after the reader's message.
 bool ReadDescription(const std::string &folder, int fileNumber)
 {
-    std::string path = FindFileNoCase(folder, "F" + std::to_string(fileNumber) + ".DOP");
+    std::string path = FindFileNoCase(folder, NumberedName(fileNumber, "DOP"));
     if (path.empty()) {
         path = FindFileNoCase(folder, "ALLDATA.DOP");
     }
     if (path.empty()) {
         const std::string allData = JoinPath(folder, "ALLDATA.DOP");
         if (!kExport) {
-            ReportMessage("No DOP file found\n%s", allData.c_str());
+            ReportDataError("No DOP file found\n%s", allData.c_str());
             return false;
         }
         if (!WriteDefaultDescription(allData)) {
@@ -190,7 +211,7 @@ bool ReadDescription(const std::string &folder, int fileNumber)
         if (kExport) {
             ReportMessage("no DOP files found on \n%s", path.c_str());
         } else {
-            ReportMessage("No DOP file found\n%s", path.c_str());
+            ReportDataError("No DOP file found\n%s", path.c_str());
         }
         return false;
     }
@@ -218,8 +239,6 @@ bool ReadDescription(const std::string &folder, int fileNumber)
 
 } // namespace
 
-// rdmaster's failures were "Data Error" boxes of its own; they now reach the host's report
-// callback like every other reader's messages, so the library needs no GUI.
 extern "C" {
 
 int ReadMaster(const char *folder, ReportCallback report)
@@ -228,16 +247,18 @@ int ReadMaster(const char *folder, ReportCallback report)
         SetReportCallback(report);
         const std::string given = folder != nullptr ? folder : "";
         g_items.clear();
-        if (!kExport && FindFileNoCase(given, "ALLDATA.DOP").empty()) {
+        const std::string path = MasterPath(given);
+        // The default description goes only into a folder that is a MASTER folder.
+        if (!kExport && FindFileNoCase(given, "ALLDATA.DOP").empty() &&
+            !FindFileNoCase(given, "MASTER").empty()) {
             WriteDefaultDescription(JoinPath(given, "ALLDATA.DOP"));
         }
-        const std::string path = MasterPath(given);
         InputFile file;
         if (!file.Open(path)) {
             if (kExport) {
                 ReportMessage("no data on \n%s", path.c_str());
             } else {
-                ReportMessage("File not found\n%s", path.c_str());
+                ReportDataError("File not found\n%s", path.c_str());
             }
             return 0;
         }
@@ -255,7 +276,7 @@ int ReadMaster(const char *folder, ReportCallback report)
                 continue;
             }
             if (int(g_items.size()) >= kCapacity) {
-                ReportMessage("Too many records; the rest are not listed\n%s", path.c_str());
+                Complain("Too many records; the rest are not listed\n%s", path.c_str());
                 break;
             }
             item.code = 0;
@@ -265,7 +286,7 @@ int ReadMaster(const char *folder, ReportCallback report)
             if (kExport) {
                 ReportMessage("no data found in MASTER");
             } else {
-                ReportMessage("No records found\n%s", path.c_str());
+                ReportDataError("No records found\n%s", path.c_str());
             }
             return 0;
         }
@@ -287,8 +308,8 @@ const char *GetMenuLine(int item)
         return EmptyText();
     }
     return FormatText(g_text, sizeof g_text, "%-16.16s  %c  %6.0f  %6.0f ",
-                      PaddedName(p->record).c_str(), p->record[33],
-                      double(MbfToFloat(p->record + 25)), double(MbfToFloat(p->record + 29)));
+                      PaddedName(p->record).text, p->record[33], double(MbfToFloat(p->record + 25)),
+                      double(MbfToFloat(p->record + 29)));
 }
 
 const char *GetName(int item)
@@ -297,7 +318,7 @@ const char *GetName(int item)
     if (p == nullptr) {
         return EmptyText();
     }
-    FormatText(g_text, sizeof g_text, "%-16.16s", PaddedName(p->record).c_str());
+    FormatText(g_text, sizeof g_text, "%-16.16s", PaddedName(p->record).text);
     if (!kExport) {
         TrimTrailing(g_text, 16);
     }
@@ -368,7 +389,7 @@ const char *GetSymbol(int item)
     }
     if (!kExport) {
         return FormatText(g_text, sizeof g_text, "%-2.2s",
-                          CommodityCodeOfName(PaddedName(p->record).c_str()));
+                          CommodityCodeOfName(PaddedName(p->record).text));
     }
     const unsigned char flag = p->record[35];
     if (flag != ' ' && flag != '\0') {
@@ -434,7 +455,7 @@ int OpenComm(const char *folder, int item)
         }
         p->code = g_priceCode < 0 ? g_priceCode + 2 : g_priceCode;
 
-        const std::string name = "F" + std::to_string(fileNumber) + ".DAT";
+        const std::string name = NumberedName(fileNumber, "DAT");
         g_pricePath = FindFileNoCase(given, name);
         if (g_pricePath.empty()) {
             g_pricePath = JoinPath(given, name);
@@ -443,12 +464,12 @@ int OpenComm(const char *folder, int item)
             if (kExport) {
                 ReportMessage("File not found\n%s", g_pricePath.c_str());
             } else {
-                ReportMessage("File not found\n%s", g_pricePath.c_str());
+                ReportDataError("File not found\n%s", g_pricePath.c_str());
             }
             return 0;
         }
         if (g_recordLength < 4) {
-            ReportMessage("Bad record length in MASTER\n%s", g_pricePath.c_str());
+            Complain("Bad record length in MASTER\n%s", g_pricePath.c_str());
             g_priceFile.Close();
             return 0;
         }
@@ -530,3 +551,4 @@ double Dconv(int item, double raw)
 }
 
 } // extern "C"
+

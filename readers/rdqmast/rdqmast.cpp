@@ -86,10 +86,14 @@ long FieldInt(const unsigned char *p, std::size_t width)
     return std::strtol(text.c_str(), nullptr, 10);
 }
 
-std::string FileBaseName(int record)
+struct BaseName {
+    char text[16];
+};
+
+BaseName FileBaseName(int record)
 {
-    char name[32];
-    std::snprintf(name, sizeof name, record < 1000 ? "F%03d" : "F%07d", record);
+    BaseName name;
+    std::snprintf(name.text, sizeof name.text, record < 1000 ? "F%03d" : "F%07d", record);
     return name;
 }
 
@@ -152,15 +156,15 @@ bool ReadQmasterRecord(const unsigned char *r, int slot, int record)
 
 void ReadQmasterFile(const std::string &folder)
 {
+    InputFile file;
     bool wide = true;
     std::string path = FindFileNoCase(folder, "QMASTER2");
-    if (path.empty()) {
+    if (path.empty() || !file.Open(path)) {
         wide = false;
         path = FindFileNoCase(folder, "QMASTER");
-    }
-    InputFile file;
-    if (path.empty() || !file.Open(path)) {
-        return;
+        if (path.empty() || !file.Open(path)) {
+            return; // no master file: the folder adds no items
+        }
     }
     if (int(g_folders.size()) - 1 >= kMaxFolders) {
         if (!g_folderLimitReported) {
@@ -327,13 +331,14 @@ int ReadDt2Bar(ReaderBar *out)
     }
 }
 
-const char *ItemText(int item, const char *format, const std::string &text)
+// Text exports allocate nothing, so nothing can be thrown across the border.
+const char *ItemText(int item, const char *format, const char *text)
 {
     if (ItemAt(item) == nullptr) {
         g_text[0] = '\0';
         return g_text;
     }
-    return FormatText(g_text, sizeof g_text, format, text.c_str());
+    return FormatText(g_text, sizeof g_text, format, text);
 }
 
 } // namespace
@@ -374,7 +379,7 @@ const char *GetMenuLine(int flag)
 const char *GetName(int item)
 {
     const CsiItem *p = ItemAt(item);
-    ItemText(item, "%-40.40s", p ? p->name : std::string());
+    ItemText(item, "%-40.40s", p ? p->name.c_str() : "");
     if (p != nullptr) {
         TrimTrailing(g_text, 40);
     }
@@ -384,7 +389,7 @@ const char *GetName(int item)
 const char *GetSymbol(int item)
 {
     const CsiItem *p = ItemAt(item);
-    return ItemText(item, "%-8.8s", p ? p->symbol : std::string());
+    return ItemText(item, "%-8.8s", p ? p->symbol.c_str() : "");
 }
 
 const char *GetSymbolA(int item)
@@ -430,13 +435,14 @@ const char *GetContractMon(int item)
 const char *GetFormat(int item)
 {
     const CsiItem *p = ItemAt(item);
-    return ItemText(item, "%-1.1s", p ? std::string(1, p->period) : std::string());
+    const char letter[2] = {p ? p->period : '\0', '\0'};
+    return ItemText(item, "%-1.1s", letter);
 }
 
 const char *GetFileName(int item)
 {
     const CsiItem *p = ItemAt(item);
-    return ItemText(item, "%s", p ? FileBaseName(p->record) : std::string());
+    return ItemText(item, "%s", FileBaseName(p ? p->record : 0).text);
 }
 
 int OpenComm(const char * /*folder: each item knows its own*/, int item)
@@ -449,7 +455,7 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
         }
         g_openItem = item;
         const std::string &folder = g_folders.at(p->folderSlot);
-        const std::string base = FileBaseName(p->record);
+        const std::string base = FileBaseName(p->record).text;
         g_barPath = FindFileNoCase(folder, base + ".DT2");
         g_dt2 = !g_barPath.empty();
         if (!g_dt2) {

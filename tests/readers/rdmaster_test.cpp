@@ -180,6 +180,21 @@ TEST_F(RdmasterTest, ExportVariantListsSymbolsAndWritesTheDescriptionWhenOpening
     EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 
+TEST_F(RdmasterTest, KeepsAnExistingSharedDescription)
+{
+    WriteFile(dir / "MASTER", MasterFile({M(1, "GOLD")}));
+    const std::string own = Dop({"\"DATE\",0,0", "\"CLOSE\",2,0"});
+    WriteFile(dir / "alldata.dop", own);
+    WriteFile(dir / "F1.DAT", DatRecord({1261211, 4005.5f}, 28));
+    Reader &r = Rdmaster();
+    ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 1);
+    EXPECT_EQ(ReadText(dir / "alldata.dop"), own);
+    EXPECT_FALSE(fs::exists(dir / "ALLDATA.DOP"));
+    ExpectBars(r.ReadBars(dir.Str(), 0), {Bar(20261211, 0, 0, 0, 4005.5f, 0, 0)});
+    EXPECT_EQ(r.Rconv(0, 40.056), 4006); // CLOSE 2,0: code 2, rounded
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(RdmasterTest, CommodityCodesOfNames)
 {
     const char *names[] = {"LEAN HOGS",    "Corn No.2",   "SOYBEAN OIL",   "EURO FX", "US T-BOND",
@@ -219,6 +234,12 @@ TEST_F(RdmasterTest, DamagedInputs)
     const std::vector<Case> cases = {
         {"missing MASTER", false, [](const TempFolder &) {}, 0, 0, {"File not found\n@/MASTER"}},
         {"missing MASTER", true, [](const TempFolder &) {}, 0, 0, {"no data on \n@/MASTER"}},
+        {"missing folder",
+         false,
+         [](const TempFolder &d) { fs::remove(d.Path()); },
+         0,
+         0,
+         {"File not found\n@/MASTER"}},
         {"empty MASTER",
          false,
          [](const TempFolder &d) { WriteFile(d / "MASTER", ""); },

@@ -299,6 +299,39 @@ TEST_F(RdqmastTest, StopsAtTheFolderCapacityWithOneReport)
     EXPECT_THAT(Messages()[0], ::testing::StartsWith("Too many data folders"));
 }
 
+// The bundled sample data the program opens at its first start.
+TEST_F(RdqmastTest, ReadsTheBundledSampleData)
+{
+    const std::string folder = std::string(VARNAK_SOURCE_DIR) + "/app/sample/Data";
+    Reader &r = R();
+    std::vector<std::string> lines = r.List(folder);
+    EXPECT_THAT(lines, ElementsAre("Corn|C       |D|03/27", "Crude Oil|CL      |D|02/27",
+                                   "Gold|GC      |D|02/27", "Japanese Yen|JY      |D|03/27",
+                                   "S&P 500 Index|SP      |D|03/27", "Soybeans|S       |D|01/27",
+                                   "Treasury Bonds|US      |D|03/27", "Wheat|W       |D|03/27"));
+    for (int n = 0; n < int(lines.size()); ++n) {
+        SCOPED_TRACE(lines[n]);
+        const std::vector<ReaderBar> bars = r.ReadBars(folder, n, 1);
+        ASSERT_EQ(bars.size(), 3116u); // the weekdays of 2015-01-02 to 2026-12-11
+        EXPECT_EQ(bars.front().date, 20150102);
+        EXPECT_EQ(bars.back().date, 20261211);
+        for (std::size_t k = 0; k < bars.size(); ++k) {
+            const ReaderBar &b = bars[k];
+            ASSERT_TRUE(b.low > 0 && b.low <= b.open && b.low <= b.close && b.high >= b.open &&
+                        b.high >= b.close)
+                << "bar " << k;
+            ASSERT_GT(b.volume, 0);
+            ASSERT_GT(b.openInterest, 0);
+            if (k > 0) {
+                ASSERT_GT(b.date, bars[k - 1].date);
+            }
+            // Every price lies on the market's tick: rounding leaves it unchanged.
+            ASSERT_FLOAT_EQ(float(r.Dconv(n, r.Rconv(n, b.close))), b.close) << "bar " << k;
+        }
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
 // Damaged, truncated and missing inputs: each gives its message, or none, and never a crash.
 TEST_F(RdqmastTest, DamagedInputs)
 {

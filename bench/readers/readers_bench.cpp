@@ -1,0 +1,215 @@
+// Reads 1,000,000 bars through each reader plug-in (loaded with dlopen, as the host does) and
+// through a plain fread of the same file, record by record.
+#include "varnak_reader.h"
+#include "vendor_files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+using namespace varnak::vendorfiles;
+
+namespace
+{
+
+constexpr int kBars = 1000000;
+
+// Dates cycle through 1950-2049 so that every record is a valid daily bar.
+int32_t DateOf(int k)
+{
+    const int day = k % 28 + 1, month = k / 28 % 12 + 1, year = 1950 + k / (28 * 12) % 100;
+    return year * 10000 + month * 100 + day;
+}
+
+// The generated vendor folder, made once and removed at exit.
+struct Folder {
+    std::filesystem::path path;
+    Folder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "varnak-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path = pattern;
+        Qmaster2Entry dta, dt2;
+        dta.vendor = 1;
+        dta.contract = 202612;
+        dta.code = -3;
+        dta.name = "Treasury Bonds";
+        dta.symbol = "US";
+        dt2 = dta;
+        dt2.vendor = 2;
+        dt2.code = 2;
+        dt2.name = "Crude Oil";
+        dt2.symbol = "CL";
+        WriteFile(File("QMASTER2"), Qmaster2Record(dta) + Qmaster2Record(dt2));
+
+        std::string dtaFile = DtaHeader(true), dt2File = Dt2Header(), datFile;
+        dtaFile.reserve(32u * (kBars + 1));
+        dt2File.reserve(68u * (kBars + 1));
+        datFile.reserve(28u * (kBars + 1));
+        datFile = DatRecord({0, 0, 0, 0, 0, 0, 0}, 28);
+        for (int k = 0; k < kBars; ++k) {
+            const int32_t date = DateOf(k);
+            const uint32_t price = 14500 + uint32_t(k % 400);
+            DtaBar a;
+            a.date = date;
+            a.open = price;
+            a.high = price + 16;
+            a.low = price - 16;
+            a.close = price + 4;
+            a.totalVolume = a.contractVolume = 1000 + k % 5000;
+            a.totalOpenInterest = a.contractOpenInterest = 50000 + k % 999;
+            dtaFile += DtaRecord(a, true);
+            Dt2Bar b;
+            b.date = date;
+            b.open = int32_t(price);
+            b.high = int32_t(price) + 16;
+            b.low = int32_t(price) - 16;
+            b.close = int32_t(price) + 4;
+            b.contractVolume = b.totalVolume = 1000 + k % 5000;
+            b.contractOpenInterest = b.totalOpenInterest = 50000 + k % 999;
+            dt2File += Dt2Record(b);
+            const float p = float(price) / 100.0f;
+            datFile += DatRecord({float(date - 19000000), p, p + 0.16f, p - 0.16f, p + 0.04f,
+                                  float(1000 + k % 5000), float(50000 + k % 999)},
+                                 28);
+        }
+        WriteFile(File("F001.DTA"), dtaFile);
+        WriteFile(File("F002.DT2"), dt2File);
+
+        MasterEntry m;
+        m.fileNumber = 1;
+        m.name = "T-BONDS";
+        WriteFile(File("MASTER"), MasterFile({m}));
+        WriteFile(File("F1.DOP"), DefaultDescription());
+        WriteFile(File("F1.DAT"), datFile);
+    }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string File(const char *name) const { return (path / name).string(); }
+};
+
+const Folder &TheFolder()
+{
+    static Folder folder;
+    return folder;
+}
+
+struct Plugin {
+    void *handle;
+    ReadMasterProc ReadMaster;
+    GetMenuLineProc GetMenuLine;
+    OpenCommProc OpenComm;
+    ReadCommProc ReadComm;
+    CloseCommProc CloseComm;
+
+    explicit Plugin(const char *name)
+    {
+        const std::string path = std::string(VARNAK_BIN_DIR) + "/" + name + ".so";
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            throw std::runtime_error(dlerror());
+        }
+        ReadMaster = reinterpret_cast<ReadMasterProc>(dlsym(handle, "ReadMaster"));
+        GetMenuLine = reinterpret_cast<GetMenuLineProc>(dlsym(handle, "GetMenuLine"));
+        OpenComm = reinterpret_cast<OpenCommProc>(dlsym(handle, "OpenComm"));
+        ReadComm = reinterpret_cast<ReadCommProc>(dlsym(handle, "ReadComm"));
+        CloseComm = reinterpret_cast<CloseCommProc>(dlsym(handle, "CloseComm"));
+    }
+};
+
+extern "C" int IgnoreReport(const char *)
+{
+    return 0;
+}
+
+// `item` of the listing; `csi` calls GetMenuLine as the host does for the CSI reader.
+void ReadThroughPlugin(benchmark::State &state, const char *library, int item, bool csi)
+{
+    const Folder &folder = TheFolder();
+    static std::map<std::string, std::unique_ptr<Plugin>> plugins; // loaded for good
+    std::unique_ptr<Plugin> &loaded = plugins[library];
+    if (!loaded) {
+        loaded = std::make_unique<Plugin>(library);
+    }
+    Plugin &p = *loaded;
+    const std::string dir = folder.path.string();
+    if (p.ReadMaster(dir.c_str(), IgnoreReport) <= item) {
+        state.SkipWithError("listing failed");
+        return;
+    }
+    int64_t bars = 0;
+    for (auto _ : state) {
+        if (p.OpenComm(dir.c_str(), item) != 1) {
+            state.SkipWithError("OpenComm failed");
+            return;
+        }
+        if (csi) {
+            p.GetMenuLine(0);
+        }
+        ReaderBar bar;
+        double sum = 0;
+        while (p.ReadComm(&bar) == 1) {
+            sum += bar.close;
+            ++bars;
+        }
+        p.CloseComm();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+    state.counters["bars_per_second"] =
+        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+}
+
+void PlainFread(benchmark::State &state, const char *name, std::size_t recordSize)
+{
+    const std::string path = TheFolder().File(name);
+    int64_t records = 0;
+    for (auto _ : state) {
+        std::FILE *file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) {
+            state.SkipWithError("cannot open");
+            return;
+        }
+        unsigned char record[128];
+        uint64_t sum = 0;
+        std::fread(record, 1, recordSize, file); // header
+        while (std::fread(record, 1, recordSize, file) == recordSize) {
+            sum += record[12];
+            ++records;
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(records);
+    state.counters["bars_per_second"] =
+        benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(PlainFread, dta_32_bytes, "F001.DTA", 32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dta, "rdqmast", 1, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainFread, dt2_68_bytes, "F002.DT2", 68)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dt2, "rdqmast", 0, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PlainFread, dat_28_bytes, "F1.DAT", 28)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdmaster_dat, "rdmaster", 0, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdmsexp_dat, "rdmsexp", 0, false)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

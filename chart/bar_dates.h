@@ -1,0 +1,106 @@
+#pragma once
+// Conversion between a chart position (a bar index, fractional between bars) and a date, over
+// the chart's bar date labels and, on intraday charts, its bar times. Placed objects store
+// dates with these so that they keep their day when the chart is reloaded, scrolled or given
+// another period.
+#include "core/datetime.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace chart
+{
+
+// A bar's X label as its whole-day date serial; false when it is not a decimal integer.
+inline bool LabelToDay(std::string_view label, long long &day)
+{
+    if (label.empty())
+        return false;
+    const char *first = label.data();
+    const char *last = first + label.size();
+    if (*first == '+')
+        ++first;
+    auto [ptr, ec] = std::from_chars(first, last, day);
+    return ec == std::errc() && ptr == last;
+}
+
+// An HHMM bar time (read as an unsigned 16-bit value) as a time of day; false when the hours
+// are 24 or more or the minutes 60 or more.
+inline bool BarTimeOfDay(int32_t hhmm, TDateTime &time)
+{
+    const unsigned t = static_cast<uint16_t>(hhmm);
+    return TryEncodeTime(static_cast<int>(t / 100), static_cast<int>(t % 100), 0, 0, time);
+}
+
+// The source: Count() bars, Label(i) the X label text of bar i, Time(i) the HHMM of bar i
+// (intraday only; return false when the bar has none).
+//   struct Source { int Count() const; std::string_view Label(int) const;
+//                   bool Time(int, int32_t &) const; };
+
+namespace detail
+{
+template <class Source> bool BarMoment(const Source &src, int i, bool intraday, TDateTime &moment)
+{
+    long long day = 0;
+    if (!LabelToDay(src.Label(i), day))
+        return false;
+    moment = static_cast<double>(day);
+    if (!intraday)
+        return true;
+    int32_t hhmm = 0;
+    TDateTime time = 0;
+    if (!src.Time(i, hhmm) || !BarTimeOfDay(hhmm, time))
+        return false;
+    moment += time;
+    return true;
+}
+} // namespace detail
+
+// The date at position x: daily and longer periods the date of the first bar at or after
+// trunc(x) plus the fraction of x; intraday the date and time of the first bar at or after the
+// nearest bar. 0 when no bar answers.
+template <class Source> TDateTime PositionToDate(const Source &src, double x, bool intraday)
+{
+    const double cut = std::trunc(intraday ? x + 0.5 : x);
+    const int count = src.Count();
+    if (!(cut < count))
+        return 0;
+    const int start = cut < 0 ? 0 : static_cast<int>(cut);
+    for (int i = start; i < count; ++i) {
+        TDateTime moment = 0;
+        if (!detail::BarMoment(src, i, intraday, moment))
+            continue;
+        return intraday ? moment : moment + (x - std::trunc(x));
+    }
+    return 0;
+}
+
+// The position of date t; std::nullopt when t is not above 0 or no bar answers (t beyond the
+// last bar). Intraday: the index of the first bar at or after t. Daily and longer periods: the
+// index before the first bar dated at or after t, plus the fraction of t.
+template <class Source>
+std::optional<double> DateToPosition(const Source &src, TDateTime t, bool intraday)
+{
+    if (!(t > 0))
+        return std::nullopt;
+    if (intraday) {
+        // To the whole millisecond, as stored dates carry.
+        const double day = std::trunc(t);
+        const double ms = std::round((t - day) * 86400000.0);
+        t = day + ms / 86400000.0;
+    }
+    const int count = src.Count();
+    for (int i = 0; i < count; ++i) {
+        TDateTime moment = 0;
+        if (!detail::BarMoment(src, i, intraday, moment))
+            continue;
+        if (moment >= t)
+            return intraday ? static_cast<double>(i) : (i - 1) + (t - std::trunc(t));
+    }
+    return std::nullopt;
+}
+
+} // namespace chart

@@ -1,0 +1,261 @@
+// The bar loader: empties the chart, finds its item, reads the item's bars through the bound
+// reader into bars of the chart's period, feeds the library trading systems, completes the
+// chart after the last bar and sets its paging.
+#include "TMDIChild.h"
+
+#include "TMyCandleSeries.h"
+#include "bar_series_fill.h"
+#include "core/numfmt.h"
+#include "reader_access.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+#include "ui/statusbar.h"
+
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+TMainForm *MainOf(TMainForm *owner)
+{
+    return owner ? owner : MainForm;
+}
+
+bool MenuIsChecked(TMainForm *main, const char *name)
+{
+    if (main == nullptr)
+        return false;
+    TMenuItem *item = main->Menu(name);
+    return item != nullptr && item->Checked();
+}
+
+std::string Text(const char *s)
+{
+    return s ? std::string(s) : std::string();
+}
+
+} // namespace
+
+void TMDIChild::EndLoadStep()
+{
+    // A zoom rectangle being dragged over the old bars is dropped.
+    try {
+        Chart1->Zoom->SetActive(false);
+    } catch (...) {
+    }
+}
+
+void TMDIChild::FeedSystems(const ReaderBar &bar, int barCount)
+{
+    if (JolvOn && TradesysEntries.RunTheSystem)
+        TradesysEntries.RunTheSystem(&bar, &SystemResult);
+    if (!DDSOn && ZarvoPlusOn && TradesysEntries.RunZarvoPlus) {
+        const int32_t result = TradesysEntries.RunZarvoPlus(&bar, &SystemResult, barCount);
+        // The library's per-bar arrays are full: it takes no more bars. Say so once a load.
+        if (result == TRADESYS_BAR_REFUSED && !zarvoRefusedShown_) {
+            zarvoRefusedShown_ = true;
+            MessageBox("The Zarvo Plus system takes at most " + IntToStr(TRADESYS_BLOCK_BARS) +
+                           " bars; the bars after them are not part of its result.",
+                       ApplicationTitle(), MB_OK | MB_ICONWARNING);
+        }
+    }
+}
+
+void TMDIChild::LoadBars()
+{
+    TMainForm *main = MainOf(owner_);
+    const chart::ChartReaderEntries &reader = chart::ChartReader();
+
+    // Start of a load.
+    Chart1->OnMouseMove = nullptr;
+    BarCount = 0;
+    Bars->Clear();
+    if (JOLVSeries) {
+        JOLVSeries->Clear();
+        JOLVSeries->LinePen.Width = 3;
+    }
+    if (ZPSeries) {
+        ZPSeries->Clear();
+        ZPSeries->LinePen.Width = 3;
+    }
+    if (JolvPro) {
+        JolvPro->Clear();
+        JolvPro->Pen.Width = main ? main->BarWidth : 1;
+    }
+    if (!Volumes)
+        Volumes = std::make_unique<std::vector<int>>();
+    if (!OpenInterests)
+        OpenInterests = std::make_unique<std::vector<int>>();
+    if (!BarTimes)
+        BarTimes = std::make_unique<std::vector<int>>();
+    Volumes->clear();
+    OpenInterests->clear();
+    BarTimes->clear();
+    // Clear of each enabled study, tool and system: MA1, MA2, MA3, Bollinger, Keltner,
+    // Fibonacci, every Andrews pitchfork, stochastic, volume and open interest, volatility, RSI,
+    // DMI, MACD, parabolic, CCI, ADX, momentum, swing, money flow, TCI system, DDS system, key
+    // reversal day. Each class joins this list when it lands.
+    Chart1->SetScaleLastPage(true);
+    LastReadDate = 0;
+    ExpectedDate = 0;
+    zarvoRefusedShown_ = false;
+
+    // The item.
+    const int index = main && main->ItemList ? main->ItemList->IndexOf(ChartName) : -1;
+    if (index < 0) {
+        MessageBox(ChartName + "\r" + "Not found in data base", "Data Error", MB_ICONERROR);
+        BarCount = 0;
+        EndLoadStep();
+        return;
+    }
+    DataIndex = index;
+    main->CurrentItem = DataIndex;
+
+    chart::LoadState state;
+    chart::BarStore store;
+    chart::LoadSettings settings;
+    chart::LoadHooks hooks;
+    state.CutDate = CutDate;
+    state.PrevLoadEnd = LastLoadEnd;
+    state.Buffer = ReaderBarBuffer;
+    chart::BarLoadEngine engine(state, store, settings, hooks);
+    engine.StartLoad();
+    // What the load resets is the chart's at once (titles and reports read it).
+    LastBarDate = FirstDataDate = 0;
+    LastClose = PrevClose = 0;
+
+    if (DataType == 12) {
+        std::snprintf(main->RequestSymbol, sizeof main->RequestSymbol, "%s", SymbolFile.c_str());
+        if (reader.SetInterval)
+            reader.SetInterval(DataIndex, BarMinutes);
+        if (reader.GetFormat && Text(reader.GetFormat(DataIndex)) == "I") {
+            IntraDay = true;
+            Daily = Weekly = Monthly = Quarterly = Yearly = false;
+        } else {
+            IntraDay = false;
+            if (!Daily && !Weekly && !Monthly && !Quarterly && !Yearly)
+                Daily = true;
+        }
+    }
+    std::snprintf(main->RequestSymbol, sizeof main->RequestSymbol, "%s", SymbolFile.c_str());
+    if (reader.OpenComm == nullptr || reader.ReadComm == nullptr ||
+        reader.OpenComm(DataFolder.c_str(), DataIndex) != 1) {
+        if (main->StatusBar) {
+            main->StatusBar->SetText(1, "Error opening data");
+            if (main->StatusBar->Bar())
+                main->StatusBar->Bar()->repaint();
+        }
+        return;
+    }
+    if (main->Closing)
+        return;
+    if (DataType == 0) {
+        const std::string menuLine =
+            reader.GetMenuLine ? Text(reader.GetMenuLine(VoloiType == 1 ? 0 : 1)) : std::string();
+        const std::string fileName =
+            reader.GetFileName ? Text(reader.GetFileName(DataIndex)) : std::string();
+        ChartTitle = Format("%s (%s)", menuLine, fileName);
+    }
+
+    settings.period = Period();
+    settings.dataType = DataType;
+    settings.weekends = MenuIsChecked(main, "Weekends1");
+    settings.maxS = MaxS;
+    settings.menuRebuild = MenuRebuild;
+    settings.whatIf = WhatIfValues;
+    settings.tciReport = TciReportRunning;
+    settings.tciReportDate = TciReportDate;
+    settings.zarvoPlusReport = ZarvoPlusReportRunning;
+    settings.zarvoPlusReportDate = ZarvoPlusReportDate;
+    settings.jolvReport = JolvReportRunning;
+    settings.jolvReportDate = JolvReportDate;
+    hooks.closing = [main] { return main->Closing; };
+    const TDateTime today = Date();
+    hooks.today = [today] { return today; };
+    hooks.progress = [main](int percent) {
+        if (main->ProgressMeter)
+            main->ProgressMeter->SetPosition(percent);
+    };
+    hooks.message = [](const std::string &text, const std::string &caption, unsigned flags) {
+        MessageBox(text, caption, flags);
+    };
+    hooks.feed = [this](const ReaderBar &bar, TDateTime, int barCount) {
+        FeedSystems(bar, barCount);
+    };
+
+    // Hands the load's state, and then the bars built so far, to the chart.
+    auto publishState = [&] {
+        BarCount = state.BarCount;
+        LastBarDate = state.LastBarDate;
+        FirstDataDate = state.FirstDataDate;
+        ExpectedDate = state.ExpectedDate;
+        LastReadDate = state.LastReadDate;
+        LastClose = state.LastClose;
+        PrevClose = state.PrevClose;
+        CutDate = state.CutDate;
+        LastLoadEnd = state.PrevLoadEnd;
+        SessionOpenTime = state.SessionOpenTime;
+        SessionCloseTime = state.SessionCloseTime;
+        BarStep = state.BarStep;
+        ReaderBarBuffer = state.Buffer;
+        FillerBar = state.FillerBar;
+    };
+    auto publish = [&] {
+        publishState();
+        chart::FillBarSeries(store, *Bars);
+        Volumes->assign(store.volume.begin(), store.volume.end());
+        OpenInterests->assign(store.openInterest.begin(), store.openInterest.end());
+        BarTimes->assign(store.barTimes.begin(), store.barTimes.end());
+        // One parabolic SAR record per bar, however many bars there are.
+        ParaSarRecords.assign(static_cast<size_t>(BarCount), ParaSarRecord{});
+    };
+
+    const auto end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });
+    if (end == chart::BarLoadEngine::ReadEnd::Closing) {
+        publish();
+        return;
+    }
+    if (reader.CloseComm)
+        reader.CloseComm();
+    if (!engine.HasBars()) {
+        publish();
+        EndLoadStep();
+        return;
+    }
+    publishState();
+    try {
+        UpdateChartTitles();
+    } catch (...) {
+        publish();
+        EndLoadStep();
+        return;
+    }
+    engine.Complete();
+    publish();
+
+    // Paging.
+    const int limit = BarsPerPage > 0 ? BarsPerPage : ThisMaxP > 0 ? ThisMaxP : MaxP;
+    Chart1->SetMaxPointsPerPage(std::min(BarCount, limit));
+    Chart1->BottomAxis->SetAutomatic(false);
+    Chart1->SetScaleLastPage(true);
+    if (ScrollBar1) {
+        ScrollBar1->setValue(ScrollBar1->maximum());
+        ScrollBar1Change();
+    }
+    if (JolvOn && TradesysEntries.CloseTheSystem)
+        TradesysEntries.CloseTheSystem(&SystemSummary);
+    if (!DDSOn && ZarvoPlusOn && TradesysEntries.CloseZarvoPlus)
+        TradesysEntries.CloseZarvoPlus(&ZarvoPlusSummary);
+    RescalePriceAxis();
+    Chart1->OnMouseMove = [this](charting::TShiftState shift, int x, int y) {
+        Chart1MouseMove(shift, x, y);
+    };
+    EndLoadStep();
+}

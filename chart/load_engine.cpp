@@ -1,0 +1,290 @@
+// The read loop of a chart load: checks of each reader bar, the report and cut stops, the
+// progress meter, the intraday and daily period steps, the feeding of the library trading
+// systems, and the completion of intraday and daily charts.
+#include "period_bars.h"
+
+#include "ui/messagebox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace chart
+{
+
+namespace
+{
+// The library systems take no bar dated on or before 1 January 1989.
+const TDateTime kFirstSystemDay = 32509; // EncodeDate(1989, 1, 1)
+
+bool IsWeekend(TDateTime date)
+{
+    const int dow = DayOfWeek(date);
+    return dow == 1 || dow == 7;
+}
+} // namespace
+
+void FillFillerBar(ReaderBar &bar, TDateTime date)
+{
+    std::memset(&bar, 0, sizeof bar);
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    bar.year = y;
+    bar.month = m;
+    bar.day = d;
+    bar.date = y * 10000 + m * 100 + d;
+}
+
+BarLoadEngine::BarLoadEngine(LoadState &state, BarStore &bars, const LoadSettings &settings,
+                             const LoadHooks &hooks)
+    : s_(state), bars_(bars), set_(settings), hooks_(hooks)
+{
+}
+
+void BarLoadEngine::StartLoad()
+{
+    bars_.Clear();
+    s_.BarCount = 0;
+    s_.LastReadDate = 0;
+    s_.ExpectedDate = 0;
+    s_.LastBarDate = 0;
+    s_.FirstDataDate = 0;
+    // A load that reads nothing must not show the closes of the load before.
+    s_.LastClose = 0;
+    s_.PrevClose = 0;
+    period_ = OpenPeriod{};
+    anyIntradayBar_ = false;
+    prevTime_ = 0;
+    lastReaderTime_ = 0;
+    lastPeriodLabel_ = 0;
+}
+
+void BarLoadEngine::Message(const std::string &text, const std::string &caption, unsigned flags)
+{
+    if (hooks_.message)
+        hooks_.message(text, caption, flags);
+}
+
+BarLoadEngine::ReadEnd BarLoadEngine::ReadBars(const std::function<int(ReaderBar *)> &readComm)
+{
+    if (set_.period == ChartPeriod::IntraDay) {
+        s_.SessionOpenTime = 0;
+        s_.BarStep = 0;
+        s_.SessionCloseTime = 1600;
+    }
+    int lastPercent = -1;
+    while (readComm(&s_.Buffer) == 1) {
+        if (hooks_.closing && hooks_.closing())
+            return ReadEnd::Closing;
+        const ReaderBar &b = s_.Buffer;
+        if (set_.dataType != 12 && (b.close <= 0 || b.high <= 0 || b.low <= 0))
+            continue;
+
+        TDateTime date = 0;
+        const bool dateOk = TryEncodeDate(b.year & 0xFFFF, b.month & 0xFFFF, b.day & 0xFFFF, date);
+        // A bar whose date does not encode is not tested here; it gets the box below.
+        if (dateOk && ((set_.tciReport && date > set_.tciReportDate) ||
+                       (set_.zarvoPlusReport && date > set_.zarvoPlusReportDate) ||
+                       (set_.jolvReport && date > set_.jolvReportDate)))
+            return ReadEnd::Stopped;
+
+        if (b.close > 0) {
+            if (!dateOk) {
+                Message("Invalid Date in data", "Data Error", MB_OK);
+                continue;
+            }
+            s_.LastBarDate = date;
+            if (std::trunc(s_.CutDate) > 0) {
+                if (set_.period == ChartPeriod::IntraDay) {
+                    if (s_.BarCount > s_.CutDate)
+                        return ReadEnd::Stopped;
+                    if (set_.menuRebuild && s_.BarCount >= s_.PrevLoadEnd)
+                        return ReadEnd::Stopped;
+                } else {
+                    if (s_.LastBarDate > s_.CutDate)
+                        return ReadEnd::Stopped;
+                    if (set_.menuRebuild && s_.LastBarDate >= s_.PrevLoadEnd)
+                        return ReadEnd::Stopped;
+                }
+            }
+        }
+
+        if (std::trunc(s_.FirstDataDate) == 0)
+            s_.FirstDataDate = s_.LastBarDate;
+
+        if (hooks_.progress && hooks_.today) {
+            const long today = static_cast<long>(std::trunc(hooks_.today()));
+            const long first = static_cast<long>(std::trunc(s_.FirstDataDate));
+            if (today != first) {
+                const long now = static_cast<long>(std::trunc(s_.LastBarDate));
+                const int percent =
+                    static_cast<int>(std::clamp((now - first) * 100 / (today - first), 0L, 100L));
+                // The meter moves only when the percent does.
+                if (percent != lastPercent) {
+                    lastPercent = percent;
+                    hooks_.progress(percent);
+                }
+            }
+        }
+
+        s_.LastReadDate = s_.LastBarDate;
+        s_.PrevClose = s_.LastClose;
+        s_.LastClose = b.close;
+
+        switch (set_.period) {
+        case ChartPeriod::IntraDay:
+            IntradayStep();
+            break;
+        case ChartPeriod::Daily:
+            DailyStep();
+            break;
+        default:
+            PeriodStep();
+            break;
+        }
+        if (set_.period != ChartPeriod::IntraDay)
+            Feed(s_.Buffer, s_.LastBarDate);
+    }
+    return ReadEnd::Ended;
+}
+
+bool BarLoadEngine::HasBars() const
+{
+    return s_.BarCount > 0 || period_.open;
+}
+
+void BarLoadEngine::Append(double o, double h, double l, double c, int64_t v, int64_t oi,
+                           TDateTime date)
+{
+    bars_.AddCandle(o, h, l, c, date);
+    bars_.volume.push_back(ClampToInt32(v));
+    bars_.openInterest.push_back(ClampToInt32(oi));
+    ++s_.BarCount;
+}
+
+void BarLoadEngine::Feed(const ReaderBar &bar, TDateTime date)
+{
+    if (hooks_.feed && date > kFirstSystemDay)
+        hooks_.feed(bar, date, s_.BarCount);
+}
+
+void BarLoadEngine::IntradayStep()
+{
+    const ReaderBar &b = s_.Buffer;
+    const int t = b.time;
+    Append(b.open, b.high, b.low, b.close, b.volume, b.openInterest, s_.LastBarDate);
+    bars_.barTimes.push_back(t);
+    if (s_.SessionOpenTime == 0 || s_.SessionOpenTime > t)
+        s_.SessionOpenTime = t;
+    if (s_.SessionCloseTime == 0 || s_.SessionCloseTime < t)
+        s_.SessionCloseTime = t;
+    if (s_.BarStep == 0)
+        s_.BarStep = t;
+    if (anyIntradayBar_) {
+        const int d = t - prevTime_;
+        if (d > 0 && d < s_.BarStep)
+            s_.BarStep = d;
+        if (d == 0)
+            s_.BarStep = 60;
+    }
+    anyIntradayBar_ = true;
+    prevTime_ = t;
+    lastReaderTime_ = t;
+}
+
+void BarLoadEngine::DailyStep()
+{
+    if (s_.ExpectedDate == 0)
+        s_.ExpectedDate = s_.LastBarDate;
+    while (s_.LastBarDate > s_.ExpectedDate) {
+        if (!set_.weekends && IsWeekend(s_.ExpectedDate)) {
+            s_.ExpectedDate += 1;
+            continue;
+        }
+        bars_.AddCandle(0, 0, 0, 0, s_.ExpectedDate);
+        bars_.volume.push_back(0);
+        bars_.openInterest.push_back(0);
+        FillFillerBar(s_.FillerBar, s_.ExpectedDate);
+        Feed(s_.FillerBar, s_.ExpectedDate);
+        s_.ExpectedDate += 1;
+        ++s_.BarCount;
+    }
+    s_.ExpectedDate = s_.LastBarDate + 1;
+    const ReaderBar &b = s_.Buffer;
+    Append(b.open, b.high, b.low, b.close, b.volume, b.openInterest, s_.LastBarDate);
+}
+
+void BarLoadEngine::Complete()
+{
+    s_.PrevLoadEnd = s_.LastBarDate;
+    switch (set_.period) {
+    case ChartPeriod::IntraDay:
+        CompleteIntraday();
+        break;
+    case ChartPeriod::Daily:
+        CompleteDaily();
+        break;
+    default:
+        CompletePeriod();
+        break;
+    }
+}
+
+void BarLoadEngine::CompleteIntraday()
+{
+    if (std::trunc(s_.CutDate) > 0)
+        s_.CutDate = s_.BarCount;
+    s_.Buffer.time = lastReaderTime_;
+    const int stepMinutes = s_.BarStep == 60 ? 59 : (s_.BarStep / 100) * 60 + s_.BarStep % 100;
+    const int blanks = std::max(set_.maxS, 1);
+    for (int k = 0; k < blanks; ++k) {
+        bars_.open.push_back(0);
+        bars_.high.push_back(0);
+        bars_.low.push_back(0);
+        bars_.close.push_back(0);
+        const int t = s_.Buffer.time;
+        const int h = t / 100, m = t % 100;
+        if (h >= 0 && h < 24 && m >= 0 && m < 60) {
+            const long total = h * 60L + m + stepMinutes;
+            const long days = total / 1440;
+            const long rest = total % 1440;
+            s_.LastBarDate = std::trunc(s_.LastBarDate) + static_cast<double>(days);
+            s_.Buffer.time = static_cast<int32_t>(rest / 60 * 100 + rest % 60);
+        }
+        bars_.barTimes.push_back(s_.Buffer.time);
+        bars_.day.push_back(static_cast<int>(std::trunc(s_.LastBarDate)));
+        ++s_.BarCount;
+    }
+    s_.PrevLoadEnd = s_.BarCount;
+}
+
+void BarLoadEngine::CompleteDaily()
+{
+    TDateTime running;
+    if (std::trunc(s_.CutDate) > 0) {
+        const int dow = DayOfWeek(s_.LastBarDate);
+        s_.CutDate = s_.LastBarDate + (dow == 1 ? 1 : dow == 7 ? 2 : 0);
+        running = s_.LastBarDate;
+    } else {
+        running = s_.LastBarDate + 1;
+    }
+    while (IsWeekend(running))
+        running += 1;
+    if (std::trunc(set_.whatIf[0]) == std::trunc(running)) {
+        bars_.AddCandle(set_.whatIf[1], set_.whatIf[2], set_.whatIf[3], set_.whatIf[4],
+                        set_.whatIf[0]);
+        ++s_.BarCount;
+        running += 1;
+    }
+    const int blanks = std::max(set_.maxS, 1);
+    for (int k = 0; k < blanks; ++k) {
+        while (IsWeekend(running))
+            running += 1;
+        bars_.AddCandle(0, 0, 0, 0, running);
+        ++s_.BarCount;
+        running += 1;
+    }
+    s_.LastBarDate = running;
+}
+
+} // namespace chart

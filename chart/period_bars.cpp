@@ -1,0 +1,248 @@
+// Period keys and label dates, the merging of reader bars into weekly, monthly, quarterly and
+// yearly bars, and the completion of such charts after the last reader bar.
+#include "period_bars.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace chart
+{
+
+void BarStore::Clear()
+{
+    open.clear();
+    high.clear();
+    low.clear();
+    close.clear();
+    day.clear();
+    volume.clear();
+    openInterest.clear();
+    barTimes.clear();
+}
+
+void BarStore::Reserve(size_t bars)
+{
+    open.reserve(bars);
+    high.reserve(bars);
+    low.reserve(bars);
+    close.reserve(bars);
+    day.reserve(bars);
+    volume.reserve(bars);
+    openInterest.reserve(bars);
+}
+
+void BarStore::AddCandle(double o, double h, double l, double c, TDateTime date)
+{
+    open.push_back(o);
+    high.push_back(h);
+    low.push_back(l);
+    close.push_back(c);
+    day.push_back(static_cast<int>(std::trunc(date)));
+}
+
+int IsoWeekOfDate(TDateTime date, int &isoYear)
+{
+    const double d = std::trunc(date);
+    const int isoDay = (DayOfWeek(d) + 5) % 7 + 1; // Monday 1 ... Sunday 7
+    const double thursday = d - isoDay + 4;
+    int y, m, dd;
+    DecodeDate(thursday, y, m, dd);
+    isoYear = y;
+    TDateTime jan1 = 0;
+    if (!TryEncodeDate(y, 1, 1, jan1))
+        return 0;
+    return static_cast<int>((thursday - jan1) / 7) + 1;
+}
+
+int QuarterOfDate(TDateTime date)
+{
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    if (m < 1)
+        return 0;
+    if (m <= 3)
+        return 1;
+    if (m <= 6)
+        return 2;
+    if (m <= 9)
+        return 3;
+    if (m <= 12)
+        return 4;
+    return 0;
+}
+
+TDateTime WeekLabelDate(TDateTime lastDate)
+{
+    return std::trunc(lastDate) + (6 - DayOfWeek(lastDate));
+}
+
+TDateTime MonthEndDate(TDateTime date)
+{
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    return EncodeDate(y, m, DaysInAMonth(y, m));
+}
+
+TDateTime QuarterEndDate(TDateTime date)
+{
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    const int endMonth = QuarterOfDate(date) * 3;
+    return EncodeDate(y, endMonth, DaysInAMonth(y, endMonth));
+}
+
+TDateTime YearEndDate(TDateTime date)
+{
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    return EncodeDate(y, 12, 31);
+}
+
+int32_t ClampToInt32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+namespace
+{
+
+// The key of a date in the chart's period; `keyYear` is the year beside it.
+int PeriodKey(ChartPeriod period, TDateTime date, int &keyYear)
+{
+    int y, m, d;
+    DecodeDate(date, y, m, d);
+    switch (period) {
+    case ChartPeriod::Weekly:
+        return IsoWeekOfDate(date, keyYear);
+    case ChartPeriod::Monthly:
+        keyYear = y;
+        return m;
+    case ChartPeriod::Quarterly:
+        keyYear = y;
+        return QuarterOfDate(date);
+    default:
+        keyYear = 0;
+        return y;
+    }
+}
+
+} // namespace
+
+TDateTime BarLoadEngine::PeriodLabel(const OpenPeriod &p) const
+{
+    switch (set_.period) {
+    case ChartPeriod::Weekly:
+        return WeekLabelDate(p.lastDate);
+    case ChartPeriod::Monthly:
+        return MonthEndDate(p.lastDate);
+    case ChartPeriod::Quarterly:
+        return QuarterEndDate(p.lastDate);
+    default:
+        return YearEndDate(p.lastDate);
+    }
+}
+
+void BarLoadEngine::AppendOpenPeriod()
+{
+    const TDateTime label = PeriodLabel(period_);
+    Append(period_.o, period_.h, period_.l, period_.c, period_.volume, period_.openInterest, label);
+    lastPeriodLabel_ = label;
+}
+
+void BarLoadEngine::PeriodStep()
+{
+    const ReaderBar &b = s_.Buffer;
+    int keyYear = 0;
+    const int key = PeriodKey(set_.period, s_.LastBarDate, keyYear);
+    if (period_.open && key == period_.key && keyYear == period_.keyYear) {
+        period_.h = std::max<double>(period_.h, b.high);
+        period_.l = std::min<double>(period_.l, b.low);
+        period_.c = b.close;
+        period_.lastDate = s_.LastBarDate;
+        period_.volume += b.volume;
+        period_.openInterest += b.openInterest;
+        return;
+    }
+    if (period_.open)
+        AppendOpenPeriod();
+    period_.open = true;
+    period_.key = key;
+    period_.keyYear = keyYear;
+    period_.o = b.open;
+    period_.h = b.high;
+    period_.l = b.low;
+    period_.c = b.close;
+    period_.lastDate = s_.LastBarDate;
+    period_.volume = b.volume;
+    period_.openInterest = b.openInterest;
+}
+
+void BarLoadEngine::CompletePeriod()
+{
+    if (period_.open) {
+        AppendOpenPeriod();
+        period_.open = false;
+    }
+    const TDateTime label = lastPeriodLabel_;
+    if (std::trunc(s_.CutDate) > 0) {
+        switch (set_.period) {
+        case ChartPeriod::Weekly:
+            s_.CutDate = label + 7;
+            break;
+        case ChartPeriod::Monthly:
+            s_.CutDate = MonthEndDate(s_.LastBarDate);
+            break;
+        case ChartPeriod::Quarterly:
+            s_.CutDate = QuarterEndDate(s_.LastBarDate);
+            break;
+        default:
+            s_.CutDate = YearEndDate(s_.LastBarDate);
+            break;
+        }
+    }
+
+    // Blank future bars, one period each from the last bar's label.
+    const int blanks = std::max(set_.maxS, 1);
+    TDateTime blank = label;
+    int y, m, d;
+    DecodeDate(label, y, m, d);
+    const TDateTime monthStart = EncodeDate(y, m, 1);
+    for (int k = 1; k <= blanks; ++k) {
+        switch (set_.period) {
+        case ChartPeriod::Weekly:
+            blank = label + 7.0 * k;
+            break;
+        case ChartPeriod::Monthly:
+            blank = MonthEndDate(IncMonth(monthStart, k));
+            break;
+        case ChartPeriod::Quarterly:
+            blank = QuarterEndDate(blank + 1);
+            break;
+        default:
+            blank = EncodeDate(y + k, 12, 31);
+            break;
+        }
+        bars_.AddCandle(0, 0, 0, 0, blank);
+        ++s_.BarCount;
+    }
+
+    // Where scrolling goes on appending blank bars.
+    switch (set_.period) {
+    case ChartPeriod::Weekly:
+        s_.LastBarDate = blank + 7;
+        break;
+    case ChartPeriod::Monthly:
+        s_.LastBarDate = MonthEndDate(blank + 1) + 1;
+        break;
+    case ChartPeriod::Quarterly:
+        s_.LastBarDate = QuarterEndDate(blank + 1);
+        break;
+    default:
+        s_.LastBarDate = YearEndDate(blank + 1);
+        break;
+    }
+}
+
+} // namespace chart

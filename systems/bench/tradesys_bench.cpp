@@ -1,0 +1,105 @@
+// Bars per second of the two trading systems over 1,000,000 daily bars of a random walk.
+// The Jolv system takes them in one run; Zarvo Plus writes per-bar outputs into the chart's
+// block, which holds 20,000 bars, so it takes them as 50 runs of 20,000 bars.
+#include "jolv_system.h"
+#include "zarvo_plus.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr int kBars = 1'000'000;
+
+const std::vector<ReaderBar> &bars()
+{
+    static const std::vector<ReaderBar> data = [] {
+        using namespace std::chrono;
+        std::vector<ReaderBar> v;
+        v.reserve(kBars);
+        std::mt19937 rng(12345);
+        std::normal_distribution<double> step(0.0, 1.0);
+        std::uniform_real_distribution<double> range(0.2, 2.0);
+        sys_days day = sys_days{year{1996} / January / 1};
+        double price = 500;
+        while (static_cast<int>(v.size()) < kBars) {
+            const weekday wd{day};
+            if (wd != Saturday && wd != Sunday) {
+                const year_month_day ymd{day};
+                const double open = price;
+                price = std::max(10.0, price + step(rng));
+                ReaderBar b{};
+                b.year = int(ymd.year());
+                b.month = int(unsigned(ymd.month()));
+                b.day = int(unsigned(ymd.day()));
+                b.date = b.year * 10000 + b.month * 100 + b.day;
+                b.open = float(open);
+                b.close = float(price);
+                b.high = float(std::max(open, price) + range(rng));
+                b.low = float(std::min(open, price) - range(rng));
+                v.push_back(b);
+            }
+            day += days{1};
+        }
+        return v;
+    }();
+    return data;
+}
+
+double roundToTick(double price)
+{
+    return static_cast<double>(static_cast<long long>(price * 100 + 0.5)) / 100;
+}
+
+void BM_JolvSystem(benchmark::State &state)
+{
+    const std::vector<ReaderBar> &data = bars();
+    auto system = std::make_unique<tradesys::JolvSystem>();
+    for (auto _ : state) {
+        system->init("GOLD", "GC");
+        for (const ReaderBar &b : data)
+            benchmark::DoNotOptimize(system->run(b));
+        SystemSummary summary{};
+        system->close(summary);
+        benchmark::DoNotOptimize(summary);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+    state.counters["bars/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
+        benchmark::Counter::kIsRate);
+}
+
+void BM_ZarvoPlus(benchmark::State &state)
+{
+    const std::vector<ReaderBar> &data = bars();
+    auto system = std::make_unique<tradesys::ZarvoPlus>();
+    auto block = std::make_unique<ZarvoPlusBlock>();
+    block->Mode = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        for (size_t start = 0; start < data.size(); start += TRADESYS_BLOCK_BARS) {
+            system->init("GOLD", "GC", block.get(), roundToTick);
+            const size_t end = std::min(data.size(), start + TRADESYS_BLOCK_BARS);
+            for (size_t i = start; i < end; ++i)
+                benchmark::DoNotOptimize(system->run(data[i]));
+            ZarvoPlusSummary summary{};
+            system->close(summary);
+            benchmark::DoNotOptimize(summary);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+    state.counters["bars/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
+        benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_JolvSystem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZarvoPlus)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

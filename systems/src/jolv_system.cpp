@@ -1,0 +1,821 @@
+#include "jolv_system.h"
+
+#include "dates.h"
+#include "market_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace tradesys
+{
+namespace
+{
+
+constexpr std::int32_t kNoEntryDate = 99999999;
+constexpr std::int32_t kFirstTradedDate = 19950801;
+constexpr std::int32_t kColourNoSignal = 0x00FFFF;
+constexpr std::int32_t kColourBuy = 0x00FF00;
+constexpr std::int32_t kColourLongReEntry = 0x008000;
+constexpr std::int32_t kColourSell = 0x0000FF;
+constexpr int kTrueRanges = 7;
+constexpr int kFillWindow = 10;
+constexpr int kReEntryWindow = 20;
+constexpr int kFriday = 5;
+
+void putText(char (&field)[TRADESYS_SHOWN_TEXT_LEN], const char *text)
+{
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, text, sizeof field - 1);
+}
+
+} // namespace
+
+bool JolvSystem::init(const char *marketName, const char *symbol)
+{
+    const int row = findJolvMarket(marketName, symbol);
+    if (row < 0)
+        return false;
+    *this = JolvSystem{};
+    const JolvMarketRow &m = jolvMarketTable()[static_cast<size_t>(row)];
+    p1_ = m.p1 * 0.01;
+    p2_ = m.p2 * 0.01;
+    count_ = m.count;
+    amount_ = m.amount;
+    factor_ = m.factor;
+    pointValue_ = m.pointValue;
+    started_ = true;
+    // A run with no bar yet reports the initial state, not an empty one.
+    storeResult();
+    return true;
+}
+
+bool JolvSystem::ensureSlot(int n)
+{
+    const size_t need = static_cast<size_t>(n) + 1;
+    if (bars_.size() >= need)
+        return true;
+    try {
+        bars_.resize(need, Bar{});
+        atr1_.resize(need, 0.0);
+        atr2_.resize(need, 0.0);
+        counter_.resize(need, 0);
+        barSignal_.resize(need, 0);
+        bias_.resize(need, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+int JolvSystem::run(const ReaderBar &in)
+{
+    const int n = barCount_;
+    if (!started_ || n >= kMaxBars || !ensureSlot(n))
+        return TRADESYS_BAR_REFUSED;
+    bars_[n] = Bar{in.date, in.open, in.high, in.low, in.close};
+    if (in.date == 0)
+        return TRADESYS_BAR_TAKEN; // not counted: the next bar takes this slot
+
+    if (n >= 2) {
+        biasCounter(n);
+        volatility(n);
+        if (D(n) < kFirstTradedDate)
+            return TRADESYS_BAR_TAKEN; // not counted
+        if (weekdayOfDate(D(n)) == kFriday)
+            buildWeeklyTables(n);
+        if (C(n) != 0 && H(n) != 0 && L(n) != 0)
+            barRules(n);
+    }
+
+    storeResult();
+    if (n >= 2 && D(n) < D(n - 1))
+        datesAscending_ = false;
+    if (barSignal_[n] != 0)
+        signalSeen_ = true;
+    barCount_ = n + 1;
+    return TRADESYS_BAR_TAKEN;
+}
+
+void JolvSystem::barRules(int n)
+{
+    // Bar start
+    moneyStop_ = std::max(amount_, factor_ * pointValue_ * atr1_[n]);
+    if (reEntryDirection_ != 0 && barsSinceHigh_ > kReEntryWindow)
+        backToWaiting();
+    ++barsSinceHigh_;
+    ++barsSinceSignal_;
+    prevStop_ = stop_;
+    applyMoneyStop(n);
+
+    // The stop side starts at the first breakout of the first bar's widened range.
+    if (stopSide_ == 0) {
+        if (firstBar_ == 0 && C(n) > 0)
+            firstBar_ = n;
+        if (firstBar_ > 0 && C(n) > 0) {
+            if (H(firstBar_) + atr1_[firstBar_] < H(n)) {
+                stopSide_ = 1;
+                stop_ = 0;
+                stopDate_ = 0;
+                swing_ = 0;
+                upAnchor_ = H(n) + atr1_[n];
+            }
+            if (stopSide_ == 0 && L(firstBar_) - atr1_[firstBar_] > L(n)) {
+                stopSide_ = -1;
+                stop_ = 0;
+                stopDate_ = 0;
+                swing_ = 0;
+                downAnchor_ = L(n) - atr1_[n];
+            }
+        }
+    }
+
+    if (signalDirection_ == 0) {
+        position_ = 0;
+        if (firstBar_ > 0)
+            weeklySignals(n);
+        if (signalDirection_ == 0 && flatReEntryTests(n, ReEntryForm::Signals))
+            return;
+    }
+    if (signalDirection_ > 0) {
+        if (waitingBuy(n))
+            return;
+    } else if (signalDirection_ < 0) {
+        if (waitingSell(n))
+            return;
+    }
+    stopSideRules(n);
+}
+
+int JolvSystem::previousWithClose(int k, int floor) const
+{
+    int j = k - 1;
+    while (j > floor && C(j) <= 0)
+        --j;
+    return std::max(j, floor);
+}
+
+void JolvSystem::biasCounter(int n)
+{
+    counter_[n] = 0;
+    if (n >= 8 && C(n) > 0) {
+        const int a = previousWithClose(n, 1);
+        const int b = previousWithClose(a, 1);
+        const int c = previousWithClose(b, 1);
+        const double hh = std::max({H(n), H(a), H(b), H(c)});
+        const double ll = std::min({L(n), L(a), L(b), L(c)});
+        const double mid = std::abs(hh + ll) * 0.5;
+        const double barMid = (H(n) + L(n)) * 0.5;
+        if (C(n) > mid && barMid > mid && C(n) > H(a)) {
+            biasCount_ += 1;
+            biasSignal_ = 1;
+        } else if (C(n) < mid && barMid < mid && C(n) < L(a)) {
+            biasCount_ -= 1;
+            biasSignal_ = -1;
+        } else {
+            biasCount_ += biasSignal_;
+        }
+        barSignal_[n] = biasSignal_;
+        counter_[n] = biasCount_;
+        updateBiasState(n);
+    } else if (n > 2) {
+        barSignal_[n] = barSignal_[n - 1];
+        counter_[n] = counter_[n - 1];
+        bias_[n] = bias_[n - 1];
+    }
+}
+
+void JolvSystem::volatility(int n)
+{
+    double sum = 0;
+    int taken = 0;
+    for (int k = n; k > 8 && taken < kTrueRanges; --k) {
+        if (C(k) <= 0)
+            continue;
+        int p = k - 1;
+        while (p > 0 && C(p) <= 0)
+            --p;
+        sum += std::max({H(k) - L(k), std::abs(H(k) - C(p)), std::abs(L(k) - C(p))});
+        ++taken;
+    }
+    atr1_[n] = sum * p1_;
+    atr2_[n] = sum * p2_;
+}
+
+void JolvSystem::updateBiasState(int n)
+{
+    if (barSignal_[n] > 0) {
+        biasState_ = 1;
+    } else if (barSignal_[n] < 0) {
+        biasState_ = 2;
+    } else if (signalSeen_) {
+        // Without any signal so far every earlier bar holds 0 and the search finds nothing.
+        for (int k = n - 1; k >= 1; --k) {
+            if (barSignal_[k] != 0) {
+                biasState_ = barSignal_[k] > 0 ? 1 : 2;
+                break;
+            }
+        }
+    }
+    bias_[n] = biasState_ == 1 ? 1 : -1;
+}
+
+void JolvSystem::buildWeeklyTables(int n)
+{
+    for (int w = 0; w < 25; ++w) {
+        weekClose_[w] = weekHigh_[w] = weekLow_[w] = 0;
+        weekFirstDate_[w] = 0;
+    }
+    int a = n;
+    while (a > 2 && weekdayOfDate(D(a)) < kFriday)
+        --a;
+    bool started[25] = {};
+    int w = 5;
+    for (; a > 2; --a) {
+        if (weekdayOfDate(D(a)) == kFriday) {
+            --w;
+            if (w < 0)
+                break;
+            weekClose_[w] = weekHigh_[w] = weekLow_[w] = 0;
+            weekFirstDate_[w] = 0;
+            started[w] = false;
+        }
+        if (H(a) > 0 && L(a) > 0) {
+            if (!started[w]) {
+                started[w] = true;
+                weekHigh_[w] = H(a);
+                weekLow_[w] = L(a);
+                weekClose_[w] = C(a);
+            } else {
+                weekHigh_[w] = std::max(weekHigh_[w], H(a));
+                weekLow_[w] = std::min(weekLow_[w], L(a));
+            }
+            weekFirstDate_[w] = D(a);
+        }
+    }
+}
+
+// The bars a count walks: from bar 1 while the date is not above toDate. With dates in order
+// (the usual case) the bars dated before fromDate are skipped by a search instead of a walk.
+void JolvSystem::countRange(std::int32_t fromDate, std::int32_t toDate, int n, int &first,
+                            int &end) const
+{
+    const bool ascending = datesAscending_ && (n < 2 || D(n) >= D(n - 1));
+    if (ascending) {
+        const auto begin = bars_.begin() + 1;
+        const auto stop = bars_.begin() + n + 1;
+        first = static_cast<int>(
+            std::partition_point(begin, stop, [&](const Bar &b) { return b.date < fromDate; }) -
+            bars_.begin());
+        end = static_cast<int>(
+            std::partition_point(begin, stop, [&](const Bar &b) { return b.date <= toDate; }) -
+            bars_.begin());
+        return;
+    }
+    first = 1;
+    end = 1;
+    while (end <= n && D(end) != 0 && D(end) <= toDate)
+        ++end;
+}
+
+bool JolvSystem::upCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const
+{
+    int first = 0;
+    int end = 0;
+    countRange(fromDate, toDate, n, first, end);
+    int count = 0;
+    double last = 0;
+    for (int k = first; k < end; ++k) {
+        if (C(k) <= 0 || D(k) < fromDate)
+            continue;
+        if (last > 0 && L(k) > last)
+            count += 2; // a gap above the previous counted bar
+        else if (bias_[k] > 0)
+            count += 1;
+        if (count >= count_)
+            return true;
+        last = H(k);
+    }
+    return false;
+}
+
+bool JolvSystem::downCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const
+{
+    int first = 0;
+    int end = 0;
+    countRange(fromDate, toDate, n, first, end);
+    int count = 0;
+    double last = 0;
+    for (int k = first; k < end; ++k) {
+        if (C(k) <= 0 || D(k) < fromDate)
+            continue;
+        if (last > 0 && H(k) < last)
+            count += 2; // a gap below the previous counted bar
+        else if (bias_[k] < 0)
+            count += 1;
+        if (count >= count_)
+            return true;
+        last = L(k);
+    }
+    return false;
+}
+
+bool JolvSystem::up(int a, int b) const
+{
+    return weekClose_[a] > weekClose_[b] ||
+           (weekHigh_[a] > weekHigh_[b] && weekLow_[a] > weekLow_[b]) || weekMid(a) > weekMid(b);
+}
+
+bool JolvSystem::down(int a, int b) const
+{
+    return weekClose_[a] < weekClose_[b] ||
+           (weekHigh_[a] < weekHigh_[b] && weekLow_[a] < weekLow_[b]) || weekMid(a) < weekMid(b);
+}
+
+void JolvSystem::weeklySignals(int n)
+{
+    const std::int32_t d = D(n);
+    if (stateLetter_ == 'Y' || reEntryDirection_ < 0) {
+        bool buy = false;
+        if (up(4, 3) && upCountReached(weekFirstDate_[4], d, n))
+            buy = true;
+        else if (up(4, 3) && up(3, 2) && upCountReached(weekFirstDate_[3], d, n))
+            buy = true;
+        else if (up(4, 3) && up(3, 2) && up(2, 1) &&
+                 (upCountReached(weekFirstDate_[2], d, n) ||
+                  (up(1, 0) && upCountReached(weekFirstDate_[1], d, n))))
+            buy = true;
+        if (!buy && weekClose_[0] > 0 && weekClose_[1] > 0 && weekClose_[2] > 0 &&
+            weekClose_[3] > 0 && weekClose_[4] > 0 && weekClose_[3] < weekClose_[4] &&
+            weekMid(4) > weekMid(3) && up(3, 2) && up(2, 1) && up(1, 0))
+            buy = true;
+        if (buy) {
+            reEntryFlag_ = 0;
+            reEntryDirection_ = 0;
+            stateLetter_ = 'G';
+            signalDate_ = d;
+            signalHigh_ = 0;
+            for (int k = n; k >= std::max(3, n - 9); --k) {
+                if (H(k) != 0 && (signalHigh_ == 0 || H(k) > signalHigh_))
+                    signalHigh_ = H(k);
+            }
+            longMark_ = signalHigh_;
+        }
+    }
+    if (stateLetter_ == 'Y' || reEntryDirection_ > 0) {
+        bool sell = false;
+        if (down(4, 3) && downCountReached(weekFirstDate_[4], d, n))
+            sell = true;
+        else if (down(4, 3) && down(3, 2) && downCountReached(weekFirstDate_[3], d, n))
+            sell = true;
+        else if (down(4, 3) && down(3, 2) && down(2, 1) &&
+                 (downCountReached(weekFirstDate_[2], d, n) ||
+                  (down(1, 0) && downCountReached(weekFirstDate_[1], d, n))))
+            sell = true;
+        if (!sell && weekClose_[0] > 0 && weekClose_[1] > 0 && weekClose_[2] > 0 &&
+            weekClose_[3] > 0 && weekClose_[4] > 0 && weekClose_[3] > weekClose_[4] &&
+            weekMid(3) > weekMid(4) && down(3, 2) && down(2, 1) && down(1, 0))
+            sell = true;
+        if (sell) {
+            reEntryFlag_ = 0;
+            reEntryDirection_ = 0;
+            stateLetter_ = 'R';
+            signalDate_ = d;
+            signalLow_ = 0;
+            for (int k = n; k >= std::max(3, n - 9); --k) {
+                if (L(k) != 0 && (signalLow_ == 0 || L(k) < signalLow_))
+                    signalLow_ = L(k);
+            }
+            shortMark_ = signalLow_;
+        }
+    }
+    if (stateLetter_ == 'G') {
+        signalDirection_ = 1;
+        position_ = 0;
+        stateColour_ = kColourBuy;
+        entryDate_ = d;
+        barsSinceSignal_ = 1;
+        entryLevel_ = std::max(signalHigh_, stop_);
+        entryPrice_ = entryLevel_;
+    } else if (stateLetter_ == 'R') {
+        signalDirection_ = -1;
+        position_ = 0;
+        stateColour_ = kColourSell;
+        entryDate_ = d;
+        barsSinceSignal_ = 1;
+        entryLevel_ = std::min(signalLow_, stop_);
+        entryPrice_ = entryLevel_;
+    }
+}
+
+void JolvSystem::backToWaiting()
+{
+    reEntryArmed_ = 0;
+    stateLetter_ = 'Y';
+    stateColour_ = kColourNoSignal;
+    reEntryFlag_ = 0;
+    reEntryDirection_ = 0;
+}
+
+bool JolvSystem::flatReEntryTests(int n, ReEntryForm form)
+{
+    // The copies run by the stop side go back to waiting without looking at the armed flag.
+    const bool relaxed = form != ReEntryForm::Signals;
+    const bool ranged = H(n) != L(n);
+    if (ranged && reEntryArmed_ == 1 && barsSinceHigh_ <= kReEntryWindow &&
+        H(n) > longReEntryLevel_ && H(n) > prevStop_) {
+        stateLetter_ = 'G';
+        signalDirection_ = 1;
+        stateColour_ = kColourLongReEntry;
+        entryDate_ = D(n);
+        if (form == ReEntryForm::SideDown) {
+            entryLevel_ = std::max(prevStop_, O(n));
+            signalHigh_ = longReEntryLevel_;
+            longReEntryLevel_ = longMark_ = H(n);
+        } else {
+            entryLevel_ = std::max(longReEntryLevel_, prevStop_);
+            if (O(n) > entryLevel_)
+                entryLevel_ = O(n);
+            longReEntryLevel_ = longMark_ = signalHigh_ = H(n);
+        }
+        openLong(n, true);
+        return true;
+    }
+    if (reEntryDirection_ != 0 && barsSinceHigh_ > kReEntryWindow &&
+        (relaxed || reEntryArmed_ == 1))
+        backToWaiting();
+    if (ranged && reEntryArmed_ == -1 && barsSinceHigh_ <= kReEntryWindow &&
+        L(n) < shortReEntryLevel_ && L(n) < prevStop_) {
+        stateLetter_ = 'R';
+        signalDirection_ = -1;
+        stateColour_ = kColourSell;
+        if (form == ReEntryForm::SideDown) {
+            entryLevel_ = std::min(prevStop_, O(n));
+            signalLow_ = shortReEntryLevel_;
+            shortReEntryLevel_ = shortMark_ = L(n);
+        } else {
+            entryLevel_ = std::min(shortReEntryLevel_, prevStop_);
+            if (O(n) < entryLevel_)
+                entryLevel_ = O(n);
+            shortReEntryLevel_ = shortMark_ = signalLow_ = L(n);
+        }
+        entryDate_ = D(n);
+        openShort(n, true);
+        return true;
+    }
+    if (reEntryDirection_ != 0 && barsSinceHigh_ > kReEntryWindow &&
+        (relaxed || reEntryArmed_ == -1))
+        backToWaiting();
+    return false;
+}
+
+void JolvSystem::openLong(int n, bool fromReEntryTests)
+{
+    barsSinceHigh_ = 1;
+    reEntryArmed_ = 0;
+    position_ = 1;
+    if (fromReEntryTests || reEntryDirection_ != 0)
+        reEntryFlag_ = 1;
+    reEntryDirection_ = 0;
+    entryPrice_ = entryLevel_;
+    stop_ = entryPrice_ - moneyStop_ / pointValue_;
+    stopDate_ = D(n);
+}
+
+void JolvSystem::openShort(int n, bool fromReEntryTests)
+{
+    barsSinceHigh_ = 1;
+    reEntryArmed_ = 0;
+    position_ = -1;
+    if (fromReEntryTests || reEntryDirection_ != 0)
+        reEntryFlag_ = -1;
+    reEntryDirection_ = 0;
+    entryPrice_ = entryLevel_;
+    stop_ = entryPrice_ + moneyStop_ / pointValue_;
+    stopDate_ = D(n);
+}
+
+bool JolvSystem::waitingBuy(int n)
+{
+    int window = 0;
+    int limit = 0;
+    if (reEntryDirection_ == 0) {
+        window = barsSinceSignal_;
+        limit = kFillWindow;
+        triggerLevel_ = std::max(signalHigh_, stop_);
+    } else {
+        window = barsSinceHigh_;
+        limit = kReEntryWindow;
+        triggerLevel_ = std::max(longMark_, stop_);
+    }
+    const bool ranged = H(n) != L(n);
+    if (ranged && position_ == 0 && H(n) > triggerLevel_ && window <= limit) {
+        entryLevel_ = std::max(triggerLevel_, O(n));
+        longReEntryLevel_ = longMark_ = H(n);
+        openLong(n, false);
+        return true;
+    }
+    if (ranged && position_ == 0 && barsSinceSignal_ > kFillWindow) {
+        signalDirection_ = 0;
+        reEntryArmed_ = 0;
+        entryLevel_ = 0;
+        buildWeeklyTables(n);
+    }
+    if (ranged && position_ > 0 && stop_ > 0 && L(n) < stop_ && entryDate_ < D(n)) {
+        signalDirection_ = 0;
+        reEntryArmed_ = 1;
+        exitPrice_ = O(n) > 0 && O(n) < stop_ ? O(n) : stop_;
+        prevTradeProfit_ = lastTradeProfit_;
+        lastTradeProfit_ = (exitPrice_ - entryPrice_) * pointValue_;
+        entryDate_ = kNoEntryDate;
+        reEntryFlag_ = 0;
+        reEntryDirection_ = 1;
+        entryLevel_ = 0;
+        position_ = 0;
+    }
+    if (position_ == 0 && reEntryArmed_ == 0 && reEntryDirection_ == 0 &&
+        barsSinceSignal_ > kFillWindow) {
+        stateLetter_ = 'Y';
+        stateColour_ = kColourNoSignal;
+    }
+    if (position_ == 0 && reEntryDirection_ != 0 && barsSinceHigh_ > kReEntryWindow) {
+        backToWaiting();
+        signalDirection_ = 0;
+    }
+    if (position_ > 0 && H(n) > longReEntryLevel_) {
+        barsSinceHigh_ = 1;
+        longReEntryLevel_ = longMark_ = H(n);
+    }
+    return false;
+}
+
+bool JolvSystem::waitingSell(int n)
+{
+    int window = 0;
+    int limit = 0;
+    if (reEntryDirection_ == 0) {
+        window = barsSinceSignal_;
+        limit = kFillWindow;
+        triggerLevel_ = std::min(signalLow_, stop_);
+    } else {
+        window = barsSinceHigh_;
+        limit = kReEntryWindow;
+        triggerLevel_ = std::min(shortMark_, stop_);
+    }
+    const bool ranged = H(n) != L(n);
+    if (ranged && position_ == 0 && L(n) < triggerLevel_ && window <= limit) {
+        entryLevel_ = std::min(triggerLevel_, O(n));
+        entryDate_ = D(n);
+        shortReEntryLevel_ = shortMark_ = L(n);
+        openShort(n, false);
+        return true;
+    }
+    if (ranged && position_ == 0 && barsSinceSignal_ > kFillWindow) {
+        signalDirection_ = 0;
+        reEntryArmed_ = 0;
+        entryLevel_ = 0;
+        buildWeeklyTables(n);
+    }
+    if (ranged && position_ < 0 && stop_ > 0 && H(n) > stop_ && entryDate_ < D(n)) {
+        signalDirection_ = 0;
+        reEntryArmed_ = -1;
+        exitPrice_ = O(n) > 0 && O(n) > stop_ ? O(n) : stop_;
+        prevTradeProfit_ = lastTradeProfit_;
+        lastTradeProfit_ = (entryPrice_ - exitPrice_) * pointValue_;
+        entryDate_ = kNoEntryDate;
+        reEntryFlag_ = 0;
+        reEntryDirection_ = -1;
+        entryLevel_ = 0;
+        position_ = 0;
+    }
+    if (position_ == 0 && reEntryArmed_ == 0 && reEntryDirection_ == 0 &&
+        barsSinceSignal_ > kFillWindow) {
+        stateLetter_ = 'Y';
+        stateColour_ = kColourNoSignal;
+    }
+    if (position_ == 0 && reEntryDirection_ != 0 && barsSinceHigh_ > kReEntryWindow) {
+        backToWaiting();
+        signalDirection_ = 0;
+    }
+    if (position_ < 0 && L(n) < shortReEntryLevel_) {
+        barsSinceHigh_ = 1;
+        shortReEntryLevel_ = shortMark_ = L(n);
+    }
+    return false;
+}
+
+void JolvSystem::entryLevelUpdate()
+{
+    if (position_ != 0)
+        return;
+    if (stateLetter_ == 'G')
+        entryLevel_ = std::max(stop_, longMark_);
+    else if (stateLetter_ == 'R')
+        entryLevel_ = std::min(stop_, shortMark_);
+}
+
+void JolvSystem::trackHighLow()
+{
+    if (position_ != 0)
+        return;
+    longReEntryLevel_ = std::max(longMark_, stop_);
+    shortReEntryLevel_ = std::min(shortMark_, stop_);
+}
+
+void JolvSystem::applyMoneyStop(int n)
+{
+    if (position_ > 0 && (stop_ - entryPrice_) * pointValue_ < -moneyStop_) {
+        stop_ = entryPrice_ - moneyStop_ / pointValue_;
+        stopDate_ = D(n);
+    }
+    if (position_ < 0 && (entryPrice_ - stop_) * pointValue_ < -moneyStop_) {
+        stop_ = entryPrice_ + moneyStop_ / pointValue_;
+        stopDate_ = D(n);
+    }
+}
+
+bool JolvSystem::stopSideRules(int n)
+{
+    const double a1 = atr1_[n];
+    const double a2 = atr2_[n];
+    if (stopSide_ > 0) {
+        upAnchor_ = std::max(upAnchor_, H(n) + a1);
+        if (stop_ > 0 && stop_ > L(n)) {
+            stop_ = upAnchor_;
+            stopDate_ = D(n);
+            downAnchor_ = L(n) - a1;
+            stopSide_ = -1;
+            swing_ = 0;
+            stopFloor_ = 0;
+            entryLevelUpdate();
+            if (signalDirection_ == 0 && flatReEntryTests(n, ReEntryForm::SideUp))
+                return true;
+        } else {
+            const int a = previousWithClose(n, 1);
+            const int b = previousWithClose(a, 1);
+            if (counter_[a] < counter_[b] && counter_[a] < counter_[n]) {
+                swing_ = 1;
+                stopFloor_ = 0;
+            }
+            if (counter_[b] < counter_[a] && counter_[n] < counter_[a]) {
+                swing_ = -1;
+                if (stop_ > 0 && L(n) - a1 > stop_) {
+                    stop_ = L(n) - a1;
+                    stopDate_ = D(n);
+                }
+                if (stop_ == 0) {
+                    stop_ = L(n) - a1;
+                    stopDate_ = D(n);
+                }
+                entryLevelUpdate();
+            }
+            if (stop_ > 0 && swing_ == -1 && C(n) < L(a)) {
+                if (stopFloor_ == 0)
+                    stopFloor_ = L(n) - a2;
+                if (L(n) - a1 < stop_) {
+                    stop_ = L(n) - a1;
+                    if (stopFloor_ > 0 && stopFloor_ > stop_)
+                        stop_ = stopFloor_;
+                    stopDate_ = D(n);
+                    entryLevelUpdate();
+                }
+            }
+        }
+        applyMoneyStop(n);
+        trackHighLow();
+    } else if (stopSide_ < 0) {
+        downAnchor_ = std::min(downAnchor_, L(n) - a1);
+        if (stop_ > 0 && stop_ < H(n)) {
+            stop_ = downAnchor_;
+            stopDate_ = D(n);
+            upAnchor_ = H(n) + a1;
+            stopSide_ = 1;
+            swing_ = 0;
+            stopFloor_ = 0;
+            trackHighLow();
+            entryLevelUpdate();
+            if (signalDirection_ == 0 && flatReEntryTests(n, ReEntryForm::SideDown))
+                return true;
+        } else {
+            const int a = previousWithClose(n, 1);
+            const int b = previousWithClose(a, 1);
+            if (counter_[b] < counter_[a] && counter_[n] < counter_[a]) {
+                swing_ = -1;
+                stopFloor_ = 0;
+            }
+            if (counter_[a] < counter_[b] && counter_[a] < counter_[n]) {
+                swing_ = 1;
+                if (stop_ > 0 && H(n) + a1 < stop_) {
+                    stop_ = H(n) + a1;
+                    stopDate_ = D(n);
+                }
+                if (stop_ == 0) {
+                    stop_ = H(n) + a1;
+                    stopDate_ = D(n);
+                }
+                entryLevelUpdate();
+            }
+            if (stop_ > 0 && swing_ == 1 && C(n) > H(a)) {
+                if (stopFloor_ == 0)
+                    stopFloor_ = H(n) + a2;
+                if (H(n) + a1 > stop_) {
+                    stop_ = H(n) + a1;
+                    if (stopFloor_ > 0 && stopFloor_ < stop_)
+                        stop_ = stopFloor_;
+                    stopDate_ = D(n);
+                    entryLevelUpdate();
+                }
+            }
+        }
+        applyMoneyStop(n);
+        trackHighLow();
+    }
+    return false;
+}
+
+void JolvSystem::storeResult()
+{
+    ResultStore &s = store_;
+    s.position = position_;
+    s.entryPrice = entryPrice_;
+    s.prevProfit = prevTradeProfit_;
+    s.lastProfit = lastTradeProfit_;
+    s.entryLevel = entryLevel_;
+    s.shownPrice = entryLevel_;
+    s.letter = stateLetter_;
+    s.reEntryFlag = reEntryFlag_;
+    s.stopYear = stopDate_ / 10000;
+    s.stopMonth = stopDate_ / 100 - s.stopYear * 100;
+    s.stopDay = stopDate_ - s.stopYear * 10000 - s.stopMonth * 100;
+    s.stop = stop_;
+    s.colour = stateColour_;
+    s.reEntryDirection = reEntryDirection_;
+    s.longReEntryLevel = longReEntryLevel_;
+    s.shortReEntryLevel = shortReEntryLevel_;
+}
+
+void JolvSystem::close(SystemSummary &out)
+{
+    ResultStore &s = store_;
+    out.Position = s.position;
+    out.reserved32 = 0;
+    out.EntryLevel = s.entryLevel;
+    out.StopIfSet = 0;
+    out.StateLetter = s.letter;
+    out.ReEntryFlag = s.reEntryFlag;
+    out.StopYear = s.stopYear;
+    out.StopMonth = s.stopMonth;
+    out.StopDay = s.stopDay;
+    out.Stop = s.stop;
+    out.StateColour = s.colour;
+    out.ReEntryDirection = s.reEntryDirection;
+    out.LongReEntryLevel = s.longReEntryLevel;
+    out.ShortReEntryLevel = s.shortReEntryLevel;
+    out.ShownPrice = s.shownPrice;
+
+    // The open position is valued at the last counted bar that has a close.
+    int last = 0;
+    for (int k = barCount_ - 1; k >= 0; --k) {
+        if (C(k) > 0) {
+            last = k;
+            break;
+        }
+    }
+    const double lastClose = barCount_ > 0 ? C(last) : 0.0;
+    out.EntryPrice = s.position != 0 ? s.entryPrice : 0;
+    s.prevProfit = s.lastProfit;
+    if (s.position == 0)
+        s.lastProfit = 0;
+    else if (s.position > 0)
+        s.lastProfit = (lastClose - s.entryPrice) * pointValue_;
+    else
+        s.lastProfit = (s.entryPrice - lastClose) * pointValue_;
+    out.LastTradeProfit = s.prevProfit;
+    out.OpenProfit = s.lastProfit;
+    if (s.stop > 0)
+        out.StopIfSet = s.stop;
+
+    const char *text = "";
+    if (s.reEntryDirection > 0) {
+        out.ShownPrice = s.longReEntryLevel;
+        text = "ReEntry = %ld ";
+    }
+    if (s.letter == 'G' && s.reEntryDirection == 0) {
+        text = s.reEntryFlag == 0 ? "Entry = %ld " : "ReEntry = %ld ";
+        out.ShownPrice = s.entryLevel;
+    }
+    if (s.reEntryDirection < 0) {
+        out.ShownPrice = s.shortReEntryLevel;
+        text = "ReEntry = %ld ";
+    }
+    if (s.letter == 'R' && s.reEntryDirection == 0) {
+        text = s.reEntryFlag == 0 ? "Entry = %ld " : "ReEntry = %ld ";
+        out.ShownPrice = s.entryLevel;
+    }
+    if (s.letter == 'Y' && s.reEntryDirection == 0)
+        text = "Entry = None ";
+    putText(out.ShownText, text);
+}
+
+} // namespace tradesys

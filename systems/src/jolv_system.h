@@ -1,0 +1,121 @@
+// The Jolv system: a weekly-confirmed breakout system with a trailing volatility stop, a money
+// stop and re-entry after an exit.
+#pragma once
+
+#include "tradesys_api.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tradesys
+{
+
+class JolvSystem
+{
+  public:
+    // Finds the market; on success starts a new run from nothing and returns true. On failure
+    // the previous run is left as it was.
+    bool init(const char *marketName, const char *symbol);
+    // One bar in date order. Returns TRADESYS_BAR_TAKEN, or TRADESYS_BAR_REFUSED when the bar
+    // store cannot grow.
+    int run(const ReaderBar &bar);
+    void close(SystemSummary &out);
+
+    // The bar store grows with the chart; this bounds it so a runaway caller cannot exhaust
+    // memory.
+    static constexpr std::int32_t kMaxBars = 50'000'000;
+
+  private:
+    struct Bar {
+        std::int32_t date;
+        double open, high, low, close;
+    };
+    struct ResultStore {
+        std::int32_t position = 0;
+        double entryPrice = 0;
+        double prevProfit = 0;
+        double lastProfit = 0;
+        double entryLevel = 0;
+        double shownPrice = 0;
+        char letter = 0;
+        std::int32_t reEntryFlag = 0;
+        std::int32_t stopYear = 0, stopMonth = 0, stopDay = 0;
+        double stop = 0;
+        std::int32_t colour = 0;
+        std::int32_t reEntryDirection = 0;
+        double longReEntryLevel = 0;
+        double shortReEntryLevel = 0;
+    };
+    enum class ReEntryForm { Signals, SideUp, SideDown };
+
+    double H(int k) const { return bars_[k].high; }
+    double L(int k) const { return bars_[k].low; }
+    double O(int k) const { return bars_[k].open; }
+    double C(int k) const { return bars_[k].close; }
+    std::int32_t D(int k) const { return bars_[k].date; }
+
+    bool ensureSlot(int n);
+    void barRules(int n);
+    int previousWithClose(int k, int floor) const;
+    void biasCounter(int n);
+    void volatility(int n);
+    void buildWeeklyTables(int n);
+    bool upCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const;
+    bool downCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const;
+    void countRange(std::int32_t fromDate, std::int32_t toDate, int n, int &first, int &end) const;
+    void updateBiasState(int n);
+    void trackHighLow();
+    void applyMoneyStop(int n);
+    void entryLevelUpdate();
+    void backToWaiting();
+    void weeklySignals(int n);
+    bool flatReEntryTests(int n, ReEntryForm form);
+    void openLong(int n, bool fromReEntryTests);
+    void openShort(int n, bool fromReEntryTests);
+    bool waitingBuy(int n);
+    bool waitingSell(int n);
+    bool stopSideRules(int n);
+    bool up(int a, int b) const;
+    bool down(int a, int b) const;
+    double weekMid(int w) const { return (weekHigh_[w] + weekLow_[w]) * 0.5; }
+    void storeResult();
+
+    // market
+    double p1_ = 0, p2_ = 0, amount_ = 0, factor_ = 0, pointValue_ = 0;
+    int count_ = 0;
+
+    // bars and per-bar values
+    std::vector<Bar> bars_;
+    std::vector<double> atr1_, atr2_;
+    std::vector<std::int32_t> counter_, barSignal_, bias_;
+    int barCount_ = 0;
+    bool started_ = false; // a market was found by init
+    bool datesAscending_ = true;
+    bool signalSeen_ = false; // some counted bar holds a non-zero bias signal
+
+    // weekly tables
+    double weekClose_[25] = {}, weekHigh_[25] = {}, weekLow_[25] = {};
+    std::int32_t weekFirstDate_[25] = {};
+
+    // run state
+    std::int32_t biasCount_ = 0, biasSignal_ = 0, biasState_ = 0;
+    char stateLetter_ = 'Y';
+    std::int32_t stateColour_ = 0x00FFFF;
+    std::int32_t signalDirection_ = 0, position_ = 0;
+    double entryPrice_ = 0, entryLevel_ = 0, triggerLevel_ = 0, stop_ = 0, prevStop_ = 0;
+    std::int32_t stopDate_ = 0, stopSide_ = 0, firstBar_ = 0;
+    double upAnchor_ = 0, downAnchor_ = 0;
+    std::int32_t swing_ = 0;
+    double stopFloor_ = 0, moneyStop_ = 0;
+    std::int32_t signalDate_ = 0;
+    double signalHigh_ = 0, signalLow_ = 0, longMark_ = 0, shortMark_ = 0;
+    std::int32_t entryDate_ = 99999999;
+    std::int32_t barsSinceSignal_ = 0, barsSinceHigh_ = 0;
+    std::int32_t reEntryDirection_ = 0, reEntryArmed_ = 0, reEntryFlag_ = 0;
+    double longReEntryLevel_ = 0, shortReEntryLevel_ = 0;
+    double exitPrice_ = 0, lastTradeProfit_ = 0, prevTradeProfit_ = 0;
+
+    ResultStore store_;
+};
+
+} // namespace tradesys
