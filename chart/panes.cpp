@@ -1,0 +1,163 @@
+// The chart's panes and the hooks of every paint: bands reset before the axes, the price-box
+// cursor line before the series, the clip of price-pane series, and the study panes laid out
+// after the chart is drawn.
+#include "TMDIChild.h"
+#include "TMyCandleSeries.h"
+#include "main_form.h"
+#include "view.h"
+
+#include <algorithm>
+
+using namespace charting;
+
+namespace
+{
+constexpr double kPaneHeight = 15;
+
+bool MenuOn(const char *name)
+{
+    if (!MainForm)
+        return false;
+    TMenuItem *item = MainForm->Menus().Find(name);
+    return item && item->Checked();
+}
+
+// Turning-point margins of the price band: one for each term shown on a period it applies to.
+int TurningPointMargins(const TMDIChild &c)
+{
+    if (c.Reference < 0 || c.IntraDay)
+        return 0;
+    int t = 0;
+    if (c.ShowLNG && (c.Daily || c.Weekly || c.Monthly))
+        ++t;
+    if (c.ShowMDM && (c.Daily || c.Weekly))
+        ++t;
+    if (c.ShowIMT && c.Daily)
+        ++t;
+    return t;
+}
+} // namespace
+
+chart::PaneLayout chart::PaneBands(int panes, int margins)
+{
+    panes = std::max(0, panes);
+    margins = std::max(0, margins);
+    // The price pane keeps 10 % plus room for its turning-point margins; panes shrink below
+    // 15 % only where they would take more.
+    const double room = 100 - (10 + 10.0 * margins);
+    double h = kPaneHeight;
+    if (panes > 0 && panes * kPaneHeight > room)
+        h = room / panes;
+    PaneLayout l;
+    l.price = {1 + 5.0 * margins, 99 - 5.0 * margins - h * panes};
+    l.pricePane = {0, 100 - h * panes};
+    for (int m = 0; m < panes; ++m)
+        l.panes.push_back({100 - h * (m + 1), 100 - h * m});
+    return l;
+}
+
+std::vector<std::vector<TChartAxis *>> chart::ShownPaneAxes(const TMDIChild &)
+{
+    // In pane order: stochastic, volume and open interest, RSI, DMI, MACD, CCI, ADX, momentum,
+    // money flow; each study adds its axes here with its class.
+    return {};
+}
+
+void chart::LayOutPanes(TChart &chart, const std::vector<std::vector<TChartAxis *>> &panes,
+                        int margins, bool blackBackground)
+{
+    const PaneLayout l = PaneBands(static_cast<int>(panes.size()), margins);
+    chart.RightAxis->SetEndPosition(l.price.end);
+    chart.LeftAxis->SetEndPosition(l.pricePane.end);
+    TChartCanvas &canvas = *chart.Canvas;
+    for (size_t m = 0; m < panes.size(); ++m) {
+        if (panes[m].empty())
+            continue;
+        for (TChartAxis *axis : panes[m]) {
+            axis->SetStartPosition(l.panes[m].start);
+            axis->SetEndPosition(l.panes[m].end);
+        }
+        TChartAxis *axis = panes[m].front();
+        canvas.Pen.Color = blackBackground ? clWhite : clBlack;
+        canvas.Pen.Style = psSolid;
+        const int y = axis->CalcYPosValue(axis->Maximum());
+        canvas.MoveTo(chart.BottomAxis->CalcXPosValue(chart.BottomAxis->Minimum()), y);
+        canvas.LineTo(chart.BottomAxis->CalcXPosValue(chart.BottomAxis->Maximum()), y);
+    }
+}
+
+void TMDIChild::Chart1BeforeDrawAxes()
+{
+    TChartAxis *price = Chart1->RightAxis;
+    price->SetAutomatic(false);
+    price->SetStartPosition(1);
+    price->SetEndPosition(99);
+    Chart1->LeftAxis->SetAutomatic(false);
+    Chart1->LeftAxis->SetStartPosition(0);
+    Chart1->LeftAxis->SetEndPosition(100);
+    const int t = TurningPointMargins(*this);
+    price->SetStartPosition(1 + 5.0 * t);
+    price->SetEndPosition(99 - 5.0 * t);
+
+    ReanchorTrendLines();
+    // Notes are placed again from their dates here once they re-anchor themselves.
+
+    // Note series gather at the end of the series list, so notes are drawn over everything.
+    for (int j = 1; j < Chart1->SeriesCount(); ++j) {
+        const std::string &name = Chart1->Series(j)->Name();
+        if (name.compare(0, 10, "NoteSeries") == 0 && j != Chart1->SeriesCount() - 1)
+            Chart1->ExchangeSeries(j, j + 1);
+    }
+}
+
+void TMDIChild::Chart1BeforeDrawSeries()
+{
+    if (MenuOn("ClickablePricebox1") && MouseMovement->Active()) {
+        MouseMovement->Shape.CustomPosition = true;
+        MouseMovement->Shape.Left = Chart1->BottomAxis->CalcXPosValue(MouseMarkerX);
+        MouseMovement->Shape.Top = Chart1->RightAxis->CalcYPosValue(MouseMarkerY);
+    }
+    if (!MenuOn("PriceBox1"))
+        return;
+    const int x = Chart1->BottomAxis->CalcXPosValue(PriceBoxBar);
+    const TRect r = Chart1->ChartRect();
+    if (x > r.Left && x < r.Right) {
+        TChartCanvas &canvas = *Chart1->Canvas;
+        canvas.Pen.Width = MainForm ? MainForm->BarWidth : 1;
+        canvas.MoveTo(x, r.Top);
+        canvas.LineTo(x, r.Bottom);
+        canvas.Pen.Width = 1;
+    }
+    // The price box fills itself for the cursor bar here once it is present.
+}
+
+void TMDIChild::AllBeforeDrawValues(TChartSeries *)
+{
+    TChartAxis *bottom = Chart1->BottomAxis;
+    TChartAxis *left = Chart1->LeftAxis;
+    TRect clip;
+    clip.Left = bottom->CalcXPosValue(bottom->Minimum());
+    clip.Right = bottom->CalcXPosValue(bottom->Maximum()) + 1;
+    clip.Top = left->CalcYPosValue(left->Maximum());
+    clip.Bottom = left->CalcYPosValue(left->Minimum()) + 1;
+    Chart1->Canvas->ClipRectangle(clip);
+}
+
+void TMDIChild::AllAfterDrawValues(TChartSeries *)
+{
+    Chart1->Canvas->UnClipRectangle();
+}
+
+void TMDIChild::Chart1AfterDraw()
+{
+    // The parabolic Zarvo Plus caption joins here with the market target of the system.
+    DDSAnnotationCallout->SetText("");
+    DDSAnnotationCallout->SetActive(false);
+    DDSAnnotationCallout->Shape.Visible = false;
+    DDSAnnotationCallout->Shape.Frame.Visible = false;
+
+    chart::LayOutPanes(*Chart1, chart::ShownPaneAxes(*this), TurningPointMargins(*this),
+                       (MainForm ? MainForm->BackgroundColor : 0) == 0);
+    // Each drawing tool draws itself here, collection by collection, once it can.
+    Chart1->Zoom->Allow = true;
+}

@@ -1,0 +1,123 @@
+// The price axis fitted to what the window of bars shows.
+#include "TMDIChild.h"
+#include "TMyCandleSeries.h"
+#include "bar_dates.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace charting;
+
+namespace
+{
+// hi and lo start unset (0); every value seen widens them.
+struct Range {
+    double hi = 0, lo = 0;
+    void Take(double h, double l)
+    {
+        if (hi == 0)
+            hi = h;
+        if (lo == 0)
+            lo = l;
+        if (h > hi)
+            hi = h;
+        if (l < lo)
+            lo = l;
+    }
+};
+
+// First point whose X is not below x (the X values of a bar series ascend).
+int FirstAtOrAfter(const TChartSeries &s, double x)
+{
+    const auto &xs = s.XValues.Values();
+    return static_cast<int>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+}
+
+// The date serial of a bar, or false when the bar is not there or its label is no number.
+bool BarDay(const TChartSeries &s, int i, long long &day)
+{
+    if (i < 0 || i >= s.Count())
+        return false;
+    return chart::LabelToDay(s.XLabel(i), day);
+}
+
+// A system's stop widens the range while its date lies strictly inside the window.
+void TakeStop(Range &r, const TChartSeries &bars, double min, double max, int year, int month,
+              int day, double price)
+{
+    if (!(price > 0))
+        return;
+    TDateTime date = 0;
+    if (!TryEncodeDate(year & 0xFFFF, month & 0xFFFF, day & 0xFFFF, date))
+        return;
+    const long long d = static_cast<long long>(std::trunc(date));
+    long long right = 0, left = 0;
+    if (!BarDay(bars, static_cast<int>(std::trunc(max - 1)), right) ||
+        !BarDay(bars, static_cast<int>(std::trunc(min + 1)), left))
+        return;
+    if (right > d && left < d) {
+        if (price < r.lo)
+            r.lo = price;
+        if (price > r.hi)
+            r.hi = price;
+    }
+}
+} // namespace
+
+void TMDIChild::RescalePriceAxis()
+{
+    TChartAxis *axis = Chart1->RightAxis;
+    axis->SetAutomatic(false);
+    if (!Bars)
+        return;
+    const double min = Chart1->BottomAxis->Minimum();
+    const double max = Chart1->BottomAxis->Maximum();
+    Range r;
+
+    // Bars from the one just left of the window to the window's right end; the series' last
+    // point is never looked at. Only the bars in that X range are visited, so the cost follows
+    // the window, not the bars loaded.
+    const TMyCandleSeries &bars = *Bars;
+    const int last = bars.Count() - 1;
+    for (int i = FirstAtOrAfter(bars, min - 1); i < last; ++i) {
+        const double x = bars.XValue(i);
+        if (x > max)
+            break;
+        if (bars.CloseValues[i] != 0)
+            r.Take(bars.HighValues[i], bars.LowValues[i]);
+    }
+    // Projection candles.
+    if (JolvProjectionOn && JolvPro)
+        for (int j = 0; j < JolvPro->Count(); ++j) {
+            const double x = JolvPro->XValue(j);
+            if (x >= min && x <= max)
+                r.Take(JolvPro->HighValues[j], JolvPro->LowValues[j]);
+        }
+    // The band studies and the pane studies that fit their own axes join here with their
+    // classes.
+
+    // Bars of the window again, with the bar count as the end.
+    const int count = std::min(BarCount, bars.Count());
+    for (double k = std::trunc(min); k < max; k += 1) {
+        if (k >= count)
+            break;
+        if (k < 0)
+            continue;
+        const int i = static_cast<int>(k);
+        const double x = bars.XValue(i);
+        if (x < min || x > max)
+            continue;
+        if (!(bars.CloseValues[i] > 0))
+            continue;
+        r.Take(bars.HighValues[i], bars.LowValues[i]);
+    }
+    // System stops inside the window.
+    if (JolvOn)
+        TakeStop(r, bars, min, max, SystemSummary.StopYear, SystemSummary.StopMonth,
+                 SystemSummary.StopDay, SystemSummary.Stop);
+    if (ZarvoPlusOn)
+        TakeStop(r, bars, min, max, ZarvoPlusSummary.StopYear, ZarvoPlusSummary.StopMonth,
+                 ZarvoPlusSummary.StopDay, ZarvoPlusSummary.DatedStop);
+
+    axis->SetMinMax(r.lo, r.hi);
+}

@@ -1,0 +1,219 @@
+// Scrolling the window of bars: panning (with blank future bars appended past the last bar),
+// the scroll bar, zoom and undo zoom.
+#include "TMDIChild.h"
+#include "TMyCandleSeries.h"
+#include "view.h"
+
+#include <QScrollBar>
+
+#include <cmath>
+
+using namespace charting;
+
+namespace
+{
+constexpr int kScrollRange = 30000;
+
+chart::BarPeriod PeriodOf(const TMDIChild &c)
+{
+    using chart::BarPeriod;
+    if (c.IntraDay)
+        return BarPeriod::IntraDay;
+    if (c.Daily)
+        return BarPeriod::Daily;
+    if (c.Weekly)
+        return BarPeriod::Weekly;
+    if (c.Monthly)
+        return BarPeriod::Monthly;
+    if (c.Quarterly)
+        return BarPeriod::Quarterly;
+    if (c.Yearly)
+        return BarPeriod::Yearly;
+    return BarPeriod::None;
+}
+
+// The scroll bar runs from 0 to 30000 whatever it was built with.
+void EnsureScrollRange(TMDIChild &c)
+{
+    QScrollBar *bar = c.ScrollBar1;
+    if (bar->minimum() == 0 && bar->maximum() == kScrollRange)
+        return;
+    // The position keeps its place along the bar.
+    const int span = bar->maximum() - bar->minimum();
+    const double fraction = span > 0 ? double(bar->value() - bar->minimum()) / span : 1.0;
+    const bool busy = c.ScrollChangeGuard;
+    c.ScrollChangeGuard = true;
+    bar->setRange(0, kScrollRange);
+    bar->setValue(static_cast<int>(std::lround(fraction * kScrollRange)));
+    c.ScrollChangeGuard = busy;
+}
+
+// The pane axes the scroll and zoom handlers set back (the studies' own panes join with them).
+void ResetPaneAxes(TMDIChild &c)
+{
+    c.Chart1->LeftAxis->SetMinMax(0, 1000);
+}
+
+// The window width as the chart pages it: the extent of one page of the bar series.
+double WindowWidth(const TMDIChild &c)
+{
+    double min = 0, max = 0;
+    c.Chart1->AutoRange(c.Chart1->BottomAxis, min, max);
+    return max - min;
+}
+
+TDateTime WholeDay(TDateTime d)
+{
+    return std::trunc(d);
+}
+} // namespace
+
+bool chart::NextBlankBar(BarPeriod period, BlankBarClock &c, long long &serial, int &time)
+{
+    TDateTime label = 0;
+    int y = 0, m = 0, d = 0;
+    switch (period) {
+    case BarPeriod::Daily:
+        label = c.lastBarDate;
+        c.lastBarDate += 1;
+        if (DayOfWeek(c.lastBarDate) == 1)
+            c.lastBarDate += 1;
+        if (DayOfWeek(c.lastBarDate) == 7)
+            c.lastBarDate += 2;
+        break;
+    case BarPeriod::Weekly:
+        c.lastBarDate += 6 - DayOfWeek(c.lastBarDate);
+        label = c.lastBarDate;
+        c.lastBarDate += 7;
+        break;
+    case BarPeriod::Monthly:
+        label = c.lastBarDate - 1;
+        DecodeDate(c.lastBarDate, y, m, d);
+        c.lastBarDate = m == 12 ? EncodeDate(y + 1, 1, 1) : EncodeDate(y, m + 1, 1);
+        break;
+    case BarPeriod::Quarterly: {
+        label = c.lastBarDate;
+        DecodeDate(c.lastBarDate + 1, y, m, d);
+        static const int ends[4][2] = {{3, 31}, {6, 30}, {9, 30}, {12, 31}};
+        const int q = (m - 1) / 3;
+        c.lastBarDate = EncodeDate(y, ends[q][0], ends[q][1]);
+        break;
+    }
+    case BarPeriod::Yearly:
+        label = c.lastBarDate;
+        DecodeDate(c.lastBarDate, y, m, d);
+        c.lastBarDate = EncodeDate(y + 1, 12, 31);
+        break;
+    case BarPeriod::IntraDay: {
+        if (c.sessionClose > c.clock) {
+            TDateTime clock = 0, step = 0;
+            if (TryEncodeTime(c.clock / 100, c.clock % 100, 0, 0, clock) &&
+                TryEncodeTime(c.step / 100, c.step % 100, 0, 0, step)) {
+                const TDateTime moment = WholeDay(c.lastBarDate) + clock + step;
+                // Whole minutes, so that a sum like 15:55 + 0:05 does not land a hair short.
+                const long long minutes = std::llround(moment * 1440.0);
+                c.lastBarDate = static_cast<double>(minutes / 1440);
+                const int ofDay = static_cast<int>(minutes % 1440);
+                c.clock = ofDay / 60 * 100 + ofDay % 60;
+            }
+        } else {
+            c.clock = c.sessionOpen;
+            c.lastBarDate = WholeDay(c.lastBarDate) + 1;
+        }
+        label = c.lastBarDate;
+        time = c.clock;
+        break;
+    }
+    case BarPeriod::None:
+        return false;
+    }
+    serial = static_cast<long long>(std::trunc(label));
+    return true;
+}
+
+void TMDIChild::Chart1Scroll()
+{
+    CursorBar = -1;
+    SkipNextMouseMove = true;
+    ResetPaneAxes(*this);
+    AllBeforeDrawValues(Bars.get());
+
+    const chart::BarPeriod period = PeriodOf(*this);
+    chart::BlankBarClock clock{LastBarDate, ReaderBarBuffer.time, SessionOpenTime, SessionCloseTime,
+                               BarStep};
+    while (std::ceil(Chart1->BottomAxis->Maximum()) > Bars->Count()) {
+        long long serial = 0;
+        int time = 0;
+        if (!chart::NextBlankBar(period, clock, serial, time))
+            break; // no period: nothing to date the bar by
+        BlankBarsAppended = true;
+        Bars->AddCandle(BarCount, 0, 0, 0, 0, std::to_string(serial));
+        if (period == chart::BarPeriod::IntraDay && BarTimes)
+            BarTimes->push_back(time);
+        ++BarCount;
+    }
+    LastBarDate = clock.lastBarDate;
+    ReaderBarBuffer.time = clock.clock;
+    chart::SyncScrollBar(*this);
+}
+
+void TMDIChild::Chart1Zoom()
+{
+    Bars->CandleWidth = 8;
+    CursorBar = -1;
+    ResetPaneAxes(*this);
+    AllBeforeDrawValues(Bars.get());
+    Chart1->Repaint();
+    SkipNextMouseMove = true;
+    chart::SyncScrollBar(*this);
+}
+
+void TMDIChild::Chart1UndoZoom()
+{
+    Chart1->Canvas->UnClipRectangle();
+    Chart1->SetAutoRepaint(false);
+    Bars->CandleWidth = 4;
+    CursorBar = -1;
+    SkipNextMouseMove = true;
+    chart::SyncScrollBar(*this);
+    Chart1->SetAutoRepaint(true);
+    Chart1->Repaint();
+}
+
+void TMDIChild::ScrollBar1Change()
+{
+    if (ScrollChangeGuard || !Bars)
+        return;
+    EnsureScrollRange(*this);
+    const double newMax = static_cast<double>(ScrollBar1->value()) * Bars->Count() /
+                          static_cast<double>(ScrollBar1->maximum());
+    const double newMin = newMax - WindowWidth(*this) - 1;
+    TChartAxis *bottom = Chart1->BottomAxis;
+    if (newMax >= bottom->Minimum()) {
+        bottom->SetMaximum(newMax);
+        bottom->SetMinimum(newMin);
+    } else {
+        bottom->SetMinimum(newMin);
+        bottom->SetMaximum(newMax);
+    }
+    RescalePriceAxis();
+}
+
+void TMDIChild::ScrollBar1Enter()
+{
+    Chart1->setFocus();
+}
+
+void TMDIChild::ScrollBar1Scroll(int, int &) {}
+
+void chart::SyncScrollBar(TMDIChild &c)
+{
+    EnsureScrollRange(c);
+    c.ScrollChangeGuard = true;
+    if (c.BarCount > 0) {
+        const double pos =
+            std::ceil(c.ScrollBar1->maximum() * c.Chart1->BottomAxis->Maximum() / c.BarCount);
+        c.ScrollBar1->setValue(static_cast<int>(std::trunc(pos)));
+    }
+    c.ScrollChangeGuard = false;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The chart view's operations that the chart window's class does not declare as its own
+// members: paging, the scroll-bar sync, the standard-deviation note, the bar-time text, the
+// pane layout and the dating of blank future bars.
+#include "core/datetime.h"
+
+#include <string>
+#include <vector>
+
+class TMDIChild;
+class TMainForm;
+
+namespace charting
+{
+class TChart;
+class TChartAxis;
+} // namespace charting
+
+namespace chart
+{
+
+// --- Paging (the main window's Page Down, Page Up, First Date and Last Date commands) ---
+void PageLeft(TMDIChild &c);
+void PageRight(TMDIChild &c);
+void FirstDate(TMDIChild &c);
+void LastDate(TMDIChild &c);
+
+// Puts the scroll bar where the bottom-axis maximum is, without moving the chart.
+void SyncScrollBar(TMDIChild &c);
+
+// The centred note of the turning-point click handlers; a click on it removes it.
+void ShowStdDevNote(TMDIChild &c, const std::string &text);
+
+// Every other chart window of the main window puts its price-box bar on its first visible bar
+// dated on or after the date of `bar` of `from`, and repaints.
+void VertCursorSync(TMDIChild &from, int bar);
+
+// An HHMM time as "hh:mm".
+std::string FormatBarTime(int hhmm);
+
+// --- Panes ---
+// Bands in percent of the chart height, from the top.
+struct PaneBand {
+    double start = 0, end = 0;
+};
+struct PaneLayout {
+    PaneBand price;              // the price axis
+    PaneBand pricePane;          // the left axis: the price pane used for clipping
+    std::vector<PaneBand> panes; // the m-th shown study pane (m from 0), bottom up
+};
+// The layout for `panes` shown study panes and `margins` turning-point margins. Panes are 15 %
+// high while that leaves the price pane room; with more panes they share what is left, so the
+// price pane keeps at least 10 % plus its turning-point margins.
+PaneLayout PaneBands(int panes, int margins);
+
+// The shown pane studies' axes in pane order, each entry the axes of one pane (the first one
+// gets the band, the others its band too). Empty until the pane studies are present.
+std::vector<std::vector<charting::TChartAxis *>> ShownPaneAxes(const TMDIChild &c);
+// Applies the pane layout at the end of a paint: shortens the price and left axes, gives each
+// pane its band and draws the separator line along the top of each pane.
+void LayOutPanes(charting::TChart &chart,
+                 const std::vector<std::vector<charting::TChartAxis *>> &panes, int margins,
+                 bool blackBackground);
+
+// --- Blank future bars ---
+enum class BarPeriod { IntraDay, Daily, Weekly, Monthly, Quarterly, Yearly, None };
+struct BlankBarClock {
+    TDateTime lastBarDate = 0; // the date the next blank bar is dated from
+    int clock = 0;             // intraday: HHMM of the last dated bar
+    int sessionOpen = 0, sessionClose = 1600, step = 0;
+};
+// Dates the next blank bar and advances the clock: returns the bar's date serial (whole days)
+// and, intraday, sets `time` to its HHMM. False when no period is set.
+bool NextBlankBar(BarPeriod period, BlankBarClock &clock, long long &serial, int &time);
+
+} // namespace chart
