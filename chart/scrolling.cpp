@@ -74,6 +74,9 @@ bool chart::NextBlankBar(BarPeriod period, BlankBarClock &c, long long &serial, 
     int y = 0, m = 0, d = 0;
     switch (period) {
     case BarPeriod::Daily:
+        // The loader may leave the date on a weekend; a daily bar never falls on one.
+        while (DayOfWeek(c.lastBarDate) == 1 || DayOfWeek(c.lastBarDate) == 7)
+            c.lastBarDate += 1;
         label = c.lastBarDate;
         c.lastBarDate += 1;
         if (DayOfWeek(c.lastBarDate) == 1)
