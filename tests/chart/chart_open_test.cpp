@@ -611,6 +611,35 @@ TEST_F(ChartWindowTest, CurrentTrendLinesSkipEmptyEntriesWithoutGaps)
     EXPECT_EQ(TIniFile(P("ES.INI")).ReadInteger("EMINI SP TrLines279", "Count", 9), 0);
 }
 
+TEST_F(ChartWindowTest, FailureInsideThePerPeriodFileEndsItsReadingOnly)
+{
+    CopyFixture("ES.INI", "ES.INI");
+    CopyFixture("ESNote1.TXT", "ESNote1.TXT");
+    // The old trend lines cannot be converted when the file cannot be written.
+    SetAtomicWriteFailureForTesting(0);
+    TMDIChild *chart = Open(kLine);
+    SetAtomicWriteFailureForTesting(-1);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.back(), '.');
+    EXPECT_EQ(boxes[0].flags & MB_ICONSTOP, static_cast<unsigned>(MB_ICONSTOP));
+    // What was read before the failure stands; what follows it is unread.
+    EXPECT_EQ(chart->FibPrices.size(), 3u);
+    EXPECT_EQ(chart->AndrewsLines.size(), 2u);
+    EXPECT_TRUE(chart->DDSOn);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
+    EXPECT_TRUE(chart->Notes.empty());
+    EXPECT_EQ(chart->WhatIfValues, (std::array<double, 5>{}));
+    // The opening still completed.
+    EXPECT_EQ(chart->ChartIni, nullptr);
+    EXPECT_NE(chart->Volumes, nullptr);
+    EXPECT_EQ(chart->Bars->DownCloseColor, form->DownBarColor);
+    // The file was not touched, so the next opening converts the lines.
+    Close(chart);
+    chart = Open(kLine);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 2);
+}
+
 TEST_F(ChartWindowTest, StudyAndSystemOverrides)
 {
     struct Case {
