@@ -280,8 +280,10 @@ void TChart::Invalidate()
     if (painting_)
         return;
     needsPaint_ = true;
-    if (autoRepaint_)
+    if (autoRepaint_ && !updatePending_) {
+        updatePending_ = true; // one request stands for any number of changes
         update();
+    }
 }
 
 void TChart::Repaint()
@@ -492,6 +494,7 @@ void TChart::paintEvent(QPaintEvent *e)
 {
     if (painting_)
         return;
+    updatePending_ = false;
     const qreal dpr = devicePixelRatioF();
     const QSize px(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     if (picture_.size() != px) {
