@@ -555,22 +555,19 @@ void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
         p.fillRect(QRect(chartRect_.Left, chartRect_.Top, chartRect_.Width(), chartRect_.Height()),
                    ToQColor(BackWall.Color));
 
-    if (OnBeforeDrawAxes)
-        OnBeforeDrawAxes();
+    Fire(OnBeforeDrawAxes);
     DrawTitle(r);
     for (auto *a : Axes())
         DrawAxis(a);
     for (size_t i = 0; i < tools_.size(); ++i)
         tools_[i]->Draw(TChartTool::BehindSeries);
-    if (OnBeforeDrawSeries)
-        OnBeforeDrawSeries();
+    Fire(OnBeforeDrawSeries);
     for (size_t i = 0; i < series_.size(); ++i)
         DrawSeries(series_[i]);
     for (size_t i = 0; i < tools_.size(); ++i)
         tools_[i]->Draw(TChartTool::AfterSeries);
     Canvas->UnClipRectangle();
-    if (OnAfterDraw)
-        OnAfterDraw();
+    Fire(OnAfterDraw);
     if (overlay)
         DrawOverlay();
     Canvas->EndPaint();
@@ -684,7 +681,7 @@ void TChart::DrawValueLabels(TChartAxis *axis)
         for (int i = 0; i < 1000; ++i) {
             double v = 0;
             bool stop = true;
-            OnGetNextAxisLabel(axis, i, v, stop);
+            Fire(OnGetNextAxisLabel, axis, i, v, stop);
             if (stop)
                 break;
             custom = true;
@@ -723,8 +720,7 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             v > mx + 1e-12 * std::max(1.0, std::fabs(mx)))
             continue;
         std::string text = FormatFloat(axis->ValueFormat(), v);
-        if (OnGetAxisLabel)
-            OnGetAxisLabel(axis, nullptr, -1, text);
+        Fire(OnGetAxisLabel, axis, nullptr, -1, text);
         const int pos = axis->CalcPosValue(v);
         if (axis->Grid.Visible) {
             TCanvasStateGuard g(*Canvas);
@@ -784,8 +780,7 @@ void TChart::DrawTextLabels(TChartAxis *axis, TChartSeries *s)
     const int fh = Canvas->TextHeight("0");
     auto labelOf = [&](int i) {
         std::string text = s->XLabel(i);
-        if (OnGetAxisLabel)
-            OnGetAxisLabel(axis, s, i, text);
+        Fire(OnGetAxisLabel, axis, s, i, text);
         return text;
     };
     auto widthOf = [&](const std::string &text) {
@@ -840,11 +835,9 @@ void TChart::DrawSeries(TChartSeries *s)
             return;
     }
     Canvas->ClipRectangle(chartRect_);
-    if (s->OnBeforeDrawValues)
-        s->OnBeforeDrawValues(s);
+    Fire(s->OnBeforeDrawValues, s);
     s->DrawAllValues();
-    if (s->OnAfterDrawValues)
-        s->OnAfterDrawValues(s);
+    Fire(s->OnAfterDrawValues, s);
     Canvas->UnClipRectangle();
 }
 
@@ -901,8 +894,7 @@ void TChart::ZoomRect(const TRect &r)
         n.a->SetMinMax(n.mn, n.mx);
     zoomed_ = true;
     Invalidate();
-    if (OnZoom)
-        OnZoom();
+    Fire(OnZoom);
 }
 
 void TChart::UndoZoom()
@@ -915,8 +907,7 @@ void TChart::UndoZoom()
     savedRanges_.clear();
     zoomed_ = false;
     Invalidate();
-    if (OnUndoZoom)
-        OnUndoZoom();
+    Fire(OnUndoZoom);
 }
 
 void TChart::FinishZoom(int x, int y)
@@ -984,24 +975,21 @@ void TChart::MouseDownAt(TMouseButton b, TShiftState s, int x, int y)
             const int idx = ser->Clicked(x, y);
             if (idx < 0)
                 continue;
-            if (ser->OnClick)
-                ser->OnClick(ser, idx, b, s, x, y);
-            if (OnClickSeries && SeriesIndexOf(ser) >= 0)
-                OnClickSeries(ser, idx, b, s, x, y);
+            Fire(ser->OnClick, ser, idx, b, s, x, y);
+            if (SeriesIndexOf(ser) >= 0)
+                Fire(OnClickSeries, ser, idx, b, s, x, y);
             break;
         }
         for (auto *a : Axes()) {
             if (a != BottomAxis && !UsedBy(series_, a))
                 continue;
             if (a->Clicked(x, y)) {
-                if (OnClickAxis)
-                    OnClickAxis(a, b, s, x, y);
+                Fire(OnClickAxis, a, b, s, x, y);
                 break;
             }
         }
     }
-    if (OnMouseDown)
-        OnMouseDown(b, s, x, y);
+    Fire(OnMouseDown, b, s, x, y);
     if (!consumed && !s.Contains(ssDouble) && ChartRect().Contains(x, y)) {
         if (b == mbLeft && Zoom->Allow) {
             zoomDrag_ = true;
@@ -1025,8 +1013,7 @@ void TChart::mousePressEvent(QMouseEvent *e)
 void TChart::mouseDoubleClickEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
-    if (OnDblClick)
-        OnDblClick();
+    Fire(OnDblClick);
     MouseDownAt(ButtonOf(e->button()), ShiftOf(e, true), p.x(), p.y());
 }
 
@@ -1082,11 +1069,9 @@ void TChart::mouseMoveEvent(QMouseEvent *e)
         panY_ = y;
         moved_ = true;
         Invalidate();
-        if (OnScroll)
-            OnScroll();
+        Fire(OnScroll);
     }
-    if (OnMouseMove)
-        OnMouseMove(s, x, y);
+    Fire(OnMouseMove, s, x, y);
     // The mouse cursor of a series under the pointer.
     if (e->buttons() == Qt::NoButton) {
         Qt::CursorShape shape = Qt::ArrowCursor;
@@ -1122,10 +1107,9 @@ void TChart::mouseReleaseEvent(QMouseEvent *e)
         FinishZoom(x, y);
     if (b == mbRight)
         panning_ = false;
-    if (OnMouseUp)
-        OnMouseUp(b, s, x, y);
-    if (!moved_ && OnClick)
-        OnClick();
+    Fire(OnMouseUp, b, s, x, y);
+    if (!moved_)
+        Fire(OnClick);
 }
 
 void TChart::resizeEvent(QResizeEvent *e)
@@ -1133,8 +1117,7 @@ void TChart::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     LayoutChanged();
     needsPaint_ = true;
-    if (OnResize)
-        OnResize();
+    Fire(OnResize);
 }
 
 } // namespace charting

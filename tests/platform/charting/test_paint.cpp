@@ -264,6 +264,25 @@ TEST_F(PaintTest, ChangesMadeByThePaintHooksDoNotWipeRubberBands)
     EXPECT_EQ(paints, settled);
 }
 
+TEST_F(PaintTest, AHandlerMayUnbindAndRebindItselfWhileItRuns)
+{
+    auto *bars = AddBars(20);
+    chart->BottomAxis->SetMinMax(0, 19);
+    std::vector<std::string> seen;
+    // As the price series' after-draw pass does around a study computation that repaints.
+    std::function<void(TChartSeries *)> pass;
+    const std::string name(200, 'x'); // a capture too big to live inside the handler object
+    pass = [&, name](TChartSeries *s) {
+        bars->OnAfterDrawValues = nullptr;
+        bars->OnAfterDrawValues = pass;
+        seen.push_back(name.substr(0, 3) + std::to_string(s == bars));
+    };
+    bars->OnAfterDrawValues = pass;
+    Grab();
+    chart->Repaint();
+    EXPECT_EQ(seen, (std::vector<std::string>{"xxx1", "xxx1"}));
+}
+
 TEST_F(PaintTest, SmallCandleChartMatchesTheExpectedPicture)
 {
     chart->resize(300, 200);
