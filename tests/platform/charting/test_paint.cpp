@@ -283,6 +283,62 @@ TEST_F(PaintTest, AHandlerMayUnbindAndRebindItselfWhileItRuns)
     EXPECT_EQ(seen, (std::vector<std::string>{"xxx1", "xxx1"}));
 }
 
+namespace
+{
+// Colours bars one by one the way the chart window's bar series does: every third bar in its
+// own colour, blank bars (close 0) right of the window's left edge not drawn.
+class ColouringCandles : public TCandleSeries
+{
+  public:
+    void DrawValue(int i) override
+    {
+        auto *axis = ParentChart()->BottomAxis;
+        if (CloseValues[i] <= 0 && i > axis->Minimum()) {
+            SetValueColor(i, clNone);
+            return;
+        }
+        SetValueColor(i, i % 3 == 0 ? clFuchsia : clDefault);
+        UpCloseColor = clBlue;
+        DownCloseColor = clBlue;
+        const int width = CandleWidth;
+        TCandleSeries::DrawValue(i);
+        CandleWidth = width;
+    }
+};
+} // namespace
+
+TEST_F(PaintTest, DerivedSeriesColoursEachBarAndHooksClipIt)
+{
+    chart->BackWall.Color = clWhite;
+    chart->RightAxis->Grid.Visible = false;
+    auto *bars = chart->AddSeries<ColouringCandles>();
+    bars->SetVertAxis(chart->RightAxis);
+    for (int i = 0; i < 12; ++i)
+        bars->AddCandle(i, 10, 20, 5, 15);
+    for (int i = 12; i < 15; ++i)
+        bars->AddCandle(i, 0, 0, 0, 0); // blank future bars
+    chart->BottomAxis->SetMinMax(-1, 15);
+    chart->RightAxis->SetMinMax(0, 25);
+    // The window's clip handler: only the left half of the plotting rectangle.
+    bars->OnBeforeDrawValues = [&](TChartSeries *) {
+        TRect r = chart->ChartRect();
+        r.Right = bars->CalcXPosValue(7.5);
+        chart->Canvas->ClipRectangle(r);
+    };
+    bars->OnAfterDrawValues = [&](TChartSeries *) { chart->Canvas->UnClipRectangle(); };
+    const QImage img = Grab();
+    const int y = bars->CalcYPosValue(17); // on the stem, above the body
+    for (int i = 0; i < 12; ++i) {
+        const QRgb got = img.pixel(bars->CalcXPos(i), y) & 0xFFFFFF;
+        if (i > 7)
+            EXPECT_EQ(got, 0xFFFFFFu) << "bar " << i << " is outside the clip";
+        else
+            EXPECT_EQ(got, i % 3 == 0 ? 0xFF00FFu : 0x0000FFu) << "bar " << i;
+    }
+    EXPECT_EQ(bars->ValueColor(13), clNone);
+    EXPECT_EQ(bars->ValueColor(3), clFuchsia);
+}
+
 TEST_F(PaintTest, SmallCandleChartMatchesTheExpectedPicture)
 {
     chart->resize(300, 200);
@@ -412,6 +468,27 @@ TEST_F(PaintTest, PaintsOntoAnyDevice)
     EXPECT_GT(green, 20 * 10);
     // The widget's own layout is untouched by the export.
     EXPECT_LT(chart->ChartRect().Right, 400);
+}
+
+} // namespace charting::test
+
+namespace charting::test
+{
+
+TEST_F(PaintTest, ResizeRaisesOnResizeAndLaysTheChartOutAgain)
+{
+    AddBars(20);
+    chart->BottomAxis->SetMinMax(0, 19);
+    int resizes = 0;
+    chart->OnResize = [&] { ++resizes; };
+    const TRect before = chart->ChartRect();
+    chart->resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(resizes, 1);
+    const TRect after = chart->ChartRect();
+    EXPECT_EQ(after.Right - before.Right, 200);
+    EXPECT_EQ(after.Bottom - before.Bottom, 100);
+    EXPECT_EQ(Grab().size(), QSize(600, 400));
 }
 
 } // namespace charting::test
