@@ -492,3 +492,42 @@ TEST_F(PaintTest, ResizeRaisesOnResizeAndLaysTheChartOutAgain)
 }
 
 } // namespace charting::test
+
+namespace charting::test
+{
+
+TEST_F(PaintTest, BottomAxisLabelsMayHaveTwoLines)
+{
+    chart->Color = clWhite;
+    AddBars(30);
+    chart->BottomAxis->SetMinMax(0, 29);
+    bool twoLines = false;
+    chart->OnGetAxisLabel = [&](TChartAxis *a, TChartSeries *s, int index, std::string &text) {
+        if (a != chart->BottomAxis || !s || index < 0)
+            return;
+        chart->SetMarginBottom(twoLines ? 16 : 2);
+        text = twoLines ? "09:30\r" + text : text;
+    };
+    // Rows under the axis that hold ink, counted after the layout settled.
+    auto inkedRows = [&] {
+        chart->Repaint();
+        QApplication::processEvents();
+        const QImage img = Grab();
+        const TRect cr = chart->ChartRect();
+        int rows = 0;
+        for (int y = cr.Bottom + 5; y < img.height(); ++y) {
+            bool ink = false;
+            for (int x = cr.Left; x < cr.Right && !ink; ++x)
+                ink = (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            rows += ink;
+        }
+        return rows;
+    };
+    const int one = inkedRows();
+    twoLines = true;
+    const int two = inkedRows();
+    EXPECT_GT(one, 3);
+    EXPECT_GE(two, 2 * one - 2);
+}
+
+} // namespace charting::test
