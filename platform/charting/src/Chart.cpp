@@ -688,6 +688,14 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             values.push_back(v);
         }
     }
+    if (!custom && mx > mn && axis->Logarithmic() && mn > 0) {
+        // Logarithmic: 1, 2 and 5 of every decade; the overlap test below thins them out.
+        for (double decade = std::pow(10.0, std::floor(std::log10(mn))); decade <= mx; decade *= 10)
+            for (double m : {1.0, 2.0, 5.0})
+                if (m * decade >= mn * (1 - 1e-12) && m * decade <= mx * (1 + 1e-12))
+                    values.push_back(m * decade);
+        custom = true;
+    }
     if (!custom && mx > mn) {
         const int pixels = std::abs(axis->IEndPos() - axis->IStartPos());
         int space = fh + 4;
@@ -707,21 +715,25 @@ void TChart::DrawValueLabels(TChartAxis *axis)
     }
     const TRect cr = chartRect_;
     int lastEdge = std::numeric_limits<int>::min();
-    const bool ascending = axis->Horizontal() != axis->Inverted(); // pixel order of values
     std::vector<double> ordered = values;
     std::sort(ordered.begin(), ordered.end());
     if (!axis->Horizontal() && !axis->Inverted())
         std::reverse(ordered.begin(), ordered.end()); // top to bottom
     if (axis->Horizontal() && axis->Inverted())
         std::reverse(ordered.begin(), ordered.end());
-    (void)ascending;
     for (double v : ordered) {
         if (v < mn - 1e-12 * std::max(1.0, std::fabs(mn)) ||
             v > mx + 1e-12 * std::max(1.0, std::fabs(mx)))
             continue;
+        const int pos = axis->CalcPosValue(v);
+        // Without labels on the axis ends, a label that would stick out of the band (into the
+        // next pane) is left out.
+        if (!axis->Horizontal() && !axis->LabelsOnAxis() &&
+            (pos - fh / 2 < std::min(axis->IStartPos(), axis->IEndPos()) ||
+             pos + fh - fh / 2 > std::max(axis->IStartPos(), axis->IEndPos())))
+            continue;
         std::string text = FormatFloat(axis->ValueFormat(), v);
         Fire(OnGetAxisLabel, axis, nullptr, -1, text);
-        const int pos = axis->CalcPosValue(v);
         if (axis->Grid.Visible) {
             TCanvasStateGuard g(*Canvas);
             Canvas->Pen = TChartPen{axis->Grid.Color, 1, axis->Grid.Style, pmCopy, true};

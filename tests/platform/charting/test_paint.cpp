@@ -531,3 +531,45 @@ TEST_F(PaintTest, BottomAxisLabelsMayHaveTwoLines)
 }
 
 } // namespace charting::test
+
+namespace charting::test
+{
+
+TEST_F(PaintTest, ValueLabelsOfLogarithmicAndPaneAxes)
+{
+    auto *price = chart->AddSeries<TLineSeries>();
+    price->SetVertAxis(chart->RightAxis);
+    auto *study = chart->AddSeries<TLineSeries>();
+    TChartAxis *pane = chart->AddCustomAxis();
+    pane->SetOtherSide(true);
+    pane->SetStartPosition(70);
+    pane->SetEndPosition(100);
+    pane->SetLabelsOnAxis(false);
+    study->SetVertAxis(pane);
+    chart->RightAxis->SetEndPosition(70);
+    for (int i = 0; i < 10; ++i) {
+        price->AddXY(i, 10 + i * 100);
+        study->AddXY(i, i * 10);
+    }
+    chart->RightAxis->SetLogarithmic(true);
+    chart->RightAxis->SetMinMax(10, 1000);
+    pane->SetMinMax(0, 100);
+    std::vector<std::string> priceLabels, paneLabels;
+    chart->OnGetAxisLabel = [&](TChartAxis *a, TChartSeries *, int, std::string &text) {
+        (a == pane ? paneLabels : priceLabels).push_back(text);
+    };
+    Grab();
+    auto has = [](const std::vector<std::string> &v, const char *t) {
+        return std::find(v.begin(), v.end(), t) != v.end();
+    };
+    EXPECT_TRUE(has(priceLabels, "10"));
+    EXPECT_TRUE(has(priceLabels, "100"));
+    EXPECT_TRUE(has(priceLabels, "1,000"));
+    EXPECT_FALSE(has(priceLabels, "300"));
+    // The pane's end values would reach into the neighbouring bands.
+    EXPECT_FALSE(paneLabels.empty());
+    EXPECT_FALSE(has(paneLabels, "0"));
+    EXPECT_FALSE(has(paneLabels, "100"));
+}
+
+} // namespace charting::test
