@@ -3,6 +3,7 @@
 //     the cost should not depend on the bars loaded.
 //   BM_FullChart: one full paint of a 1600x1000 chart with a price series, three line studies
 //     and three study panes stacked by the paint hooks, as a chart window sets them up.
+//   BM_FullChartWidgetRepaint: the same as a shown widget (paint and copy to the screen).
 //   BM_RubberBandMove: one rubber-band step outside a paint (erase and redraw in XOR).
 // Pass --save=<file.png> to write the full chart's picture.
 #include "charting/Charting.h"
@@ -124,6 +125,18 @@ void BM_FullChart(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FullChart)->Unit(benchmark::kMillisecond);
+
+// The same chart as a shown widget: paint into its picture and copy that to the screen.
+void BM_FullChartWidgetRepaint(benchmark::State &state)
+{
+    FullChart f = MakeFullChart();
+    f.chart->show();
+    f.chart->Repaint();
+    QApplication::processEvents();
+    for (auto _ : state)
+        f.chart->Repaint();
+}
+BENCHMARK(BM_FullChartWidgetRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_RubberBandMove(benchmark::State &state)
 {

@@ -294,6 +294,8 @@ void TChartSeries::VisibleRange(int &first, int &last) const
     if (!a)
         return;
     double lo = a->Minimum(), hi = a->Maximum();
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return; // a window that is not a number shows nothing
     if (lo > hi)
         std::swap(lo, hi);
     const auto &x = XValues.v_;

@@ -148,8 +148,8 @@ void TAnnotationTool::Draw(Stage stage)
 
 bool TAnnotationTool::MouseDown(TMouseButton b, TShiftState s, int x, int y)
 {
-    if (active_ && !text_.empty() && OnClick && bounds_.Contains(x, y))
-        OnClick(this, b, s, x, y);
+    if (active_ && !text_.empty() && bounds_.Contains(x, y))
+        Fire(OnClick, this, b, s, x, y);
     return false;
 }
 
@@ -286,8 +286,7 @@ bool TDrawLineTool::MouseDown(TMouseButton b, TShiftState s, int x, int y)
                 drag_ = Drag::End;
             else
                 drag_ = Drag::Whole;
-            if (OnSelect)
-                OnSelect(this);
+            Fire(OnSelect, this);
             return true;
         }
     }
@@ -339,8 +338,7 @@ void TDrawLineTool::MouseUp(TMouseButton, TShiftState, int x, int y)
         lines_.push_back(
             std::make_unique<TDrawLine>(TDrawLine{h->CalcPosPoint(downX_), v->CalcPosPoint(downY_),
                                                   h->CalcPosPoint(x), v->CalcPosPoint(y)}));
-        if (OnNewLine)
-            OnNewLine(this);
+        Fire(OnNewLine, this);
         chart_->Repaint();
         return;
     }
@@ -349,8 +347,7 @@ void TDrawLineTool::MouseUp(TMouseButton, TShiftState, int x, int y)
         selected_->Y0 = v->CalcPosPoint(by0);
         selected_->X1 = h->CalcPosPoint(bx1);
         selected_->Y1 = v->CalcPosPoint(by1);
-        if (OnDraggedLine)
-            OnDraggedLine(this);
+        Fire(OnDraggedLine, this);
         chart_->Repaint();
     }
 }
@@ -525,8 +522,7 @@ void TDragPointTool::MouseMove(TShiftState, int x, int y)
         Series->XValues.SetValue(index_, Series->XScreenToValue(x));
     if (Style != dsX)
         Series->YValues.SetValue(index_, Series->YScreenToValue(y));
-    if (OnDrag)
-        OnDrag(this, index_);
+    Fire(OnDrag, this, index_);
 }
 
 void TDragPointTool::MouseUp(TMouseButton, TShiftState, int, int)

@@ -264,6 +264,81 @@ TEST_F(PaintTest, ChangesMadeByThePaintHooksDoNotWipeRubberBands)
     EXPECT_EQ(paints, settled);
 }
 
+TEST_F(PaintTest, AHandlerMayUnbindAndRebindItselfWhileItRuns)
+{
+    auto *bars = AddBars(20);
+    chart->BottomAxis->SetMinMax(0, 19);
+    std::vector<std::string> seen;
+    // As the price series' after-draw pass does around a study computation that repaints.
+    std::function<void(TChartSeries *)> pass;
+    const std::string name(200, 'x'); // a capture too big to live inside the handler object
+    pass = [&, name](TChartSeries *s) {
+        bars->OnAfterDrawValues = nullptr;
+        bars->OnAfterDrawValues = pass;
+        seen.push_back(name.substr(0, 3) + std::to_string(s == bars));
+    };
+    bars->OnAfterDrawValues = pass;
+    Grab();
+    chart->Repaint();
+    EXPECT_EQ(seen, (std::vector<std::string>{"xxx1", "xxx1"}));
+}
+
+namespace
+{
+// Colours bars one by one the way the chart window's bar series does: every third bar in its
+// own colour, blank bars (close 0) right of the window's left edge not drawn.
+class ColouringCandles : public TCandleSeries
+{
+  public:
+    void DrawValue(int i) override
+    {
+        auto *axis = ParentChart()->BottomAxis;
+        if (CloseValues[i] <= 0 && i > axis->Minimum()) {
+            SetValueColor(i, clNone);
+            return;
+        }
+        SetValueColor(i, i % 3 == 0 ? clFuchsia : clDefault);
+        UpCloseColor = clBlue;
+        DownCloseColor = clBlue;
+        const int width = CandleWidth;
+        TCandleSeries::DrawValue(i);
+        CandleWidth = width;
+    }
+};
+} // namespace
+
+TEST_F(PaintTest, DerivedSeriesColoursEachBarAndHooksClipIt)
+{
+    chart->BackWall.Color = clWhite;
+    chart->RightAxis->Grid.Visible = false;
+    auto *bars = chart->AddSeries<ColouringCandles>();
+    bars->SetVertAxis(chart->RightAxis);
+    for (int i = 0; i < 12; ++i)
+        bars->AddCandle(i, 10, 20, 5, 15);
+    for (int i = 12; i < 15; ++i)
+        bars->AddCandle(i, 0, 0, 0, 0); // blank future bars
+    chart->BottomAxis->SetMinMax(-1, 15);
+    chart->RightAxis->SetMinMax(0, 25);
+    // The window's clip handler: only the left half of the plotting rectangle.
+    bars->OnBeforeDrawValues = [&](TChartSeries *) {
+        TRect r = chart->ChartRect();
+        r.Right = bars->CalcXPosValue(7.5);
+        chart->Canvas->ClipRectangle(r);
+    };
+    bars->OnAfterDrawValues = [&](TChartSeries *) { chart->Canvas->UnClipRectangle(); };
+    const QImage img = Grab();
+    const int y = bars->CalcYPosValue(17); // on the stem, above the body
+    for (int i = 0; i < 12; ++i) {
+        const QRgb got = img.pixel(bars->CalcXPos(i), y) & 0xFFFFFF;
+        if (i > 7)
+            EXPECT_EQ(got, 0xFFFFFFu) << "bar " << i << " is outside the clip";
+        else
+            EXPECT_EQ(got, i % 3 == 0 ? 0xFF00FFu : 0x0000FFu) << "bar " << i;
+    }
+    EXPECT_EQ(bars->ValueColor(13), clNone);
+    EXPECT_EQ(bars->ValueColor(3), clFuchsia);
+}
+
 TEST_F(PaintTest, SmallCandleChartMatchesTheExpectedPicture)
 {
     chart->resize(300, 200);
@@ -393,6 +468,108 @@ TEST_F(PaintTest, PaintsOntoAnyDevice)
     EXPECT_GT(green, 20 * 10);
     // The widget's own layout is untouched by the export.
     EXPECT_LT(chart->ChartRect().Right, 400);
+}
+
+} // namespace charting::test
+
+namespace charting::test
+{
+
+TEST_F(PaintTest, ResizeRaisesOnResizeAndLaysTheChartOutAgain)
+{
+    AddBars(20);
+    chart->BottomAxis->SetMinMax(0, 19);
+    int resizes = 0;
+    chart->OnResize = [&] { ++resizes; };
+    const TRect before = chart->ChartRect();
+    chart->resize(600, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(resizes, 1);
+    const TRect after = chart->ChartRect();
+    EXPECT_EQ(after.Right - before.Right, 200);
+    EXPECT_EQ(after.Bottom - before.Bottom, 100);
+    EXPECT_EQ(Grab().size(), QSize(600, 400));
+}
+
+} // namespace charting::test
+
+namespace charting::test
+{
+
+TEST_F(PaintTest, BottomAxisLabelsMayHaveTwoLines)
+{
+    chart->Color = clWhite;
+    AddBars(30);
+    chart->BottomAxis->SetMinMax(0, 29);
+    bool twoLines = false;
+    chart->OnGetAxisLabel = [&](TChartAxis *a, TChartSeries *s, int index, std::string &text) {
+        if (a != chart->BottomAxis || !s || index < 0)
+            return;
+        chart->SetMarginBottom(twoLines ? 16 : 2);
+        text = twoLines ? "09:30\r" + text : text;
+    };
+    // Rows under the axis that hold ink, counted after the layout settled.
+    auto inkedRows = [&] {
+        chart->Repaint();
+        QApplication::processEvents();
+        const QImage img = Grab();
+        const TRect cr = chart->ChartRect();
+        int rows = 0;
+        for (int y = cr.Bottom + 5; y < img.height(); ++y) {
+            bool ink = false;
+            for (int x = cr.Left; x < cr.Right && !ink; ++x)
+                ink = (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            rows += ink;
+        }
+        return rows;
+    };
+    const int one = inkedRows();
+    twoLines = true;
+    const int two = inkedRows();
+    EXPECT_GT(one, 3);
+    EXPECT_GE(two, 2 * one - 2);
+}
+
+} // namespace charting::test
+
+namespace charting::test
+{
+
+TEST_F(PaintTest, ValueLabelsOfLogarithmicAndPaneAxes)
+{
+    auto *price = chart->AddSeries<TLineSeries>();
+    price->SetVertAxis(chart->RightAxis);
+    auto *study = chart->AddSeries<TLineSeries>();
+    TChartAxis *pane = chart->AddCustomAxis();
+    pane->SetOtherSide(true);
+    pane->SetStartPosition(70);
+    pane->SetEndPosition(100);
+    pane->SetLabelsOnAxis(false);
+    study->SetVertAxis(pane);
+    chart->RightAxis->SetEndPosition(70);
+    for (int i = 0; i < 10; ++i) {
+        price->AddXY(i, 10 + i * 100);
+        study->AddXY(i, i * 10);
+    }
+    chart->RightAxis->SetLogarithmic(true);
+    chart->RightAxis->SetMinMax(10, 1000);
+    pane->SetMinMax(0, 100);
+    std::vector<std::string> priceLabels, paneLabels;
+    chart->OnGetAxisLabel = [&](TChartAxis *a, TChartSeries *, int, std::string &text) {
+        (a == pane ? paneLabels : priceLabels).push_back(text);
+    };
+    Grab();
+    auto has = [](const std::vector<std::string> &v, const char *t) {
+        return std::find(v.begin(), v.end(), t) != v.end();
+    };
+    EXPECT_TRUE(has(priceLabels, "10"));
+    EXPECT_TRUE(has(priceLabels, "100"));
+    EXPECT_TRUE(has(priceLabels, "1,000"));
+    EXPECT_FALSE(has(priceLabels, "300"));
+    // The pane's end values would reach into the neighbouring bands.
+    EXPECT_FALSE(paneLabels.empty());
+    EXPECT_FALSE(has(paneLabels, "0"));
+    EXPECT_FALSE(has(paneLabels, "100"));
 }
 
 } // namespace charting::test

@@ -246,6 +246,7 @@ class TChart : public QWidget
     bool autoRepaint_ = true;
     bool painting_ = false;
     bool needsPaint_ = true;
+    bool updatePending_ = false;
     int followUps_ = 0;
     QImage picture_;
     mutable bool layoutDirty_ = true;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,5 +141,15 @@ std::string FormatFloat(const std::string &format, double value);
 // The lines of a text whose lines are separated by carriage returns (a CR LF pair or a lone LF
 // also ends a line).
 std::vector<std::string> SplitLines(const std::string &text);
+
+// Raises an event through a copy of its handler, so a handler may unbind or rebind itself (or
+// its event) while it runs.
+template <class F, class... A> void Fire(const std::function<F> &handler, A &&...args)
+{
+    if (handler) {
+        const std::function<F> copy = handler;
+        copy(std::forward<A>(args)...);
+    }
+}
 
 } // namespace charting
