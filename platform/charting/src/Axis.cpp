@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace charting {
+namespace charting
+{
 
 TChartAxis::TChartAxis(TChart *chart, bool horizontal, bool otherSide)
     : chart_(chart), horizontal_(horizontal), otherSide_(otherSide)

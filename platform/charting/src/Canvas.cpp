@@ -3,15 +3,19 @@
 #include "charting/Chart.h"
 
 #include <QFontMetrics>
+#include <QLine>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 
 Qt::PenStyle QtPenStyle(TPenStyle s)
 {
@@ -105,37 +109,158 @@ void TChartCanvas::Apply(QPainter &p, bool usePen, bool useBrush) const
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &)> &op,
-                        bool usePen, bool useBrush)
+namespace
 {
+
+// The exclusive pen modes applied to one 32-bit pixel; the alpha byte stays opaque.
+inline void Combine(QRgb &d, QRgb s, TPenMode mode)
+{
+    switch (mode) {
+    case pmXor:
+        d = ((d ^ s) & 0x00FFFFFFu) | 0xFF000000u;
+        break;
+    case pmNotXor:
+        d = (~(d ^ s) & 0x00FFFFFFu) | 0xFF000000u;
+        break;
+    case pmNot:
+        d = (~d & 0x00FFFFFFu) | 0xFF000000u;
+        break;
+    default:
+        d = s | 0xFF000000u;
+        break;
+    }
+}
+
+// Cuts a segment to a rectangle (Liang-Barsky); false when nothing of it lies inside. A
+// segment inside keeps its exact end points, so drawing it twice gives the same pixels.
+bool ClipSegment(QLine &l, const QRect &r)
+{
+    const double x0 = l.x1(), y0 = l.y1(), dx = l.x2() - x0, dy = l.y2() - y0;
+    double t0 = 0, t1 = 1;
+    auto edge = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double t = q / p;
+        if (p < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-dx, x0 - r.left()) || !edge(dx, r.right() - x0) || !edge(-dy, y0 - r.top()) ||
+        !edge(dy, r.bottom() - y0))
+        return false;
+    if (t0 > 0 || t1 < 1)
+        l = QLine(static_cast<int>(std::lround(x0 + t0 * dx)),
+                  static_cast<int>(std::lround(y0 + t0 * dy)),
+                  static_cast<int>(std::lround(x0 + t1 * dx)),
+                  static_cast<int>(std::lround(y0 + t1 * dy)));
+    return true;
+}
+
+bool DirectTarget(const QImage *img)
+{
+    return img && img->devicePixelRatio() == 1.0 &&
+           (img->format() == QImage::Format_RGB32 || img->format() == QImage::Format_ARGB32 ||
+            img->format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &)> &op, bool usePen,
+                        bool useBrush, const QLine *line)
+{
+    const bool exclusive = Pen.Mode != pmCopy;
+    QImage *target = nullptr;
     if (painter_) {
-        painter_->save();
-        if (clip_)
-            painter_->setClipRect(
-                QRect(clip_->Left, clip_->Top, clip_->Width(), clip_->Height()));
-        else
-            painter_->setClipping(false);
-        Apply(*painter_, usePen, useBrush);
-        op(*painter_);
-        painter_->restore();
-        return;
+        QPaintDevice *dev = painter_->device();
+        if (exclusive && dev && dev->devType() == QInternal::Image &&
+            painter_->worldTransform().isIdentity() && DirectTarget(static_cast<QImage *>(dev)))
+            target = static_cast<QImage *>(dev);
+        if (!target) {
+            painter_->save();
+            if (clip_)
+                painter_->setClipRect(
+                    QRect(clip_->Left, clip_->Top, clip_->Width(), clip_->Height()));
+            else
+                painter_->setClipping(false);
+            Apply(*painter_, usePen, useBrush);
+            op(*painter_);
+            painter_->restore();
+            return;
+        }
+    } else {
+        target = chart_ ? chart_->Picture() : nullptr;
+        if (!target)
+            return;
     }
-    // Outside a paint: straight onto the picture on screen, then refresh what changed.
-    QImage *img = chart_ ? chart_->Picture() : nullptr;
-    if (!img)
-        return;
-    QPainter p(img);
     QRect area = bounds;
-    if (clip_) {
-        QRect c(clip_->Left, clip_->Top, clip_->Width(), clip_->Height());
-        p.setClipRect(c);
-        area = area.intersected(c);
-    }
-    Apply(p, usePen, useBrush);
-    op(p);
-    p.end();
+    QRect limit = target->rect();
+    if (clip_)
+        limit &= QRect(clip_->Left, clip_->Top, clip_->Width(), clip_->Height());
     const int grow = std::max(2, Pen.Width + 1);
-    chart_->PictureChanged(area.adjusted(-grow, -grow, grow, grow));
+    if (!exclusive || !DirectTarget(target)) {
+        // Outside a paint in copy mode: straight onto the picture on screen.
+        QPainter p(target);
+        if (clip_)
+            p.setClipRect(limit);
+        Apply(p, usePen, useBrush);
+        op(p);
+        p.end();
+    } else if (line && Pen.Width <= 1 && Pen.Style == psSolid && Pen.Visible) {
+        // A thin line in an exclusive mode, pixel by pixel: the end point is left out, as
+        // with the platform's pens, so lines that meet do not cancel at their joints.
+        const QRgb src = ToQColor(Pen.Color).rgb();
+        QLine seg = *line;
+        if (!ClipSegment(seg, limit.adjusted(-1, -1, 1, 1)))
+            seg = QLine(); // wholly outside: nothing to draw
+        int x0 = seg.x1(), y0 = seg.y1();
+        const int x1 = seg.x2(), y1 = seg.y2();
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        while (x0 != x1 || y0 != y1) {
+            if (limit.contains(x0, y0))
+                Combine(reinterpret_cast<QRgb *>(target->scanLine(y0))[x0], src, Pen.Mode);
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    } else {
+        // Any other shape: drawn into a mask of its box, then combined with what is under it.
+        const QRect box = bounds.adjusted(-grow, -grow, grow, grow) & limit;
+        if (!box.isEmpty()) {
+            QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+            mask.fill(0);
+            {
+                QPainter mp(&mask);
+                mp.translate(-box.topLeft());
+                Apply(mp, usePen, useBrush);
+                mp.setCompositionMode(QPainter::CompositionMode_Source);
+                op(mp);
+            }
+            for (int y = 0; y < box.height(); ++y) {
+                const QRgb *m = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+                QRgb *d = reinterpret_cast<QRgb *>(target->scanLine(y + box.top())) + box.left();
+                for (int x = 0; x < box.width(); ++x)
+                    if (qAlpha(m[x]) >= 128)
+                        Combine(d[x], m[x], Pen.Mode);
+            }
+        }
+    }
+    if (!painter_)
+        chart_->PictureChanged((area & limit).adjusted(-grow, -grow, grow, grow));
 }
 
 void TChartCanvas::MoveTo(int x, int y)
@@ -153,8 +278,9 @@ void TChartCanvas::Line(int x0, int y0, int x1, int y1)
 {
     QRect b = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
                     QPoint(std::max(x0, x1), std::max(y0, y1)));
+    const QLine line(x0, y0, x1, y1);
     Draw(
-        b, [&](QPainter &p) { p.drawLine(x0, y0, x1, y1); }, true, false);
+        b, [&](QPainter &p) { p.drawLine(x0, y0, x1, y1); }, true, false, &line);
     penPos_ = {x1, y1};
 }
 
@@ -171,8 +297,8 @@ void TChartCanvas::Rectangle(int left, int top, int right, int bottom)
             if (p.pen().style() == Qt::NoPen)
                 p.drawRect(QRect(left, top, right - left, bottom - top));
             else
-                p.drawRect(QRect(left, top, std::max(0, right - left - 1),
-                                 std::max(0, bottom - top - 1)));
+                p.drawRect(
+                    QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
         },
         true, true);
 }
@@ -187,8 +313,8 @@ void TChartCanvas::Ellipse(int left, int top, int right, int bottom)
     Draw(
         b,
         [&](QPainter &p) {
-            p.drawEllipse(QRect(left, top, std::max(0, right - left - 1),
-                                std::max(0, bottom - top - 1)));
+            p.drawEllipse(
+                QRect(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
         },
         true, true);
 }

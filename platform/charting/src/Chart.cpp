@@ -10,9 +10,11 @@
 #include <cmath>
 #include <limits>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 
 constexpr int kTick = 4;
 
@@ -60,8 +62,8 @@ void TChartZoom::SetActive(bool a)
 
 bool TChart::LayoutInputs::operator==(const LayoutInputs &o) const
 {
-    return w == o.w && h == o.h && std::equal(std::begin(margins), std::end(margins),
-                                              std::begin(o.margins)) &&
+    return w == o.w && h == o.h &&
+           std::equal(std::begin(margins), std::end(margins), std::begin(o.margins)) &&
            units == o.units && titleLines == o.titleLines && bands == o.bands;
 }
 
@@ -273,9 +275,15 @@ void TChart::LayoutChanged()
 
 void TChart::Invalidate()
 {
+    // Changes made by the paint's own hooks (series refilled, colours set per bar) are part of
+    // the picture being drawn; they must not wipe what is drawn later outside the paint.
+    if (painting_)
+        return;
     needsPaint_ = true;
-    if (autoRepaint_ && !painting_)
+    if (autoRepaint_ && !updatePending_) {
+        updatePending_ = true; // one request stands for any number of changes
         update();
+    }
 }
 
 void TChart::Repaint()
@@ -325,7 +333,8 @@ TChart::LayoutInputs TChart::CurrentInputs(const QRect &r) const
     return in;
 }
 
-namespace {
+namespace
+{
 bool UsedBy(const std::vector<TChartSeries *> &series, const TChartAxis *a)
 {
     for (auto *s : series)
@@ -469,8 +478,10 @@ void TChart::DoLayout(const QRect &r) const
                 a->SetLayout(cr.Left, cr.Right, cr.Bottom, bottomRes);
             continue;
         }
-        const int s = cr.Top + static_cast<int>(std::lround(cr.Height() * a->StartPosition() / 100.0));
-        const int e = cr.Top + static_cast<int>(std::lround(cr.Height() * a->EndPosition() / 100.0));
+        const int s =
+            cr.Top + static_cast<int>(std::lround(cr.Height() * a->StartPosition() / 100.0));
+        const int e =
+            cr.Top + static_cast<int>(std::lround(cr.Height() * a->EndPosition() / 100.0));
         a->SetLayout(s, e, a->OtherSide() ? cr.Right : cr.Left,
                      a->OtherSide() ? rightRes : leftRes);
     }
@@ -483,6 +494,7 @@ void TChart::paintEvent(QPaintEvent *e)
 {
     if (painting_)
         return;
+    updatePending_ = false;
     const qreal dpr = devicePixelRatioF();
     const QSize px(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     if (picture_.size() != px) {
@@ -543,22 +555,19 @@ void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
         p.fillRect(QRect(chartRect_.Left, chartRect_.Top, chartRect_.Width(), chartRect_.Height()),
                    ToQColor(BackWall.Color));
 
-    if (OnBeforeDrawAxes)
-        OnBeforeDrawAxes();
+    Fire(OnBeforeDrawAxes);
     DrawTitle(r);
     for (auto *a : Axes())
         DrawAxis(a);
     for (size_t i = 0; i < tools_.size(); ++i)
         tools_[i]->Draw(TChartTool::BehindSeries);
-    if (OnBeforeDrawSeries)
-        OnBeforeDrawSeries();
+    Fire(OnBeforeDrawSeries);
     for (size_t i = 0; i < series_.size(); ++i)
         DrawSeries(series_[i]);
     for (size_t i = 0; i < tools_.size(); ++i)
         tools_[i]->Draw(TChartTool::AfterSeries);
     Canvas->UnClipRectangle();
-    if (OnAfterDraw)
-        OnAfterDraw();
+    Fire(OnAfterDraw);
     if (overlay)
         DrawOverlay();
     Canvas->EndPaint();
@@ -672,12 +681,20 @@ void TChart::DrawValueLabels(TChartAxis *axis)
         for (int i = 0; i < 1000; ++i) {
             double v = 0;
             bool stop = true;
-            OnGetNextAxisLabel(axis, i, v, stop);
+            Fire(OnGetNextAxisLabel, axis, i, v, stop);
             if (stop)
                 break;
             custom = true;
             values.push_back(v);
         }
+    }
+    if (!custom && mx > mn && axis->Logarithmic() && mn > 0) {
+        // Logarithmic: 1, 2 and 5 of every decade; the overlap test below thins them out.
+        for (double decade = std::pow(10.0, std::floor(std::log10(mn))); decade <= mx; decade *= 10)
+            for (double m : {1.0, 2.0, 5.0})
+                if (m * decade >= mn * (1 - 1e-12) && m * decade <= mx * (1 + 1e-12))
+                    values.push_back(m * decade);
+        custom = true;
     }
     if (!custom && mx > mn) {
         const int pixels = std::abs(axis->IEndPos() - axis->IStartPos());
@@ -698,22 +715,25 @@ void TChart::DrawValueLabels(TChartAxis *axis)
     }
     const TRect cr = chartRect_;
     int lastEdge = std::numeric_limits<int>::min();
-    const bool ascending = axis->Horizontal() != axis->Inverted(); // pixel order of values
     std::vector<double> ordered = values;
     std::sort(ordered.begin(), ordered.end());
     if (!axis->Horizontal() && !axis->Inverted())
         std::reverse(ordered.begin(), ordered.end()); // top to bottom
     if (axis->Horizontal() && axis->Inverted())
         std::reverse(ordered.begin(), ordered.end());
-    (void)ascending;
     for (double v : ordered) {
         if (v < mn - 1e-12 * std::max(1.0, std::fabs(mn)) ||
             v > mx + 1e-12 * std::max(1.0, std::fabs(mx)))
             continue;
-        std::string text = FormatFloat(axis->ValueFormat(), v);
-        if (OnGetAxisLabel)
-            OnGetAxisLabel(axis, nullptr, -1, text);
         const int pos = axis->CalcPosValue(v);
+        // Without labels on the axis ends, a label that would stick out of the band (into the
+        // next pane) is left out.
+        if (!axis->Horizontal() && !axis->LabelsOnAxis() &&
+            (pos - fh / 2 < std::min(axis->IStartPos(), axis->IEndPos()) ||
+             pos + fh - fh / 2 > std::max(axis->IStartPos(), axis->IEndPos())))
+            continue;
+        std::string text = FormatFloat(axis->ValueFormat(), v);
+        Fire(OnGetAxisLabel, axis, nullptr, -1, text);
         if (axis->Grid.Visible) {
             TCanvasStateGuard g(*Canvas);
             Canvas->Pen = TChartPen{axis->Grid.Color, 1, axis->Grid.Style, pmCopy, true};
@@ -735,7 +755,8 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             if (left < lastEdge + 4)
                 continue;
             lastEdge = left + w;
-            const int y0 = axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
+            const int y0 =
+                axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
             Canvas->Line(pos, axis->LinePos(), pos,
                          axis->LinePos() + (axis == TopAxis ? -kTick : kTick));
             for (size_t k = 0; k < lines.size(); ++k)
@@ -771,8 +792,7 @@ void TChart::DrawTextLabels(TChartAxis *axis, TChartSeries *s)
     const int fh = Canvas->TextHeight("0");
     auto labelOf = [&](int i) {
         std::string text = s->XLabel(i);
-        if (OnGetAxisLabel)
-            OnGetAxisLabel(axis, s, i, text);
+        Fire(OnGetAxisLabel, axis, s, i, text);
         return text;
     };
     auto widthOf = [&](const std::string &text) {
@@ -785,7 +805,8 @@ void TChart::DrawTextLabels(TChartAxis *axis, TChartSeries *s)
     const double span = std::fabs(axis->Maximum() - axis->Minimum());
     const double pxPerPoint = span > 0 ? chartRect_.Width() / span : chartRect_.Width();
     const int sampleWidth = widthOf(labelOf(first));
-    int step = std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
+    int step =
+        std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
     if (axis->Increment() > 1)
         step = std::max(step, static_cast<int>(std::ceil(axis->Increment())));
     int lastRight = std::numeric_limits<int>::min();
@@ -826,11 +847,9 @@ void TChart::DrawSeries(TChartSeries *s)
             return;
     }
     Canvas->ClipRectangle(chartRect_);
-    if (s->OnBeforeDrawValues)
-        s->OnBeforeDrawValues(s);
+    Fire(s->OnBeforeDrawValues, s);
     s->DrawAllValues();
-    if (s->OnAfterDrawValues)
-        s->OnAfterDrawValues(s);
+    Fire(s->OnAfterDrawValues, s);
     Canvas->UnClipRectangle();
 }
 
@@ -887,8 +906,7 @@ void TChart::ZoomRect(const TRect &r)
         n.a->SetMinMax(n.mn, n.mx);
     zoomed_ = true;
     Invalidate();
-    if (OnZoom)
-        OnZoom();
+    Fire(OnZoom);
 }
 
 void TChart::UndoZoom()
@@ -901,8 +919,7 @@ void TChart::UndoZoom()
     savedRanges_.clear();
     zoomed_ = false;
     Invalidate();
-    if (OnUndoZoom)
-        OnUndoZoom();
+    Fire(OnUndoZoom);
 }
 
 void TChart::FinishZoom(int x, int y)
@@ -970,24 +987,21 @@ void TChart::MouseDownAt(TMouseButton b, TShiftState s, int x, int y)
             const int idx = ser->Clicked(x, y);
             if (idx < 0)
                 continue;
-            if (ser->OnClick)
-                ser->OnClick(ser, idx, b, s, x, y);
-            if (OnClickSeries && SeriesIndexOf(ser) >= 0)
-                OnClickSeries(ser, idx, b, s, x, y);
+            Fire(ser->OnClick, ser, idx, b, s, x, y);
+            if (SeriesIndexOf(ser) >= 0)
+                Fire(OnClickSeries, ser, idx, b, s, x, y);
             break;
         }
         for (auto *a : Axes()) {
             if (a != BottomAxis && !UsedBy(series_, a))
                 continue;
             if (a->Clicked(x, y)) {
-                if (OnClickAxis)
-                    OnClickAxis(a, b, s, x, y);
+                Fire(OnClickAxis, a, b, s, x, y);
                 break;
             }
         }
     }
-    if (OnMouseDown)
-        OnMouseDown(b, s, x, y);
+    Fire(OnMouseDown, b, s, x, y);
     if (!consumed && !s.Contains(ssDouble) && ChartRect().Contains(x, y)) {
         if (b == mbLeft && Zoom->Allow) {
             zoomDrag_ = true;
@@ -1011,8 +1025,7 @@ void TChart::mousePressEvent(QMouseEvent *e)
 void TChart::mouseDoubleClickEvent(QMouseEvent *e)
 {
     const QPoint p = e->position().toPoint();
-    if (OnDblClick)
-        OnDblClick();
+    Fire(OnDblClick);
     MouseDownAt(ButtonOf(e->button()), ShiftOf(e, true), p.x(), p.y());
 }
 
@@ -1028,6 +1041,10 @@ void TChart::mouseMoveEvent(QMouseEvent *e)
         if (std::find(tools_.begin(), tools_.end(), t) != tools_.end() &&
             (t->Active() || t == mouseTool_))
             t->MouseMove(s, x, y);
+    if (zoomDrag_ && !(e->buttons() & Qt::LeftButton))
+        Zoom->SetActive(false); // the release went elsewhere (a menu opened by a handler)
+    if (panning_ && !(e->buttons() & Qt::RightButton))
+        panning_ = false;
     if (zoomDrag_) {
         if (!zoom_->active_ || !Zoom->Allow)
             Zoom->SetActive(false);
@@ -1064,11 +1081,27 @@ void TChart::mouseMoveEvent(QMouseEvent *e)
         panY_ = y;
         moved_ = true;
         Invalidate();
-        if (OnScroll)
-            OnScroll();
+        Fire(OnScroll);
     }
-    if (OnMouseMove)
-        OnMouseMove(s, x, y);
+    Fire(OnMouseMove, s, x, y);
+    // The mouse cursor of a series under the pointer.
+    if (e->buttons() == Qt::NoButton) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        for (int i = SeriesCount() - 1; i >= 0; --i) {
+            TChartSeries *ser = series_[static_cast<size_t>(i)];
+            if (ser->Active() && ser->Cursor != Qt::ArrowCursor && ser->Clicked(x, y) >= 0) {
+                shape = ser->Cursor;
+                break;
+            }
+        }
+        if (shape != Qt::ArrowCursor) {
+            setCursor(shape);
+            seriesCursor_ = true;
+        } else if (seriesCursor_) {
+            unsetCursor();
+            seriesCursor_ = false;
+        }
+    }
 }
 
 void TChart::mouseReleaseEvent(QMouseEvent *e)
@@ -1086,10 +1119,9 @@ void TChart::mouseReleaseEvent(QMouseEvent *e)
         FinishZoom(x, y);
     if (b == mbRight)
         panning_ = false;
-    if (OnMouseUp)
-        OnMouseUp(b, s, x, y);
-    if (!moved_ && OnClick)
-        OnClick();
+    Fire(OnMouseUp, b, s, x, y);
+    if (!moved_)
+        Fire(OnClick);
 }
 
 void TChart::resizeEvent(QResizeEvent *e)
@@ -1097,8 +1129,7 @@ void TChart::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     LayoutChanged();
     needsPaint_ = true;
-    if (OnResize)
-        OnResize();
+    Fire(OnResize);
 }
 
 } // namespace charting

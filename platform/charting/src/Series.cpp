@@ -6,9 +6,11 @@
 #include <cmath>
 #include <limits>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 const std::string kEmpty;
 
 int DistanceToSegment(int px, int py, int x0, int y0, int x1, int y1)
@@ -292,6 +294,8 @@ void TChartSeries::VisibleRange(int &first, int &last) const
     if (!a)
         return;
     double lo = a->Minimum(), hi = a->Maximum();
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return; // a window that is not a number shows nothing
     if (lo > hi)
         std::swap(lo, hi);
     const auto &x = XValues.v_;
@@ -354,9 +358,14 @@ void TChartSeries::DrawAllValues()
     for (int i = first; i <= last && i < Count(); ++i)
         DrawValue(i);
     if (Marks.Visible)
-        for (int i = first; i <= last && i < Count(); ++i)
-            if (!IsNull(i))
-                DrawMark(i, CalcXPos(i), CalcYPos(i));
+        DrawMarks(first, last);
+}
+
+void TChartSeries::DrawMarks(int first, int last)
+{
+    for (int i = first; i <= last && i < Count(); ++i)
+        if (!IsNull(i))
+            DrawMark(i, CalcXPos(i), CalcYPos(i));
 }
 
 int TChartSeries::Clicked(int x, int y) const
@@ -427,7 +436,8 @@ void TChartSeries::DrawMark(int index, int x, int y)
     auto *c = Canvas();
     if (!c)
         return;
-    std::string text = Marks.Style == smsLabel ? XLabel(index) : FormatFloat("#,##0.###", YValues[index]);
+    std::string text =
+        Marks.Style == smsLabel ? XLabel(index) : FormatFloat("#,##0.###", YValues[index]);
     if (text.empty())
         return;
     TCanvasStateGuard guard(*c);
@@ -577,9 +587,7 @@ void TLineSeries::DrawAllValues()
             if (!IsNull(i))
                 DrawPointer(Pointer, CalcXPos(i), CalcYPos(i), PointColor(i));
     if (Marks.Visible)
-        for (int i = first_; i <= last_ && i < Count(); ++i)
-            if (!IsNull(i))
-                DrawMark(i, CalcXPos(i), CalcYPos(i));
+        DrawMarks(first_, last_);
 }
 
 void TLineSeries::DrawValue(int i)
@@ -697,7 +705,8 @@ void TAreaSeries::DrawAllValues()
     if (!c || first_ < 0)
         return;
     auto *va = VertAxis();
-    const int base = UseYOrigin ? CalcYPosValue(YOrigin) : (va ? std::max(va->IStartPos(), va->IEndPos()) : 0);
+    const int base =
+        UseYOrigin ? CalcYPosValue(YOrigin) : (va ? std::max(va->IStartPos(), va->IEndPos()) : 0);
     const int from = std::max(0, first_ - 1), to = std::min(Count() - 1, last_ + 1);
     {
         TCanvasStateGuard guard(*c);
@@ -744,7 +753,8 @@ void TVolumeSeries::DrawValue(int i)
     if (!c || i < 0 || i >= Count() || IsNull(i))
         return;
     auto *va = VertAxis();
-    const int base = UseYOrigin ? CalcYPosValue(YOrigin) : (va ? std::max(va->IStartPos(), va->IEndPos()) : 0);
+    const int base =
+        UseYOrigin ? CalcYPosValue(YOrigin) : (va ? std::max(va->IStartPos(), va->IEndPos()) : 0);
     TCanvasStateGuard guard(*c);
     c->Pen = Pen;
     c->Pen.Color = PointColor(i);
@@ -759,7 +769,8 @@ int TVolumeSeries::Clicked(int x, int y) const
     if (first < 0)
         return -1;
     auto *va = VertAxis();
-    const int base = UseYOrigin ? CalcYPosValue(YOrigin) : (va ? std::max(va->IStartPos(), va->IEndPos()) : 0);
+    const int base =
+        UseYOrigin ? CalcYPosValue(YOrigin) : (va ? std::max(va->IStartPos(), va->IEndPos()) : 0);
     for (int i = first; i <= last; ++i) {
         if (IsNull(i) || std::abs(CalcXPos(i) - x) > std::max(2, Pen.Width / 2 + 1))
             continue;
@@ -818,11 +829,18 @@ void TArrowSeries::DrawValue(int i)
         const double hw = ArrowWidth / 2.0;
         c->Brush = TChartBrush{col, bsSolid};
         c->Polygon({{x1, y1},
-                    {static_cast<int>(std::lround(bx - uy * hw)), static_cast<int>(std::lround(by + ux * hw))},
-                    {static_cast<int>(std::lround(bx + uy * hw)), static_cast<int>(std::lround(by - ux * hw))}});
+                    {static_cast<int>(std::lround(bx - uy * hw)),
+                     static_cast<int>(std::lround(by + ux * hw))},
+                    {static_cast<int>(std::lround(bx + uy * hw)),
+                     static_cast<int>(std::lround(by - ux * hw))}});
     }
-    if (Marks.Visible)
-        DrawMark(i, x1, y1);
+}
+
+void TArrowSeries::DrawMarks(int first, int last)
+{
+    for (int i = first; i <= last && i < Count(); ++i)
+        if (!IsNull(i))
+            DrawMark(i, CalcXPosValue(EndXValues[i]), CalcYPosValue(EndYValues[i]));
 }
 
 int TArrowSeries::Clicked(int x, int y) const

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace charting {
+namespace charting
+{
 
-namespace {
+namespace
+{
 int DistanceToSegment(int px, int py, int x0, int y0, int x1, int y1)
 {
     const double dx = x1 - x0, dy = y1 - y0;
@@ -111,6 +113,11 @@ void TAnnotationTool::Draw(Stage stage)
     c.UnClipRectangle();
     bounds_ = CalcBounds();
     const TRect &b = bounds_;
+    if (!Shape.CustomPosition) {
+        // The box's place, for the program to read as the shape's left and top.
+        Shape.Left = b.Left;
+        Shape.Top = b.Top;
+    }
     if (Callout.Visible) {
         c.Pen = Callout.Pen;
         const int ex = std::clamp(Callout.XPosition, b.Left, b.Right);
@@ -141,8 +148,8 @@ void TAnnotationTool::Draw(Stage stage)
 
 bool TAnnotationTool::MouseDown(TMouseButton b, TShiftState s, int x, int y)
 {
-    if (active_ && !text_.empty() && OnClick && bounds_.Contains(x, y))
-        OnClick(this, b, s, x, y);
+    if (active_ && !text_.empty() && bounds_.Contains(x, y))
+        Fire(OnClick, this, b, s, x, y);
     return false;
 }
 
@@ -171,8 +178,8 @@ TDrawLine *TDrawLineTool::AddLine(double x0, double y0, double x1, double y1)
 
 void TDrawLineTool::DeleteLine(TDrawLine *line)
 {
-    auto it = std::find_if(lines_.begin(), lines_.end(),
-                           [&](const auto &p) { return p.get() == line; });
+    auto it =
+        std::find_if(lines_.begin(), lines_.end(), [&](const auto &p) { return p.get() == line; });
     if (it == lines_.end())
         return;
     if (selected_ == line)
@@ -279,8 +286,7 @@ bool TDrawLineTool::MouseDown(TMouseButton b, TShiftState s, int x, int y)
                 drag_ = Drag::End;
             else
                 drag_ = Drag::Whole;
-            if (OnSelect)
-                OnSelect(this);
+            Fire(OnSelect, this);
             return true;
         }
     }
@@ -329,11 +335,10 @@ void TDrawLineTool::MouseUp(TMouseButton, TShiftState, int x, int y)
     if (x == downX_ && y == downY_)
         return;
     if (d == Drag::New) {
-        lines_.push_back(std::make_unique<TDrawLine>(
-            TDrawLine{h->CalcPosPoint(downX_), v->CalcPosPoint(downY_), h->CalcPosPoint(x),
-                      v->CalcPosPoint(y)}));
-        if (OnNewLine)
-            OnNewLine(this);
+        lines_.push_back(
+            std::make_unique<TDrawLine>(TDrawLine{h->CalcPosPoint(downX_), v->CalcPosPoint(downY_),
+                                                  h->CalcPosPoint(x), v->CalcPosPoint(y)}));
+        Fire(OnNewLine, this);
         chart_->Repaint();
         return;
     }
@@ -342,8 +347,7 @@ void TDrawLineTool::MouseUp(TMouseButton, TShiftState, int x, int y)
         selected_->Y0 = v->CalcPosPoint(by0);
         selected_->X1 = h->CalcPosPoint(bx1);
         selected_->Y1 = v->CalcPosPoint(by1);
-        if (OnDraggedLine)
-            OnDraggedLine(this);
+        Fire(OnDraggedLine, this);
         chart_->Repaint();
     }
 }
@@ -518,8 +522,7 @@ void TDragPointTool::MouseMove(TShiftState, int x, int y)
         Series->XValues.SetValue(index_, Series->XScreenToValue(x));
     if (Style != dsX)
         Series->YValues.SetValue(index_, Series->YScreenToValue(y));
-    if (OnDrag)
-        OnDrag(this, index_);
+    Fire(OnDrag, this, index_);
 }
 
 void TDragPointTool::MouseUp(TMouseButton, TShiftState, int, int)

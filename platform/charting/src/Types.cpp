@@ -3,7 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-namespace charting {
+namespace charting
+{
 
 TColor ColorToRGB(TColor c)
 {
@@ -101,30 +102,31 @@ std::string FormatFloat(const std::string &format, double value)
         ip.erase(0, 1);
     if (ip == "0" && minInt == 0)
         ip.clear();
-    while (static_cast<int>(ip.size()) < minInt)
-        ip.insert(0, "0");
+    if (static_cast<int>(ip.size()) < minInt)
+        ip = std::string(static_cast<size_t>(minInt) - ip.size(), '0') + ip;
     if (thousands && ip.size() > 3) {
-        std::string grouped;
+        // Build the grouped digits back to front, then reverse once.
+        std::string rev;
         int n = 0;
         for (auto it = ip.rbegin(); it != ip.rend(); ++it) {
             if (n && n % 3 == 0)
-                grouped.insert(0, ",");
-            grouped.insert(0, 1, *it);
+                rev.push_back(',');
+            rev.push_back(*it);
             ++n;
         }
-        ip = grouped;
+        ip.assign(rev.rbegin(), rev.rend());
     }
     std::string out = ip;
     if (!dp.empty())
         out += "." + dp;
     if (out.empty())
-        out = "0";
+        return std::string(1, '0');
     bool zero = true;
     for (char ch : out)
         if (ch >= '1' && ch <= '9')
             zero = false;
     if (value < 0 && !zero)
-        out.insert(0, "-");
+        out = "-" + out;
     return out;
 }
 

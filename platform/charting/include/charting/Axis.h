@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace charting {
+namespace charting
+{
 
 class TChart;
 
@@ -24,7 +25,8 @@ struct TAxisTitle {
     TChartFont Font;
 };
 
-class TChartAxis {
+class TChartAxis
+{
   public:
     TChartAxis(TChart *chart, bool horizontal, bool otherSide);
 

@@ -13,12 +13,15 @@
 #include <vector>
 
 class QPainter;
+class QLine;
 
-namespace charting {
+namespace charting
+{
 
 class TChart;
 
-class TChartCanvas {
+class TChartCanvas
+{
   public:
     explicit TChartCanvas(TChart *chart) : chart_(chart) {}
 
@@ -58,7 +61,7 @@ class TChartCanvas {
 
   private:
     void Draw(const QRect &bounds, const std::function<void(QPainter &)> &op, bool usePen,
-              bool useBrush);
+              bool useBrush, const QLine *line = nullptr);
     void Apply(QPainter &p, bool usePen, bool useBrush) const;
 
     TChart *chart_;
@@ -69,7 +72,8 @@ class TChartCanvas {
 
 // Keeps the canvas pen, brush and font for the lifetime of the guard, so the chart's own
 // drawing never changes what the program set on the canvas.
-class TCanvasStateGuard {
+class TCanvasStateGuard
+{
   public:
     explicit TCanvasStateGuard(TChartCanvas &c) : c_(c), pen_(c.Pen), brush_(c.Brush), font_(c.Font)
     {

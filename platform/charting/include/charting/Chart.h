@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace charting {
+namespace charting
+{
 
 enum TMarginUnits { muPercent, muPixels };
 enum TPanningMode { pmNone, pmHorizontal, pmVertical, pmBoth };
@@ -41,7 +42,8 @@ struct TChartWall {
     bool Visible = true;
 };
 
-class TChartZoom {
+class TChartZoom
+{
   public:
     explicit TChartZoom(TChart *c) : chart_(c) {}
     bool Allow = true;
@@ -56,7 +58,8 @@ class TChartZoom {
     bool active_ = false;
 };
 
-class TChart : public QWidget {
+class TChart : public QWidget
+{
     Q_OBJECT
   public:
     explicit TChart(QWidget *parent = nullptr);
@@ -79,7 +82,6 @@ class TChart : public QWidget {
     TChartTitle Title;
     TChartWall BackWall;
     TColor Color = clBtnFace; // around the plotting rectangle
-    TChartFont LabelFont;
     bool View3D = false;
 
     // Margins around everything, in percent of the chart size or in pixels.
@@ -178,8 +180,8 @@ class TChart : public QWidget {
     std::function<void(TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseUp;
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
-    std::function<void(TChartSeries *Series, int ValueIndex, TMouseButton Button,
-                       TShiftState Shift, int X, int Y)>
+    std::function<void(TChartSeries *Series, int ValueIndex, TMouseButton Button, TShiftState Shift,
+                       int X, int Y)>
         OnClickSeries;
     std::function<void(TChartAxis *Axis, TMouseButton Button, TShiftState Shift, int X, int Y)>
         OnClickAxis;
@@ -244,6 +246,7 @@ class TChart : public QWidget {
     bool autoRepaint_ = true;
     bool painting_ = false;
     bool needsPaint_ = true;
+    bool updatePending_ = false;
     int followUps_ = 0;
     QImage picture_;
     mutable bool layoutDirty_ = true;
@@ -270,6 +273,7 @@ class TChart : public QWidget {
     int downX_ = 0, downY_ = 0;
     bool moved_ = false;
     TChartTool *mouseTool_ = nullptr;
+    bool seriesCursor_ = false;
     friend class TChartZoom;
 };
 

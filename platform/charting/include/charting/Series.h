@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
-namespace charting {
+namespace charting
+{
 
 class TChart;
 class TChartAxis;
 class TChartSeries;
 class TChartCanvas;
 
-class TChartValueList {
+class TChartValueList
+{
   public:
     explicit TChartValueList(TChartSeries *owner) : owner_(owner) {}
     int Count() const { return static_cast<int>(v_.size()); }
@@ -36,8 +38,18 @@ class TChartValueList {
     std::vector<double> v_;
 };
 
-enum TSeriesPointerStyle { psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross,
-                           psStar, psDiamond, psSmallDot, psNothing };
+enum TSeriesPointerStyle {
+    psRectangle,
+    psCircle,
+    psTriangle,
+    psDownTriangle,
+    psCross,
+    psDiagCross,
+    psStar,
+    psDiamond,
+    psSmallDot,
+    psNothing
+};
 
 // The mark drawn at a point; HorizSize and VertSize are half sizes (the pointer spans
 // 2 x size + 1 pixels around the point).
@@ -66,7 +78,8 @@ using TSeriesNotify = std::function<void(TChartSeries *Sender)>;
 using TSeriesClick = std::function<void(TChartSeries *Sender, int ValueIndex, TMouseButton Button,
                                         TShiftState Shift, int X, int Y)>;
 
-class TChartSeries {
+class TChartSeries
+{
   public:
     TChartSeries();
     virtual ~TChartSeries();
@@ -162,6 +175,7 @@ class TChartSeries {
     TColor PointColor(int i) const; // the per-point colour, or the series colour
     void DrawPointer(const TSeriesPointer &p, int x, int y, TColor color);
     void DrawMark(int index, int x, int y);
+    virtual void DrawMarks(int first, int last);
 
   private:
     friend class TChartValueList;
@@ -180,7 +194,8 @@ class TChartSeries {
 
 enum TCandleStyle { csCandleStick = 0, csCandleBar = 1, csOpenClose = 2, csLine = 3 };
 
-class TCandleSeries : public TChartSeries {
+class TCandleSeries : public TChartSeries
+{
   public:
     TCandleSeries();
     TChartValueList OpenValues{this};
@@ -208,7 +223,8 @@ class TCandleSeries : public TChartSeries {
     int prevX_ = 0, prevY_ = 0;
 };
 
-class TLineSeries : public TChartSeries {
+class TLineSeries : public TChartSeries
+{
   public:
     TLineSeries();
     TChartPen &LinePen = Pen;
@@ -222,12 +238,14 @@ class TLineSeries : public TChartSeries {
 };
 
 // A line drawn as one polyline per run of non-null points, in the series colour.
-class TFastLineSeries : public TLineSeries {
+class TFastLineSeries : public TLineSeries
+{
   public:
     void DrawAllValues() override;
 };
 
-class TPointSeries : public TChartSeries {
+class TPointSeries : public TChartSeries
+{
   public:
     TPointSeries();
     TSeriesPointer Pointer;
@@ -236,7 +254,8 @@ class TPointSeries : public TChartSeries {
 };
 
 // A line whose area down to the origin (or to the bottom of the axis band) is filled.
-class TAreaSeries : public TLineSeries {
+class TAreaSeries : public TLineSeries
+{
   public:
     TAreaSeries();
     TChartBrush AreaBrush{clDefault, bsSolid};
@@ -247,7 +266,8 @@ class TAreaSeries : public TLineSeries {
 };
 
 // Vertical bars from the origin (or the bottom of the axis band) to each value.
-class TVolumeSeries : public TChartSeries {
+class TVolumeSeries : public TChartSeries
+{
   public:
     TVolumeSeries();
     TChartValueList &VolumeValues = YValues;
@@ -259,7 +279,8 @@ class TVolumeSeries : public TChartSeries {
 };
 
 // Arrows from (X, Y) to (EndX, EndY); the mark, when shown, sits at the arrow's end.
-class TArrowSeries : public TChartSeries {
+class TArrowSeries : public TChartSeries
+{
   public:
     TArrowSeries();
     TChartValueList &StartXValues = XValues;
@@ -271,19 +292,29 @@ class TArrowSeries : public TChartSeries {
     int AddArrow(double x0, double y0, double x1, double y1, const std::string &label = {},
                  TColor color = clDefault);
     void DrawValue(int ValueIndex) override;
+    void DrawMarks(int first, int last) override;
     int Clicked(int x, int y) const override;
     void ValueRange(int first, int last, double &lo, double &hi) const override;
 };
 
-enum TChartShapeStyle { chasRectangle = 0, chasCircle = 1, chasVertLine = 2, chasHorizLine = 3,
-                        chasTriangle = 4, chasInvertTriangle = 5, chasLine = 6, chasDiamond = 7 };
+enum TChartShapeStyle {
+    chasRectangle = 0,
+    chasCircle = 1,
+    chasVertLine = 2,
+    chasHorizLine = 3,
+    chasTriangle = 4,
+    chasInvertTriangle = 5,
+    chasLine = 6,
+    chasDiamond = 7
+};
 enum TChartShapeXYStyle { xysPixels, xysAxis, xysAxisOrigin };
 enum TShapeAlignment { taLeftJustify, taCenter, taRightJustify };
 enum TShapeVertAlign { vaTop, vaCenter, vaBottom };
 
 // A box, ellipse, triangle or diamond between two corners with lines of text: the notes.
 // In xysAxis the corners are axis values, in xysPixels widget pixels.
-class TChartShape : public TChartSeries {
+class TChartShape : public TChartSeries
+{
   public:
     TChartShape();
     double X0() const { return x0_; }

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-namespace charting {
+namespace charting
+{
 
 class TChart;
 class TChartAxis;
 class TChartSeries;
 
-class TChartTool {
+class TChartTool
+{
   public:
     TChartTool();
     virtual ~TChartTool();
@@ -70,7 +72,8 @@ struct TAnnotationCallout {
 
 // A text box with lines separated by carriage returns, at a corner of the chart or at a custom
 // pixel position, with an optional callout line.
-class TAnnotationTool : public TChartTool {
+class TAnnotationTool : public TChartTool
+{
   public:
     const std::string &Text() const { return text_; }
     void SetText(const std::string &t);
@@ -100,7 +103,8 @@ struct TDrawLine {
 // Lines drawn by dragging with the left button (EnableDraw) and moved or stretched by dragging
 // a line or one of its ends (EnableSelect). While a drag runs the line is rubber-banded with
 // the canvas in exclusive-or mode.
-class TDrawLineTool : public TChartTool {
+class TDrawLineTool : public TChartTool
+{
   public:
     TChartSeries *Series = nullptr; // the axes of the lines; without it bottom and left axis
     TChartPen Pen{clRed, 1, psSolid, pmCopy, true};
@@ -144,7 +148,8 @@ enum TCursorToolStyle { cssHorizontal, cssVertical, cssBoth };
 
 // Vertical and/or horizontal lines across the plotting rectangle that follow the mouse; with a
 // series and Snap the vertical line sits on the nearest visible point.
-class TCursorTool : public TChartTool {
+class TCursorTool : public TChartTool
+{
   public:
     TCursorTool();
     TChartSeries *Series = nullptr;
@@ -174,7 +179,8 @@ class TCursorTool : public TChartTool {
 };
 
 // A band between two values of an axis, across the plotting rectangle.
-class TColorBandTool : public TChartTool {
+class TColorBandTool : public TChartTool
+{
   public:
     TChartAxis *Axis = nullptr;
     double StartValue = 0;
@@ -191,7 +197,8 @@ enum TDragPointStyle { dsX, dsY, dsBoth };
 
 // Drags a point of its series with the left button; each move changes the point's values and
 // repaints.
-class TDragPointTool : public TChartTool {
+class TDragPointTool : public TChartTool
+{
   public:
     TChartSeries *Series = nullptr;
     TDragPointStyle Style = dsBoth;

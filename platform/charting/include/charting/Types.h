@@ -7,10 +7,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-namespace charting {
+namespace charting
+{
 
 // A colour is a Windows colour value, 0x00BBGGRR. Two values outside that range carry meaning:
 // clNone (nothing is drawn; a point with this colour is a null point) and clDefault (a point
@@ -58,8 +60,16 @@ enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 // Pen modes of the canvas: copy, exclusive-or with the pen colour, its inverse, and inversion of
 // what is under the pen. Drawing twice in pmXor, pmNotXor or pmNot restores the pixels exactly.
 enum TPenMode { pmCopy, pmXor, pmNotXor, pmNot };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross,
-                   bsDiagCross };
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 struct TChartPen {
     TColor Color = clBlack;
@@ -131,5 +141,15 @@ std::string FormatFloat(const std::string &format, double value);
 // The lines of a text whose lines are separated by carriage returns (a CR LF pair or a lone LF
 // also ends a line).
 std::vector<std::string> SplitLines(const std::string &text);
+
+// Raises an event through a copy of its handler, so a handler may unbind or rebind itself (or
+// its event) while it runs.
+template <class F, class... A> void Fire(const std::function<F> &handler, A &&...args)
+{
+    if (handler) {
+        const std::function<F> copy = handler;
+        copy(std::forward<A>(args)...);
+    }
+}
 
 } // namespace charting

@@ -1,0 +1,209 @@
+// Series data, hit tests, paging and the series list.
+#include "ChartFixture.h"
+
+namespace charting::test
+{
+
+class SeriesTest : public ChartTest
+{
+};
+
+TEST_F(SeriesTest, HitTestsFindThePointUnderThePixel)
+{
+    auto *bars = AddBars(30);
+    auto *line = chart->AddSeries<TLineSeries>();
+    auto *points = chart->AddSeries<TPointSeries>();
+    points->Pointer.HorizSize = 4;
+    points->Pointer.VertSize = 4;
+    auto *arrows = chart->AddSeries<TArrowSeries>();
+    for (TChartSeries *s : {static_cast<TChartSeries *>(line), static_cast<TChartSeries *>(points),
+                            static_cast<TChartSeries *>(arrows)})
+        s->SetVertAxis(chart->RightAxis);
+    for (int i = 0; i < 30; ++i)
+        line->AddXY(i, 150);
+    points->AddXY(12, 120);
+    arrows->AddArrow(20, 160, 25, 170);
+    chart->BottomAxis->SetMinMax(0, 29);
+    chart->RightAxis->SetMinMax(90, 180);
+    Grab();
+
+    struct Case {
+        const char *name;
+        TChartSeries *series;
+        int x, y;
+        int index;
+    };
+    const int x10 = bars->CalcXPos(10);
+    const int midBar =
+        (bars->CalcYPosValue(bars->HighValues[10]) + bars->CalcYPosValue(bars->LowValues[10])) / 2;
+    const Case cases[] = {
+        {"bar body", bars, x10, midBar, 10},
+        {"bar, a pixel beside", bars, x10 + 1, midBar, 10},
+        {"bar, above its high", bars, x10, bars->CalcYPosValue(bars->HighValues[10]) - 8, -1},
+        {"between bars", bars, (x10 + bars->CalcXPos(11)) / 2 + 1, midBar, -1},
+        {"line point", line, line->CalcXPos(5), line->CalcYPosValue(150), 5},
+        {"line segment near 6", line, line->CalcXPos(6) + 2, line->CalcYPosValue(150) + 2, 6},
+        {"off the line", line, line->CalcXPos(6), line->CalcYPosValue(150) + 10, -1},
+        {"pointer", points, points->CalcXPos(0) + 3, points->CalcYPos(0) - 3, 0},
+        {"beside pointer", points, points->CalcXPos(0) + 6, points->CalcYPos(0), -1},
+        {"arrow middle", arrows, (arrows->CalcXPos(0) + arrows->CalcXPosValue(25)) / 2,
+         (arrows->CalcYPos(0) + arrows->CalcYPosValue(170)) / 2, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.series->Clicked(c.x, c.y), c.index) << c.name;
+
+    // A click raises the series' click event and the chart's, with the point's index.
+    int seriesClicks = 0, chartClicks = 0, clickedIndex = -1;
+    points->OnClick = [&](TChartSeries *s, int idx, TMouseButton b, TShiftState, int, int) {
+        EXPECT_EQ(s, points);
+        EXPECT_EQ(b, mbLeft);
+        ++seriesClicks;
+        clickedIndex = idx;
+    };
+    chart->OnClickSeries = [&](TChartSeries *s, int, TMouseButton, TShiftState, int, int) {
+        EXPECT_EQ(s, points);
+        ++chartClicks;
+    };
+    QTest::mouseClick(chart.get(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(points->CalcXPos(0), points->CalcYPos(0)));
+    EXPECT_EQ(seriesClicks, 1);
+    EXPECT_EQ(chartClicks, 1);
+    EXPECT_EQ(clickedIndex, 0);
+}
+
+TEST_F(SeriesTest, ShapeNoteHitTestAndText)
+{
+    AddBars(30);
+    chart->BottomAxis->SetMinMax(0, 29);
+    chart->RightAxis->SetMinMax(90, 180);
+    auto *note = chart->AddSeries<TChartShape>();
+    note->SetName("NoteSeries0");
+    note->SetVertAxis(chart->RightAxis);
+    note->SetX0(5);
+    note->SetY0(150);
+    note->SetX1(10);
+    note->SetY1(140);
+    note->SetText({"Note "});
+    note->Alignment = taLeftJustify;
+    note->VertAlign = vaTop;
+    Grab();
+    const TRect b = note->Bounds();
+    EXPECT_EQ(b.Left, note->CalcXPosValue(5));
+    EXPECT_EQ(b.Top, note->CalcYPosValue(150));
+    EXPECT_EQ(note->Clicked(b.Left + 2, b.Top + 2), 0);
+    EXPECT_EQ(note->Clicked(b.Right + 3, b.Top + 2), -1);
+    // Its hooks run on every paint, though a shape has no points of its own.
+    int hooks = 0;
+    note->OnBeforeDrawValues = [&](TChartSeries *) { ++hooks; };
+    note->OnAfterDrawValues = [&](TChartSeries *) { ++hooks; };
+    chart->BottomAxis->SetMinMax(100, 130);
+    Grab();
+    EXPECT_EQ(hooks, 2);
+}
+
+TEST_F(SeriesTest, NullPointsDefaultColoursAndDeletion)
+{
+    auto *s = chart->AddSeries<TLineSeries>();
+    s->AddXY(0, 1, "a");
+    s->AddNullXY(1, 2, "b");
+    s->AddXY(2, 3, "", clBlue);
+    EXPECT_FALSE(s->IsNull(0));
+    EXPECT_TRUE(s->IsNull(1));
+    EXPECT_EQ(s->ValueColor(0), clDefault);
+    EXPECT_EQ(s->ValueColor(2), clBlue);
+    EXPECT_EQ(s->XLabel(1), "b");
+    EXPECT_EQ(s->XLabel(2), "");
+    s->Delete(1);
+    ASSERT_EQ(s->Count(), 2);
+    EXPECT_DOUBLE_EQ(s->XValue(1), 2);
+    EXPECT_EQ(s->ValueColor(1), clBlue);
+    EXPECT_EQ(s->XLabel(1), "");
+    auto *c = chart->AddSeries<TCandleSeries>();
+    c->AddCandle(0, 1, 4, 0.5, 2, "38000");
+    c->AddCandle(1, 2, 5, 1.5, 3, "38001");
+    c->Delete(0);
+    ASSERT_EQ(c->Count(), 1);
+    EXPECT_DOUBLE_EQ(c->OpenValues[0], 2);
+    EXPECT_DOUBLE_EQ(c->HighValues[0], 5);
+    EXPECT_DOUBLE_EQ(c->LowValues[0], 1.5);
+    EXPECT_DOUBLE_EQ(c->CloseValues[0], 3);
+    EXPECT_EQ(c->XLabel(0), "38001");
+    c->Clear();
+    EXPECT_EQ(c->Count(), 0);
+    EXPECT_EQ(c->OpenValues.Count(), 0);
+}
+
+TEST_F(SeriesTest, PagingAndSetMinMaxWindows)
+{
+    auto *bars = AddBars(500);
+    chart->SetMaxPointsPerPage(135);
+    EXPECT_EQ(chart->NumPages(), 4);
+    struct Case {
+        int page;
+        bool scaleLast;
+        double min, max;
+    } cases[] = {
+        {1, true, 0, 134},   {2, true, 135, 269},  {3, true, 270, 404},
+        {4, true, 365, 499}, {4, false, 405, 499}, {9, true, 365, 499}, // clamped to the last
+    };
+    for (const auto &c : cases) {
+        chart->SetScaleLastPage(c.scaleLast);
+        chart->SetPage(c.page);
+        EXPECT_DOUBLE_EQ(chart->BottomAxis->Minimum(), c.min) << c.page;
+        EXPECT_DOUBLE_EQ(chart->BottomAxis->Maximum(), c.max) << c.page;
+        EXPECT_EQ(bars->FirstValueIndex(), static_cast<int>(c.min));
+        EXPECT_EQ(bars->LastValueIndex(), static_cast<int>(c.max));
+    }
+    chart->SetPage(2);
+    chart->NextPage();
+    EXPECT_EQ(chart->Page(), 3);
+    chart->PreviousPage();
+    chart->PreviousPage();
+    chart->PreviousPage();
+    EXPECT_EQ(chart->Page(), 1);
+
+    // A window set by the program overrides paging; it may start left of the first bar.
+    chart->BottomAxis->SetMinMax(-50, 49);
+    EXPECT_EQ(bars->FirstValueIndex(), 0);
+    EXPECT_EQ(bars->LastValueIndex(), 49);
+    chart->BottomAxis->SetMinMax(365, 500);
+    EXPECT_EQ(bars->FirstValueIndex(), 365);
+    EXPECT_EQ(bars->LastValueIndex(), 499);
+    chart->BottomAxis->SetMinMax(100.5, 102.5);
+    EXPECT_EQ(bars->FirstValueIndex(), 101);
+    EXPECT_EQ(bars->LastValueIndex(), 102);
+    EXPECT_DOUBLE_EQ(chart->MinXValue(chart->BottomAxis), 0);
+    EXPECT_DOUBLE_EQ(chart->MaxXValue(chart->BottomAxis), 499);
+}
+
+TEST_F(SeriesTest, SeriesListOrderAndLifetimes)
+{
+    auto *a = chart->AddSeries<TLineSeries>();
+    auto *b = chart->AddSeries<TLineSeries>();
+    auto own = std::make_unique<TPointSeries>();
+    own->SetParentChart(chart.get());
+    ASSERT_EQ(chart->SeriesCount(), 3);
+    chart->ExchangeSeries(0, 2);
+    EXPECT_EQ(chart->Series(0), own.get());
+    EXPECT_EQ(chart->Series(2), a);
+    chart->SeriesDown(own.get());
+    EXPECT_EQ(chart->Series(1), own.get());
+    chart->SeriesUp(a); // a was last
+    EXPECT_EQ(chart->Series(1), a);
+    // A series freed by its owner leaves the list.
+    own.reset();
+    EXPECT_EQ(chart->SeriesCount(), 2);
+    EXPECT_EQ(chart->SeriesIndexOf(b), 0);
+    chart->FreeSeries(b);
+    EXPECT_EQ(chart->SeriesCount(), 1);
+    // A series that outlives its chart is left detached, not dangling.
+    auto survivor = std::make_unique<TLineSeries>();
+    survivor->SetParentChart(chart.get());
+    survivor->AddXY(0, 1);
+    chart.reset();
+    EXPECT_EQ(survivor->ParentChart(), nullptr);
+    EXPECT_EQ(survivor->HorizAxis(), nullptr);
+    EXPECT_EQ(survivor->CalcXPos(0), 0);
+}
+
+} // namespace charting::test
