@@ -471,7 +471,11 @@ TEST_F(RecalcTest, CsiDataThroughRdqmast)
     e.code = 2;
     e.name = "Crude Oil";
     e.symbol = "CL";
-    WriteFile(folder + "/QMASTER2", Qmaster2Record(e));
+    Qmaster2Entry weekly = e;
+    weekly.vendor = 2;
+    weekly.name = "Soybeans";
+    weekly.symbol = "S";
+    WriteFile(folder + "/QMASTER2", Qmaster2Record(e) + Qmaster2Record(weekly));
     auto d2 = [](int date, int c) {
         Dt2Bar b;
         b.date = date;
@@ -488,12 +492,19 @@ TEST_F(RecalcTest, CsiDataThroughRdqmast)
     WriteFile(folder + "/F001.DT2",
               Dt2Header() + Dt2Record(d2(20040109, 3050)) + Dt2Record(d2(20040113, 3075)) +
                   Dt2Record(d2(20040231, 3000)) + Dt2Record(d2(20040114, 3080)));
-    ASSERT_EQ(readMaster(folder.c_str(), IgnoreReport), 1);
+    // Across two year ends: ISO week 53 of 2004, then week 1 of 2005; 31 December 2007 and
+    // 1 January 2008 in one week 1.
+    WriteFile(folder + "/F002.DT2",
+              Dt2Header() + Dt2Record(d2(20041230, 500)) + Dt2Record(d2(20041231, 510)) +
+                  Dt2Record(d2(20050103, 520)) + Dt2Record(d2(20071231, 530)) +
+                  Dt2Record(d2(20080101, 540)));
+    ASSERT_EQ(readMaster(folder.c_str(), IgnoreReport), 2);
     DataType = 0;
     DataFolder = folder;
     VoloiType = 2; // GetMenuLine(1): total volume and open interest
     form->ItemList->Clear();
     form->ItemList->Add("Crude Oil            CL    D03/04");
+    form->ItemList->Add("Soybeans             S     D03/04");
     TMDIChild *c = Open("Crude Oil            CL    D03/04");
     EXPECT_THAT(Labels(c), ElementsAre(L(20040109), L(20040112), L(20040113), L(20040114),
                                        L(20040115), L(20040116)));
@@ -507,6 +518,19 @@ TEST_F(RecalcTest, CsiDataThroughRdqmast)
     EXPECT_EQ(c->ChartTitle, "2 (F001)");
     EXPECT_EQ(c->Chart1->Title.Text.at(0), "Crude Oil - D03/04  - DAILY Bars  1/14/2004 "
                                            "Close = 30.800 (0.050)    File: 2 (F001)");
+
+    boxes.clear();
+    TMDIChild *w = Open("Soybeans             S     D03/04", "~W");
+    ASSERT_TRUE(w->Weekly);
+    EXPECT_EQ(w->DataIndex, 1);
+    EXPECT_THAT(Labels(w),
+                ElementsAre(L(20041231), L(20050107), L(20080104), L(20080111), L(20080118)));
+    EXPECT_THAT(*w->Volumes, ElementsAre(200, 100, 200));
+    EXPECT_NEAR(w->Bars->HighValues[0], 5.2, 1e-5);
+    EXPECT_NEAR(w->Bars->CloseValues[2], 5.4, 1e-5);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(w->Chart1->Title.Text.at(0), "Soybeans - D03/04  - WEEKLY Bars  1/1/2008 "
+                                           "Close = 5.400 (0.100)    File: 2 (F002)");
     chart::SetChartReader(&entries);
     FreeLibrary(lib);
 }
