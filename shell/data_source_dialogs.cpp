@@ -232,6 +232,7 @@ void TfrmSetup::FormShow()
     } catch (...) {
         combo->clear();
     }
+    combo->setCurrentIndex(-1);
     CheckListBox->clear();
     std::vector<std::string> checkLines;
     if (main_.ItemList)
@@ -278,6 +279,7 @@ void TfrmSetup::BitBtn1Click()
             combo->addItem(CheckListBox->item(j)->text());
             lines.Add(FromQString(CheckListBox->item(j)->text()));
         }
+    combo->setCurrentIndex(-1);
     try {
         lines.SaveToFile(ProgramFile(main_.FolderListFile));
     } catch (...) {

@@ -18,6 +18,7 @@
 #include "ui/messagebox.h"
 #include "ui/mru.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
@@ -204,6 +205,7 @@ void TMainForm::LoadItemList()
         ComboBox1->clear();
         for (const std::string &l : ItemList->Lines())
             ComboBox1->addItem(ToQString(l));
+        ComboBox1->setCurrentIndex(-1);
         return;
     }
     int count = 0;
@@ -227,6 +229,7 @@ void TMainForm::LoadComboBoxFrom(const std::string &path)
     } catch (...) {
         ComboBox1->clear();
     }
+    ComboBox1->setCurrentIndex(-1);
 }
 
 void TMainForm::SaveComboBoxTo(const std::string &path)
@@ -320,7 +323,8 @@ void TMainForm::OnFirstRun()
     StBrowser1.SelectedFolder = DataFolder;
     UpdateMainCaption(DataFolder);
     ComboBox1->setCurrentIndex(-1);
-    ComboBox1->hidePopup();
+    if (ComboBox1->view()->isVisible())
+        ComboBox1->hidePopup();
     ToolButton1Click();
 }
 
