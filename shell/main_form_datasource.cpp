@@ -91,12 +91,7 @@ void TMainForm::RunCommand(void (TMainForm::*command)())
 void TMainForm::BindReader()
 {
     try {
-        if (ReaderLibrary) {
-            try {
-                FreeLibrary(ReaderLibrary);
-            } catch (...) {
-            }
-        }
+        FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
         ReaderTable = TReaderTable{};
         if (const char *name = DataTypeLibraryName(DataType))
@@ -434,7 +429,7 @@ void TMainForm::ToolButton6Click()
     }
     if (!StBrowser1.Execute(this))
         return;
-    WaitCursor wait;
+    // The Select command shows the hour-glass while it lists, not over its dialog.
     try {
         DataFolder = StBrowser1.SelectedFolder;
         UpdateMainCaption(DataFolder);
@@ -469,7 +464,7 @@ void TMainForm::RunDataFolderCommand(const std::string &startFolder)
     unopenedChildren_.clear();
     if (ItemList)
         ItemList->Clear();
-    WaitCursor wait;
+    // The Select command shows the hour-glass while it lists, not over its dialog.
     try {
         DataFolder = StBrowser1.SelectedFolder;
         UpdateMainCaption(DataFolder);

@@ -605,6 +605,12 @@ TEST_F(DataSourceTest, DataTypeChoicesBindTheirReaderOrReportWhy)
         }
         EXPECT_EQ(ReaderLibraryName, DataTypeLibraryName(c.typeAfter)) << c.row;
         EXPECT_EQ(ReaderLibrary != nullptr, c.reader != nullptr) << c.row;
+        if (c.reader) {
+            // The loaded library is that file of the program folder.
+            HMODULE same = LoadLibrary(ProgramFolder() + c.reader);
+            EXPECT_EQ(same, ReaderLibrary) << c.row;
+            FreeLibrary(same);
+        }
         // The charts are closed, the combo box is saved under the folder left and kept.
         EXPECT_EQ(form->MDIChildCount(), 0) << c.row;
         EXPECT_EQ(form->ItemList->Count(), 0) << c.row;
