@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QToolButton>
 #include <type_traits>
 
 namespace
@@ -68,6 +69,13 @@ void TMainForm::BindDataSourceCommands()
     wire(&TMainForm::UADataFolder1Click, {"UADataFolder1"}, {});
     wire(&TMainForm::UADataUpdate1Click, {"UADataUpdate1"}, {});
     wire(&TMainForm::GETDataDir1Click, {"GETDataDir1"}, {});
+    auto hint = [this](const char *button, const char *tip, const char *status) {
+        Button(button)->Button()->setToolTip(QString::fromLatin1(tip));
+        Button(button)->Button()->setStatusTip(QString::fromLatin1(status));
+    };
+    hint("ToolButton6", "Browse", "Select A Data Type and Browse for the Data Folder");
+    hint("ToolButton20", "Change the data folder", "Change the data folder");
+    hint("ToolButton1", "Select", "Select the Items of Interest");
     Menu("UADataFolder1")
         ->Action()
         ->setStatusTip(QStringLiteral("Find the folder that CSI UA uses for data"));
@@ -263,10 +271,12 @@ void TMainForm::ComboBox1Click()
     const std::string item = FromQString(ComboBox1->itemText(index));
     const bool single = Menu("SingleCharts1")->Checked();
     if (!single) {
-        std::vector<QMdiSubWindow *> children = MDIChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (FromQString((*it)->windowTitle()) != item)
-                continue;
+        // The copies are counted first: a chart may close while a warning is up.
+        int copies = 0;
+        for (QMdiSubWindow *child : MDIChildren())
+            if (FromQString(child->windowTitle()) == item)
+                ++copies;
+        for (int n = 0; n < copies; ++n) {
             std::string text = "You will have multiple copies of this chart\r" + item +
                                "\r \rYou are in the \"Multi-Chart\" mode\r"
                                "To eliminate this error, click on View->SingleCharts";
