@@ -793,6 +793,24 @@ TEST_F(DataSourceTest, SelectItemsTicksTheComboLinesAndSavesTheChoice)
     EXPECT_EQ(Slurp(listFile), items[1] + "\r\n" + items[2] + "\r\n");
     EXPECT_TRUE(form->ComboBox1->view()->isVisible());
 
+    // Driven by mouse and keys on the shown dialog: "None", then the space bar ticks the
+    // current line, then OK.
+    script = {[&](QDialog &d) {
+        d.show();
+        QListWidget *list = Child<QListWidget>(d, "CheckListBox");
+        QTest::mouseClick(Child<QPushButton>(d, "Button2"), Qt::LeftButton);
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
+        list->setFocus();
+        list->setCurrentRow(2);
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::mouseClick(Child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+        return d.result();
+    }};
+    form->ToolButton1Click();
+    EXPECT_EQ(ComboLines(), std::vector<std::string>{items[2]});
+    EXPECT_EQ(Slurp(listFile), items[2] + "\r\n");
+
     // "None" then OK empties both; closing the dialog otherwise keeps the reloaded lines.
     script = {[](QDialog &d) {
         Child<QPushButton>(d, "Button2")->click();
