@@ -482,7 +482,7 @@ TEST_F(DataSourceTest, ListingWithoutABoundReaderSaysWhy)
 TEST_F(DataSourceTest, FirstRunWithTheBundledDataOpensSelectItems)
 {
     QDir().mkpath(QString::fromStdString(P("Data")));
-    QDir sample(QString::fromLatin1(VARNAK_SOURCE_DIR "/app/sample/Data"));
+    QDir sample(QString::fromLatin1(VARNAK_BIN_DIR "/Data"));
     for (const QString &f : sample.entryList(QDir::Files))
         Copy(sample.filePath(f).toStdString(), P("Data/" + f.toStdString()));
     std::vector<std::string> shown;
