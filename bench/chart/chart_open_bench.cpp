@@ -6,12 +6,12 @@
 #include "TMyCandleSeries.h"
 #include "bar_series_fill.h"
 #include "period_bars.h"
-#include "reader_access.h"
 
 #include "charting/Charting.h"
 #include "core/datetime.h"
 #include "core/files.h"
 #include "core/stringlist.h"
+#include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/messagebox.h"
@@ -128,12 +128,11 @@ void BM_OpenChartWindow(benchmark::State &state)
     QTemporaryDir dir;
     SetProgramFolder(dir.path().toStdString() + "/");
     SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-    chart::ChartReaderEntries entries;
+    TReaderTable &entries = ReaderTable;
     entries.OpenComm = BenchOpen;
     entries.ReadComm = BenchRead;
     entries.CloseComm = BenchClose;
     entries.GetName = BenchName;
-    chart::SetChartReader(&entries);
     DataType = 1;
     MaxP = 135;
     MaxS = 20;
@@ -154,7 +153,7 @@ void BM_OpenChartWindow(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    chart::SetChartReader(nullptr);
+    ReaderTable = TReaderTable{};
     SetMessageBoxHook(nullptr);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

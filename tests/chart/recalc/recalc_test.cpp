@@ -3,11 +3,11 @@
 // generated vendor files, and the trading systems of tradesys.so.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
-#include "reader_access.h"
 
 #include "core/files.h"
 #include "core/library.h"
 #include "core/stringlist.h"
+#include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/messagebox.h"
@@ -100,7 +100,6 @@ struct RecalcTest : ::testing::Test {
     QTemporaryDir dir;
     std::vector<MessageBoxRequest> boxes;
     std::unique_ptr<TMainForm> form;
-    chart::ChartReaderEntries entries;
 
     void SetUp() override
     {
@@ -114,11 +113,11 @@ struct RecalcTest : ::testing::Test {
         MaxP = 135;
         MaxS = 2;
         fake = FakeReader{};
-        entries.OpenComm = FakeOpen;
-        entries.ReadComm = FakeRead;
-        entries.CloseComm = FakeClose;
-        entries.GetName = FakeName;
-        chart::SetChartReader(&entries);
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = FakeOpen;
+        ReaderTable.ReadComm = FakeRead;
+        ReaderTable.CloseComm = FakeClose;
+        ReaderTable.GetName = FakeName;
         form = std::make_unique<TMainForm>();
         form->ItemList = std::make_unique<TStringList>();
         form->ItemList->Add("Other Item           OT");
@@ -129,7 +128,7 @@ struct RecalcTest : ::testing::Test {
         for (QMdiSubWindow *w : form->MDIChildren())
             delete w;
         form.reset();
-        chart::SetChartReader(nullptr);
+        ReaderTable = TReaderTable{};
         SetMessageBoxHook(nullptr);
         TradesysEntries = {};
     }
@@ -456,12 +455,13 @@ TEST_F(TradesysTest, ZarvoPlusPastItsCapacityIsToldOnce)
 TEST_F(RecalcTest, CsiDataThroughRdqmast)
 {
     using namespace varnak::vendorfiles;
-    HMODULE lib = LoadLibrary(std::string(VARNAK_BIN_DIR) + "/rdqmast.so");
-    ASSERT_NE(lib, nullptr) << LastLibraryError();
-    chart::ChartReaderEntries csi = chart::BindReaderEntries(lib);
-    auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(lib, "ReadMaster"));
-    ASSERT_NE(readMaster, nullptr);
-    chart::SetChartReader(&csi);
+    // The main window binds the CSI reader from its program folder, as for the user.
+    std::filesystem::copy_file(std::string(VARNAK_BIN_DIR) + "/rdqmast.so",
+                               ProgramFolder() + "rdqmast.so");
+    DataType = 0;
+    form->BindReader();
+    ASSERT_NE(ReaderTable.ReadMaster, nullptr);
+    ASSERT_NE(ReaderTable.GetFileName, nullptr);
 
     const std::string folder = dir.path().toStdString() + "/csi";
     std::filesystem::create_directories(folder);
@@ -498,8 +498,7 @@ TEST_F(RecalcTest, CsiDataThroughRdqmast)
               Dt2Header() + Dt2Record(d2(20041230, 500)) + Dt2Record(d2(20041231, 510)) +
                   Dt2Record(d2(20050103, 520)) + Dt2Record(d2(20071231, 530)) +
                   Dt2Record(d2(20080101, 540)));
-    ASSERT_EQ(readMaster(folder.c_str(), IgnoreReport), 2);
-    DataType = 0;
+    ASSERT_EQ(ReaderTable.ReadMaster(folder.c_str(), IgnoreReport), 2);
     DataFolder = folder;
     VoloiType = 2; // GetMenuLine(1): total volume and open interest
     form->ItemList->Clear();
@@ -531,8 +530,9 @@ TEST_F(RecalcTest, CsiDataThroughRdqmast)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(w->Chart1->Title.Text.at(0), "Soybeans - D03/04  - WEEKLY Bars  1/1/2008 "
                                            "Close = 5.400 (0.100)    File: 2 (F002)");
-    chart::SetChartReader(&entries);
-    FreeLibrary(lib);
+    ReaderTable = TReaderTable{};
+    FreeLibrary(ReaderLibrary);
+    ReaderLibrary = nullptr;
 }
 
 } // namespace
