@@ -157,7 +157,7 @@ struct RecalcTest : ::testing::Test {
         EXPECT_FALSE(form->OpenPending);
         EXPECT_TRUE(c->Chart1->AutoRepaint());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        EXPECT_FALSE(form->ProgressMeter->Visible());
+        EXPECT_TRUE(form->ProgressMeter->Widget()->isHidden());
     }
 };
 
@@ -337,6 +337,29 @@ TEST_F(RecalcTest, ARecalculationAskedForDuringALoadRunsAfterIt)
     EXPECT_EQ(fake.opens, opensBefore + 2);
     EXPECT_EQ(c->Volumes->size(), 2u);
     ExpectIdle(c);
+}
+
+TEST_F(RecalcTest, ShutDownDuringALoadLeavesAtOnce)
+{
+    fake.bars = {Bar(20040105, 1), Bar(20040106, 2), Bar(20040107, 3)};
+    TMDIChild *c = Open();
+    fake.onRead = [this] {
+        if (fake.next == 1)
+            form->Closing = true;
+    };
+    c->RecalcChart(nullptr);
+    // The bars read so far stay; the reader is not closed and nothing else runs.
+    EXPECT_EQ(c->Volumes->size(), 1u);
+    EXPECT_EQ(fake.closes, fake.opens - 1);
+    EXPECT_FALSE(form->Busy);
+    EXPECT_TRUE(form->Recalculating);
+    EXPECT_FALSE(form->ProgressMeter->Widget()->isHidden()); // the main window itself is not shown
+    EXPECT_FALSE(c->Chart1->AutoRepaint());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    form->Closing = false;
+    form->Recalculating = false;
 }
 
 TEST_F(RecalcTest, AFailingStepLeavesTheChartUsable)
