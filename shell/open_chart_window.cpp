@@ -1,14 +1,21 @@
 // Opening a chart window from an item line.
 #include "main_form.h"
 
+#include "chart/TMDIChild.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 void TMainForm::OpenChartWindow(const std::string &itemText)
 {
-    // The chart window class arrives with the chart document; until then no window opens.
-    (void)itemText;
+    // Every caller goes on with its next step whatever happened here.
+    try {
+        TMDIChild::Open(*this, itemText);
+    } catch (...) {
+        if (MdiArea)
+            MdiArea->setUpdatesEnabled(true);
+    }
 }
 
 QMdiSubWindow *TMainForm::FirstChart()

@@ -1,0 +1,482 @@
+#pragma once
+// The chart window, which is at the same time the chart document: one per open chart, an MDI
+// child of the main window. It holds the chart component with its fixed series and tools, the
+// chart's names and bar period, every flag of what the chart shows, the objects of the enabled
+// studies, drawing tools and systems, and the bar series.
+//
+// Ownership: every object a pointer field or a tool array points to belongs to the window.
+// A study or system object exists exactly while its flag is set; FormClose frees them all,
+// and whatever FormClose did not reach (a window that never opened completely) goes with the
+// window itself.
+//
+// The operations are defined across several files:
+//   chart/child.cpp       construction, form state, period code, component set-up
+//   chart/open.cpp        FormShow: the opening from the chart INI files
+//   chart/close.cpp       FormClose
+//   chart/commodity.cpp   the commodity and industry-group tables
+//   chart/notes.cpp       AddNote, DeleteNote1Click
+//   chart/recalc.cpp      recalculation, bar loading, titles, date/bar conversions, periods
+//   chart/save.cpp        FormCloseQuery
+//   chart/view.cpp        drawing, axes, scrolling, keys, mouse, activation
+#include "chart_window.h"
+#include "core/datetime.h"
+#include "core/ini.h"
+
+#include "charting/Charting.h"
+
+#include "tools/TMyAL.h"
+#include "tools/TMyELLIOTTWAVE.h"
+#include "tools/TMyFIBPRICE.h"
+#include "tools/TMyFIBTIME.h"
+#include "tools/TMyFibAPP.h"
+#include "tools/TMyFibATP.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+class TMainForm;
+class TMenuItem;
+class TMyCandleSeries;
+
+// Study and system classes. Their objects are created and freed together with their flags by
+// the code of each class; until a class exists its pointer stays null and only its flag and
+// stored keys are kept.
+class TMyMA1;
+class TMyMA2;
+class TMyMA3;
+class TMyBoll;
+class TMyKeltner;
+class TMyFIB;
+class TMySTO;
+class TMyVOLOI;
+class TMyVOLIT;
+class TMyRSI;
+class TMyDMI;
+class TMyADX;
+class TMyMACD;
+class TMyPARA;
+class TMySWING;
+class TMyCCI;
+class TMyMOM;
+class TMyMFI;
+class TMyKeyReversalDay;
+class TMyTCIsystem;
+class TMyDDSsystem;
+
+// The close action a close handler chooses.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TMDIChild : public QWidget, public IChartWindow
+{
+    Q_OBJECT
+  public:
+    // The main window passes itself; the window joins its MDI area in OpenChartWindow.
+    explicit TMDIChild(TMainForm *Owner);
+    ~TMDIChild() override;
+
+    TMainForm *Owner() const { return owner_; }
+
+    // Opens a chart window for an item line in the main window's MDI area, captioned with the
+    // line; showing it runs the opening.
+    static TMDIChild *Open(TMainForm &main, const std::string &itemText);
+
+    // [Children] period code: "~I" with the minutes, "~D", "~W", "~M", "~Q", "~Y", or empty.
+    std::string ChildrenPeriodCode() const override;
+
+    // Chart file names, every part made safe so that the name stays in the program folder:
+    // program folder + portfolio + symbol part + period suffix + ".INI", and the text file of
+    // note `index` (program folder + portfolio + SymbolFile + PeriodSuffix + "Note<i>.TXT").
+    std::string ChartFilePath(const std::string &symbolPart, const std::string &suffix) const;
+    std::string NoteFilePath(int index) const;
+
+    // --- Form events (chart/child.cpp, open.cpp, close.cpp) ---
+    void FormCreate(QObject *Sender);
+    void FormShow(QObject *Sender);
+    void FormClose(QObject *Sender, TCloseAction &Action);
+
+    // --- Commodity and industry-group tables (chart/commodity.cpp) ---
+    int CommodityNumber() const;
+    std::string CommodityCaption(bool forMenu) const;
+    std::string CommodityCode() const;
+
+    // --- Notes (chart/notes.cpp) ---
+    void AddNote(QObject *Sender, int style, double x0, double y0, double tag);
+    void DeleteNote1Click(QObject *Sender);
+
+    // --- Recalculation, loading and period commands (chart/recalc.cpp) ---
+    void RecalcChart(QObject *Sender);
+    void LoadBars();
+    void UpdateChartTitles();
+    TDateTime BarToDateTime(double x);
+    double DateTimeToBar(TDateTime date);
+    void N1Minute1Click(QObject *Sender);
+    void N3Minutes1Click(QObject *Sender);
+    void N5Minutes1Click(QObject *Sender);
+    void N10Minutes1Click(QObject *Sender);
+    void N15Minutes1Click(QObject *Sender);
+    void N30Minutes1Click(QObject *Sender);
+    void N60Minutes1Click(QObject *Sender);
+    void Daily1Click(QObject *Sender);
+    void Weekly1Click(QObject *Sender);
+    void Monthly1Click(QObject *Sender);
+
+    // --- Save on close (chart/save.cpp) ---
+    void FormCloseQuery(QObject *Sender, bool &CanClose);
+
+    // --- View and interaction (chart/view.cpp) ---
+    void FormActivate(QObject *Sender);
+    void FormDeactivate(QObject *Sender);
+    // Key: a Qt key code; set to 0 when the key was handled.
+    void FormKeyDown(QObject *Sender, int &Key, charting::TShiftState Shift);
+    void RescalePriceAxis();
+    void DispAllValues();
+    void ReanchorTrendLines();
+    void PrintAllPages();
+    void PrintActiveChart();
+    void Chart1MouseMove(charting::TShiftState Shift, int X, int Y);
+    void Chart1MouseDown(charting::TMouseButton Button, charting::TShiftState Shift, int X, int Y);
+    void Chart1MouseUp(charting::TMouseButton Button, charting::TShiftState Shift, int X, int Y);
+    void Chart1Click();
+    void Chart1DblClick();
+    void Chart1ClickSeries(charting::TChartSeries *Series, int ValueIndex,
+                           charting::TMouseButton Button, charting::TShiftState Shift, int X,
+                           int Y);
+    void Chart1ClickAxis(charting::TChartAxis *Axis, charting::TMouseButton Button,
+                         charting::TShiftState Shift, int X, int Y);
+    void Chart1Scroll();
+    void Chart1Zoom();
+    void Chart1UndoZoom();
+    void Chart1Resize();
+    void Chart1AfterDraw();
+    void Chart1BeforeDrawAxes();
+    void Chart1BeforeDrawSeries();
+    void Chart1GetAxisLabel(charting::TChartAxis *Sender, charting::TChartSeries *Series,
+                            int ValueIndex, std::string &LabelText);
+    void Chart1GetNextAxisLabel(charting::TChartAxis *Sender, int LabelIndex, double &LabelValue,
+                                bool &Stop);
+    void AllBeforeDrawValues(charting::TChartSeries *Sender);
+    void AllAfterDrawValues(charting::TChartSeries *Sender);
+    void ScrollBar1Change();
+    void ScrollBar1Enter();
+    void ScrollBar1Scroll(int ScrollCode, int &ScrollPos);
+    void ChartTool1NewLine(charting::TDrawLineTool *Sender);
+    void ChartTool1DraggedLine(charting::TDrawLineTool *Sender);
+    void AndrewsLinesMove(charting::TDragPointTool *Sender, int Index);
+    void RemoveLine1Click(QObject *Sender);
+    void DrawParallel1Click(QObject *Sender);
+    void Extendline1Click(QObject *Sender);
+    void LinesColor1Click(QObject *Sender);
+    void EditNote1Click(QObject *Sender);
+    void Rectangle1Click(QObject *Sender);
+    void Circle1Click(QObject *Sender);
+    void Triangle1Click(QObject *Sender);
+    void ReverseTriangle1Click(QObject *Sender);
+    void Diamond1Click(QObject *Sender);
+    void STDDEVClick(charting::TAnnotationTool *Sender, charting::TMouseButton Button,
+                     charting::TShiftState Shift, int X, int Y);
+
+    // --- Turning-point display and system series ---
+    void Series1AfterDrawValues(charting::TChartSeries *Sender);
+    void LNGseriesAfterDrawValues(charting::TChartSeries *Sender);
+    void LNGseriesClick(charting::TChartSeries *Sender, int ValueIndex,
+                        charting::TMouseButton Button, charting::TShiftState Shift, int X, int Y);
+    void MDMseriesAfterDrawValues(charting::TChartSeries *Sender);
+    void MDMseriesClick(charting::TChartSeries *Sender, int ValueIndex,
+                        charting::TMouseButton Button, charting::TShiftState Shift, int X, int Y);
+    void IMTseriesAfterDrawValues(charting::TChartSeries *Sender);
+    void IMTseriesClick(charting::TChartSeries *Sender, int ValueIndex,
+                        charting::TMouseButton Button, charting::TShiftState Shift, int X, int Y);
+    void PointUp1Click(QObject *Sender);
+    void PointDown1Click(QObject *Sender);
+    void ClearAllPoints1Click(QObject *Sender);
+    void Cancel1Click(QObject *Sender);
+    void JOLVSeriesClick(charting::TChartSeries *Sender, int ValueIndex,
+                         charting::TMouseButton Button, charting::TShiftState Shift, int X, int Y);
+    void ZPSeriesClick(charting::TChartSeries *Sender, int ValueIndex,
+                       charting::TMouseButton Button, charting::TShiftState Shift, int X, int Y);
+
+    // --- Published components, in declaration order ---
+    // The chart, filling the client area above the scroll bar. Prices on the right axis, dates
+    // on the bottom axis, the left axis hidden (0 to 1000, for the DDS year-thirds band).
+    charting::TChart *Chart1 = nullptr;
+    // (The printer set-up dialog comes with printing.)
+    charting::TPointSeries *LNGseries = nullptr; // long-term turning points
+    QMenu *MyPopUpMenu = nullptr;                // turning-point menu
+    TMenuItem *PointUp1 = nullptr;
+    TMenuItem *PointDown1 = nullptr;
+    TMenuItem *ClearAllPoints1 = nullptr;
+    TMenuItem *Cancel1 = nullptr;
+    charting::TPointSeries *MDMseries = nullptr;     // medium-term turning points
+    charting::TPointSeries *IMTseries = nullptr;     // intermediate-term turning points
+    charting::TFastLineSeries *JOLVSeries = nullptr; // Jolv system line
+    charting::TFastLineSeries *ZPSeries = nullptr;   // Zarvo Plus system line
+    charting::TCandleSeries *JolvPro = nullptr;      // Jolv projection candles
+    charting::TCursorTool *ChartTool3 = nullptr;     // cursor while a tool is placed
+    charting::TDrawLineTool *ChartTool1 = nullptr;   // user trend lines
+    charting::TAnnotationTool *ChartTool2 = nullptr; // prompt of point picks
+    charting::TAnnotationTool *ChartTool5 = nullptr; // price box
+    // The form-state store (OvcIniFileStore1 / OvcFormState1): the window's placement kept in
+    // this file and section of the program folder while FormStateActive is set.
+    std::string FormStateFile;
+    std::string FormStateSection;
+    bool FormStateActive = true;
+    QMenu *NotePopupMenu1 = nullptr; // note menu
+    TMenuItem *EditNote1 = nullptr;
+    TMenuItem *DeleteNote1 = nullptr;
+    TMenuItem *DoNothing1 = nullptr;
+    TMenuItem *Shapr1 = nullptr;
+    TMenuItem *Rectangle1 = nullptr;
+    TMenuItem *Circle1 = nullptr;
+    TMenuItem *Triangle1 = nullptr;
+    TMenuItem *ReverseTriangle1 = nullptr;
+    TMenuItem *Diamond1 = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;                          // large change 3000, small 300
+    charting::TAnnotationTool *DDSAnnotationCallout = nullptr; // DDS system box
+    charting::TAnnotationTool *PZPtool = nullptr;              // "PARA Zarvo Plus"
+    charting::TAnnotationTool *MouseMovement = nullptr;        // mouse-movement marker
+    QMenu *TrendLinesPopupMenu1 = nullptr;                     // trend-line menu
+    TMenuItem *Extendline1 = nullptr;
+    TMenuItem *DrawParallel1 = nullptr;
+    TMenuItem *RemoveLine1 = nullptr;
+    TMenuItem *LinesColor1 = nullptr;
+    TMenuItem *Cancel2 = nullptr;
+    // The window's own menu with the "Time Period" items (kept off screen; the main window
+    // shows the period commands).
+    QMenuBar *MainMenu1 = nullptr;
+    TMenuItem *Period1 = nullptr;
+    TMenuItem *N1Minute1 = nullptr;
+    TMenuItem *N3Minutes1 = nullptr;
+    TMenuItem *N5Minutes1 = nullptr;
+    TMenuItem *N10Minutes1 = nullptr;
+    TMenuItem *N15Minutes1 = nullptr;
+    TMenuItem *N30Minutes1 = nullptr;
+    TMenuItem *N60Minutes1 = nullptr;
+    TMenuItem *Daily1 = nullptr;
+    TMenuItem *Weekly1 = nullptr;
+    TMenuItem *Monthly1 = nullptr;
+    charting::TCandleSeries *Series1 = nullptr;  // design-time series, emptied at opening
+    charting::TAnnotationTool *STDDEV = nullptr; // standard-deviation note
+
+    // --- Fields, in declaration order ---
+    std::array<double, 5> WhatIfValues{}; // date (0 = none), open, high, low, close
+    std::string ChartIniName;
+    bool Saved = false;
+    int DataIndex = 0;
+    int PriceBoxBar = 0;
+    int CursorBar = 0;
+    int CursorToolValue = 0;
+    int BarsPerPage = 0;
+    int ThisMaxP = 0;
+    int ThisMaxS = 0;
+    bool SkipNextMouseMove = false;
+    bool MenuRebuild = false;
+    bool Forex = false;
+    bool IntraDay = false;
+    bool Daily = false;
+    bool Weekly = false;
+    bool Monthly = false;
+    bool Quarterly = false;
+    bool Yearly = false;
+    // Loader working state (used only while LoadBars builds bars).
+    std::array<TDateTime, 3> LoaderDates{};
+    std::uint16_t LoaderDay = 0, LoaderMonth = 0, LoaderYear = 0;
+    TDateTime LastRecordDate = 0;
+    std::array<TDateTime, 3> LoaderDates2{};
+    std::array<std::uint16_t, 13> LoaderWords{};
+    std::array<double, 3> LoaderValues{};
+    double LastClose = 0;
+    double PrevClose = 0;
+    TDateTime CutDate = 0;
+    TDateTime LastLoadEnd = 0;
+    std::string ChartName;
+    std::string IniSection;
+    std::string SymbolFile;
+    std::string PeriodSuffix;
+    std::string ChartTitle;
+    std::string SavedSection;
+    double MouseMarkerX = 0, MouseMarkerY = 0;
+    int BarCount = 0;
+    bool ScrollChangeGuard = false;
+    bool BlankBarsAppended = false;
+    int WorM = 0;
+    bool JolvProjectionOn = false;
+    bool TrendLinesOn = false;
+    bool NotesOn = false;
+    bool FIBOn = false;
+    bool FibPickState = false;
+    int RubberX0 = 0, RubberX1 = 0, RubberY0 = 0, RubberY1 = 0;
+    // Study flags, named after their chart INI keys.
+    bool MA1On = false;
+    bool MA2On = false;
+    bool MA3On = false;
+    bool BOLLOn = false;
+    bool KELTNEROn = false;
+    bool VOLOIOn = false;
+    bool STOCHASTICOn = false;
+    bool VOLITOn = false;
+    bool RSIOn = false;
+    bool MFIOn = false;
+    bool DMIOn = false;
+    bool ADXOn = false;
+    bool MACDOn = false;
+    bool PARAOn = false;
+    bool SWINGOn = false;
+    bool CCIOn = false;
+    bool UseParaZarvoP = false;
+    bool MomentumOn = false;
+    // Price-study objects (owned; null while the study is off).
+    TMyMA1 *MyMA1 = nullptr;
+    TMyMA2 *MyMA2 = nullptr;
+    TMyMA3 *MyMA3 = nullptr;
+    TMyBoll *MyBoll = nullptr;
+    TMyKeltner *MyKeltner = nullptr;
+    TMyFIB *MyFIB = nullptr;
+    // Drawing-tool collections: the current index (the tool the setup dialog edits), the count
+    // read from or written to the chart INI, and the tools; a removed tool leaves a null slot.
+    int FibTimesIndex = 0;
+    int FibTimesCount = 0;
+    int FibTimes2Index = 0;
+    int FibTimes2Count = 0;
+    int FibTimes3Index = 0;
+    int FibTimes3Count = 0;
+    std::vector<std::unique_ptr<TMyFIBTIME>> FibTimes;
+    std::vector<std::unique_ptr<TMyFIBTIME>> FibTimes2;
+    std::vector<std::unique_ptr<TMyFIBTIME>> FibTimes3;
+    int FibATPsIndex = 0;
+    int FibATPsCount = 0;
+    std::vector<std::unique_ptr<TMyFibATP>> FibATPs;
+    int FibEXTsIndex = 0;
+    int FibEXTsCount = 0;
+    std::vector<std::unique_ptr<TMyFibEXT>> FibEXTs;
+    int FibPricesIndex = 0;
+    int FibPricesCount = 0;
+    std::vector<std::unique_ptr<TMyFIBPRICE>> FibPrices;
+    int FibPriceExtsIndex = 0;
+    int FibPriceExtsCount = 0;
+    std::vector<std::unique_ptr<TMyFIBPRICEext>> FibPriceExts;
+    int ElliottWavesIndex = 0;
+    int ElliottWavesCount = 0;
+    std::vector<std::unique_ptr<TMyELLIOTTWAVE>> ElliottWaves;
+    int FibAPPsIndex = 0;
+    int FibAPPsCount = 0;
+    std::vector<std::unique_ptr<TMyFibAPP>> FibAPPs;
+    int AndrewsLinesIndex = 0;
+    int AndrewsLinesCount = 0;
+    bool AndrewsPick = false;    // a pitchfork is being placed
+    bool AndrewsDragged = false; // a pitchfork point was dragged
+    bool AndrewsClicked = false; // a pitchfork line was clicked
+    std::vector<std::unique_ptr<TMyAL>> AndrewsLines;
+    // Pane-study and swing-system objects (owned).
+    TMySTO *MySTO = nullptr;
+    TMyVOLOI *MyVOLOI = nullptr;
+    TMyVOLIT *MyVOLIT = nullptr;
+    TMyRSI *MyRSI = nullptr;
+    TMyDMI *MyDMI = nullptr;
+    TMyADX *MyADX = nullptr;
+    TMyMACD *MyMACD = nullptr;
+    TMyPARA *MyPARA = nullptr;
+    TMySWING *MySWING = nullptr;
+    // Per-bar volume, open interest and bar time (HHMM), one entry per bar; made at opening.
+    std::unique_ptr<std::vector<int>> Volumes;
+    std::unique_ptr<std::vector<int>> OpenInterests;
+    std::unique_ptr<std::vector<int>> BarTimes;
+    TMyCCI *MyCCI = nullptr;
+    TMyMOM *MyMOM = nullptr;
+    TMyMFI *MyMFI = nullptr;
+    int BarVolume = 0;
+    int BarOpenInterest = 0;
+    // Note boxes (owned; a deleted note leaves a null slot) and their anchor dates.
+    std::vector<std::unique_ptr<charting::TChartShape>> Notes;
+    std::vector<TDateTime> NoteDates;
+    // Start and end date of each trend line of ChartTool1 (0 = unknown).
+    std::vector<TDateTime> LineStartDates, LineEndDates;
+    int CurrentNote = 0;
+    bool NoteMouseDown = false;
+    bool NoteEditing = false;
+    bool KeyReversalDayOn = false;
+    int VolitBusy = 0;
+    bool DdsRerunPending = false;
+    double MouseBarValue = 0;
+    bool MouseDownPending = false;
+    charting::TDrawLine *SelectedLine = nullptr;
+    TMyKeyReversalDay *MyKeyReversalDay = nullptr;
+    std::unique_ptr<TIniFile> ChartIni;   // the pass-2 chart INI while the chart opens
+    std::unique_ptr<TMemIniFile> SaveIni; // the per-period chart INI while the chart is saved
+    int FirstRecordTime = 0, LastRecordTime = 0, BarSpacing = 0;
+    int BarMinutes = 0;
+    bool TCIOn = false;
+    bool JolvOn = false;
+    bool ZarvoPlusOn = false;
+    bool TCIsystemOn = false;
+    bool DDSOn = false;
+    bool DDSPick = false;
+    bool DDSthirdOn = false;
+    // "DDSmoveflag4", "DDSmoveflag3", "DDSmoveflag2", "DDSmoveflag1", in this order.
+    std::array<int, 4> DDSMoveFlags{};
+    bool ShowIMT = false, ShowMDM = false, ShowLNG = false;
+    bool Comm = false, Stock = false;
+    int Reference = 0;
+    int UseShort = 0;
+    int ClickedPointIndex = 0;
+    bool Inverted = false;
+    bool IMTlines = false;
+    TMyTCIsystem *MyTCIsystem = nullptr;
+    int LngPointCount = 0, MdmPointCount = 0, ImtPointCount = 0;
+    int LngMarkTop = 0, LngMarkBottom = 0, LngSpanRow1 = 0, LngSpanRow2 = 0;
+    int MdmSpanRow1 = 0, MdmSpanRow2 = 0, ImtSpanRow1 = 0, ImtSpanRow2 = 0;
+    int ClickedTerm = 0;
+    int DDSX1 = 0;
+    std::string DDSY1, DDSZ1;
+    double DdsMarkPrice1 = 0;
+    int DdsMarkBar1 = 0;
+    double DdsMarkPrice2 = 0;
+    int DdsMarkBar2 = 0;
+    TMyDDSsystem *MyDDSsystem = nullptr;
+    // On the left axis, behind the series; shown by the DDS system.
+    std::unique_ptr<charting::TColorBandTool> YearThirdsBand;
+    bool TciReportDelete = false, TciReportAdd = false;
+    int TciReportMF = 0;
+    bool ZarvoPlusReportDelete = false, ZarvoPlusReportAdd = false;
+    int ZarvoPlusReportMF = 0;
+    bool JolvReportDelete = false, JolvReportAdd = false;
+    int JolvReportMF = 0;
+    // The trading-system blocks (ZarvoPlusBlock, JolvSystemBlock, JolvSummary, TciResult,
+    // ZarvoPlusSummary, SystemBars, ZarvoPlusTrade) and the turning-point tables (ImtPoints,
+    // MdmPoints, LngPoints) join here with the library interfaces that define them.
+    std::unique_ptr<TMyCandleSeries> Bars; // the bar series, made at opening
+
+  protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void BuildComponents();
+    void ConnectEvents();
+    void PrepareChart();              // opening step 1
+    void SetChartIdentity();          // opening step 2
+    void ReadPeriodFreeFile();        // opening steps 3 and 4
+    void ReconcilePeriod();           // opening step 5
+    void OpenPerPeriodFile();         // opening step 6 (file and first keys)
+    void ReadDisplayKeys();           // opening step 7
+    void ReadToolLists();             // opening step 8
+    void ReadAndrewsStudiesSystems(); // opening step 9 (after "KELTNER")
+    void ConvertOldTrendLines();
+    void ReadTrendLines();
+    void ReadNotes(QObject *Sender);
+    void ReadWhatIf();
+    void CompleteOpening(QObject *Sender); // opening step 10
+    void CreateFlaggedObjects();
+
+    TMainForm *owner_;
+    bool shown_ = false;
+    bool closed_ = false;
+};

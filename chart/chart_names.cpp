@@ -1,0 +1,50 @@
+// Names a chart window builds from its item line.
+#include "chart_names.h"
+
+#include "core/text.h"
+#include "main_form.h"
+
+#include <QComboBox>
+
+std::string CurrentItemLine(const TMainForm &main)
+{
+    if (!main.ComboBox1 || main.ComboBox1->currentIndex() < 0)
+        return {};
+    return FromQString(main.ComboBox1->itemText(main.ComboBox1->currentIndex()));
+}
+
+std::string SymbolColumns(std::string_view line, size_t width)
+{
+    constexpr size_t kFirst = 21;
+    if (line.size() <= kFirst)
+        return {};
+    return std::string(line.substr(kFirst, width));
+}
+
+std::string SafeFileNamePart(std::string_view text)
+{
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F)
+            out[i] = '_';
+    }
+    for (size_t i = 0; i + 1 < out.size(); ++i) {
+        if (out[i] == '.' && out[i + 1] == '.') {
+            size_t j = i;
+            while (j < out.size() && out[j] == '.')
+                out[j++] = '_';
+            i = j;
+        }
+    }
+    return out;
+}
+
+std::string SafeSectionName(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        if (c == ']' || c == '\r' || c == '\n')
+            c = '_';
+    return out;
+}

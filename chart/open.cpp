@@ -1,0 +1,573 @@
+// Opening a chart window when it is first shown: its names and bar period, the period-free
+// chart INI (pass 1), the per-period chart INI (pass 2) with display keys, drawing tools,
+// Andrews lines, study and system flags, trend lines, notes and what-if values, and the
+// completion that colours the chart, creates its objects and runs the first recalculation.
+#include "TMDIChild.h"
+
+#include "TMyCandleSeries.h"
+#include "chart_names.h"
+#include "core/files.h"
+#include "core/numfmt.h"
+#include "core/stringlist.h"
+#include "core/text.h"
+#include "globals.h"
+#include "main_form.h"
+#include "ui/application.h"
+#include "ui/menu.h"
+#include "ui/mru.h"
+
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+
+using namespace charting;
+
+namespace
+{
+// Stored counts of tools, lines and notes above this are taken as this many: a damaged count
+// never makes the opening allocate millions of objects.
+constexpr int kMaxStoredObjects = 1000;
+
+int CappedCount(int count)
+{
+    return std::min(count, kMaxStoredObjects);
+}
+
+bool ReportRunning()
+{
+    return JolvReportRunning || TciReportRunning || ZarvoPlusReportRunning;
+}
+
+bool MenuChecked(const TMainForm *main, const char *name)
+{
+    if (!main)
+        return false;
+    const auto &items = main->Menus().Items();
+    auto it = items.find(name);
+    return it != items.end() && it->second->Checked();
+}
+
+// One stored tool list: the count key in the chart's section, one section per tool.
+template <class Tool, class Make, class Read>
+void ReadToolList(TIniFile &ini, const std::string &section, const char *countKey,
+                  const char *sectionFormat, int &count, std::vector<std::unique_ptr<Tool>> &items,
+                  Make make, Read read)
+{
+    count = CappedCount(ini.ReadInteger(section, countKey, 0));
+    items.clear();
+    for (int i = 0; i < count; ++i) {
+        const std::string toolSection = Format(sectionFormat, section, i);
+        // The slot is grown first, so a tool whose creation fails leaves an empty slot.
+        items.emplace_back();
+        items.back() = make();
+        read(*items.back(), toolSection);
+    }
+}
+} // namespace
+
+std::string TMDIChild::ChartFilePath(const std::string &symbolPart, const std::string &suffix) const
+{
+    const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
+    return ProgramFile(SafeFileNamePart(portfolio) + SafeFileNamePart(symbolPart) +
+                       SafeFileNamePart(suffix) + ".INI");
+}
+
+std::string TMDIChild::NoteFilePath(int index) const
+{
+    const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
+    return ProgramFile(Format("%sNote%d.TXT",
+                              SafeFileNamePart(portfolio) + SafeFileNamePart(SymbolFile) +
+                                  SafeFileNamePart(PeriodSuffix),
+                              index));
+}
+
+void TMDIChild::FormShow(QObject *Sender)
+{
+    PrepareChart();
+    SetChartIdentity();
+    ReadPeriodFreeFile();
+    ReconcilePeriod();
+    // The whole reading of the per-period file is one protected block: a failure shows its
+    // message, the rest of the file is not read, and the opening still completes.
+    try {
+        OpenPerPeriodFile();
+        ReadDisplayKeys();
+        ReadToolLists();
+        KELTNEROn = ChartIni->ReadBool(IniSection, "KELTNER", false);
+        ReadAndrewsStudiesSystems();
+        ConvertOldTrendLines();
+        ReadTrendLines();
+        ReadNotes(Sender);
+        ReadWhatIf();
+    } catch (const std::exception &e) {
+        ShowStepError(e);
+    }
+    CompleteOpening(Sender);
+}
+
+void TMDIChild::PrepareChart()
+{
+    Chart1->RightAxis->SetDesiredIncrement(0.001);
+    Chart1->RightAxis->SetValueFormat("#,##0.###");
+    MouseDownPending = false;
+    UseParaZarvoP = false;
+    CursorBar = -1;
+    DdsRerunPending = false;
+    SkipNextMouseMove = true;
+    Series1->Clear();
+
+    // The bar series becomes series 0, drawn first, under every study.
+    Bars = std::make_unique<TMyCandleSeries>(this);
+    Bars->SetName("BarSeries");
+    Bars->SetParentChart(Chart1);
+    Bars->SetHorizAxis(Chart1->BottomAxis);
+    Bars->SetVertAxis(Chart1->RightAxis);
+    Chart1->ExchangeSeries(Chart1->SeriesIndexOf(Bars.get()), 0);
+    Bars->OnAfterDrawValues = [this](TChartSeries *s) { Series1AfterDrawValues(s); };
+    Bars->OnBeforeDrawValues = [this](TChartSeries *s) { AllBeforeDrawValues(s); };
+
+    ScrollBar1->setVisible(MenuChecked(owner_, "ViewScrollbar1"));
+
+    YearThirdsBand = std::make_unique<TColorBandTool>();
+    YearThirdsBand->SetParentChart(Chart1);
+    YearThirdsBand->SetActive(false);
+    YearThirdsBand->Axis = Chart1->LeftAxis;
+    YearThirdsBand->DrawBehind = true;
+    YearThirdsBand->BrushStyle = bsSolid;
+    YearThirdsBand->Transparency = 60;
+
+    TrendLinesOn = NotesOn = NoteEditing = false;
+    if (owner_)
+        ChartTool1->Pen.Color = owner_->TrendLineColor;
+    FibPickState = FIBOn = AndrewsPick = AndrewsDragged = false;
+    AndrewsLinesIndex = 0;
+    DDSthirdOn = DDSPick = DDSOn = false;
+    ChartTool1->Series = Bars.get();
+    BlankBarsAppended = false;
+    LastLoadEnd = 0;
+    CutDate = 0;
+}
+
+void TMDIChild::SetChartIdentity()
+{
+    std::string line = owner_ ? CurrentItemLine(*owner_) : std::string();
+    if (line.empty())
+        line = ::FromQString(windowTitle());
+
+    std::string symbol = TrimRight(SymbolColumns(line, DataType == 12 ? 13 : 6));
+    const size_t first = symbol.find_first_not_of(" @:*");
+    symbol = first == std::string::npos ? std::string() : symbol.substr(first);
+    // The symbol part names files in the program folder, so it can never name another folder.
+    SymbolFile = SafeFileNamePart(symbol);
+
+    if (owner_) {
+        PeriodSuffix = owner_->PendingPeriod;
+        owner_->PendingPeriod.clear();
+    }
+    ChartName = line;
+
+    std::string section = line.substr(0, std::min<size_t>(line.size(), 20));
+    section.resize(20, ' ');
+    if (section == std::string(20, ' '))
+        section = SymbolFile;
+    IniSection = SafeSectionName(TrimRight(section));
+}
+
+void TMDIChild::ReadPeriodFreeFile()
+{
+    const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
+    const bool templateBusy = owner_ && owner_->TemplateBusy;
+
+    ChartIniName = ChartFilePath(SymbolFile, "");
+    if (!FileExists(ChartIniName))
+        ChartIniName = ProgramFile(SafeFileNamePart(SymbolFile) + ".INI");
+    if (templateBusy) {
+        ChartIniName = ChartFilePath("template", "");
+        SavedSection = IniSection;
+        IniSection = "template";
+    }
+    if (ReportRunning()) {
+        FormStateActive = false;
+        ChartIniName = ProgramFile(SafeFileNamePart(portfolio) + "dummy.ini");
+        DeleteFile(ChartIniName);
+        PeriodSuffix.clear();
+    }
+
+    try {
+        TIniFile ini(ChartIniName);
+        const std::string &s = IniSection;
+        BarMinutes = ini.ReadInteger(s, "IntraDayTimePeriod", 1440);
+        IntraDay = ini.ReadBool(s, "IntraDay", false);
+        if (DataType == 12) {
+            switch (BarMinutes) {
+            case 1:
+            case 3:
+            case 5:
+            case 10:
+            case 15:
+            case 30:
+            case 60:
+                PeriodSuffix = "~I" + IntToStr(BarMinutes);
+                break;
+            case 1440:
+                PeriodSuffix = "~D";
+                break;
+            case 10080:
+                PeriodSuffix = "~W";
+                break;
+            case 43200:
+                PeriodSuffix = "~M";
+                break;
+            default:
+                break;
+            }
+        } else {
+            Daily = ini.ReadBool(s, "Daily", true);
+        }
+        Weekly = ini.ReadBool(s, "Weekly", false);
+        Monthly = ini.ReadBool(s, "Monthly", false);
+        Quarterly = ini.ReadBool(s, "Quarterly", false);
+        Yearly = ini.ReadBool(s, "Yearly", false);
+        if (ReportRunning()) {
+            IntraDay = false;
+            Daily = true;
+            Weekly = Monthly = Quarterly = Yearly = false;
+            DDSOn = DDSthirdOn = false;
+        }
+        if (!Daily && !Weekly && !Monthly && !Quarterly && !Yearly)
+            Daily = true;
+        TCIOn = ini.ReadBool(s, "TCI", false);
+        JolvOn = ini.ReadBool(s, "JOLV", false);
+        TCIsystemOn = ini.ReadBool(s, "TCIsystem", false);
+        ZarvoPlusOn = ini.ReadBool(s, "ZARVOPLUS", false);
+        ShowIMT = ini.ReadBool(s, "IMT", true);
+        ShowMDM = ini.ReadBool(s, "MDM", true);
+        ShowLNG = ini.ReadBool(s, "LNG", true);
+        Comm = ini.ReadBool(s, "Comm", true);
+        Stock = ini.ReadBool(s, "Stock", false);
+        if (templateBusy) {
+            Reference = owner_->CarryReference;
+            UseShort = owner_->CarryUseShort;
+        } else {
+            Reference = ini.ReadInteger(s, "Reference", -1);
+            UseShort = ini.ReadInteger(s, "UseShort", Reference);
+        }
+        (void)ini.ReadBool(s, "Inverted", false);
+        Inverted = false; // turning points always open upright
+        IMTlines = ini.ReadBool(s, "IMTlines", true);
+        Forex = ini.ReadBool(s, "FOREX", false);
+    } catch (const std::exception &e) {
+        ShowStepError(e);
+    }
+    if (templateBusy)
+        IniSection = SavedSection;
+}
+
+void TMDIChild::ReconcilePeriod()
+{
+    if (PeriodSuffix.empty()) {
+        if (IntraDay)
+            PeriodSuffix = "~I" + IntToStr(BarMinutes);
+        else if (Daily)
+            PeriodSuffix.clear();
+        else if (Weekly)
+            PeriodSuffix = "~W";
+        else if (Monthly)
+            PeriodSuffix = "~M";
+        else if (Quarterly)
+            PeriodSuffix = "~Q";
+        else if (Yearly)
+            PeriodSuffix = "~Y";
+    } else {
+        IntraDay = Daily = Weekly = Monthly = Quarterly = Yearly = false;
+        if (PeriodSuffix.compare(0, 2, "~I") == 0)
+            IntraDay = true;
+        else if (PeriodSuffix == "~D")
+            Daily = true;
+        else if (PeriodSuffix == "~W")
+            Weekly = true;
+        else if (PeriodSuffix == "~M")
+            Monthly = true;
+        else if (PeriodSuffix == "~Q")
+            Quarterly = true;
+        else if (PeriodSuffix == "~Y")
+            Yearly = true;
+    }
+    if (PeriodSuffix == "~D")
+        PeriodSuffix.clear();
+}
+
+void TMDIChild::OpenPerPeriodFile()
+{
+    const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
+    if (owner_ && owner_->TemplateBusy) {
+        ChartIniName = ChartFilePath("template", PeriodSuffix);
+        SavedSection = IniSection;
+        IniSection = "template";
+    } else {
+        ChartIniName = ChartFilePath(SymbolFile, PeriodSuffix);
+    }
+    if (!FileExists(ChartIniName))
+        ChartIniName = ChartFilePath(SymbolFile, "");
+    if (ReportRunning()) {
+        ChartIniName = ProgramFile(SafeFileNamePart(portfolio) + "dummy.ini");
+        DeleteFile(ChartIniName);
+        PeriodSuffix.clear();
+    }
+    ChartIni = std::make_unique<TIniFile>(ChartIniName);
+
+    BarMinutes = ChartIni->ReadInteger(IniSection, "IntraDayTimePeriod", 1440);
+    IntraDay = ChartIni->ReadBool(IniSection, "IntraDay", false);
+    if (IntraDay)
+        PeriodSuffix = "~I" + IntToStr(BarMinutes);
+}
+
+void TMDIChild::ReadDisplayKeys()
+{
+    TIniFile &ini = *ChartIni;
+    const std::string &s = IniSection;
+    (void)ini.ReadInteger(s, "WorM", 0);
+    WorM = owner_ ? owner_->ColorLinesMode : 0; // the moon-line mode is the program setting
+    Chart1->RightAxis->SetLogarithmic(ini.ReadBool(s, "LogScale", false));
+    // The series' own style numbers; a number the series does not know shows bars.
+    const int style = ini.ReadInteger(s, "Candlesticks", 1);
+    Bars->CandleStyle =
+        style >= csCandleStick && style <= csLine ? static_cast<TCandleStyle>(style) : csCandleBar;
+    Chart1->RightAxis->SetInverted(ini.ReadBool(s, "InvertedPrices", false));
+    JolvProjectionOn = ini.ReadBool(s, "JolvProjection", false);
+    MA1On = ini.ReadBool(s, "MA1", false);
+    MA2On = ini.ReadBool(s, "MA2", false);
+    MA3On = ini.ReadBool(s, "MA3", false);
+    BOLLOn = ini.ReadBool(s, "BOLL", false);
+    FIBOn = ini.ReadBool(s, "FIB", false);
+}
+
+void TMDIChild::ReadToolLists()
+{
+    TIniFile &ini = *ChartIni;
+    const std::string &s = IniSection;
+    auto timeTool = [this](int color, const TimeLevelTable &table) {
+        return [this, color, &table] {
+            return std::make_unique<TMyFIBTIME>(this, color, table.use, table.level);
+        };
+    };
+    const int time1 = owner_ ? owner_->FibTimeColor : 255;
+    const int time2 = owner_ ? owner_->FibTime2Color : 255;
+    const int time3 = owner_ ? owner_->FibTime3Color : 255;
+    ReadToolList(ini, s, "FIBTIMECOUNT", "%s FT%02d", FibTimesCount, FibTimes,
+                 timeTool(time1, FIBtime),
+                 [&](TMyFIBTIME &t, const std::string &sec) { t.Read(ini, sec, time1); });
+    ReadToolList(ini, s, "FIBTIME2COUNT", "%s 2FT%02d", FibTimes2Count, FibTimes2,
+                 timeTool(time2, FIBtime2),
+                 [&](TMyFIBTIME &t, const std::string &sec) { t.Read(ini, sec, time2); });
+    ReadToolList(ini, s, "FIBTIME3COUNT", "%s 3FT%02d", FibTimes3Count, FibTimes3,
+                 timeTool(time3, FIBtime3),
+                 [&](TMyFIBTIME &t, const std::string &sec) { t.Read(ini, sec, time3); });
+
+    auto read = [&ini](auto &tool, const std::string &sec) { tool.Read(ini, sec); };
+    ReadToolList(
+        ini, s, "FIBPRICECOUNT", "%s FP%02d", FibPricesCount, FibPrices,
+        [this] { return std::make_unique<TMyFIBPRICE>(this); }, read);
+    ReadToolList(
+        ini, s, "FIBPRICEextCOUNT", "%s FPext%02d", FibPriceExtsCount, FibPriceExts,
+        [this] { return std::make_unique<TMyFIBPRICEext>(this); }, read);
+    ReadToolList(
+        ini, s, "ELLIOTTWAVECount", "%s ElliottWave%02d", ElliottWavesCount, ElliottWaves,
+        [this] { return std::make_unique<TMyELLIOTTWAVE>(this); }, read);
+    ReadToolList(
+        ini, s, "FIBAPPCOUNT", "%s FAPP%02d", FibAPPsCount, FibAPPs,
+        [this] { return std::make_unique<TMyFibAPP>(this); }, read);
+    ReadToolList(
+        ini, s, "FIBATPCOUNT", "%s FATP%02d", FibATPsCount, FibATPs,
+        [this] { return std::make_unique<TMyFibATP>(this); }, read);
+    ReadToolList(
+        ini, s, "FIBEXTCOUNT", "%s FEXT%02d", FibEXTsCount, FibEXTs,
+        [this] { return std::make_unique<TMyFibEXT>(this); }, read);
+}
+
+void TMDIChild::ReadAndrewsStudiesSystems()
+{
+    TIniFile &ini = *ChartIni;
+    const std::string &s = IniSection;
+    ReadToolList(
+        ini, s, "ANDREWSLINESCOUNT", "%s AL%02d", AndrewsLinesCount, AndrewsLines,
+        [this] { return std::make_unique<TMyAL>(this); },
+        [&ini](TMyAL &tool, const std::string &sec) { tool.Read(ini, sec); });
+
+    STOCHASTICOn = ini.ReadBool(s, "STOCHASTIC", false);
+    VOLOIOn = ini.ReadBool(s, "VOLOI", false);
+    VOLITOn = ini.ReadBool(s, "VOLIT", false);
+    RSIOn = ini.ReadBool(s, "RSI", false);
+    DMIOn = ini.ReadBool(s, "DMI", false);
+    MACDOn = ini.ReadBool(s, "MACD", false);
+    PARAOn = ini.ReadBool(s, "PARA", false);
+    CCIOn = ini.ReadBool(s, "CCI", false);
+    ADXOn = ini.ReadBool(s, "ADX", false);
+    MomentumOn = ini.ReadBool(s, "Momentum", false);
+    SWINGOn = ini.ReadBool(s, "SWING", false);
+    MFIOn = ini.ReadBool(s, "MFI", false);
+    ThisMaxP = ini.ReadInteger(s, "ThisMaxP", 0);
+    ThisMaxS = ini.ReadInteger(s, "ThisMaxS", 0);
+    // The volatility stop and the parabolic study are never restored together.
+    if (VOLITOn && PARAOn)
+        VOLITOn = PARAOn = false;
+    UseParaZarvoP = ini.ReadBool(s, "UseParaZarvoP", false);
+    if (UseParaZarvoP) {
+        VOLITOn = false;
+        PARAOn = true;
+        ZarvoPlusOn = true;
+    }
+    KeyReversalDayOn = ini.ReadBool(s, "KeyReversalDay", false);
+
+    if (ZarvoPlusReportRunning) {
+        ZarvoPlusOn = true;
+        UseParaZarvoP = PARAOn = owner_ && owner_->ParabolicReport;
+        TCIsystemOn = false;
+    }
+    if (TciReportRunning) {
+        TCIsystemOn = true;
+        ZarvoPlusOn = UseParaZarvoP = false;
+    }
+    if (JolvReportRunning)
+        JolvOn = TCIOn = true;
+
+    DDSOn = ini.ReadBool(s, "DDS", false);
+    DDSthirdOn = false;
+    DDSX1 = ini.ReadInteger(s, "DDSX1", 0);
+    DDSY1 = ini.ReadString(s, "DDSY1", " ");
+    DDSZ1 = ini.ReadString(s, "DDSZ1", " ");
+    DDSMoveFlags[0] = ini.ReadInteger(s, "DDSmoveflag4", 0);
+    DDSMoveFlags[1] = ini.ReadInteger(s, "DDSmoveflag3", 0);
+    DDSMoveFlags[2] = ini.ReadInteger(s, "DDSmoveflag2", 0);
+    DDSMoveFlags[3] = ini.ReadInteger(s, "DDSmoveflag1", 0);
+    if (ReportRunning())
+        DDSOn = false;
+}
+
+void TMDIChild::ConvertOldTrendLines()
+{
+    TIniFile &ini = *ChartIni;
+    const std::string s = TrimRight(IniSection);
+    const std::string oldSection = Format("%s %s", s, "TrLines");
+    const std::string section = Format("%s %s", s, "TrLines279");
+    const int count = ini.ReadInteger(oldSection, "Count", -1);
+    if (count <= -1)
+        return;
+    const int n = CappedCount(count);
+    // Marks the old section as converted before anything else, so it is converted only once.
+    ini.WriteInteger(oldSection, "Count", -1);
+    for (int j = 0; j < n; ++j) {
+        const auto fields =
+            SplitCommaList(ini.ReadString(oldSection, Format("Line%d", j), "0,0,0,0,0"));
+        const double a = CommaListNumber(fields, 0), b = CommaListNumber(fields, 1);
+        const double c = CommaListNumber(fields, 2), d = CommaListNumber(fields, 3);
+        ini.WriteString(section, Format("Line%d", j),
+                        Format("%f,%f,%f,%f,%f", a + 1, b, c + 1, d, 1.0));
+    }
+    ini.WriteInteger(section, "Count", n);
+}
+
+void TMDIChild::ReadTrendLines()
+{
+    TIniFile &ini = *ChartIni;
+    const std::string section = Format("%s %s", TrimRight(IniSection), "TrLines279");
+    const int count = CappedCount(ini.ReadInteger(section, "Count", 0));
+    LineStartDates.clear();
+    LineEndDates.clear();
+    for (int k = 0; k < count; ++k) {
+        const auto fields =
+            SplitCommaList(ini.ReadString(section, Format("Line%d", k), "0,0,0,0,0"));
+        const double x1 = CommaListNumber(fields, 0), y1 = CommaListNumber(fields, 1);
+        const double x2 = CommaListNumber(fields, 2), y2 = CommaListNumber(fields, 3);
+        const double flag = CommaListNumber(fields, 4);
+        if (x1 == 0)
+            continue;
+        ChartTool1->AddLine(x1, y1, x2, y2);
+        // A dated line holds its dates as x values until the view places it on its bars.
+        LineStartDates.push_back(flag > 0 ? x1 : 0);
+        LineEndDates.push_back(flag > 0 ? x2 : 0);
+    }
+}
+
+void TMDIChild::ReadNotes(QObject *Sender)
+{
+    TIniFile &ini = *ChartIni;
+    const std::string section = Format("%s %s", TrimRight(IniSection), "Notes");
+    Notes.clear();
+    NoteDates.clear();
+    const int count = CappedCount(ini.ReadInteger(section, "Count", 0));
+    for (int i = 0; i < count; ++i) {
+        const auto fields =
+            SplitCommaList(ini.ReadString(section, Format("Note%d", i), "0,0,0,0,0,chasRectangle"));
+        const double x0 = CommaListNumber(fields, 0), y0 = CommaListNumber(fields, 1);
+        const double tag = CommaListNumber(fields, 4);
+        const long style = fields.size() > 5 ? TextToLong(fields[5]) : 0;
+        if (x0 == 0 || y0 == 0)
+            continue;
+        AddNote(Sender, static_cast<int>(std::clamp<long>(style, -1000, 1000)), x0, y0, tag);
+        if (tag > 0)
+            NoteDates.back() = x0;
+        TChartShape *note = Notes.back().get();
+        try {
+            TStringList text;
+            text.LoadFromFile(NoteFilePath(i));
+            note->SetText(text.Lines());
+        } catch (const std::exception &) {
+            note->SetText({"No Note Found"});
+        }
+    }
+}
+
+void TMDIChild::ReadWhatIf()
+{
+    const auto fields =
+        SplitCommaList(ChartIni->ReadString(TrimRight(IniSection), "WhatIf", "0,0,0,0,0"));
+    for (size_t i = 0; i < WhatIfValues.size(); ++i)
+        WhatIfValues[i] = CommaListNumber(fields, i);
+}
+
+void TMDIChild::CompleteOpening(QObject *Sender)
+{
+    ChartIni.reset();
+    if (owner_ && owner_->TemplateBusy)
+        IniSection = SavedSection;
+
+    const int background = owner_ ? owner_->BackgroundColor : 0;
+    Chart1->BackWall.Color = background;
+    Bars->Pen.Color = background == 0 ? clWhite : clBlack;
+    Bars->DownCloseColor = owner_ ? owner_->DownBarColor : clRed;
+    Bars->UpCloseColor = MenuChecked(owner_, "Candlesticks1") ? background
+                         : owner_                             ? owner_->UpBarColor
+                                                              : clWhite;
+    Bars->SetSeriesColor(Bars->DownCloseColor);
+    Bars->XValues.DateTime = true;
+
+    Volumes = std::make_unique<std::vector<int>>();
+    OpenInterests = std::make_unique<std::vector<int>>();
+    BarTimes = std::make_unique<std::vector<int>>();
+
+    CreateFlaggedObjects();
+
+    if (owner_ && owner_->Closing)
+        return;
+    QPointer<TMDIChild> self(this);
+    RecalcChart(Sender);
+    if (!self || (owner_ && owner_->Closing))
+        return;
+    if (owner_ && owner_->OvcMenuMRU1)
+        owner_->OvcMenuMRU1->Add(ChartName);
+    ProcessMessages();
+    if (!self)
+        return;
+    ChartTool5->SetActive(MenuChecked(owner_, "PriceBox1"));
+}
+
+void TMDIChild::CreateFlaggedObjects()
+{
+    // One object per flag set, in this order (the order of their series on the chart):
+    // MA1, MA2, MA3, Bollinger, Keltner, Fibonacci retracement, stochastic, volume and open
+    // interest, volatility stop, RSI, DMI, MACD, parabolic, CCI, ADX, momentum, swing, money
+    // flow, TCI system, DDS system, key reversal day. Each class adds its own creation here as
+    // it arrives; until then its flag and stored keys are kept and its pointer stays null.
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Fibonacci price retracement and price extension: two points and one horizontal line per used
+// row, the rows in percent of the swing.
+#include "core/datetime.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TCustomIniFile;
+class TMDIChild;
+
+// Retracement: rows measured from the second point back toward the first.
+class TMyFIBPRICE
+{
+  public:
+    // Takes the kind's default colour and level table from the main window.
+    explicit TMyFIBPRICE(TMDIChild *owner);
+    // Reads the tool's keys from its section of the chart INI.
+    void Read(TCustomIniFile &ini, const std::string &section);
+
+    TMDIChild *Owner = nullptr; // not owned
+    TDateTime X1 = 0;           // 100 % end
+    double Y1 = 0;
+    TDateTime X2 = 0; // 0 % end
+    double Y2 = 0;
+    bool Placing = false;
+    bool FirstPointPending = false;
+    std::int32_t Color = 0;
+    std::array<bool, 15> Use{};
+    std::array<float, 15> Levels{}; // percent
+    std::int32_t Point = 0;         // 0 none placed, 1 first placed, 2 complete
+};
+
+// Extension: the same fields; rows measured from the second point onward.
+class TMyFIBPRICEext
+{
+  public:
+    explicit TMyFIBPRICEext(TMDIChild *owner);
+    // Reads the tool's keys from its section of the chart INI.
+    void Read(TCustomIniFile &ini, const std::string &section);
+
+    TMDIChild *Owner = nullptr;
+    TDateTime X1 = 0;
+    double Y1 = 0;
+    TDateTime X2 = 0;
+    double Y2 = 0;
+    bool Placing = false;
+    bool FirstPointPending = false;
+    std::int32_t Color = 0;
+    std::array<bool, 15> Use{};
+    std::array<float, 15> Levels{};
+    std::int32_t Point = 0;
+};

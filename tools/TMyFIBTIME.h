@@ -1,0 +1,36 @@
+#pragma once
+// Fibonacci time zones: a vertical anchor segment and one line per used row, the rows counting
+// bars from the anchor bar. Three independent families of this one class.
+#include "core/datetime.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TCustomIniFile;
+class TMDIChild;
+
+class TMyFIBTIME
+{
+  public:
+    // The creator passes the family's colour and its default level table.
+    TMyFIBTIME(TMDIChild *owner, std::int32_t color, const std::array<bool, 15> &use,
+               const std::array<std::int32_t, 15> &levels);
+
+    // Reads the tool's keys from its section of the chart INI; a section without a colour
+    // key gives defaultColor.
+    void Read(TCustomIniFile &ini, const std::string &section, std::int32_t defaultColor);
+
+    TMDIChild *Owner = nullptr;   // not owned
+    TDateTime AnchorDate = 0;     // refreshed by the drawing
+    std::int32_t BaseLineEnd = 0; // drawing scratch value
+    TDateTime X1 = 0;
+    double Y1 = 0;
+    TDateTime X2 = 0;
+    double Y2 = 0;
+    bool Placing = false;
+    bool FirstPointPending = false;
+    std::int32_t Color = 0;
+    std::array<bool, 15> Use{};
+    std::array<std::int32_t, 15> Levels{}; // bars from the anchor bar
+};
