@@ -395,7 +395,13 @@ void TMDIChild::showEvent(QShowEvent *e)
             // A placement that cannot be read leaves the default one.
         }
     }
-    FormShow(this);
+    // Whatever escapes the opening's own handling ends in the application's exception
+    // handler, as for every other event.
+    try {
+        FormShow(this);
+    } catch (const std::exception &ex) {
+        HandleApplicationException(ex);
+    }
 }
 
 void TMDIChild::closeEvent(QCloseEvent *e)
@@ -405,7 +411,11 @@ void TMDIChild::closeEvent(QCloseEvent *e)
         return;
     }
     bool canClose = true;
-    FormCloseQuery(this, canClose);
+    try {
+        FormCloseQuery(this, canClose);
+    } catch (const std::exception &ex) {
+        HandleApplicationException(ex);
+    }
     if (!canClose) {
         e->ignore();
         return;

@@ -1,0 +1,178 @@
+// The chart window object: a new window's state, the form-state store name, the commodity
+// tables, the close handler, and many charts opened and closed in a row.
+#include "TMyCandleSeries.h"
+#include "chart_test_support.h"
+
+#include <QMenuBar>
+#include <QScrollBar>
+
+using namespace charting;
+
+namespace
+{
+const std::string kLine = ItemLine("EMINI SP", "ES");
+}
+
+TEST_F(ChartWindowTest, NewWindowStartsEmpty)
+{
+    form->ComboBox1->addItem(QString::fromStdString(kLine));
+    form->ComboBox1->setCurrentIndex(0);
+    TMDIChild chart(form.get());
+    EXPECT_FALSE(chart.Saved || chart.IntraDay || chart.Daily || chart.Weekly || chart.MA1On ||
+                 chart.STOCHASTICOn || chart.DDSOn || chart.TCIsystemOn || chart.KELTNEROn);
+    EXPECT_EQ(chart.FibTimesCount + chart.FibPricesCount + chart.AndrewsLinesCount, 0);
+    EXPECT_TRUE(chart.FibTimes.empty() && chart.FibEXTs.empty() && chart.AndrewsLines.empty());
+    EXPECT_TRUE(chart.Notes.empty() && chart.NoteDates.empty() && chart.LineStartDates.empty());
+    EXPECT_EQ(chart.Bars, nullptr);
+    EXPECT_EQ(chart.Volumes, nullptr);
+    EXPECT_EQ(chart.MyMA1, nullptr);
+    EXPECT_EQ(chart.MyDDSsystem, nullptr);
+    // The creation handler: daily, the minute periods off, the period menu for eSignal only.
+    EXPECT_EQ(chart.BarMinutes, 1440);
+    EXPECT_FALSE(chart.Forex);
+    EXPECT_TRUE(chart.Daily1->Checked());
+    EXPECT_FALSE(chart.Weekly1->Checked());
+    EXPECT_FALSE(chart.N5Minutes1->Enabled());
+    EXPECT_FALSE(chart.Period1->Visible());
+    EXPECT_EQ(chart.ChildrenPeriodCode(), "");
+    EXPECT_EQ(chart.FormStateFile, ProgramFile("ES.INI"));
+    EXPECT_EQ(chart.FormStateSection, "EMINI SP FormState");
+    // Components as the form has them.
+    EXPECT_FALSE(chart.ChartTool2->Active());
+    EXPECT_FALSE(chart.ChartTool1->EnableDraw);
+    EXPECT_EQ(chart.PZPtool->Text(), "PARA Zarvo Plus");
+    EXPECT_FALSE(chart.Chart1->LeftAxis->Visible());
+    EXPECT_EQ(chart.Chart1->LeftAxis->Maximum(), 1000);
+    EXPECT_EQ(chart.ScrollBar1->pageStep(), 3000);
+    EXPECT_EQ(chart.Cancel2->Caption(), "Cancel");
+    EXPECT_EQ(chart.ReverseTriangle1->Caption(), "InvertTriangle");
+}
+
+TEST_F(ChartWindowTest, FormStateStoreName)
+{
+    struct {
+        const char *label;
+        std::string line;
+        const char *portfolio, *pending, *oldPeriod;
+        bool periodChange;
+        const char *file;
+    } cases[] = {
+        {"daily", kLine, "P1", "", "", false, "P1ES.INI"},
+        {"pending weekly", kLine, "P1", "~W", "", false, "P1ES~W.INI"},
+        {"pending daily", kLine, "", "~D", "", false, "ES.INI"},
+        {"after a period command the old period names it", kLine, "P1", "~M", "~W", true,
+         "P1ES~W.INI"},
+        {"a symbol with a point keeps its name", ItemLine("BERKSHIRE", "BRK.A"), "", "", "", false,
+         "BRK.A"},
+        {"leading @ stays in the store name", ItemLine("X", "@ES"), "", "", "", false, "@ES.INI"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        form->ComboBox1->clear();
+        form->ComboBox1->addItem(QString::fromStdString(c.line));
+        form->ComboBox1->setCurrentIndex(0);
+        form->PortfolioName = c.portfolio;
+        form->PendingPeriod = c.pending;
+        form->OldPeriod = c.oldPeriod;
+        form->PeriodChange = c.periodChange;
+        TMDIChild chart(form.get());
+        EXPECT_EQ(chart.FormStateFile, ProgramFile(c.file));
+        EXPECT_FALSE(form->PeriodChange);
+    }
+}
+
+TEST_F(ChartWindowTest, CommodityAndIndustryRows)
+{
+    struct {
+        bool comm, stock, forex;
+        int reference;
+        int number;
+        const char *code, *caption, *menuCaption;
+    } cases[] = {
+        {true, false, false, 21, 15, "15", "S & P  6 pt. LTD", "S && P  6 pt. LTD"},
+        {true, true, false, 21, 15, "15", "S & P  6 pt. LTD", "S && P  6 pt. LTD"},
+        {true, false, false, 13, 9, "9a", "HEATING OIL", "HEATING OIL"},
+        {true, false, false, 47, 39, "39", "FOREX US-SF", "FOREX US-SF"},
+        {false, true, false, 54, 154, "514", "SAVINGS AND LOAN", "SAVINGS AND LOAN"},
+        {false, true, true, 54, 54, "514", "SAVINGS AND LOAN", "SAVINGS AND LOAN"},
+        {false, true, false, 90, 190, "190", "S&P and DJIA 18 pt. LTD", "S&&P and DJIA 18 pt. LTD"},
+        {false, true, false, 1, 101, "101", "AEROSPACE", "AEROSPACE"},
+        {false, true, false, 98, 198, "198", "FT-SE", "FT-SE"},
+        {false, true, false, 61, -1, " ", " ", " "},
+        {false, false, false, 21, -1, " ", " ", " "},
+        {true, false, false, 26, -1, " ", " ", " "},
+        {true, false, false, -1, -1, " ", " ", " "},
+    };
+    TMDIChild chart(form.get());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reference);
+        chart.Comm = c.comm;
+        chart.Stock = c.stock;
+        chart.Forex = c.forex;
+        chart.Reference = c.reference;
+        EXPECT_EQ(chart.CommodityNumber(), c.number);
+        EXPECT_EQ(chart.CommodityCode(), c.code);
+        EXPECT_EQ(chart.CommodityCaption(false), c.caption);
+        EXPECT_EQ(chart.CommodityCaption(true), c.menuCaption);
+    }
+}
+
+TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
+{
+    CopyFixture("ES.INI", "ES.INI");
+    CopyFixture("ESNote1.TXT", "ESNote1.TXT");
+    TMDIChild *chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->FibTimes2.size(), 2u);
+    ASSERT_EQ(chart->Notes.size(), 2u);
+    TChart *c = chart->Chart1;
+    const int seriesWhileOpen = c->SeriesCount();
+
+    TCloseAction action = caNone;
+    chart->FormClose(chart, action);
+    EXPECT_EQ(action, caFree);
+    EXPECT_TRUE(chart->FibTimes.empty() && chart->FibTimes2.empty() && chart->FibTimes3.empty() &&
+                chart->FibPrices.empty() && chart->FibPriceExts.empty() &&
+                chart->ElliottWaves.empty() && chart->FibAPPs.empty() && chart->FibATPs.empty() &&
+                chart->FibEXTs.empty() && chart->AndrewsLines.empty());
+    EXPECT_TRUE(chart->Notes.empty() && chart->NoteDates.empty() && chart->LineStartDates.empty() &&
+                chart->LineEndDates.empty());
+    EXPECT_EQ(chart->Bars, nullptr);
+    EXPECT_EQ(chart->Volumes, nullptr);
+    EXPECT_EQ(chart->YearThirdsBand, nullptr);
+    // The bar series and the two notes have left the chart.
+    EXPECT_EQ(c->SeriesCount(), seriesWhileOpen - 3);
+    EXPECT_EQ(chart->CurrentNote, 1);
+
+    // The window's own close afterwards releases nothing twice.
+    QPointer<TMDIChild> guard(chart);
+    Close(chart);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(form->MDIChildCount(), 0);
+}
+
+TEST_F(ChartWindowTest, WindowThatNeverOpenedIsReleasedCleanly)
+{
+    auto chart = std::make_unique<TMDIChild>(form.get());
+    chart.reset();
+    SUCCEED();
+}
+
+TEST_F(ChartWindowTest, FiftyChartsOpenedAndClosedInARow)
+{
+    CopyFixture("ES.INI", "ES.INI");
+    CopyFixture("ESNote1.TXT", "ESNote1.TXT");
+    for (int i = 0; i < 50; ++i) {
+        TMDIChild *chart = Open(kLine);
+        ASSERT_NE(chart, nullptr) << i;
+        ASSERT_EQ(chart->FibPrices.size(), 3u) << i;
+        QPointer<TMDIChild> guard(chart);
+        Close(chart);
+        ASSERT_TRUE(guard.isNull()) << i;
+    }
+    // Charts still open when the main window goes are released with it.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(Open(kLine), nullptr);
+    EXPECT_EQ(form->MDIChildCount(), 3);
+    EXPECT_TRUE(boxes.empty());
+}
