@@ -856,3 +856,29 @@ TEST_F(ChartSaveTest, LiveChartStopsItsSymbolAndNamesItsFileByBarLength)
 }
 
 } // namespace
+
+namespace
+{
+// Save Template and Get Template: the template keeps note texts of its own, and the chart's
+// note texts stay as the chart saved them.
+TEST_F(ChartSaveTest, TemplateNotesAreTheTemplatesOwn)
+{
+    const std::string line = ItemLine("CORN", "C");
+    TMDIChild &chart = Open(line, "~W");
+    chart.AddNote(&chart, 0, 20, 1500, 0);
+    chart.Notes.back()->SetText({"the chart's note"});
+    ASSERT_TRUE(Close(chart));
+
+    TMDIChild &own = Open(line, "~W");
+    own.Notes.at(0)->SetText({"the template's note"});
+    main->TemplateBusy = true;
+    ASSERT_TRUE(Close(own));
+    TMDIChild &fromTemplate = Open(line, "~W");
+    main->TemplateBusy = false;
+
+    ASSERT_EQ(fromTemplate.Notes.size(), 1u);
+    EXPECT_EQ(fromTemplate.Notes[0]->Text(), std::vector<std::string>{"the template's note"});
+    EXPECT_EQ(Slurp(P("C~WNote0.TXT")), "the chart's note\r\n");
+    EXPECT_EQ(Slurp(P("template~WNote0.TXT")), "the template's note\r\n");
+}
+} // namespace
