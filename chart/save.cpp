@@ -10,6 +10,7 @@
 
 #include "chart_ini_writer.h"
 #include "chart_names.h"
+#include "core/error.h"
 #include "core/files.h"
 #include "core/keystate.h"
 #include "core/text.h"
@@ -105,6 +106,16 @@ class FileBatch
     std::vector<File> files_;
 };
 
+// The image of a chart INI file; a file that is there but cannot be read is an error, so
+// that its keys are never replaced by an image that lacks them.
+std::unique_ptr<TMemIniFile> LoadImage(const std::string &path)
+{
+    std::string probe;
+    if (FileExists(path) && !ReadWholeFile(path, probe))
+        throw Exception("Unable to read " + path);
+    return std::make_unique<TMemIniFile>(path);
+}
+
 // The first 20 characters of the item line, padded with blanks to 20.
 std::string First20(const std::string &line)
 {
@@ -191,8 +202,8 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         }
         const std::string file1 = ChartIniName;
         IniSection = section1;
-        TMemIniFile periodFree(file1);
-        chart_ini::WritePeriodFreeKeys(*this, periodFree, section1);
+        const std::unique_ptr<TMemIniFile> periodFree = LoadImage(file1);
+        chart_ini::WritePeriodFreeKeys(*this, *periodFree, section1);
         IniSection = ownSection;
 
         if (DataType == kEsignalDataType)
@@ -214,8 +225,8 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         const bool oneFile = ChartIniName == file1;
         std::unique_ptr<TMemIniFile> perPeriod;
         if (!oneFile)
-            perPeriod = std::make_unique<TMemIniFile>(ChartIniName);
-        TMemIniFile &image = oneFile ? periodFree : *perPeriod;
+            perPeriod = LoadImage(ChartIniName);
+        TMemIniFile &image = oneFile ? *periodFree : *perPeriod;
 
         IniSection = section2;
         std::vector<chart_ini::NoteText> notes;
@@ -227,7 +238,7 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         FileBatch batch;
         for (auto &note : notes)
             batch.Add(std::move(note.path), std::move(note.content));
-        batch.Add(periodFree.FileName(), periodFree.Document().Serialize());
+        batch.Add(periodFree->FileName(), periodFree->Document().Serialize());
         if (perPeriod)
             batch.Add(perPeriod->FileName(), perPeriod->Document().Serialize());
         batch.Commit();
