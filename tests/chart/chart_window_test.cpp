@@ -3,6 +3,7 @@
 #include "TMyCandleSeries.h"
 #include "chart_test_support.h"
 
+#include <QImage>
 #include <QMenuBar>
 #include <QScrollBar>
 
@@ -143,6 +144,10 @@ TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
     // The bar series and the two notes have left the chart.
     EXPECT_EQ(c->SeriesCount(), seriesWhileOpen - 3);
     EXPECT_EQ(chart->CurrentNote, 1);
+    // A paint after the release must not reach anything released (the trend lines stay).
+    ASSERT_EQ(chart->ChartTool1->LineCount(), 2);
+    QImage picture(400, 300, QImage::Format_RGB32);
+    chart->Chart1->PaintTo(&picture, QRect(0, 0, 400, 300));
 
     // The window's own close afterwards releases nothing twice.
     QPointer<TMDIChild> guard(chart);
