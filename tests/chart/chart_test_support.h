@@ -82,6 +82,9 @@ struct ChartWindowTest : ::testing::Test {
     // current line and the main window opens the window captioned with it.
     TMDIChild *Open(const std::string &line)
     {
+        // The line is an item of the item list, as every combo box line is.
+        if (form->ItemList && form->ItemList->IndexOf(line) < 0)
+            form->ItemList->Add(line);
         form->ComboBox1->clear();
         form->ComboBox1->addItem(QString::fromLatin1(line.c_str()));
         form->ComboBox1->setCurrentIndex(0);

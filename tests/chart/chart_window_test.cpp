@@ -7,6 +7,8 @@
 #include <QMenuBar>
 #include <QScrollBar>
 
+#include <map>
+
 using namespace charting;
 
 namespace
@@ -180,4 +182,23 @@ TEST_F(ChartWindowTest, FiftyChartsOpenedAndClosedInARow)
         ASSERT_NE(Open(kLine), nullptr);
     EXPECT_EQ(form->MDIChildCount(), 3);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ChartWindowTest, OpenChartsAreSavedInChildrenWithTheirPeriods)
+{
+    Put("ES~W.INI", "[EMINI SP]\r\nThisMaxP=1\r\n");
+    const std::string other = ItemLine("CRUDE OIL", "CL");
+    ASSERT_NE(Open(kLine), nullptr);
+    form->PendingPeriod = "~W";
+    ASSERT_NE(Open(other), nullptr);
+    form->close();
+    QCoreApplication::processEvents();
+
+    TIniFile settings(form->SettingsIniPath());
+    EXPECT_EQ(settings.ReadInteger("Children", "Count", 0), 2);
+    std::map<std::string, std::string> periods;
+    for (int i = 0; i < 2; ++i)
+        periods[settings.ReadString("Children", "Item" + std::to_string(i), "")] =
+            settings.ReadString("Children", "Per" + std::to_string(i), "");
+    EXPECT_EQ(periods, (std::map<std::string, std::string>{{kLine, "~D"}, {other, "~W"}}));
 }
