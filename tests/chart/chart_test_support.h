@@ -88,12 +88,6 @@ struct ChartWindowTest : ::testing::Test {
         form->ComboBox1->clear();
         form->ComboBox1->addItem(QString::fromLatin1(line.c_str()));
         form->ComboBox1->setCurrentIndex(0);
-        // The chart's load looks its line up in the item list; no reader is bound here, so
-        // the chart opens without bars ("Error opening data" in the status bar).
-        if (!form->ItemList)
-            form->ItemList = std::make_unique<TStringList>();
-        if (form->ItemList->IndexOf(line) < 0)
-            form->ItemList->Add(line);
         const int before = form->MDIChildCount();
         form->OpenChartWindow(line);
         if (form->MDIChildCount() != before + 1)

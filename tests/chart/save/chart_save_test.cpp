@@ -7,6 +7,7 @@
 #include "core/ini.h"
 #include "core/keystate.h"
 #include "core/numfmt.h"
+#include "core/stringlist.h"
 #include "core/text.h"
 #include "globals.h"
 #include "live_symbol_stop.h"
@@ -90,6 +91,11 @@ struct ChartSaveTest : ::testing::Test {
     // A chart window opened from its chart INI files, as the main window opens one.
     TMDIChild &Open(const std::string &line, const std::string &period = "")
     {
+        // The line is an item of the item list, as every combo box line is (the load finds it).
+        if (!main->ItemList)
+            main->ItemList = std::make_unique<TStringList>();
+        if (main->ItemList->IndexOf(line) < 0)
+            main->ItemList->Add(line);
         main->ComboBox1->clear();
         main->ComboBox1->addItem(ToQString(line));
         main->ComboBox1->setCurrentIndex(0);
