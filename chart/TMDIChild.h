@@ -97,7 +97,8 @@ class TMDIChild : public QWidget, public IChartWindow
 
     // Chart file names, every part made safe so that the name stays in the program folder:
     // program folder + portfolio + symbol part + period suffix + ".INI", and the text file of
-    // note `index` (program folder + portfolio + SymbolFile + PeriodSuffix + "Note<i>.TXT").
+    // note `index` (program folder + portfolio + SymbolFile + PeriodSuffix + "Note<i>.TXT";
+    // "template" in place of SymbolFile while the main window's TemplateBusy is set).
     std::string ChartFilePath(const std::string &symbolPart, const std::string &suffix) const;
     std::string NoteFilePath(int index) const;
 

@@ -6,7 +6,7 @@
 #include "TMyCandleSeries.h"
 #include "bar_series_fill.h"
 #include "core/numfmt.h"
-#include "reader_access.h"
+#include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -71,7 +71,7 @@ void TMDIChild::FeedSystems(const ReaderBar &bar, int barCount)
 void TMDIChild::LoadBars()
 {
     TMainForm *main = MainOf(owner_);
-    const chart::ChartReaderEntries &reader = chart::ChartReader();
+    const TReaderTable &reader = ReaderTable;
 
     // Start of a load.
     Chart1->OnMouseMove = nullptr;

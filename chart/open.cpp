@@ -76,10 +76,13 @@ std::string TMDIChild::ChartFilePath(const std::string &symbolPart, const std::s
 std::string TMDIChild::NoteFilePath(int index) const
 {
     const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
-    return ProgramFile(Format("%sNote%d.TXT",
-                              SafeFileNamePart(portfolio) + SafeFileNamePart(SymbolFile) +
-                                  SafeFileNamePart(PeriodSuffix),
-                              index));
+    // While a template is saved or read its note texts are the template's own, so that a
+    // template never overwrites the note texts of the chart it was made from.
+    const std::string symbolPart =
+        owner_ && owner_->TemplateBusy ? std::string("template") : SafeFileNamePart(SymbolFile);
+    return ProgramFile(
+        Format("%sNote%d.TXT",
+               SafeFileNamePart(portfolio) + symbolPart + SafeFileNamePart(PeriodSuffix), index));
 }
 
 void TMDIChild::FormShow(QObject *Sender)

@@ -5,7 +5,7 @@
 
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
-#include "reader_access.h"
+#include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -161,7 +161,7 @@ void TMDIChild::RunRecalc(QObject *Sender)
             if (UseParaZarvoP)
                 ZarvoPlusBlock.Mode = 2;
             TradesysEntries.InitZarvoPlus(500, IniSection.c_str(), SymbolFile.c_str(),
-                                          &SystemResult, &ZarvoPlusBlock, &chart::RoundToItemUnits);
+                                          &SystemResult, &ZarvoPlusBlock, &::RoundToItemUnits);
         }
 
         // 5.

@@ -5,7 +5,7 @@
 #include "bar_dates.h"
 #include "chart_titles.h"
 #include "core/text.h"
-#include "reader_access.h"
+#include "shell/data_types.h"
 #include "shell/globals.h"
 
 namespace
@@ -38,7 +38,7 @@ std::string Copy(const char *text)
 
 void TMDIChild::UpdateChartTitles()
 {
-    const chart::ChartReaderEntries &reader = chart::ChartReader();
+    const TReaderTable &reader = ReaderTable;
     chart::TitleParts parts;
     // A reader that cannot give a text leaves the name as far as it got.
     try {

@@ -6,8 +6,10 @@
 #include "core/ini.h"
 #include "core/keystate.h"
 #include "core/text.h"
+#include "data_types.h"
 #include "globals.h"
 #include "libraries.h"
+#include "services/csi_auto_proxy.h"
 #include "ui/application.h"
 #include "ui/formstate.h"
 #include "ui/messagebox.h"
@@ -51,6 +53,7 @@ void SetComboFontBlack(QComboBox *combo)
 TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
 {
     BuildComponents();
+    BindDataSourceCommands();
     // The portfolio list comes from the store while the form is built, before anything
     // below can delete the store.
     Guarded([&] {
@@ -207,7 +210,12 @@ void TMainForm::FormShow()
         return;
     }
     RestoreComboBox();
-    // Binding the reader of DataType and the caption come with the data sources.
+    try {
+        BindReader();
+    } catch (...) {
+        // BindReader has shown its failure; the resume step reports the missing items.
+    }
+    UpdateMainCaption(DataFolder);
     PostMessage(this, WM_APP + 2);
 }
 
@@ -317,6 +325,7 @@ void TMainForm::FormCloseQuery(bool &canClose)
         ProcessMessages();
     }
     Guarded([&] {
+        ReaderTable = TReaderTable{};
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
     });
@@ -386,24 +395,28 @@ bool TMainForm::event(QEvent *e)
 void TMainForm::Dispatch(TMessage &message)
 {
     handledMessages_.push_back(message.Msg);
-    switch (message.Msg) {
-    case WM_APP + 1:
-        OnFirstRun();
-        break;
-    case WM_APP + 2:
-        OnResumeSession();
-        break;
-    case WM_APP + 5:
-        OnChartReZoom();
-        break;
-    default:
-        // WM_APP+4 does nothing; the live-data notifications arrive with the live-data client.
-        break;
+    // A failing step ends in the application's exception handler, as any event handler's.
+    try {
+        switch (message.Msg) {
+        case WM_APP + 1:
+            OnFirstRun();
+            break;
+        case WM_APP + 2:
+            OnResumeSession();
+            break;
+        case WM_APP + 5:
+            OnChartReZoom();
+            break;
+        default:
+            // WM_APP+4 does nothing; the live-data notifications arrive with the live-data
+            // client.
+            break;
+        }
+    } catch (const std::exception &e) {
+        ApplicationEvents1Exception(e);
     }
 }
 
-void TMainForm::OnFirstRun() {}
-void TMainForm::OnResumeSession() {}
 void TMainForm::OnChartReZoom() {}
 
 void TMainForm::ApplicationEvents1Exception(const std::exception &e)

@@ -1,11 +1,13 @@
 #pragma once
 // The main window: the MDI frame and the holder of the program's global state.
 #include "core/stringlist.h"
+#include "ui/folderbrowser.h"
 #include "ui/menu.h"
 #include "ui/messages.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ class TMenuMRU;
 class TProgressMeter;
 class TStatusPanels;
 class TIniFile;
+class ICsiAutoProxy;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -48,6 +51,19 @@ public:
     void OpenChartWindow(const std::string &itemText);
     // The chart window in front after pending messages are handled, or null.
     QMdiSubWindow *FirstChart();
+
+    // The data source: the bound reader, the item list and the commands that choose them.
+    void BindReader();
+    void UpdateMainCaption(const std::string &folder);
+    void LoadItemList();
+    void ComboBox1Click();
+    void ToolButton1Click(); // Select
+    void ToolButton6Click(); // Data Type
+    void Folder1Click();     // Data Folder
+    void UADataFolder1Click();
+    void UADataUpdate1Click();
+    void GETDataDir1Click();
+    void RefreashallOpenwindows1Click();
 
     // ListFileName(folder): the per-folder item list file name.
     std::string ListFileName(const std::string &folder) const;
@@ -130,6 +146,7 @@ public:
     int DownBarColor = 0;
     std::unique_ptr<TProgressMeter> ProgressMeter;
     bool OpenPending = false;
+    std::unique_ptr<ICsiAutoProxy> UaServer; // the vendor's proxy while UA Data Update runs
 
     // --- Components ---
     QMdiArea *MdiArea = nullptr;
@@ -141,9 +158,14 @@ public:
     TMenuMRU *OvcMenuMRU2 = nullptr; // portfolios, Portfolio Manager menu
     QFontDialog *FontDialog1 = nullptr;
     TSpeedButton *SingleChartButton = nullptr;
+    TFolderBrowser StBrowser1;
 
     // Test hook: the posted messages handled so far.
     const std::vector<unsigned> &HandledMessages() const { return handledMessages_; }
+    // Test hook: called in place of OpenChartWindow when set.
+    std::function<void(const std::string &)> OpenChartWindowHook;
+    // Test hook: how often every open chart was asked to reload.
+    int ChartRefreshRequests() const { return chartRefreshRequests_; }
 
 protected:
     bool event(QEvent *e) override;
@@ -164,6 +186,13 @@ private:
     void RestoreComboBox();
     void SaveComboBox();
     bool StartUpdateCheck();
+    void BindDataSourceCommands();
+    void RunCommand(void (TMainForm::*command)());
+    void RunDataFolderCommand(const std::string &startFolder);
+    void CloseAllCharts(bool processMessages);
+    void LoadComboBoxFrom(const std::string &path);
+    void SaveComboBoxTo(const std::string &path);
+    void OpenChart(const std::string &itemText);
 
     MenuTable menus_;
     std::map<std::string, TSpeedButton *> buttons_;
@@ -171,6 +200,13 @@ private:
     bool libraryLoadFailed_ = false;
     bool closeQueryDone_ = false;
     std::vector<unsigned> handledMessages_;
+    int chartRefreshRequests_ = 0;
+    // [Children] entries whose chart failed to reopen at resume: written back at close so that
+    // one failure does not lose them.
+    struct ChildEntry {
+        std::string item, period;
+    };
+    std::vector<ChildEntry> unopenedChildren_;
 };
 
 // The application's main window (one per program).

@@ -177,7 +177,17 @@ void TMainForm::WriteChildren(TIniFile &ini)
 {
     ini.EraseSection("Children");
     std::vector<QMdiSubWindow *> children = MDIChildren();
-    ini.WriteInteger("Children", "Count", int(children.size()));
+    const int open = int(children.size());
+    const int unopened = int(unopenedChildren_.size());
+    ini.WriteInteger("Children", "Count", open + unopened);
+    // Charts that could not be reopened at the last start keep their entries, behind the open
+    // charts and in their old order.
+    for (int k = 0; k < unopened; ++k) {
+        const ChildEntry &e = unopenedChildren_[size_t(k)];
+        const int index = open + unopened - 1 - k;
+        ini.WriteString("Children", Format("Item%d", index), e.item);
+        ini.WriteString("Children", Format("Per%d", index), e.period);
+    }
     for (int i = int(children.size()) - 1; i >= 0; --i) {
         std::string code = ChildPeriodCode(children[size_t(i)]);
         if (code.empty())

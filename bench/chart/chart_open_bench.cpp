@@ -1,14 +1,25 @@
 // Opening a chart of N daily bars: the load through the reader interface (checks, gap bars,
 // blank bars, feeding), the weekly period build, filling the bar series and the first paint of
-// the last page onto an off-screen image.
+// the last page onto an off-screen image; and the same through a whole chart window (its
+// opening from the chart INI files, RecalcChart and LoadBars through the reader table).
+#include "TMDIChild.h"
+#include "TMyCandleSeries.h"
 #include "bar_series_fill.h"
 #include "period_bars.h"
 
 #include "charting/Charting.h"
 #include "core/datetime.h"
+#include "core/files.h"
+#include "core/stringlist.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "ui/messagebox.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -92,6 +103,61 @@ void OpenChart(benchmark::State &state, ChartPeriod period, bool paint)
     benchmark::DoNotOptimize(fed);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// The reader table over one FakeReader.
+FakeReader *current = nullptr;
+int BenchOpen(const char *, int)
+{
+    current->next = 0;
+    return 1;
+}
+int BenchRead(ReaderBar *b)
+{
+    return current->Read(b);
+}
+void BenchClose() {}
+const char *BenchName(int)
+{
+    return "Bench Item";
+}
+
+void BM_OpenChartWindow(benchmark::State &state)
+{
+    FakeReader reader(static_cast<int>(state.range(0)));
+    current = &reader;
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path().toStdString() + "/");
+    SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+    TReaderTable &entries = ReaderTable;
+    entries.OpenComm = BenchOpen;
+    entries.ReadComm = BenchRead;
+    entries.CloseComm = BenchClose;
+    entries.GetName = BenchName;
+    DataType = 1;
+    MaxP = 135;
+    MaxS = 20;
+    {
+        TMainForm form;
+        form.ItemList = std::make_unique<TStringList>();
+        form.ItemList->Add("Bench Item           BI");
+        QImage image(1000, 700, QImage::Format_RGB32);
+        for (auto _ : state) {
+            TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
+            if (!c->Bars)
+                c->FormShow(c); // the main window is not shown
+            c->Chart1->PaintTo(&image, QRect(0, 0, 1000, 700));
+            benchmark::DoNotOptimize(c->BarCount);
+            state.PauseTiming();
+            for (QMdiSubWindow *w : form.MDIChildren())
+                delete w;
+            state.ResumeTiming();
+        }
+    }
+    ReaderTable = TReaderTable{};
+    SetMessageBoxHook(nullptr);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenChartWindow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenDailyChart(benchmark::State &state)
 {

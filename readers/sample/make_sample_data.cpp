@@ -1,5 +1,6 @@
 // Writes the bundled sample data: a CSI folder (QMASTER and one DTA file per market) with daily
-// bars of eight futures markets, deterministic pseudo-random walks at plausible price levels.
+// bars of eight futures markets and four stocks from 2000 to 2026, deterministic pseudo-random
+// walks at plausible price levels. The stock names are invented.
 //   make_sample_data <output folder>
 #include "vendor_files.h"
 
@@ -40,7 +41,15 @@ const Market kMarkets[] = {
     {"SP", "S&P 500 Index", 2, 2058.0, 0.1, 0.010, 25000, 120000, "03", "27"},
     {"US", "Treasury Bonds", -3, 145.5, 1.0 / 32.0, 0.006, 340000, 900000, "03", "27"},
     {"JY", "Japanese Yen", 7, 0.008350, 0.0000005, 0.006, 160000, 190000, "03", "27"},
+    // Stocks: prices in cents, shares traded, no open interest.
+    {"NFRL", "Northfield Rail", 2, 48.20, 0.01, 0.015, 2400000, 0, "  ", "  "},
+    {"BWEN", "Brightwater Energy", 2, 71.35, 0.01, 0.018, 3100000, 0, "  ", "  "},
+    {"CALM", "Calder Mining", 2, 23.10, 0.01, 0.024, 1800000, 0, "  ", "  "},
+    {"KSFT", "Kestrel Software", 2, 112.60, 0.01, 0.017, 5200000, 0, "  ", "  "},
 };
+
+constexpr int32_t kFirstDate = 20000103;
+constexpr int32_t kLastDate = 20261211;
 
 // splitmix64: the same numbers on every machine and compiler.
 struct Random {
@@ -150,7 +159,7 @@ int main(int argc, char **argv)
     try {
         const std::filesystem::path folder = argv[1];
         std::filesystem::create_directories(folder);
-        const std::vector<int32_t> dates = Weekdays(20150102, 20261211);
+        const std::vector<int32_t> dates = Weekdays(kFirstDate, kLastDate);
         std::string master;
         int number = 1;
         for (const Market &m : kMarkets) {
@@ -168,7 +177,7 @@ int main(int argc, char **argv)
             master += QmasterRecord(entry);
             char fileName[16];
             std::snprintf(fileName, sizeof fileName, "F%03d.DTA", number);
-            WriteFile((folder / fileName).string(), MarketFile(m, 20150102u * 31 + number, dates));
+            WriteFile((folder / fileName).string(), MarketFile(m, uint64_t(kFirstDate) * 31 + number, dates));
             ++number;
         }
         WriteFile((folder / "QMASTER").string(), master);

@@ -302,18 +302,20 @@ TEST_F(RdqmastTest, StopsAtTheFolderCapacityWithOneReport)
 // The bundled sample data the program opens at its first start.
 TEST_F(RdqmastTest, ReadsTheBundledSampleData)
 {
-    const std::string folder = std::string(VARNAK_SOURCE_DIR) + "/app/sample/Data";
+    const std::string folder = std::string(VARNAK_BIN_DIR) + "/Data";
     Reader &r = R();
     std::vector<std::string> lines = r.List(folder);
-    EXPECT_THAT(lines, ElementsAre("Corn|C       |D|03/27", "Crude Oil|CL      |D|02/27",
+    EXPECT_THAT(lines, ElementsAre("Brightwater Energy|BWEN    |D|00/00", "Calder Mining|CALM    |D|00/00",
+                                   "Corn|C       |D|03/27", "Crude Oil|CL      |D|02/27",
                                    "Gold|GC      |D|02/27", "Japanese Yen|JY      |D|03/27",
+                                   "Kestrel Software|KSFT    |D|00/00", "Northfield Rail|NFRL    |D|00/00",
                                    "S&P 500 Index|SP      |D|03/27", "Soybeans|S       |D|01/27",
                                    "Treasury Bonds|US      |D|03/27", "Wheat|W       |D|03/27"));
     for (int n = 0; n < int(lines.size()); ++n) {
         SCOPED_TRACE(lines[n]);
         const std::vector<ReaderBar> bars = r.ReadBars(folder, n, 1);
-        ASSERT_EQ(bars.size(), 3116u); // the weekdays of 2015-01-02 to 2026-12-11
-        EXPECT_EQ(bars.front().date, 20150102);
+        ASSERT_EQ(bars.size(), 7030u); // the weekdays of 2000-01-03 to 2026-12-11
+        EXPECT_EQ(bars.front().date, 20000103);
         EXPECT_EQ(bars.back().date, 20261211);
         for (std::size_t k = 0; k < bars.size(); ++k) {
             const ReaderBar &b = bars[k];
@@ -321,7 +323,8 @@ TEST_F(RdqmastTest, ReadsTheBundledSampleData)
                         b.high >= b.close)
                 << "bar " << k;
             ASSERT_GT(b.volume, 0);
-            ASSERT_GT(b.openInterest, 0);
+            const bool stock = lines[n].find("|00/00") != std::string::npos;
+            ASSERT_EQ(b.openInterest > 0, !stock);
             if (k > 0) {
                 ASSERT_GT(b.date, bars[k - 1].date);
             }

@@ -8,6 +8,7 @@
 #include "ui/mru.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -59,10 +61,13 @@ struct MainFormTest : ::testing::Test {
             boxes.push_back(r);
             return IDOK;
         });
+        // The first-run step opens the Data Type dialog; these tests leave it with Cancel.
+        SetModalDialogHook([](QDialog &) { return int(QDialog::Rejected); });
     }
     void TearDown() override
     {
         form.reset();
+        SetModalDialogHook(nullptr);
         SetMessageBoxHook(nullptr);
         ClearKeyOverrides();
     }
@@ -154,7 +159,11 @@ TEST_F(MainFormTest, KilledRunShowsTheWarningOnce)
     InstallLibraries();
     Put("ZV175.ini", "[Params]\r\nExitOK=0\r\nDataType=2\r\n");
     Start();
-    ASSERT_EQ(boxes.size(), 1u);
+    // Then come the reports of the reader library this folder lacks.
+    ASSERT_GE(boxes.size(), 1u);
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                            [](const MessageBoxRequest &b) { return b.caption == "ERROR"; }),
+              1);
     EXPECT_EQ(boxes[0].caption, "ERROR");
     EXPECT_EQ(boxes[0].text, "This program was not terminated correctly the last time you used "
                              "it.\rOr you have two copies running at the same time.\r\rYour setup "

@@ -283,6 +283,15 @@ TEST(ReaderBarChecks, ReportsStopAtTheirDateAndClosingStopsAtOnce)
         EXPECT_EQ(l.Run(bars), BarLoadEngine::ReadEnd::Stopped);
         EXPECT_EQ(l.state.LastReadDate, D(20040106));
     }
+    // During a report a bar whose date does not encode gets the box like any other.
+    Load r;
+    r.set.jolvReport = true;
+    r.set.jolvReportDate = D(20040110);
+    EXPECT_EQ(r.Run({Bar(20040105, 1), Bar(20040230, 2), Bar(20040106, 3)}),
+              BarLoadEngine::ReadEnd::Ended);
+    EXPECT_THAT(r.boxes, ElementsAre("Data Error: Invalid Date in data"));
+    EXPECT_EQ(r.state.LastReadDate, D(20040106));
+
     Load l;
     l.closing = true;
     EXPECT_EQ(l.Run(bars), BarLoadEngine::ReadEnd::Closing);

@@ -1,0 +1,184 @@
+#include "chart_ini_writer.h"
+
+#include "TMDIChild.h"
+#include "TMyCandleSeries.h"
+#include "core/stringlist.h"
+
+namespace chart_ini
+{
+
+namespace
+{
+// The turning-point keys close both passes.
+void WriteTurningPointKeys(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
+{
+    ini.WriteBool(s, "IMT", c.ShowIMT);
+    ini.WriteBool(s, "MDM", c.ShowMDM);
+    ini.WriteBool(s, "LNG", c.ShowLNG);
+    ini.WriteBool(s, "Comm", c.Comm);
+    ini.WriteBool(s, "Stock", c.Stock);
+    ini.WriteInteger(s, "Reference", c.Reference);
+    ini.WriteInteger(s, "UseShort", c.UseShort);
+    ini.WriteBool(s, "Inverted", c.Inverted);
+    ini.WriteBool(s, "IMTlines", c.IMTlines);
+    ini.WriteBool(s, "FOREX", c.Forex);
+}
+
+void WritePeriodFlags(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
+{
+    ini.WriteBool(s, "Daily", c.Daily);
+    ini.WriteBool(s, "Weekly", c.Weekly);
+    ini.WriteBool(s, "Monthly", c.Monthly);
+    ini.WriteBool(s, "Quarterly", c.Quarterly);
+    ini.WriteBool(s, "Yearly", c.Yearly);
+}
+
+TDateTime DateAt(const std::vector<TDateTime> &dates, size_t i)
+{
+    // A date array shorter than its objects means "no date" for the ones it does not reach.
+    return i < dates.size() ? dates[i] : 0;
+}
+} // namespace
+
+void WritePeriodFreeKeys(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
+{
+    ini.WriteInteger(s, "IntraDayTimePeriod", c.BarMinutes);
+    ini.WriteBool(s, "IntraDay", c.IntraDay);
+    WritePeriodFlags(c, ini, s);
+    ini.WriteBool(s, "TCI", c.TCIOn);
+    ini.WriteBool(s, "JOLV", c.JolvOn);
+    ini.WriteBool(s, "ZARVOPLUS", c.ZarvoPlusOn);
+    ini.WriteBool(s, "TCIsystem", c.TCIsystemOn);
+    WriteTurningPointKeys(c, ini, s);
+}
+
+void WritePerPeriodKeys(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
+                        const std::function<std::string(int)> &notePath,
+                        std::vector<NoteText> &notes)
+{
+    ini.WriteBool(s, "IntraDay", c.IntraDay);
+    ini.WriteInteger(s, "IntraDayTimePeriod", c.BarMinutes);
+    WritePeriodFlags(c, ini, s);
+    ini.WriteInteger(s, "WorM", c.WorM);
+    ini.WriteBool(s, "LogScale", c.Chart1->RightAxis->Logarithmic());
+    ini.WriteInteger(s, "Candlesticks", c.Bars ? static_cast<int>(c.Bars->CandleStyle) : 1);
+    ini.WriteBool(s, "InvertedPrices", c.Chart1->RightAxis->Inverted());
+    ini.WriteBool(s, "JolvProjection", c.JolvProjectionOn);
+    ini.WriteBool(s, "MA1", c.MA1On);
+    ini.WriteBool(s, "MA2", c.MA2On);
+    ini.WriteBool(s, "MA3", c.MA3On);
+    ini.WriteBool(s, "BOLL", c.BOLLOn);
+    ini.WriteBool(s, "FIB", c.FIBOn);
+
+    WriteToolList(ini, s, kFibTimes, c.FibTimesCount, c.FibTimes);
+    WriteToolList(ini, s, kFibTimes2, c.FibTimes2Count, c.FibTimes2);
+    WriteToolList(ini, s, kFibTimes3, c.FibTimes3Count, c.FibTimes3);
+    WriteToolList(ini, s, kFibPrices, c.FibPricesCount, c.FibPrices);
+    WriteToolList(ini, s, kFibPriceExts, c.FibPriceExtsCount, c.FibPriceExts);
+    WriteToolList(ini, s, kElliottWaves, c.ElliottWavesCount, c.ElliottWaves);
+    WriteToolList(ini, s, kFibAPPs, c.FibAPPsCount, c.FibAPPs);
+    WriteToolList(ini, s, kFibATPs, c.FibATPsCount, c.FibATPs);
+    WriteToolList(ini, s, kFibEXTs, c.FibEXTsCount, c.FibEXTs);
+    ini.WriteBool(s, "KELTNER", c.KELTNEROn);
+    WriteToolList(ini, s, kAndrewsLines, c.AndrewsLinesCount, c.AndrewsLines);
+
+    ini.WriteBool(s, "STOCHASTIC", c.STOCHASTICOn);
+    ini.WriteBool(s, "VOLOI", c.VOLOIOn);
+    ini.WriteBool(s, "VOLIT", c.VOLITOn);
+    ini.WriteBool(s, "RSI", c.RSIOn);
+    ini.WriteBool(s, "DMI", c.DMIOn);
+    ini.WriteBool(s, "MACD", c.MACDOn);
+    ini.WriteBool(s, "PARA", c.PARAOn);
+    ini.WriteBool(s, "CCI", c.CCIOn);
+    ini.WriteBool(s, "ADX", c.ADXOn);
+    ini.WriteBool(s, "UseParaZarvoP", c.UseParaZarvoP);
+    ini.WriteBool(s, "Momentum", c.MomentumOn);
+    ini.WriteBool(s, "KeyReversalDay", c.KeyReversalDayOn);
+    ini.WriteBool(s, "SWING", c.SWINGOn);
+    ini.WriteBool(s, "MFI", c.MFIOn);
+    ini.WriteInteger(s, "ThisMaxP", c.ThisMaxP);
+    ini.WriteInteger(s, "ThisMaxS", c.ThisMaxS);
+
+    ini.WriteBool(s, "TCI", c.TCIOn);
+    ini.WriteBool(s, "JOLV", c.JolvOn);
+    ini.WriteBool(s, "ZARVOPLUS", c.ZarvoPlusOn);
+    ini.WriteBool(s, "TCIsystem", c.TCIsystemOn);
+    ini.WriteBool(s, "DDS", c.DDSOn);
+    ini.WriteBool(s, "DDSthird", c.DDSthirdOn);
+    ini.WriteInteger(s, "DDSX1", c.DDSX1);
+    ini.WriteString(s, "DDSY1", c.DDSY1);
+    ini.WriteString(s, "DDSZ1", c.DDSZ1);
+    // Counters of points 4, 3, 2 and 1, as text that reads back as an integer.
+    ini.WriteString(s, "DDSmoveflag4", IntToStr(c.DDSMoveFlags[0]));
+    ini.WriteString(s, "DDSmoveflag3", IntToStr(c.DDSMoveFlags[1]));
+    ini.WriteString(s, "DDSmoveflag2", IntToStr(c.DDSMoveFlags[2]));
+    ini.WriteString(s, "DDSmoveflag1", IntToStr(c.DDSMoveFlags[3]));
+    WriteTurningPointKeys(c, ini, s);
+
+    WriteTrendLines(c, ini, s);
+    WriteNotes(c, ini, s, notePath, notes);
+    WriteWhatIf(c, ini, s);
+}
+
+void WriteTrendLines(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
+{
+    const std::string section = Format("%s %s", s, "TrLines279");
+    ini.EraseSection(section);
+    const int n = c.ChartTool1 ? c.ChartTool1->LineCount() : 0;
+    ini.WriteInteger(section, "Count", n);
+    for (int i = 0; i < n; ++i) {
+        const charting::TDrawLine &line = *c.ChartTool1->Line(i);
+        double x0 = line.X0, x1 = line.X1, dated = 0;
+        const TDateTime start = DateAt(c.LineStartDates, static_cast<size_t>(i));
+        const TDateTime end = DateAt(c.LineEndDates, static_cast<size_t>(i));
+        // A line whose dates are known is stored by its dates, so that it keeps its days in
+        // any period; otherwise by its bar positions.
+        if (start > 0 && end > 0) {
+            x0 = start;
+            x1 = end;
+            dated = 1;
+        }
+        ini.WriteString(section, Format("Line%d", i),
+                        Format("%g,%g,%g,%g,%g", x0, line.Y0, x1, line.Y1, dated));
+    }
+}
+
+void WriteNotes(const TMDIChild &c, TCustomIniFile &ini, const std::string &s,
+                const std::function<std::string(int)> &notePath, std::vector<NoteText> &notes)
+{
+    const std::string section = Format("%s %s", s, "Notes");
+    const size_t slotCount = c.Notes.size();
+    ini.EraseSection(section);
+    int k = 0;
+    for (size_t i = 0; i < slotCount; ++i) {
+        const charting::TChartShape *note = c.Notes[i].get();
+        if (!note)
+            continue;
+        double x0 = note->X0();
+        int tag = note->Tag;
+        const TDateTime date = DateAt(c.NoteDates, i);
+        if (tag > 0 && date > 0) {
+            x0 = date;
+            tag = 1;
+        }
+        // Corners and tag with 15 significant digits, so that four-decimal prices and the
+        // time of day of an intraday note survive the save.
+        ini.WriteString(section, Format("Note%d", k),
+                        Format("%g,%g,%g,%g,%g,%d", x0, note->Y0(), note->X1(), note->Y1(),
+                               static_cast<double>(tag), note->Style()));
+        TStringList text;
+        for (const std::string &line : note->Text())
+            text.Add(line);
+        notes.push_back({notePath(k), text.Text()});
+        ++k;
+    }
+    ini.WriteInteger(section, "Count", k);
+}
+
+void WriteWhatIf(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
+{
+    const auto &v = c.WhatIfValues;
+    ini.WriteString(s, "WhatIf", Format("%g,%g,%g,%g,%g", v[0], v[1], v[2], v[3], v[4]));
+}
+
+} // namespace chart_ini

@@ -1,0 +1,265 @@
+// Saving a chart when its window is asked to close: the period-free chart INI (pass 1), the
+// per-period chart INI (pass 2) with every tool list, trend line, note and what-if value, the
+// note text files, the naming of the window-state store and the leaving of the window list.
+//
+// The save is all or nothing: both INI images and every note text are built in memory first,
+// and only then are the files replaced, each as a whole. When any step fails the files keep
+// their old content, the user is told once, the window stays open and usable, and the next
+// close tries again.
+#include "TMDIChild.h"
+
+#include "chart_ini_writer.h"
+#include "chart_names.h"
+#include "core/error.h"
+#include "core/files.h"
+#include "core/keystate.h"
+#include "core/text.h"
+#include "globals.h"
+#include "live_symbol_stop.h"
+#include "main_form.h"
+#include "ui/application.h"
+#include "ui/mru.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace
+{
+constexpr int kEsignalDataType = 12;
+// How long a closing live chart waits for the live-data pumps to finish their work.
+constexpr std::chrono::seconds kLiveBusyWait{3};
+
+bool ReportRunning()
+{
+    return JolvReportRunning || TciReportRunning || ZarvoPlusReportRunning;
+}
+
+// The period suffix of a live chart follows its bar length; lengths the live feed does not
+// offer keep the suffix the chart has.
+std::string LivePeriodSuffix(int barMinutes, const std::string &current)
+{
+    switch (barMinutes) {
+    case 1:
+    case 3:
+    case 5:
+    case 10:
+    case 15:
+    case 30:
+    case 60:
+        return "~I" + IntToStr(barMinutes);
+    case 1440:
+        return {};
+    case 10080:
+        return "~W";
+    case 43200:
+        return "~M";
+    default:
+        return current;
+    }
+}
+
+// Files replaced together: each whole, and when one of them cannot be written those already
+// replaced get their old content back (or go again when they did not exist), so that a
+// failed save leaves the chart's files as they were.
+class FileBatch
+{
+  public:
+    void Add(std::string path, std::string content)
+    {
+        files_.push_back({std::move(path), std::move(content)});
+    }
+    void Commit()
+    {
+        struct Old {
+            const std::string *path;
+            bool existed;
+            std::string content;
+        };
+        std::vector<Old> done;
+        try {
+            for (const auto &f : files_) {
+                Old old{&f.path, false, {}};
+                old.existed = FileExists(f.path) && ReadWholeFile(f.path, old.content);
+                AtomicWriteFile(f.path, f.content);
+                done.push_back(std::move(old));
+            }
+        } catch (...) {
+            for (auto it = done.rbegin(); it != done.rend(); ++it) {
+                try {
+                    if (it->existed)
+                        AtomicWriteFile(*it->path, it->content);
+                    else
+                        DeleteFile(*it->path);
+                } catch (...) {
+                    // Best effort: the write that failed is the one reported.
+                }
+            }
+            throw;
+        }
+    }
+
+  private:
+    struct File {
+        std::string path, content;
+    };
+    std::vector<File> files_;
+};
+
+// The image of a chart INI file; a file that is there but cannot be read is an error, so
+// that its keys are never replaced by an image that lacks them.
+std::unique_ptr<TMemIniFile> LoadImage(const std::string &path)
+{
+    std::string probe;
+    if (FileExists(path) && !ReadWholeFile(path, probe))
+        throw Exception("Unable to read " + path);
+    return std::make_unique<TMemIniFile>(path);
+}
+
+// The first 20 characters of the item line, padded with blanks to 20.
+std::string First20(const std::string &line)
+{
+    std::string s = line.substr(0, std::min<size_t>(line.size(), 20));
+    s.resize(20, ' ');
+    return s;
+}
+} // namespace
+
+void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
+{
+    // Escape held at this very moment cancels the close and the save.
+    if (IsKeyDown(HeldKey::Escape)) {
+        CanClose = false;
+        return;
+    }
+    CanClose = true;
+    if (Saved)
+        return;
+
+    if (DataType == kEsignalDataType) {
+        const auto start = std::chrono::steady_clock::now();
+        while (owner_ && owner_->Busy) {
+            ProcessMessages();
+            if (std::chrono::steady_clock::now() - start > kLiveBusyWait)
+                break;
+        }
+        try {
+            StopLiveSymbol(SymbolFile);
+        } catch (...) {
+            // A feed that cannot be stopped does not keep the chart from closing.
+        }
+    }
+
+    // The parabolic variant is stored with its implied flags off; the opening switches them
+    // back on from "UseParaZarvoP". Kept for the window in case the save fails.
+    const bool para = PARAOn, volit = VOLITOn, zarvoPlus = ZarvoPlusOn;
+    if (UseParaZarvoP)
+        PARAOn = VOLITOn = ZarvoPlusOn = false;
+
+    const bool autoRepaint = Chart1->AutoRepaint();
+    Chart1->SetAutoRepaint(false);
+
+    // The window-state store: <portfolio><symbol column><period suffix>[.INI].
+    const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
+    {
+        std::string column =
+            TrimRight(SymbolColumns(ChartName, DataType == kEsignalDataType ? 10 : 6));
+        const size_t first = column.find_first_not_of(" @:*");
+        column = first == std::string::npos ? std::string() : column.substr(first);
+        std::string name = SafeFileNamePart(column) + SafeFileNamePart(PeriodSuffix);
+        if (name.find('.') == std::string::npos)
+            name += ".INI";
+        FormStateFile = ProgramFile(SafeFileNamePart(portfolio) + name);
+        FormStateSection = SafeSectionName(TrimRight(First20(ChartName)) + " FormState");
+    }
+
+    // The chart's own section, the same rule as at opening.
+    {
+        std::string section = First20(ChartName);
+        if (section == std::string(20, ' '))
+            section = SymbolFile;
+        IniSection = SafeSectionName(TrimRight(section));
+    }
+    const std::string ownSection = IniSection;
+    const std::string ownSuffix = PeriodSuffix;
+
+    try {
+        const bool report = ReportRunning();
+        const bool templateMode = !report && owner_ && owner_->TemplateBusy;
+        const std::string dummy = ProgramFile(SafeFileNamePart(portfolio) + "dummy.ini");
+
+        // Pass 1: the period-free file.
+        std::string section1 = ownSection;
+        if (report) {
+            FormStateActive = false; // a report's charts keep no window state
+            ChartIniName = dummy;
+        } else if (templateMode) {
+            ChartIniName = ChartFilePath("template", "");
+            SavedSection = ownSection;
+            section1 = "template";
+        } else {
+            ChartIniName = ChartFilePath(SymbolFile, "");
+        }
+        const std::string file1 = ChartIniName;
+        IniSection = section1;
+        const std::unique_ptr<TMemIniFile> periodFree = LoadImage(file1);
+        chart_ini::WritePeriodFreeKeys(*this, *periodFree, section1);
+        IniSection = ownSection;
+
+        if (DataType == kEsignalDataType)
+            PeriodSuffix = LivePeriodSuffix(BarMinutes, PeriodSuffix);
+
+        // Pass 2: the per-period file. A daily chart (and a report chart) has one file for
+        // both passes: its image then carries the keys of both, the later ones winning.
+        std::string section2 = ownSection;
+        if (report) {
+            ChartIniName = dummy;
+        } else if (templateMode) {
+            ChartIniName = ChartFilePath("template", PeriodSuffix);
+            SavedSection = ownSection;
+            section2 = "template";
+        } else {
+            ChartIniName = ChartFilePath(SymbolFile, PeriodSuffix);
+        }
+        section2 = TrimRight(section2);
+        const bool oneFile = ChartIniName == file1;
+        std::unique_ptr<TMemIniFile> perPeriod;
+        if (!oneFile)
+            perPeriod = LoadImage(ChartIniName);
+        TMemIniFile &image = oneFile ? *periodFree : *perPeriod;
+
+        IniSection = section2;
+        std::vector<chart_ini::NoteText> notes;
+        chart_ini::WritePerPeriodKeys(
+            *this, image, section2, [this](int k) { return NoteFilePath(k); }, notes);
+        IniSection = ownSection;
+
+        // Everything is built: now the files, all replaced or none.
+        FileBatch batch;
+        for (auto &note : notes)
+            batch.Add(std::move(note.path), std::move(note.content));
+        batch.Add(periodFree->FileName(), periodFree->Document().Serialize());
+        if (perPeriod)
+            batch.Add(perPeriod->FileName(), perPeriod->Document().Serialize());
+        batch.Commit();
+    } catch (const std::exception &e) {
+        // The window stays as it was before the close was asked for.
+        IniSection = ownSection;
+        PeriodSuffix = ownSuffix;
+        PARAOn = para;
+        VOLITOn = volit;
+        ZarvoPlusOn = zarvoPlus;
+        Chart1->SetAutoRepaint(autoRepaint);
+        CanClose = false;
+        ShowException(e);
+        return;
+    }
+
+    try {
+        if (owner_ && owner_->OvcMenuMRU1)
+            owner_->OvcMenuMRU1->Remove(ChartName);
+    } catch (...) {
+        // The window list is a convenience; the chart is saved either way.
+    }
+    Saved = true;
+}

@@ -1,0 +1,550 @@
+// The data source of the main window: binding the reader of the data type, the item list and
+// the item combo box, the posted start-up steps and the data-type, data-folder, select and UA
+// commands.
+#include "core/error.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/library.h"
+#include "core/numfmt.h"
+#include "core/stringlist.h"
+#include "core/text.h"
+#include "data_source_dialogs.h"
+#include "data_types.h"
+#include "globals.h"
+#include "main_form.h"
+#include "services/csi_auto_proxy.h"
+#include "services/vendor_settings.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+#include "ui/mru.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QToolButton>
+#include <type_traits>
+
+namespace
+{
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// A reader text, copied at once: the reader reuses its buffer on the next call.
+std::string ReaderText(GetItemTextProc proc, int item)
+{
+    if (!proc)
+        return {};
+    const char *text = proc(item);
+    return text ? std::string(text) : std::string();
+}
+
+void ReportNotAvailable(int code)
+{
+    MessageBox(DataTypeNotAvailableMessage(code), ApplicationTitle(), MB_ICONINFORMATION | MB_OK);
+}
+
+const char *const kNoData = "No data found ";
+} // namespace
+
+void TMainForm::BindDataSourceCommands()
+{
+    auto wire = [this](void (TMainForm::*command)(), std::initializer_list<const char *> menus,
+                       std::initializer_list<const char *> buttons) {
+        for (const char *m : menus)
+            Menu(m)->OnClick = [this, command] { RunCommand(command); };
+        for (const char *b : buttons)
+            Button(b)->OnClick = [this, command] { RunCommand(command); };
+    };
+    wire(&TMainForm::ToolButton6Click, {"Browse1"}, {"ToolButton6"});
+    wire(&TMainForm::Folder1Click, {"Folder1"}, {"ToolButton20"});
+    wire(&TMainForm::ToolButton1Click, {"FileOpenItem"}, {"ToolButton1"});
+    wire(&TMainForm::UADataFolder1Click, {"UADataFolder1"}, {});
+    wire(&TMainForm::UADataUpdate1Click, {"UADataUpdate1"}, {});
+    wire(&TMainForm::GETDataDir1Click, {"GETDataDir1"}, {});
+    auto hint = [this](const char *button, const char *tip, const char *status) {
+        Button(button)->Button()->setToolTip(QString::fromLatin1(tip));
+        Button(button)->Button()->setStatusTip(QString::fromLatin1(status));
+    };
+    hint("ToolButton6", "Browse", "Select A Data Type and Browse for the Data Folder");
+    hint("ToolButton20", "Change the data folder", "Change the data folder");
+    hint("ToolButton1", "Select", "Select the Items of Interest");
+    Menu("UADataFolder1")
+        ->Action()
+        ->setStatusTip(QStringLiteral("Find the folder that CSI UA uses for data"));
+    ComboBox1->setToolTip(QStringLiteral("Select an Item"));
+    ComboBox1->setStatusTip(QStringLiteral("Select the Item You Want to Chart"));
+    connect(ComboBox1, &QComboBox::activated, this,
+            [this] { RunCommand(&TMainForm::ComboBox1Click); });
+}
+
+void TMainForm::RunCommand(void (TMainForm::*command)())
+{
+    try {
+        (this->*command)();
+    } catch (const std::exception &e) {
+        ApplicationEvents1Exception(e);
+    }
+}
+
+// --- Reader binding and caption ---
+
+void TMainForm::BindReader()
+{
+    try {
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+        if (const char *name = DataTypeLibraryName(DataType))
+            ReaderLibraryName = name;
+        // The two TC2000 automation-server readers and the eSignal reader come with their own
+        // services; until then their codes cannot be bound.
+        if (DataType == 12 || DataType == 13)
+            throw Exception(DataTypeNotAvailableMessage(DataType));
+        HMODULE h = LoadLibrary(ProgramFolder() + ReaderLibraryName);
+        if (!h)
+            throw Exception("Unable to load:  " + ReaderLibraryName + " ");
+        ReaderLibrary = h;
+        auto bind = [h](auto &slot, const char *name) {
+            slot =
+                reinterpret_cast<std::remove_reference_t<decltype(slot)>>(GetProcAddress(h, name));
+        };
+        TReaderTable &t = ReaderTable;
+        bind(t.ReadMaster, "ReadMaster");
+        if (!t.ReadMaster)
+            throw Exception("ReadMaster is NULL");
+        if (DataType == 6) {
+            bind(t.ASCIIparams, "ASCIIparams");
+            bind(t.GetLongSymbol, "GetLongSymbol");
+        }
+        bind(t.GetMenuLine, "GetMenuLine");
+        bind(t.GetSymbolA, "GetSymbolA");
+        bind(t.GetKWSymbolA, "GetKWSymbolA");
+        bind(t.GetName, "GetName");
+        bind(t.GetContractMon, "GetContractMon");
+        bind(t.GetFormat, "GetFormat");
+        bind(t.OpenComm, "OpenComm");
+        bind(t.ReadComm, "ReadComm");
+        bind(t.CloseComm, "CloseComm");
+        bind(t.Rconv, "Rconv");
+        bind(t.Dconv, "Dconv");
+        if (DataType == 0 || DataType == 6)
+            bind(t.GetFileName, "GetFileName");
+        if (DataType == 10) {
+            bind(t.DoStartUp, "DoStartUp");
+            if (t.DoStartUp)
+                t.DoStartUp();
+        }
+    } catch (const std::exception &e) {
+        ShowException(e);
+        throw;
+    }
+}
+
+void TMainForm::UpdateMainCaption(const std::string &folder)
+{
+    std::string caption = " ORVANTA Vintrel   ";
+    if (OvcMenuMRU2->Count() > 0)
+        caption += " <" + PortfolioName + ">  ";
+    caption += DataTypeCaptionName(DataType);
+    caption += " - ";
+    caption += folder;
+    setWindowTitle(ToQString(caption));
+}
+
+// --- Item list and combo box ---
+
+void TMainForm::LoadItemList()
+{
+    if (!ItemList)
+        ItemList = std::make_unique<TStringList>();
+    ItemList->Clear();
+    if (DataType == 6) {
+        try {
+            TIniFile ini(SettingsIniPath());
+            AsciiFormat = ini.ReadInteger("ASCII", "Format", 1);
+            AsciiExtension = ini.ReadInteger("ASCII", "Extension", 1);
+            AsciiType = ini.ReadInteger("ASCII", "Type", 3);
+            AsciiSym = ini.ReadBool("ASCII", "Sym", false);
+            AsciiTime = ini.ReadInteger("ASCII", "Time", 0);
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+        AsciiIntraday = 0;
+        if (ReaderTable.ASCIIparams)
+            ReaderTable.ASCIIparams(AsciiFormat, AsciiExtension, AsciiType, AsciiSym ? 1 : 0,
+                                    AsciiTime, AsciiIntraday);
+    }
+    // A reader that could not be bound lists nothing; say why instead of calling through null.
+    if (!ReaderTable.ReadMaster)
+        throw Exception(DataTypeAvailable(DataType) ? "Unable to load:  " + ReaderLibraryName + " "
+                                                    : DataTypeNotAvailableMessage(DataType));
+    const TReaderTable &t = ReaderTable;
+    auto addLines = [&](int count, bool wide) {
+        for (int n = 0; n < count; ++n) {
+            std::string name = ReaderText(t.GetName, n);
+            std::string symbol = ReaderText(t.GetSymbolA, n);
+            std::string format = ReaderText(t.GetFormat, n);
+            std::string month = ReaderText(t.GetContractMon, n);
+            ItemList->Add(ItemLine(name, symbol, format, month, wide));
+        }
+    };
+    if (DataType == 10 || DataType == 13) {
+        WaitCursor wait;
+        DataFolder = Tc2000ListName;
+        StBrowser1.SelectedFolder = DataFolder;
+        ComboBox1->clear();
+        int count = t.ReadMaster(Format("%d", Tc2000ListIndex).c_str(), ReaderErrorBox);
+        if (count <= 0)
+            throw Exception(kNoData);
+        addLines(count, false);
+        ComboBox1->clear();
+        for (const std::string &l : ItemList->Lines())
+            ComboBox1->addItem(ToQString(l));
+        ComboBox1->setCurrentIndex(-1);
+        return;
+    }
+    int count = 0;
+    {
+        WaitCursor wait;
+        count = t.ReadMaster(DataFolder.c_str(), ReaderErrorBox);
+    }
+    if (count <= 0)
+        throw Exception(kNoData);
+    addLines(count, DataType == 12);
+}
+
+void TMainForm::LoadComboBoxFrom(const std::string &path)
+{
+    try {
+        TStringList lines;
+        lines.LoadFromFile(path);
+        ComboBox1->clear();
+        for (const std::string &l : lines.Lines())
+            ComboBox1->addItem(ToQString(l));
+    } catch (...) {
+        ComboBox1->clear();
+    }
+    ComboBox1->setCurrentIndex(-1);
+}
+
+void TMainForm::SaveComboBoxTo(const std::string &path)
+{
+    TStringList lines;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        lines.Add(FromQString(ComboBox1->itemText(i)));
+    lines.SaveToFile(path);
+}
+
+void TMainForm::CloseAllCharts(bool processMessages)
+{
+    std::vector<QMdiSubWindow *> children = MDIChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QPointer<QMdiSubWindow> child = *it;
+        if (child)
+            child->close();
+        if (processMessages)
+            ProcessMessages();
+    }
+}
+
+void TMainForm::OpenChart(const std::string &itemText)
+{
+    if (OpenChartWindowHook)
+        OpenChartWindowHook(itemText);
+    else
+        OpenChartWindow(itemText);
+}
+
+void TMainForm::ComboBox1Click()
+{
+    int index = ComboBox1->currentIndex();
+    if (index < 0 || Closing)
+        return;
+    const std::string item = FromQString(ComboBox1->itemText(index));
+    const bool single = Menu("SingleCharts1")->Checked();
+    if (!single) {
+        // The copies are counted first: a chart may close while a warning is up.
+        int copies = 0;
+        for (QMdiSubWindow *child : MDIChildren())
+            if (FromQString(child->windowTitle()) == item)
+                ++copies;
+        for (int n = 0; n < copies; ++n) {
+            std::string text = "You will have multiple copies of this chart\r" + item +
+                               "\r \rYou are in the \"Multi-Chart\" mode\r"
+                               "To eliminate this error, click on View->SingleCharts";
+            // Cancel opens nothing and leaves the period hand-over of the next chart alone.
+            if (MessageBox(text, "Warning", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+                return;
+        }
+    } else {
+        CloseAllCharts(true);
+    }
+    if (DataType == 12) {
+        try {
+            TIniFile ini(SettingsIniPath());
+            for (int k = MDIChildCount() - 1; k >= 0; --k)
+                if (ini.ReadString("Children", Format("Item%d", k), " ") == item) {
+                    PendingPeriod = ini.ReadString("Children", Format("Per%d", k), "~I");
+                    break;
+                }
+        } catch (...) {
+        }
+    }
+    OpenChart(item);
+    if (single)
+        if (QMdiSubWindow *active = MdiArea->activeSubWindow())
+            active->showMaximized();
+    if (QMdiSubWindow *front = FirstChart())
+        if (front->widget())
+            front->widget()->setFocus();
+}
+
+// --- Posted start-up steps ---
+
+void TMainForm::OnFirstRun()
+{
+    repaint();
+    const std::string qmaster = ProgramFile("Data\\Qmaster");
+    if (!FileExists(qmaster)) {
+        ToolButton6Click();
+        return;
+    }
+    if (ItemList)
+        ItemList->Clear();
+    DataType = 0;
+    BindReader();
+    // The program folder already ends in a separator; the folder text keeps the second one.
+    std::string dataFolder = ExtractFilePath(qmaster);
+    dataFolder.pop_back();
+    DataFolder = ProgramFolder() + "/" + ExtractFileName(dataFolder) + "/";
+    StBrowser1.SelectedFolder = DataFolder;
+    UpdateMainCaption(DataFolder);
+    ComboBox1->setCurrentIndex(-1);
+    if (ComboBox1->view()->isVisible())
+        ComboBox1->hidePopup();
+    ToolButton1Click();
+}
+
+void TMainForm::OnResumeSession()
+{
+    ProcessMessages();
+    repaint();
+    {
+        WaitCursor wait;
+        LoadItemList();
+    }
+    OpenPending = false;
+    unopenedChildren_.clear();
+    try {
+        TIniFile ini(SettingsIniPath());
+        const int count = ini.ReadInteger("Children", "Count", 0);
+        if (count == 0)
+            ComboBox1->showPopup();
+        for (int i = count - 1; i >= 0; --i) {
+            if (Closing)
+                break;
+            if (OpenPending)
+                ProcessMessages();
+            OpenPending = true;
+            const std::string item = ini.ReadString("Children", Format("Item%d", i), " ");
+            const std::string period = ini.ReadString("Children", Format("Per%d", i), "~D");
+            PendingPeriod = period;
+            int index = ComboBox1->findText(ToQString(TrimRight(item)), Qt::MatchFixedString);
+            ComboBox1->setCurrentIndex(index);
+            if (index < 0)
+                continue;
+            // One chart that cannot be reopened is reported and kept for the next start; the
+            // others still open.
+            try {
+                ComboBox1Click();
+            } catch (const std::exception &e) {
+                ShowException(e);
+                unopenedChildren_.push_back({item, period});
+            }
+        }
+    } catch (const std::exception &e) {
+        ShowException(e);
+        close();
+    }
+    Busy = false;
+}
+
+// --- Select ---
+
+void TMainForm::ToolButton1Click()
+{
+    if (!DataTypeAvailable(DataType)) {
+        ReportNotAvailable(DataType);
+        return;
+    }
+    FolderListFile = ListFileName(DataFolder);
+    LoadComboBoxFrom(ProgramFile(FolderListFile));
+    try {
+        WaitCursor wait;
+        LoadItemList();
+    } catch (...) {
+        ComboBox1->clear();
+    }
+    FolderListFile = ListFileName(DataFolder);
+    {
+        TfrmSetup dialog(*this);
+        dialog.FormShow();
+        ExecModal(dialog);
+    }
+    ComboBox1->showPopup();
+}
+
+// --- Data Type and Data Folder ---
+
+void TMainForm::ToolButton6Click()
+{
+    const int previous = DataType;
+    {
+        TfrmDataType dialog(this);
+        if (ExecModal(dialog) != QDialog::Accepted) {
+            DataType = previous;
+            return;
+        }
+    }
+    if (!DataTypeAvailable(DataType)) {
+        const int chosen = DataType;
+        DataType = previous;
+        ReportNotAvailable(chosen);
+        return;
+    }
+    CloseAllCharts(true);
+    unopenedChildren_.clear();
+    if (ItemList)
+        ItemList->Clear();
+    FolderListFile = ListFileName(DataFolder);
+    try {
+        SaveComboBoxTo(ProgramFile(FolderListFile));
+    } catch (...) {
+    }
+    BindReader();
+    // CSI data chosen anew starts the browser at the vendor's usual folder; the data folder
+    // itself changes only with the folder picked.
+    StBrowser1.SelectedFolder = DataType == 0 && previous != 0 ? "C:\\UA\\" : DataFolder;
+    if (DataType == 6) {
+        TfrmASCII dialog(this, SettingsIniPath());
+        ExecModal(dialog);
+    }
+    if (!StBrowser1.Execute(this))
+        return;
+    // The Select command shows the hour-glass while it lists, not over its dialog.
+    try {
+        DataFolder = StBrowser1.SelectedFolder;
+        UpdateMainCaption(DataFolder);
+        ToolButton1Click();
+    } catch (...) {
+    }
+}
+
+void TMainForm::Folder1Click()
+{
+    if (!DataTypeAvailable(DataType)) {
+        ReportNotAvailable(DataType);
+        return;
+    }
+    RunDataFolderCommand(DataFolder);
+}
+
+void TMainForm::RunDataFolderCommand(const std::string &startFolder)
+{
+    FolderListFile = ListFileName(DataFolder);
+    try {
+        SaveComboBoxTo(ProgramFile(FolderListFile));
+    } catch (...) {
+    }
+    StBrowser1.SelectedFolder = startFolder;
+    StBrowser1.Prompt = "Choose a directory for the data";
+    if (!StBrowser1.Execute(this)) {
+        StBrowser1.SelectedFolder = DataFolder;
+        return;
+    }
+    CloseAllCharts(true);
+    unopenedChildren_.clear();
+    if (ItemList)
+        ItemList->Clear();
+    // The Select command shows the hour-glass while it lists, not over its dialog.
+    try {
+        DataFolder = StBrowser1.SelectedFolder;
+        UpdateMainCaption(DataFolder);
+        ToolButton1Click();
+    } catch (...) {
+    }
+}
+
+// --- The CSI download program ---
+
+void TMainForm::UADataFolder1Click()
+{
+    if (DataType != 0)
+        return;
+    if (VendorSettingsFolder().empty())
+        return;
+    const std::string uaIni = VendorSettingsFile("ua.ini");
+    if (!FileExists(uaIni)) {
+        MessageBox("No UA data found", "ERROR", MB_ICONERROR);
+        return;
+    }
+    std::string folder = DataFolder;
+    {
+        TIniFile ini(uaIni);
+        folder = ini.ReadString("Program", "Directory", DataFolder);
+    }
+    // The combo box is saved under the folder being left, and the data folder becomes the
+    // download program's only when the user confirms it in the browser.
+    RunDataFolderCommand(folder);
+}
+
+void TMainForm::UADataUpdate1Click()
+{
+    if (DataType != 0 || UaUpdateBusy)
+        return;
+    bool completed = false;
+    try {
+        UaServer = CreateCsiAutoProxy();
+        UaUpdateBusy = true;
+        int active = UaServer->IsActive();
+        while (active) {
+            ProcessMessages();
+            if (UaServer->IsComplete()) {
+                completed = true;
+                break;
+            }
+            // A short pause between polls keeps the loop from spinning while the download runs.
+            QEventLoop pause;
+            QTimer::singleShot(20, &pause, &QEventLoop::quit);
+            pause.exec();
+            active = UaServer->IsActive();
+        }
+        UaServer->Terminate();
+    } catch (const std::exception &e) {
+        completed = false;
+        ShowException(e);
+    }
+    UaUpdateBusy = false;
+    UaServer.reset();
+    if (completed)
+        RefreashallOpenwindows1Click();
+}
+
+void TMainForm::RefreashallOpenwindows1Click()
+{
+    // Each chart window reloads its bars itself once it exists; until then this is only noted.
+    ++chartRefreshRequests_;
+}
+
+void TMainForm::GETDataDir1Click()
+{
+    MessageBox(Format("%s%s", ProgramFolder(), "Zarvo"), "Advance Get Path", MB_OK);
+}
