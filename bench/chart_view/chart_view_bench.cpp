@@ -7,7 +7,7 @@
 #include "core/files.h"
 #include "globals.h"
 #include "main_form.h"
-#include "reader_access.h"
+#include "data_types.h"
 #include "ui/messagebox.h"
 #include "view.h"
 
@@ -72,7 +72,6 @@ struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TMDIChild> chart;
-    chart::ChartReaderEntries reader;
     QImage image{1000, 600, QImage::Format_RGB32};
 
     explicit Fixture(int n)
@@ -81,10 +80,10 @@ struct Fixture {
         SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
         DataType = 1;
         DataFolder = dir.path().toStdString();
-        reader.OpenComm = Open;
-        reader.ReadComm = Read;
-        reader.CloseComm = Close;
-        chart::SetChartReader(&reader);
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = Open;
+        ReaderTable.ReadComm = Read;
+        ReaderTable.CloseComm = Close;
         form = std::make_unique<TMainForm>();
         MaxP = 135;
         MaxS = 20;

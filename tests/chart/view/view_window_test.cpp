@@ -6,7 +6,7 @@
 #include "core/files.h"
 #include "globals.h"
 #include "main_form.h"
-#include "reader_access.h"
+#include "data_types.h"
 #include "ui/messagebox.h"
 #include "view.h"
 
@@ -88,7 +88,6 @@ struct ChartView : ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     TMDIChild *chart = nullptr;
-    chart::ChartReaderEntries reader;
     std::vector<std::string> boxes;
     const std::string line = "Test Item            TST";
 
@@ -101,10 +100,10 @@ struct ChartView : ::testing::Test {
         });
         DataType = 1;
         DataFolder = dir.path().toStdString();
-        reader.OpenComm = FakeOpen;
-        reader.ReadComm = FakeRead;
-        reader.CloseComm = FakeClose;
-        chart::SetChartReader(&reader);
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = FakeOpen;
+        ReaderTable.ReadComm = FakeRead;
+        ReaderTable.CloseComm = FakeClose;
         form = std::make_unique<TMainForm>();
         MaxP = 100;
         MaxS = 20;
@@ -129,7 +128,7 @@ struct ChartView : ::testing::Test {
             delete chart;
         }
         form.reset();
-        chart::SetChartReader(nullptr);
+        ReaderTable = TReaderTable{};
         SetMessageBoxHook(nullptr);
     }
 
