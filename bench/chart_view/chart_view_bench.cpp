@@ -5,9 +5,9 @@
 #include "TMyCandleSeries.h"
 #include "core/datetime.h"
 #include "core/files.h"
+#include "data_types.h"
 #include "globals.h"
 #include "main_form.h"
-#include "data_types.h"
 #include "ui/messagebox.h"
 #include "view.h"
 
