@@ -149,7 +149,7 @@ std::string TMDIChild::CommodityCaption(bool forMenu) const
     if (forMenu) {
         const size_t amp = name.find('&');
         if (amp != std::string::npos)
-            name.insert(amp, "&");
+            name.replace(amp, 1, "&&");
     }
     return name;
 }
