@@ -1,5 +1,7 @@
 #include "charting/Types.h"
 
+#include "core/text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -41,15 +43,11 @@ TColor FromQColor(const QColor &c)
     return RGB(c.red(), c.green(), c.blue());
 }
 
-QString ToQString(const std::string &s)
-{
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+// The program's one Windows-1252 conversion, so chart labels show the same characters as
+// every other text.
+QString ToQString(const std::string &s) { return ::ToQString(s); }
 
-std::string FromQString(const QString &s)
-{
-    return s.toLatin1().toStdString();
-}
+std::string FromQString(const QString &s) { return ::FromQString(s); }
 
 QFont TChartFont::ToQFont() const
 {
