@@ -440,6 +440,10 @@ bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         int key = k->key();
+        // The period keys are the keypad's + and -; the others of the main keyboard stay text.
+        const bool periodKey = key == Qt::Key_Plus || key == Qt::Key_Minus;
+        if (periodKey && !(k->modifiers() & Qt::KeypadModifier))
+            return QWidget::eventFilter(watched, event);
         FormKeyDown(this, key, ShiftOf(k->modifiers()));
         if (key == 0)
             return true;

@@ -512,6 +512,9 @@ TEST_F(ChartView, PeriodKeysCallTheMainWindowsPeriodCommands)
     chart->Quarterly = false;
     chart->Monthly = true;
     Key(Qt::Key_Minus, Qt::KeypadModifier); // monthly: weekly
+    // The + and - of the main keyboard are not period keys.
+    Key(Qt::Key_Plus, Qt::NoModifier);
+    Key(Qt::Key_Minus, Qt::NoModifier);
     EXPECT_EQ(calls, (std::vector<std::string>{"OvcSpeedButton8", "OvcSpeedButton9",
                                                "OvcSpeedButton7", "OvcSpeedButton8"}));
     // While a report runs the keys are left alone.
