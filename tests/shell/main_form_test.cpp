@@ -377,3 +377,17 @@ TEST_F(MainFormTest, MenuBarIsLaidOutByName)
     EXPECT_TRUE(grid->Checked());
     EXPECT_TRUE(grid->Action()->isChecked());
 }
+
+TEST_F(MainFormTest, SavedPlacementNeverComesBackMinimised)
+{
+    InstallLibraries();
+    Start();
+    TIniFile update(P("ZV175.INI"));
+    update.WriteInteger("TMainForm", "ShowCmd", 2);
+    form->OvcFormState1SaveState();
+    EXPECT_EQ(update.ReadInteger("TMainForm", "ShowCmd", -1), 0);
+    EXPECT_EQ(update.ReadInteger("TMainForm", "DefaultMonitor", 0), 1);
+    update.WriteInteger("TMainForm", "ShowCmd", 3);
+    form->OvcFormState1SaveState();
+    EXPECT_EQ(update.ReadInteger("TMainForm", "ShowCmd", -1), 3);
+}
