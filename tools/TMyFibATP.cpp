@@ -6,6 +6,27 @@
 
 using namespace tool_ini;
 
+namespace
+{
+// The two four-point time tools store the same keys under their own prefix.
+template <typename Tool>
+void ReadFourPointTool(TCustomIniFile &ini, const std::string &section, const std::string &prefix,
+                       Tool &tool, std::int32_t defaultColor)
+{
+    tool.X1 = ini.ReadFloat(section, prefix + "X1", 0.0);
+    tool.Y1 = ini.ReadFloat(section, prefix + "Y1", 0.0);
+    tool.X2 = ini.ReadFloat(section, prefix + "X2", 0.0);
+    tool.Y2 = ini.ReadFloat(section, prefix + "Y2", 0.0);
+    tool.X3 = ini.ReadFloat(section, prefix + "X3", 0.0);
+    tool.Y3 = ini.ReadFloat(section, prefix + "Y3", 0.0);
+    tool.X4 = ini.ReadFloat(section, prefix + "X4", 0.0);
+    tool.Y4 = ini.ReadFloat(section, prefix + "Y4", 0.0);
+    tool.Point = ReadTruncated(ini, section, prefix + "Point");
+    tool.Color = ini.ReadInteger(section, prefix + "Color", defaultColor);
+    ReadRows(ini, section, tool.Use, tool.Levels, kProjectionUse, kProjectionLevels);
+}
+} // namespace
+
 TMyFibATP::TMyFibATP(TMDIChild *owner)
     : Owner(owner), Color(MainForm ? MainForm->FibAtpColor : 255), Use(FIBATP.use),
       Levels(FIBATP.level)
@@ -14,17 +35,7 @@ TMyFibATP::TMyFibATP(TMDIChild *owner)
 
 void TMyFibATP::Read(TCustomIniFile &ini, const std::string &section)
 {
-    X1 = ini.ReadFloat(section, "FibATPX1", 0.0);
-    Y1 = ini.ReadFloat(section, "FibATPY1", 0.0);
-    X2 = ini.ReadFloat(section, "FibATPX2", 0.0);
-    Y2 = ini.ReadFloat(section, "FibATPY2", 0.0);
-    X3 = ini.ReadFloat(section, "FibATPX3", 0.0);
-    Y3 = ini.ReadFloat(section, "FibATPY3", 0.0);
-    X4 = ini.ReadFloat(section, "FibATPX4", 0.0);
-    Y4 = ini.ReadFloat(section, "FibATPY4", 0.0);
-    Point = ReadTruncated(ini, section, "FibATPPoint");
-    Color = ini.ReadInteger(section, "FibATPColor", MainForm ? MainForm->FibAtpColor : 255);
-    ReadRows(ini, section, Use, Levels, kProjectionUse, kProjectionLevels);
+    ReadFourPointTool(ini, section, "FibATP", *this, MainForm ? MainForm->FibAtpColor : 255);
 }
 
 TMyFibEXT::TMyFibEXT(TMDIChild *owner)
@@ -35,15 +46,5 @@ TMyFibEXT::TMyFibEXT(TMDIChild *owner)
 
 void TMyFibEXT::Read(TCustomIniFile &ini, const std::string &section)
 {
-    X1 = ini.ReadFloat(section, "FibEXTX1", 0.0);
-    Y1 = ini.ReadFloat(section, "FibEXTY1", 0.0);
-    X2 = ini.ReadFloat(section, "FibEXTX2", 0.0);
-    Y2 = ini.ReadFloat(section, "FibEXTY2", 0.0);
-    X3 = ini.ReadFloat(section, "FibEXTX3", 0.0);
-    Y3 = ini.ReadFloat(section, "FibEXTY3", 0.0);
-    X4 = ini.ReadFloat(section, "FibEXTX4", 0.0);
-    Y4 = ini.ReadFloat(section, "FibEXTY4", 0.0);
-    Point = ReadTruncated(ini, section, "FibEXTPoint");
-    Color = ini.ReadInteger(section, "FibEXTColor", MainForm ? MainForm->FibExtColor : 255);
-    ReadRows(ini, section, Use, Levels, kProjectionUse, kProjectionLevels);
+    ReadFourPointTool(ini, section, "FibEXT", *this, MainForm ? MainForm->FibExtColor : 255);
 }
