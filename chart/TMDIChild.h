@@ -290,13 +290,9 @@ class TMDIChild : public QWidget, public IChartWindow
     bool Monthly = false;
     bool Quarterly = false;
     bool Yearly = false;
-    // Loader working state (used only while LoadBars builds bars).
-    std::array<TDateTime, 3> LoaderDates{};
-    std::uint16_t LoaderDay = 0, LoaderMonth = 0, LoaderYear = 0;
+    // Last reader bar that passed the loader's checks (chart titles, system reports); the
+    // loader's other working state lives in the loader itself.
     TDateTime LastRecordDate = 0;
-    std::array<TDateTime, 3> LoaderDates2{};
-    std::array<std::uint16_t, 13> LoaderWords{};
-    std::array<double, 3> LoaderValues{};
     double LastClose = 0;
     double PrevClose = 0;
     TDateTime CutDate = 0;
@@ -415,7 +411,9 @@ class TMDIChild : public QWidget, public IChartWindow
     TMyKeyReversalDay *MyKeyReversalDay = nullptr;
     std::unique_ptr<TIniFile> ChartIni;   // the pass-2 chart INI while the chart opens
     std::unique_ptr<TMemIniFile> SaveIni; // the per-period chart INI while the chart is saved
-    int FirstRecordTime = 0, LastRecordTime = 0, BarSpacing = 0;
+    // Intraday loads: the earliest and latest bar time (HHMM) and the smallest step between two
+    // bar times; scrolling continues blank bars with them (a close of 16:00 before any load).
+    int FirstRecordTime = 0, LastRecordTime = 1600, BarSpacing = 0;
     int BarMinutes = 0;
     bool TCIOn = false;
     bool JolvOn = false;
@@ -492,11 +490,6 @@ class TMDIChild : public QWidget, public IChartWindow
     TDateTime LastBarDate = 0;   // reader bar being handled; after a load, where blank bars go on
     TDateTime FirstDataDate = 0; // first reader bar of the load (base of the progress meter)
     TDateTime ExpectedDate = 0;  // daily charts: the next day still owed a bar
-    TDateTime LastReadDate = 0;  // last reader bar that passed the checks (titles, reports)
-    // Intraday: earliest and latest bar time of the load and the smallest step between bars.
-    int SessionOpenTime = 0;
-    int SessionCloseTime = 1600;
-    int BarStep = 0;
     // The reader-bar buffer ReadComm fills; after an intraday load its time field holds the
     // running time from which scrolling continues blank bars. FillerBar: a daily gap bar as the
     // trading systems get it.

@@ -103,7 +103,7 @@ void TMDIChild::LoadBars()
     // DMI, MACD, parabolic, CCI, ADX, momentum, swing, money flow, TCI system, DDS system, key
     // reversal day. Each class joins this list when it lands.
     Chart1->SetScaleLastPage(true);
-    LastReadDate = 0;
+    LastRecordDate = 0;
     ExpectedDate = 0;
     zarvoRefusedShown_ = false;
 
@@ -196,14 +196,14 @@ void TMDIChild::LoadBars()
         LastBarDate = state.LastBarDate;
         FirstDataDate = state.FirstDataDate;
         ExpectedDate = state.ExpectedDate;
-        LastReadDate = state.LastReadDate;
+        LastRecordDate = state.LastReadDate;
         LastClose = state.LastClose;
         PrevClose = state.PrevClose;
         CutDate = state.CutDate;
         LastLoadEnd = state.PrevLoadEnd;
-        SessionOpenTime = state.SessionOpenTime;
-        SessionCloseTime = state.SessionCloseTime;
-        BarStep = state.BarStep;
+        FirstRecordTime = state.SessionOpenTime;
+        LastRecordTime = state.SessionCloseTime;
+        BarSpacing = state.BarStep;
         ReaderBarBuffer = state.Buffer;
         FillerBar = state.FillerBar;
     };

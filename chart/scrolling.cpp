@@ -142,8 +142,8 @@ void TMDIChild::Chart1Scroll()
     AllBeforeDrawValues(Bars.get());
 
     const chart::BarPeriod period = PeriodOf(*this);
-    chart::BlankBarClock clock{LastBarDate, ReaderBarBuffer.time, SessionOpenTime, SessionCloseTime,
-                               BarStep};
+    chart::BlankBarClock clock{LastBarDate, ReaderBarBuffer.time, FirstRecordTime, LastRecordTime,
+                               BarSpacing};
     while (std::ceil(Chart1->BottomAxis->Maximum()) > Bars->Count()) {
         long long serial = 0;
         int time = 0;

@@ -57,7 +57,7 @@ void TMDIChild::UpdateChartTitles()
     parts.period = Period();
     parts.dataType = DataType;
     parts.barMinutes = BarMinutes;
-    parts.lastReadDate = LastReadDate;
+    parts.lastReadDate = LastRecordDate;
     parts.lastClose = LastClose;
     parts.prevClose = PrevClose;
     parts.termShown = ShowIMT || ShowMDM || ShowLNG;

@@ -245,7 +245,7 @@ TEST_F(RecalcTest, CutDateStepsWithEachRecalculation)
     c->RecalcChart(nullptr);
     EXPECT_EQ(c->Volumes->size(), 2u);
     EXPECT_EQ(c->CutDate, D(20040107));
-    EXPECT_EQ(c->LastReadDate, D(20040106));
+    EXPECT_EQ(c->LastRecordDate, D(20040106));
     c->RecalcChart(nullptr);
     EXPECT_EQ(c->Volumes->size(), 3u);
     EXPECT_EQ(c->CutDate, D(20040108));
@@ -304,7 +304,7 @@ TEST_F(RecalcTest, IntradayChartTimesAndConversions)
     c->BarMinutes = 15;
     c->RecalcChart(nullptr);
     EXPECT_THAT(*c->BarTimes, ElementsAre(930, 945, 1000, 1015, 1030));
-    EXPECT_EQ(c->BarStep, 15);
+    EXPECT_EQ(c->BarSpacing, 15);
     EXPECT_EQ(c->ReaderBarBuffer.time, 1030);
     const TDateTime at945 = D(20040105) + EncodeTime(9, 45, 0, 0);
     EXPECT_DOUBLE_EQ(c->BarToDateTime(1.4), at945);
