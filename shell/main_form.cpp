@@ -161,23 +161,12 @@ void TMainForm::FormCreate()
     closeQueryDone_ = false;
 }
 
-bool TMainForm::StartUpdateCheck()
-{
-    // The update check thread is not part of this program yet; nothing is started.
-    return false;
-}
-
 void TMainForm::FormShow()
 {
     try {
         TIniFile update(UpdateIniPath());
+        // The daily check itself (and its CkUpdateDate) comes with the update-check thread.
         AutoUpdateCheck = update.ReadBool("CkUpdate", "AutoUpdateCheck", true);
-        if (AutoUpdateCheck) {
-            int last = update.ReadInteger("CkUpdate", "CkUpdateDate", 0);
-            int today = int(std::trunc(Date()));
-            if (last < today && StartUpdateCheck())
-                update.WriteInteger("CkUpdate", "CkUpdateDate", today);
-        }
     } catch (const std::exception &e) {
         ShowException(e);
     }

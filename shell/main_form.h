@@ -185,7 +185,6 @@ private:
     void WriteChildren(TIniFile &ini);
     void RestoreComboBox();
     void SaveComboBox();
-    bool StartUpdateCheck();
     void BindDataSourceCommands();
     void RunCommand(void (TMainForm::*command)());
     void RunDataFolderCommand(const std::string &startFolder);
