@@ -25,7 +25,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <clocale>
-#include <cmath>
 
 namespace {
 // The store of the window placement, the chart font and the portfolio list.
