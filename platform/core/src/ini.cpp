@@ -7,7 +7,8 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 std::string_view TrimLeftView(std::string_view s)
 {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
@@ -15,49 +16,113 @@ std::string_view TrimLeftView(std::string_view s)
     return s;
 }
 
-std::string_view StripCr(std::string_view line)
+// Names match without regard to ASCII case: the index holds them in upper case.
+std::string Folded(std::string_view name)
 {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.remove_suffix(1);
-    return line;
+    return UpperCase(name);
 }
+
+// Calls f with each line of text. Files edited on other systems end their lines in CR LF, LF or
+// a lone CR, and all three are line ends here.
+template <class F> void ForEachLine(std::string_view text, F f)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            f(text.substr(pos));
+            return;
+        }
+        f(text.substr(pos, end - pos));
+        const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        pos = end + (crLf ? 2 : 1);
+    }
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 } // namespace
+
+// --- IniDocument::Section ----------------------------------------------------------------
+
+const IniDocument::Entry *IniDocument::Section::Find(std::string_view key) const
+{
+    auto it = keys_.find(Folded(key));
+    return it == keys_.end() ? nullptr : &*it->second;
+}
+
+void IniDocument::Section::Append(Entry entry)
+{
+    const bool raw = entry.raw;
+    entries.push_back(std::move(entry));
+    if (raw)
+        return;
+    lastKey_ = std::prev(entries.end());
+    hasKey_ = true;
+    keys_.try_emplace(Folded(lastKey_->key), lastKey_);
+}
+
+void IniDocument::Section::Reindex()
+{
+    keys_.clear();
+    hasKey_ = false;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        if (it->raw)
+            continue;
+        keys_.try_emplace(Folded(it->key), it);
+        lastKey_ = it;
+        hasKey_ = true;
+    }
+}
+
+// --- IniDocument -------------------------------------------------------------------------
+
+IniDocument::Section &IniDocument::AddSection(std::string name)
+{
+    Section &s = sections_.emplace_back();
+    s.name = std::move(name);
+    index_[Folded(s.name)].push_back(std::prev(sections_.end()));
+    return s;
+}
+
+void IniDocument::Clear()
+{
+    sections_.clear();
+    index_.clear();
+}
 
 void IniDocument::Parse(std::string_view text)
 {
-    sections_.clear();
-    size_t pos = 0;
+    Clear();
+    if (text.starts_with(kUtf8Bom))
+        text.remove_prefix(kUtf8Bom.size());
     Section *current = nullptr;
-    while (pos <= text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string_view line = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
-        pos = (nl == std::string_view::npos) ? text.size() + 1 : nl + 1;
-        line = StripCr(line);
+    ForEachLine(text, [&](std::string_view line) {
         std::string trimmed = Trim(line);
         if (trimmed.empty())
-            continue;
+            return;
         if (trimmed.front() == '[') {
-            size_t close = trimmed.find(']');
-            std::string name = Trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-            sections_.push_back(Section{name, {}});
-            current = &sections_.back();
-            continue;
+            // Text after the ']' is no key of the section; it stays in the file as it stood.
+            const size_t close = trimmed.find(']');
+            const bool closed = close != std::string::npos;
+            current = &AddSection(Trim(trimmed.substr(1, closed ? close - 1 : std::string::npos)));
+            if (closed)
+                current->headerTail = trimmed.substr(close + 1);
+            return;
         }
-        if (!current) {
-            sections_.push_back(Section{"", {}}); // lines before the first section
-            current = &sections_.back();
-        }
+        if (!current)
+            current = &AddSection(""); // lines before the first section
         size_t eq = trimmed.find('=');
         if (trimmed.front() == ';' || eq == std::string::npos || eq == 0) {
-            current->entries.push_back(Entry{std::string(line), "", true});
-            continue;
+            current->Append(Entry{std::string(line), "", true});
+            return;
         }
         // The value keeps its text as it stands, so that rewriting the file for another key
         // changes nothing else; readers get it trimmed.
         std::string_view rest = TrimLeftView(line);
         size_t rawEq = rest.find('=');
-        current->entries.push_back(Entry{Trim(rest.substr(0, rawEq)), std::string(rest.substr(rawEq + 1)), false});
-    }
+        current->Append(
+            Entry{Trim(rest.substr(0, rawEq)), std::string(rest.substr(rawEq + 1)), false});
+    });
 }
 
 std::string IniDocument::Serialize() const
@@ -65,7 +130,7 @@ std::string IniDocument::Serialize() const
     std::string out;
     for (const Section &s : sections_) {
         if (!(s.name.empty() && &s == &sections_.front()))
-            out += "[" + s.name + "]\r\n";
+            out += "[" + s.name + "]" + s.headerTail + "\r\n";
         for (const Entry &e : s.entries) {
             if (e.raw)
                 out += e.key + "\r\n";
@@ -79,32 +144,25 @@ std::string IniDocument::Serialize() const
 
 const IniDocument::Section *IniDocument::FindSection(std::string_view name) const
 {
-    for (const Section &s : sections_)
-        if (SameText(s.name, name))
-            return &s;
-    return nullptr;
+    auto it = index_.find(Folded(name));
+    return it == index_.end() ? nullptr : &*it->second.front();
 }
 
 IniDocument::Section *IniDocument::FindSection(std::string_view name)
 {
-    for (Section &s : sections_)
-        if (SameText(s.name, name))
-            return &s;
-    return nullptr;
+    auto it = index_.find(Folded(name));
+    return it == index_.end() ? nullptr : &*it->second.front();
 }
 
-const IniDocument::Entry *IniDocument::FindEntry(std::string_view section, std::string_view key) const
+const IniDocument::Entry *IniDocument::FindEntry(std::string_view section,
+                                                 std::string_view key) const
 {
     const Section *s = FindSection(section);
-    if (!s)
-        return nullptr;
-    for (const Entry &e : s->entries)
-        if (!e.raw && SameText(e.key, key))
-            return &e;
-    return nullptr;
+    return s ? s->Find(key) : nullptr;
 }
 
-bool IniDocument::ReadValue(std::string_view section, std::string_view key, std::string &value) const
+bool IniDocument::ReadValue(std::string_view section, std::string_view key,
+                            std::string &value) const
 {
     const Entry *e = FindEntry(section, key);
     if (!e)
@@ -116,35 +174,27 @@ bool IniDocument::ReadValue(std::string_view section, std::string_view key, std:
 void IniDocument::WriteValue(std::string_view section, std::string_view key, std::string_view value)
 {
     Section *s = FindSection(section);
-    if (!s) {
-        sections_.push_back(Section{std::string(section), {}});
-        s = &sections_.back();
-    }
-    for (Entry &e : s->entries) {
-        if (!e.raw && SameText(e.key, key)) {
-            e.value = std::string(value);
-            return;
-        }
+    if (!s)
+        s = &AddSection(std::string(section));
+    if (auto it = s->keys_.find(Folded(key)); it != s->keys_.end()) {
+        it->second->value = std::string(value);
+        return;
     }
     // After the last key: trailing comment lines stay after it.
-    auto insertAt = s->entries.end();
-    for (auto it = s->entries.begin(); it != s->entries.end(); ++it)
-        if (!it->raw)
-            insertAt = it + 1;
-    if (insertAt == s->entries.end() || s->entries.empty())
-        s->entries.push_back(Entry{std::string(key), std::string(value), false});
-    else
-        s->entries.insert(insertAt, Entry{std::string(key), std::string(value), false});
+    auto at = s->hasKey_ ? std::next(s->lastKey_) : s->entries.end();
+    s->lastKey_ = s->entries.insert(at, Entry{std::string(key), std::string(value), false});
+    s->hasKey_ = true;
+    s->keys_.emplace(Folded(key), s->lastKey_);
 }
 
 void IniDocument::EraseSection(std::string_view section)
 {
-    for (auto it = sections_.begin(); it != sections_.end();) {
-        if (SameText(it->name, section))
-            it = sections_.erase(it);
-        else
-            ++it;
-    }
+    auto it = index_.find(Folded(section));
+    if (it == index_.end())
+        return;
+    for (auto s : it->second)
+        sections_.erase(s);
+    index_.erase(it);
 }
 
 void IniDocument::DeleteKey(std::string_view section, std::string_view key)
@@ -152,7 +202,8 @@ void IniDocument::DeleteKey(std::string_view section, std::string_view key)
     Section *s = FindSection(section);
     if (!s)
         return;
-    std::erase_if(s->entries, [&](const Entry &e) { return !e.raw && SameText(e.key, key); });
+    if (s->entries.remove_if([&](const Entry &e) { return !e.raw && SameText(e.key, key); }))
+        s->Reindex();
 }
 
 std::vector<std::string> IniDocument::SectionNames() const
@@ -174,10 +225,20 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
     return out;
 }
 
-namespace ini_value {
-int ToInt(const std::string &text, int fallback) { return StrToIntDef(text, fallback); }
-double ToFloat(const std::string &text, double fallback) { return StrToFloatDef(text, fallback); }
-std::string FromFloat(double value) { return FloatToStr(value); }
+namespace ini_value
+{
+int ToInt(const std::string &text, int fallback)
+{
+    return StrToIntDef(text, fallback);
+}
+double ToFloat(const std::string &text, double fallback)
+{
+    return StrToFloatDef(text, fallback);
+}
+std::string FromFloat(double value)
+{
+    return FloatToStr(value);
+}
 } // namespace ini_value
 
 std::string TCustomIniFile::ReadString(std::string_view section, std::string_view key,
@@ -252,7 +313,10 @@ std::vector<std::string> TCustomIniFile::ReadSection(std::string_view section)
     return ForRead().KeyNames(section);
 }
 
-std::vector<std::string> TCustomIniFile::ReadSections() { return ForRead().SectionNames(); }
+std::vector<std::string> TCustomIniFile::ReadSections()
+{
+    return ForRead().SectionNames();
+}
 
 std::vector<std::string> TCustomIniFile::ReadSectionValues(std::string_view section)
 {
@@ -280,7 +344,8 @@ void TCustomIniFile::DeleteKey(std::string_view section, std::string_view key)
 
 TIniFile::Stamp TIniFile::StampOf(const std::string &path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     Stamp s;
     if (::stat(path.c_str(), &st) != 0)
         return s;
@@ -338,4 +403,7 @@ TMemIniFile::TMemIniFile(const std::string &fileName) : TCustomIniFile(ResolveAn
         doc_.Parse(text);
 }
 
-void TMemIniFile::UpdateFile() { AtomicWriteFile(FileName(), doc_.Serialize()); }
+void TMemIniFile::UpdateFile()
+{
+    AtomicWriteFile(FileName(), doc_.Serialize());
+}

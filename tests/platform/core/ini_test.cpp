@@ -133,3 +133,71 @@ TEST_F(IniFileTest, CommentsAndDuplicatesSurviveAWrite)
     EXPECT_EQ(Slurp(Path("e.ini")), "; user note\r\n\r\n[A]\r\nx=1\r\ny=3\r\n;keep me\r\n\r\n"
                                     "[a]\r\nx=2\r\n\r\n");
 }
+
+TEST_F(IniFileTest, EveryLineEndAndAByteOrderMarkReadAlike)
+{
+    // A file saved by another editor: the first write must keep every key it holds.
+    struct Case {
+        const char *what, *bom, *eol;
+    } cases[] = {
+        {"CR LF", "", "\r\n"},
+        {"LF", "", "\n"},
+        {"CR", "", "\r"},
+        {"BOM CR LF", "\xEF\xBB\xBF", "\r\n"},
+        {"BOM CR", "\xEF\xBB\xBF", "\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string e = c.eol;
+        Write("s.ini", c.bom + ("[Params]" + e + "ExitOK=0" + e + "MaxP=200" + e + e + "[COLORS]" +
+                                e + "KRDColor=7" + e));
+        TIniFile ini(Path("s.ini"));
+        EXPECT_FALSE(ini.ReadBool("Params", "ExitOK", true));
+        EXPECT_EQ(ini.ReadInteger("Params", "MaxP", 135), 200);
+        EXPECT_EQ(ini.ReadInteger("COLORS", "KRDColor", 255), 7);
+        ini.WriteBool("Params", "ExitOK", true);
+        EXPECT_EQ(Slurp(Path("s.ini")),
+                  "[Params]\r\nExitOK=1\r\nMaxP=200\r\n\r\n[COLORS]\r\nKRDColor=7\r\n\r\n");
+    }
+    // Line ends mixed in one file.
+    Write("m.ini", "[A]\rx=1\r\ny=2\nz=3");
+    TIniFile mixed(Path("m.ini"));
+    EXPECT_EQ(mixed.ReadSection("A"), (std::vector<std::string>{"x", "y", "z"}));
+}
+
+TEST_F(IniFileTest, TextAfterASectionHeaderStaysAndTheNextKeyReads)
+{
+    Write("h.ini", "[A] ; note\r\nx=1\r\n[B]y=2\rz=3\r\n");
+    TIniFile ini(Path("h.ini"));
+    EXPECT_EQ(ini.ReadInteger("A", "x", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("B", "y", -1), -1); // not a key: it stands on the header line
+    EXPECT_EQ(ini.ReadInteger("B", "z", 0), 3);
+    ini.WriteInteger("A", "w", 4);
+    EXPECT_EQ(Slurp(Path("h.ini")), "[A] ; note\r\nx=1\r\nw=4\r\n\r\n[B]y=2\r\nz=3\r\n\r\n");
+}
+
+TEST_F(IniFileTest, LookupsFollowEveryChangeOfTheFile)
+{
+    Write("i.ini", "[T]\r\na=1\r\nB=2\r\nb=3\r\n; tail\r\n[U]\r\nu=1\r\n[t]\r\nc=4\r\n");
+    TMemIniFile ini(Path("i.ini"));
+    EXPECT_EQ(ini.ReadInteger("t", "b", 0), 2); // the first of two same-named keys
+    ini.DeleteKey("T", "b");                    // deletes both
+    EXPECT_FALSE(ini.ValueExists("T", "B"));
+    ini.WriteInteger("T", "d", 5); // after the last key left, before the comment
+    ini.EraseSection("t");         // both sections named T
+    EXPECT_FALSE(ini.SectionExists("T"));
+    ini.WriteInteger("T", "e", 6); // a new section goes last
+    ini.WriteInteger("U", "v", 2);
+    ini.UpdateFile();
+    EXPECT_EQ(Slurp(Path("i.ini")), "[U]\r\nu=1\r\nv=2\r\n\r\n[T]\r\ne=6\r\n\r\n");
+
+    Write("j.ini", "[T]\r\na=1\r\nb=2\r\n; tail\r\n");
+    TMemIniFile j(Path("j.ini"));
+    j.DeleteKey("T", "b");
+    j.WriteInteger("T", "c", 3);
+    j.DeleteKey("T", "a");
+    j.DeleteKey("T", "c");
+    j.WriteInteger("T", "d", 4); // no key left: after the comment
+    j.UpdateFile();
+    EXPECT_EQ(Slurp(Path("j.ini")), "[T]\r\n; tail\r\nd=4\r\n\r\n");
+}

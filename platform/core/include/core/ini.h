@@ -6,14 +6,19 @@
 // TIniFile writes every change through to disk at once and always reads what is on disk now,
 // so two objects on one file see each other's writes. TMemIniFile keeps the file in memory and
 // writes it whole on UpdateFile. Every write replaces the file atomically.
+#include <iterator>
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-// The ordered image of one INI file.
-class IniDocument {
-public:
+// The ordered image of one INI file, indexed by section and key name so that a read or a
+// write costs the same however many sections the file holds.
+class IniDocument
+{
+  public:
     struct Entry {
         std::string key;
         std::string value;
@@ -21,9 +26,30 @@ public:
     };
     struct Section {
         std::string name;
-        std::vector<Entry> entries;
+        std::string headerTail; // text after the ']' of its header line, written back unchanged
+        std::list<Entry> entries;
+
+        Section() = default;
+        Section(const Section &) = delete; // the index points into its own entries
+        Section &operator=(const Section &) = delete;
+        const Entry *Find(std::string_view key) const;
+
+      private:
+        friend class IniDocument;
+        void Append(Entry entry);
+        void Reindex();
+        // The first entry of each key name (upper case), and the last key line, after which a
+        // new key goes.
+        std::unordered_map<std::string, std::list<Entry>::iterator> keys_;
+        std::list<Entry>::iterator lastKey_;
+        bool hasKey_ = false;
     };
 
+    IniDocument() = default;
+    IniDocument(const IniDocument &) = delete;
+    IniDocument &operator=(const IniDocument &) = delete;
+
+    // Lines may end in CR LF, LF or CR alone; a UTF-8 byte order mark at the start is skipped.
     void Parse(std::string_view text);
     std::string Serialize() const;
 
@@ -38,23 +64,28 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     std::vector<std::string> SectionNames() const;
     std::vector<std::string> KeyNames(std::string_view section) const;
-    const std::vector<Section> &Sections() const { return sections_; }
-    void Clear() { sections_.clear(); }
+    void Clear();
 
-private:
-    std::vector<Section> sections_;
+  private:
+    Section &AddSection(std::string name);
+    std::list<Section> sections_;
+    // Every section of each name (upper case) in file order: the first one answers, an erase
+    // removes them all.
+    std::unordered_map<std::string, std::vector<std::list<Section>::iterator>> index_;
 };
 
 // Value encodings shared by both INI classes.
-namespace ini_value {
+namespace ini_value
+{
 constexpr size_t kMaxValueLength = 2047; // what a 2048-character buffer holds
 int ToInt(const std::string &text, int fallback);
 double ToFloat(const std::string &text, double fallback);
 std::string FromFloat(double value); // the general 15-digit form
 } // namespace ini_value
 
-class TCustomIniFile {
-public:
+class TCustomIniFile
+{
+  public:
     explicit TCustomIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
     virtual ~TCustomIniFile() = default;
     TCustomIniFile(const TCustomIniFile &) = delete;
@@ -82,27 +113,28 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     virtual void UpdateFile() = 0;
 
-protected:
+  protected:
     virtual const IniDocument &ForRead() = 0;
     virtual IniDocument &BeginWrite() = 0;
     virtual void EndWrite() = 0;
 
-private:
+  private:
     std::string fileName_;
 };
 
-class TIniFile : public TCustomIniFile {
-public:
+class TIniFile : public TCustomIniFile
+{
+  public:
     // The name is resolved in its folder without regard to case.
     explicit TIniFile(const std::string &fileName);
     void UpdateFile() override {}
 
-protected:
+  protected:
     const IniDocument &ForRead() override;
     IniDocument &BeginWrite() override;
     void EndWrite() override;
 
-private:
+  private:
     void Refresh();
     IniDocument doc_;
     struct Stamp {
@@ -115,19 +147,20 @@ private:
     static Stamp StampOf(const std::string &path);
 };
 
-class TMemIniFile : public TCustomIniFile {
-public:
+class TMemIniFile : public TCustomIniFile
+{
+  public:
     explicit TMemIniFile(const std::string &fileName);
     // Writes the whole image to the file; throws Exception when it cannot, and the file then
     // keeps its old content.
     void UpdateFile() override;
     const IniDocument &Document() const { return doc_; }
 
-protected:
+  protected:
     const IniDocument &ForRead() override { return doc_; }
     IniDocument &BeginWrite() override { return doc_; }
     void EndWrite() override {}
 
-private:
+  private:
     IniDocument doc_;
 };
