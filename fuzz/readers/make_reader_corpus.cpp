@@ -1,0 +1,146 @@
+// Writes the seed corpus of the reader fuzz targets: for every reader a few small vendor folders
+// built from the byte layouts, each packed into one input (file_set.h).
+//   make_reader_corpus <output folder>     writes <output folder>/<reader>/<seed>
+#include "file_set.h"
+#include "vendor_files.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace varnak::vendorfiles;
+using varnak::fuzz::PackedFile;
+using varnak::fuzz::PackFileSet;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+fs::path g_root;
+
+void Seed(const char *reader, const char *name, const std::vector<PackedFile> &files,
+          const std::string &prefix = "")
+{
+    const fs::path folder = g_root / reader;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    const std::string bytes = prefix + PackFileSet(files);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+DtaBar Dta(int32_t date, uint32_t close)
+{
+    DtaBar b;
+    b.date = date;
+    b.open = close - 5;
+    b.high = close + 10;
+    b.low = close - 10;
+    b.close = close;
+    b.totalVolume = 5000;
+    b.totalOpenInterest = 6000;
+    b.contractVolume = 50;
+    b.contractOpenInterest = 60;
+    return b;
+}
+
+Dt2Bar Dt2(int32_t date, int32_t close)
+{
+    Dt2Bar b;
+    b.date = date;
+    b.open = close - 5;
+    b.high = close + 10;
+    b.low = close - 10;
+    b.close = close;
+    b.contractVolume = 10;
+    b.totalVolume = 100;
+    return b;
+}
+
+void CsiSeeds()
+{
+    Qmaster2Entry q2;
+    q2.vendor = 1;
+    q2.contract = 202612;
+    q2.code = 2;
+    q2.name = "Crude Oil";
+    q2.symbol = "CL";
+    Qmaster2Entry bonds = q2;
+    bonds.vendor = 1000;
+    bonds.code = -4;
+    bonds.name = "Treasury Bonds";
+    bonds.symbol = "US";
+    Seed("rdqmast", "qmaster2", {{"QMASTER2", Qmaster2Record(q2) + Qmaster2Record(bonds)},
+                                 {"F001.DT2", Dt2Header() + Dt2Record(Dt2(20261201, 3050)) +
+                                                  Dt2Record(Dt2(20261202, 3075))},
+                                 {"F1000.DTA", DtaHeader(true) + DtaRecord(Dta(20261201, 14516), true)}});
+    QmasterEntry q;
+    q.vendor = "0101";
+    q.name = "Soybeans";
+    q.month = "01";
+    q.year = "27";
+    q.code = "-1";
+    q.symbol = "S";
+    Seed("rdqmast", "qmaster", {{"QMASTER", QmasterRecord(q)},
+                                {"F101.DTA", DtaHeader(false) + DtaRecord(Dta(20261201, 10202), false) +
+                                                 DtaRecord(Dta(20261202, 10204), false)},
+                                {"SUB/QMASTER2", Qmaster2Record(q2)},
+                                {"SUB/F001.DT2", Dt2Header() + Dt2Record(Dt2(20261203, 3000))}});
+}
+
+MasterEntry Master(uint8_t file, const char *name, uint8_t length, uint8_t fields)
+{
+    MasterEntry e;
+    e.fileNumber = file;
+    e.name = name;
+    e.recordLength = length;
+    e.fieldCount = fields;
+    e.firstDate = 1150102;
+    e.lastDate = 1261211;
+    e.symbol = "CN";
+    return e;
+}
+
+void MasterSeeds()
+{
+    const std::string master =
+        MasterFile({Master(1, "CORN", 28, 7), Master(2, "LEAN HOGS", 24, 6), Master(3, "GOLD", 32, 8)});
+    std::string header(28, '\0');
+    header[0] = 3;
+    const std::string f1 = header + DatRecord({1261210, 4.5f, 4.6f, 4.4f, 4.55f, 1500, 25000}, 28) +
+                           DatRecord({1261211, 32767.0f, 0, 0, 0, 0, 0}, 28) +
+                           DatRecord({1261212, 4.55f, 4.7f, 4.5f, 4.6f, 1700, 25100}, 28);
+    const std::string f2 = DatRecord({1260105, 85.5f, 86.0f, 85.0f, 85.75f, 12000}, 24);
+    const std::string f3 = DatRecord({401231, 1800, 1810, 1790, 1805, 300, 400, 0}, 32);
+    const std::string dop = "\"DATE\",0,0\r\n\"OPEN\",0,0\r\n\"HIGH\",0,0\r\n\"LOW\",0,0\r\n"
+                            "\"CLOSE\",-3,0\r\n\"VOL\",0,0\r\n\"OI\",0,0\r\n";
+    const std::vector<PackedFile> folder = {{"MASTER", master},       {"F1.DOP", dop},
+                                            {"ALLDATA.DOP", DefaultDescription()},
+                                            {"F1.DAT", f1},           {"F2.DAT", f2},
+                                            {"F3.DAT", f3}};
+    Seed("rdmaster", "master", folder);
+    Seed("rdmsexp", "master", folder);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    try {
+        g_root = argv[1];
+        fs::create_directories(g_root);
+        CsiSeeds();
+        MasterSeeds();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "make_reader_corpus: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
