@@ -1,4 +1,5 @@
 // The program entry: the splash form, the main window, one second of splash, the event loop.
+#include "core/files.h"
 #include "main_form.h"
 #include "splash_form.h"
 #include "ui/application.h"
@@ -6,6 +7,7 @@
 
 #include <QThread>
 #include <memory>
+#include <string>
 
 // The message boxes the loaded libraries show of their own (the reader's "Data Error" box,
 // the turning-point library's reports) come here, found by name at run time. A null caption
@@ -13,6 +15,15 @@
 extern "C" int VarnakLibraryMessageBox(const char *text, const char *caption)
 {
     return MessageBox(text ? text : "", caption ? caption : "Error", MB_OK);
+}
+
+// The program folder as the loaded libraries ask for it (the readers find their vendor name
+// lists there); the text stays valid until the next call.
+extern "C" const char *VarnakProgramFolder()
+{
+    static std::string folder;
+    folder = ProgramFolder();
+    return folder.c_str();
 }
 
 int main(int argc, char **argv)

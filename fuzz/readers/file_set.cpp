@@ -94,8 +94,8 @@ void WriteFileSet(const std::vector<PackedFile> &files, const std::string &dataF
     }
     for (const PackedFile &file : files) {
         const bool program = file.name[0] == '^';
-        const fs::path path =
-            fs::path(program ? programFolder : dataFolder) / (program ? file.name.substr(1) : file.name);
+        const fs::path path = fs::path(program ? programFolder : dataFolder) /
+                              (program ? file.name.substr(1) : file.name);
         fs::create_directories(path.parent_path(), error);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(file.content.data(), std::streamsize(file.content.size()));

@@ -73,10 +73,11 @@ void CsiSeeds()
     bonds.code = -4;
     bonds.name = "Treasury Bonds";
     bonds.symbol = "US";
-    Seed("rdqmast", "qmaster2", {{"QMASTER2", Qmaster2Record(q2) + Qmaster2Record(bonds)},
-                                 {"F001.DT2", Dt2Header() + Dt2Record(Dt2(20261201, 3050)) +
-                                                  Dt2Record(Dt2(20261202, 3075))},
-                                 {"F1000.DTA", DtaHeader(true) + DtaRecord(Dta(20261201, 14516), true)}});
+    Seed("rdqmast", "qmaster2",
+         {{"QMASTER2", Qmaster2Record(q2) + Qmaster2Record(bonds)},
+          {"F001.DT2",
+           Dt2Header() + Dt2Record(Dt2(20261201, 3050)) + Dt2Record(Dt2(20261202, 3075))},
+          {"F1000.DTA", DtaHeader(true) + DtaRecord(Dta(20261201, 14516), true)}});
     QmasterEntry q;
     q.vendor = "0101";
     q.name = "Soybeans";
@@ -84,11 +85,12 @@ void CsiSeeds()
     q.year = "27";
     q.code = "-1";
     q.symbol = "S";
-    Seed("rdqmast", "qmaster", {{"QMASTER", QmasterRecord(q)},
-                                {"F101.DTA", DtaHeader(false) + DtaRecord(Dta(20261201, 10202), false) +
-                                                 DtaRecord(Dta(20261202, 10204), false)},
-                                {"SUB/QMASTER2", Qmaster2Record(q2)},
-                                {"SUB/F001.DT2", Dt2Header() + Dt2Record(Dt2(20261203, 3000))}});
+    Seed("rdqmast", "qmaster",
+         {{"QMASTER", QmasterRecord(q)},
+          {"F101.DTA", DtaHeader(false) + DtaRecord(Dta(20261201, 10202), false) +
+                           DtaRecord(Dta(20261202, 10204), false)},
+          {"SUB/QMASTER2", Qmaster2Record(q2)},
+          {"SUB/F001.DT2", Dt2Header() + Dt2Record(Dt2(20261203, 3000))}});
 }
 
 MasterEntry Master(uint8_t file, const char *name, uint8_t length, uint8_t fields)
@@ -106,8 +108,8 @@ MasterEntry Master(uint8_t file, const char *name, uint8_t length, uint8_t field
 
 void MasterSeeds()
 {
-    const std::string master =
-        MasterFile({Master(1, "CORN", 28, 7), Master(2, "LEAN HOGS", 24, 6), Master(3, "GOLD", 32, 8)});
+    const std::string master = MasterFile(
+        {Master(1, "CORN", 28, 7), Master(2, "LEAN HOGS", 24, 6), Master(3, "GOLD", 32, 8)});
     std::string header(28, '\0');
     header[0] = 3;
     const std::string f1 = header + DatRecord({1261210, 4.5f, 4.6f, 4.4f, 4.55f, 1500, 25000}, 28) +
@@ -117,10 +119,9 @@ void MasterSeeds()
     const std::string f3 = DatRecord({401231, 1800, 1810, 1790, 1805, 300, 400, 0}, 32);
     const std::string dop = "\"DATE\",0,0\r\n\"OPEN\",0,0\r\n\"HIGH\",0,0\r\n\"LOW\",0,0\r\n"
                             "\"CLOSE\",-3,0\r\n\"VOL\",0,0\r\n\"OI\",0,0\r\n";
-    const std::vector<PackedFile> folder = {{"MASTER", master},       {"F1.DOP", dop},
-                                            {"ALLDATA.DOP", DefaultDescription()},
-                                            {"F1.DAT", f1},           {"F2.DAT", f2},
-                                            {"F3.DAT", f3}};
+    const std::vector<PackedFile> folder = {
+        {"MASTER", master}, {"F1.DOP", dop}, {"ALLDATA.DOP", DefaultDescription()},
+        {"F1.DAT", f1},     {"F2.DAT", f2},  {"F3.DAT", f3}};
     Seed("rdmaster", "master", folder);
     Seed("rdmsexp", "master", folder);
 }

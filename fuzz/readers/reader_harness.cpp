@@ -22,8 +22,8 @@ std::string &Root()
 {
     static std::string root = [] {
         std::error_code error;
-        const fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm")
-                                                                  : fs::temp_directory_path();
+        const fs::path base =
+            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
         return (base / ("varnak-fuzz-" + std::to_string(::getpid()))).string();
     }();
     return root;
@@ -76,7 +76,7 @@ Library &Load(const char *name)
     void *h = library.handle;
     Bind(h, library.ReadMaster, "ReadMaster");
     Bind(h, library.GetMenuLine, "GetMenuLine");
-    const char *textNames[8] = {"GetName",      "GetSymbol", "GetSymbolA",  "GetKWSymbolA",
+    const char *textNames[8] = {"GetName",        "GetSymbol", "GetSymbolA",  "GetKWSymbolA",
                                 "GetContractMon", "GetFormat", "GetFileName", "GetLongSymbol"};
     for (int k = 0; k < 8; ++k) {
         Bind(h, library.texts[k], textNames[k]);

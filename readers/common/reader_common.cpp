@@ -1,5 +1,5 @@
-#include <dlfcn.h>
 #include "reader_common.h"
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -457,12 +458,136 @@ std::string FindFileNoCase(const std::string &folder, const std::string &name)
     return best;
 }
 
+std::vector<std::string> ListRegularFiles(const std::string &folder, std::size_t limit,
+                                          bool *truncated)
+{
+    std::vector<std::string> names;
+    if (truncated != nullptr) {
+        *truncated = false;
+    }
+    DIR *dir = ::opendir(FolderPath(folder).c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.' &&
+            (entry->d_name[1] == '\0' || (entry->d_name[1] == '.' && entry->d_name[2] == '\0'))) {
+            continue;
+        }
+        if (IsRegularFile(JoinPath(folder, entry->d_name))) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    if (names.size() > limit) {
+        names.resize(limit);
+        if (truncated != nullptr) {
+            *truncated = true;
+        }
+    }
+    return names;
+}
+
+namespace
+{
+bool IsFolder(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string FindFolderNoCase(const std::string &folder, const std::string &name)
+{
+    const std::string exact = JoinPath(folder, name);
+    if (IsFolder(exact)) {
+        return exact;
+    }
+    DIR *dir = ::opendir(FolderPath(folder).c_str());
+    if (dir == nullptr) {
+        return {};
+    }
+    std::string best;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) != 0) {
+            continue;
+        }
+        const std::string candidate = JoinPath(folder, entry->d_name);
+        if (IsFolder(candidate) && (best.empty() || candidate < best)) {
+            best = candidate;
+        }
+    }
+    ::closedir(dir);
+    return best;
+}
+} // namespace
+
+std::string FindPathNoCase(const std::string &folder, const std::string &relative)
+{
+    std::string base = folder;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = relative.find_first_of("/\\", from);
+        if (slash == std::string::npos) {
+            return FindFileNoCase(base, relative.substr(from));
+        }
+        base = FindFolderNoCase(base, relative.substr(from, slash - from));
+        if (base.empty()) {
+            return {};
+        }
+        from = slash + 1;
+    }
+}
+
+bool HasExtension(const std::string &name, const char *extension)
+{
+    const std::size_t n = std::strlen(extension);
+    return name.size() > n && name[name.size() - n - 1] == '.' &&
+           ::strcasecmp(name.c_str() + name.size() - n, extension) == 0;
+}
+
+std::string ProgramFolder()
+{
+    using HostFolder = const char *(*)();
+    std::string folder;
+    if (void *symbol = dlsym(RTLD_DEFAULT, "VarnakProgramFolder")) {
+        const char *text = reinterpret_cast<HostFolder>(symbol)();
+        folder = text != nullptr ? text : "";
+    } else {
+        char path[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+        if (n > 0) {
+            folder.assign(path, std::size_t(n));
+            folder.erase(folder.find_last_of('/') + 1);
+        }
+    }
+    if (!folder.empty() && !EndsWithSeparator(folder)) {
+        folder += '/';
+    }
+    return folder;
+}
+
 bool InputFile::Open(const std::string &path)
 {
     Close();
-    // Vendor files are only ever read: read-only media must work.
-    file_ = std::fopen(path.c_str(), "rb");
+    notRegular_ = false;
+    // Vendor files are only ever read: read-only media must work. Only a regular file is data:
+    // a FIFO would block the opening (hence O_NONBLOCK), a device or a folder would be read
+    // without end or fail on every read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        notRegular_ = true;
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = ::fdopen(fd, "rb");
     if (file_ == nullptr) {
+        ::close(fd);
         return false;
     }
     constexpr std::size_t bufferSize = 1 << 16;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 // Stores the host's callback (null: messages go to standard error).
@@ -61,6 +62,21 @@ std::string FolderPath(const std::string &folder);
 // Whether `folder` ends with a path separator ('/' or the Windows '\').
 bool EndsWithSeparator(const std::string &folder);
 
+// The names of the regular files (links to regular files included) directly inside `folder`,
+// in byte order, so that a listing does not depend on the file system's order; at most `limit`
+// names (the rest are left out, and `truncated` says so when given).
+std::vector<std::string> ListRegularFiles(const std::string &folder, std::size_t limit,
+                                          bool *truncated = nullptr);
+// The path of `relative` ("A/AAPL.NDX": folders and then a file) inside `folder`, every part
+// matched without regard to case (an exact match wins); empty when there is no regular file.
+std::string FindPathNoCase(const std::string &folder, const std::string &relative);
+// Whether `name` ends with "." and `extension`, without regard to case.
+bool HasExtension(const std::string &name, const char *extension);
+
+// The program's own folder with a trailing separator: the host's (VarnakProgramFolder, found
+// by name in the host) or else the folder of the running executable.
+std::string ProgramFolder();
+
 // A data file opened read-only with a large buffer, read record by record.
 class InputFile
 {
@@ -70,7 +86,11 @@ class InputFile
     InputFile(const InputFile &) = delete;
     InputFile &operator=(const InputFile &) = delete;
 
+    // Opens a regular file; false when there is none at `path` or it is no regular file.
     bool Open(const std::string &path);
+    // Whether the last Open failed because `path` is something other than a regular file (a
+    // folder, a device, a FIFO): the reader reports that as a read error, not as a missing file.
+    bool NotRegular() const { return notRegular_; }
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
     // Bytes read, fewer than `size` only at the end of the file or on a read error.
@@ -82,7 +102,13 @@ class InputFile
   private:
     std::FILE *file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
+    bool notRegular_ = false;
 };
+
+// Records one ReadComm call passes over (empty, marked or undated) before it takes the data as
+// damaged and ends the bars with a read error: a file of nothing but such records must not
+// keep the host waiting.
+constexpr int kMaxSkippedRecords = 100000;
 
 // Creates `path` (which must not exist yet) holding exactly `data`; on any failure the partial
 // file is removed and false is returned.

@@ -118,17 +118,18 @@ std::string MasterPath(const std::string &folder)
     return path.empty() ? JoinPath(folder, "MASTER") : path;
 }
 
-// Writes the default description into a folder that has none. False (after a report) when
-// it could not be written.
+// Writes the default description into a folder that has none; false when it could not be
+// written (the caller reports, or stays silent where the folder is only being listed).
 bool WriteDefaultDescription(const std::string &path)
 {
-    if (WriteNewFile(path, std::string(kDefaultDescription, sizeof kDefaultDescription - 1))) {
-        return true;
-    }
-    if (!kExport) {
-        ReportDataError("Unable to write\n%s", path.c_str());
-    }
-    return false;
+    return WriteNewFile(path, std::string(kDefaultDescription, sizeof kDefaultDescription - 1));
+}
+
+// The message for a data file that could not be opened: a path that is there but is no regular
+// file (a folder, a device) is a read error, not a missing file.
+void ReportOpenFailure(const InputFile &file, const std::string &path)
+{
+    Complain(file.NotRegular() ? "Error reading\n%s" : "File not found\n%s", path.c_str());
 }
 
 // One description line: the column name (the characters after the first up to the one before
@@ -258,7 +259,7 @@ int ReadMaster(const char *folder, ReportCallback report)
             if (kExport) {
                 ReportMessage("no data on \n%s", path.c_str());
             } else {
-                ReportDataError("File not found\n%s", path.c_str());
+                ReportOpenFailure(file, path);
             }
             return 0;
         }
@@ -461,11 +462,7 @@ int OpenComm(const char *folder, int item)
             g_pricePath = JoinPath(given, name);
         }
         if (!g_priceFile.Open(g_pricePath)) {
-            if (kExport) {
-                ReportMessage("File not found\n%s", g_pricePath.c_str());
-            } else {
-                ReportDataError("File not found\n%s", g_pricePath.c_str());
-            }
+            ReportOpenFailure(g_priceFile, g_pricePath);
             return 0;
         }
         if (g_recordLength < 4) {
@@ -493,9 +490,15 @@ int ReadComm(ReaderBar *bar)
         return 0;
     }
     unsigned char record[256];
-    for (;;) {
-        // A short read, a partial last record included, ends the data.
-        if (g_priceFile.Read(record, g_recordLength) != std::size_t(g_recordLength)) {
+    for (int skipped = 0;; ++skipped) {
+        // A short read, a partial last record included, ends the data; a read error, or a run
+        // of records that are all empty or undated beyond any real file, is reported.
+        const bool whole = skipped <= kMaxSkippedRecords &&
+                           g_priceFile.Read(record, g_recordLength) == std::size_t(g_recordLength);
+        if (!whole) {
+            if (skipped > kMaxSkippedRecords || g_priceFile.Failed()) {
+                Complain("Error reading\n%s", g_pricePath.c_str());
+            }
             g_priceFile.Close();
             return 0;
         }
@@ -551,4 +554,3 @@ double Dconv(int item, double raw)
 }
 
 } // extern "C"
-

@@ -267,7 +267,11 @@ void SetPrices(uint32_t open, uint32_t high, uint32_t low, uint32_t close)
 int ReadDtaBar(ReaderBar *out)
 {
     unsigned char r[kDtaRecord];
-    for (;;) {
+    for (int skipped = 0;; ++skipped) {
+        if (skipped > kMaxSkippedRecords) {
+            EndBars("error reading %s");
+            return 0;
+        }
         const std::size_t n = g_barFile.Read(r, sizeof r);
         if (n == 0 && !g_barFile.Failed()) {
             EndBars(nullptr);
@@ -308,7 +312,11 @@ int ReadDtaBar(ReaderBar *out)
 int ReadDt2Bar(ReaderBar *out)
 {
     unsigned char r[kDt2Record];
-    for (;;) {
+    for (int skipped = 0;; ++skipped) {
+        if (skipped > kMaxSkippedRecords) {
+            EndBars("error reading %s");
+            return 0;
+        }
         const std::size_t n = g_barFile.Read(r, sizeof r);
         if (n < sizeof r) {
             // A partial last record ends the data; only a read error is reported.

@@ -173,6 +173,207 @@ std::string DefaultDescription()
            "\"VOL\",0,0\r\n\"OI\",0,0\r\n";
 }
 
+namespace
+{
+void PutFloat(std::string &s, std::size_t at, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Put32(s, at, bits);
+}
+} // namespace
+
+std::string SymfRecord(int32_t stored, float open, float high, float low, float close,
+                       int32_t volume)
+{
+    std::string r(28, '\0');
+    Put32(r, 0, uint32_t(stored));
+    PutFloat(r, 4, open);
+    PutFloat(r, 8, high);
+    PutFloat(r, 12, low);
+    PutFloat(r, 16, close);
+    Put32(r, 20, uint32_t(volume));
+    return r;
+}
+
+std::string KrMasterLine(const std::string &symbol, const std::string &name, int code)
+{
+    std::string line(48, ' ');
+    PutText(line, 0, symbol, 2);
+    PutText(line, 4, name, 33);
+    return line + std::to_string(code);
+}
+
+std::string KrRecord(int16_t day, float open, float high, float low, float close, float volume,
+                     float openInterest)
+{
+    std::string r(26, '\0');
+    Put16(r, 0, uint16_t(day));
+    const float values[] = {open, high, low, close, volume, openInterest};
+    for (int k = 0; k < 6; ++k) {
+        PutFloat(r, 2 + 4 * k, values[k]);
+    }
+    return r;
+}
+
+std::string NdxHeader(const std::string &name, char exchange, uint8_t fieldCount)
+{
+    std::string h(48, '\0');
+    PutText(h, 0, name, 22);
+    h[22] = exchange;
+    h[26] = char(fieldCount);
+    return h;
+}
+
+std::string NdxRecord(const std::vector<float> &fields)
+{
+    std::string r;
+    for (float f : fields) {
+        r += Mbf(f);
+    }
+    return r;
+}
+
+namespace
+{
+int AiqPriceBytes(char type)
+{
+    return type == 'I' || type == '4' ? 4 : type == 'F' || type == 'D' ? 3 : 2;
+}
+} // namespace
+
+std::string AiqPrice(char type, char subType, double price)
+{
+    const uint32_t whole = uint32_t(price);
+    const double fraction = price - whole;
+    std::string p(std::size_t(AiqPriceBytes(type)), '\0');
+    switch (type) {
+    case 'I':
+        Put32(p, 0, whole);
+        break;
+    case 'F': // thirty-seconds, stored as 3125 hundred-thousandths each
+        Put16(p, 0, whole);
+        p[2] = char(int(fraction * 32.0 + 0.5));
+        break;
+    case 'D':
+        Put16(p, 0, whole);
+        p[2] = char(int(fraction * 100.0 + 0.5)); // hundredths
+        (void)subType;
+        break;
+    case '4':
+        Put16(p, 0, whole);
+        Put16(p, 2, uint32_t(fraction * 10000.0 + 0.5));
+        break;
+    default:
+        Put16(p, 0, whole);
+        break;
+    }
+    return p;
+}
+
+std::string AiqRecord(const AiqHeader &h, const AiqBar &b)
+{
+    std::string r;
+    for (double price : {b.open, b.high, b.low, b.close}) {
+        r += AiqPrice(h.priceType, h.priceSubType, price);
+    }
+    std::string tail(h.openInterestFlag == 'F' ? 8 : 4, '\0');
+    Put32(tail, 0, b.volume);
+    if (h.openInterestFlag == 'F') {
+        Put32(tail, 4, b.openInterest);
+    }
+    return r + tail;
+}
+
+std::string AiqFile(const AiqHeader &h, const std::vector<AiqBar> &bars)
+{
+    std::string file(1024, '\0');
+    PutText(file, 8, h.name, 35, '\0');
+    file[43] = h.openInterestFlag;
+    file[44] = h.priceType;
+    file[45] = h.priceSubType;
+    Put16(file, 72, h.startDay);
+    const std::size_t size =
+        4 * std::size_t(AiqPriceBytes(h.priceType)) + 4 + (h.openInterestFlag == 'F' ? 4 : 0);
+    const std::size_t perBlock = 512 / size;
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+        const std::size_t at = 1024 + (k / perBlock) * 512 + (k % perBlock) * size;
+        if (file.size() < at + size) {
+            file.resize(at + size, '\0');
+        }
+        file.replace(at, size, AiqRecord(h, bars[k]));
+    }
+    return file;
+}
+
+std::string FsPriceHeader(const FsHeader &h)
+{
+    std::string header(h.firstRecord > 144 ? h.firstRecord : 144, '\0');
+    Put16(header, 0, h.first);
+    Put16(header, 2, h.firstRecord);
+    Put16(header, 30, h.wide ? 2 : 0);
+    PutText(header, 56, h.pviName, 4);
+    header[70] = char(h.fractionIndex);
+    header[71] = char(h.exponent);
+    return header;
+}
+
+std::string FsRecord(uint16_t day, uint32_t open, uint32_t high, uint32_t low, uint32_t close,
+                     bool wide)
+{
+    std::string r(wide ? 18 : 10, '\0');
+    Put16(r, 0, day);
+    const uint32_t values[] = {open, high, low, close};
+    for (int k = 0; k < 4; ++k) {
+        if (wide) {
+            Put32(r, 2 + 4 * k, values[k]);
+        } else {
+            Put16(r, 2 + 2 * k, values[k]);
+        }
+    }
+    return r;
+}
+
+uint16_t FsDay(int32_t yyyymmdd)
+{
+    // Days from 1961-01-01 (day 1), by the civil calendar.
+    auto days = [](int y, int m, int d) {
+        y -= m <= 2;
+        const int era = y / 400;
+        const int yoe = y - era * 400;
+        const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe;
+    };
+    return uint16_t(days(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100) -
+                    days(1961, 1, 1) + 1);
+}
+
+std::string FsFractions(const std::vector<uint16_t> &types)
+{
+    constexpr std::size_t size = 58;
+    std::string file((types.size() + 1) * size, '\0');
+    Put16(file, 2, size);
+    for (std::size_t k = 0; k < types.size(); ++k) {
+        Put16(file, (k + 1) * size + 40, types[k]);
+    }
+    return file;
+}
+
+std::string PviFile(const std::vector<PviRecord> &records)
+{
+    std::string file(16, '\0');
+    Put16(file, 2, 16);
+    for (const PviRecord &r : records) {
+        std::string rec(10, '\0');
+        Put16(rec, 0, r.day);
+        Put32(rec, 2, uint32_t(r.volume));
+        Put32(rec, 6, uint32_t(r.openInterest));
+        file += rec;
+    }
+    return file;
+}
+
 void WriteFile(const std::string &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

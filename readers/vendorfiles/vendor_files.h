@@ -77,6 +77,64 @@ std::string DatRecord(const std::vector<float> &fields, std::size_t recordLength
 // The description of the usual seven fields.
 std::string DefaultDescription();
 
+// Per-symbol files: 28-byte records. `stored` is yyyymmdd - 19000000, or seconds since 1970 in
+// an intraday file.
+std::string SymfRecord(int32_t stored, float open, float high, float low, float close,
+                       int32_t volume);
+
+// KRMASTER.LST line (without its line end) and a 26-byte .PRO record (day 1 is 1983-01-01).
+std::string KrMasterLine(const std::string &symbol, const std::string &name, int code);
+std::string KrRecord(int16_t day, float open, float high, float low, float close, float volume,
+                     float openInterest);
+
+// TC2000 .NDX: the 48-byte header and a record of MBF fields (date, high, low, close, volume,
+// open[, open interest[, unused]]).
+std::string NdxHeader(const std::string &name, char exchange, uint8_t fieldCount);
+std::string NdxRecord(const std::vector<float> &fields);
+
+// AIQ .DTA: a 1024-byte header, then records packed into 512-byte blocks.
+struct AiqHeader {
+    std::string name; // up to 35 characters
+    char openInterestFlag = ' ';
+    char priceType = 'I';
+    char priceSubType = ' ';
+    uint16_t startDay = 1; // 1 is 1980-01-01
+};
+struct AiqBar {
+    double open = 0, high = 0, low = 0, close = 0; // packed by the price type
+    uint32_t volume = 0;                           // in hundreds
+    uint32_t openInterest = 0;
+};
+// The packed form of one price; `raw` fields for types whose parts are given directly are
+// taken from the price: whole part and the type's fraction units.
+std::string AiqPrice(char type, char subType, double price);
+std::string AiqFile(const AiqHeader &header, const std::vector<AiqBar> &bars);
+// The bytes of a record as the reader finds them (no block layout).
+std::string AiqRecord(const AiqHeader &header, const AiqBar &bar);
+
+// FutureLink price file: a 144-byte header and 10- or 18-byte records; FSFRACS.FIL; PVI files.
+struct FsHeader {
+    uint16_t first = 0; // must be 0
+    uint16_t firstRecord = 144;
+    bool wide = false; // 18-byte records with 32-bit prices
+    std::string pviName = "    ";
+    uint8_t fractionIndex = 0;
+    int8_t exponent = -2;
+};
+std::string FsPriceHeader(const FsHeader &header);
+std::string FsRecord(uint16_t day, uint32_t open, uint32_t high, uint32_t low, uint32_t close,
+                     bool wide);
+// Day numbers count from 1 = 1961-01-01.
+uint16_t FsDay(int32_t yyyymmdd);
+// FSFRACS.FIL with the given fraction types at indexes 0, 1, ... (record size 58).
+std::string FsFractions(const std::vector<uint16_t> &types);
+struct PviRecord {
+    uint16_t day = 0;
+    int32_t volume = 0;
+    int32_t openInterest = 0;
+};
+std::string PviFile(const std::vector<PviRecord> &records);
+
 // An MBF single of a float.
 std::string Mbf(float value);
 

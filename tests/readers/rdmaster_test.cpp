@@ -195,6 +195,26 @@ TEST_F(RdmasterTest, KeepsAnExistingSharedDescription)
     EXPECT_TRUE(Messages().empty());
 }
 
+TEST_F(RdmasterTest, ListsSilentlyWhereTheSharedDescriptionCannotBeWritten)
+{
+    // ALLDATA.DOP cannot be created (its name is taken by a folder), as in a read-only folder;
+    // every item with its own description still opens, and the listing says nothing.
+    WriteFile(dir / "MASTER", MasterFile({M(1, "GOLD"), M(2, "CORN")}));
+    fs::create_directory(dir / "ALLDATA.DOP");
+    WriteFile(dir / "F1.DOP", DefaultDescription());
+    WriteFile(dir / "F1.DAT", Day(1261211, 1, 2, 0.5f, 1.5f, 10, 20));
+    Reader &r = Rdmaster();
+    EXPECT_THAT(r.List(dir.Str()), ElementsAre("CORN|C |D|    ", "GOLD|GC|D|    "));
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    ExpectBars(r.ReadBars(dir.Str(), 1), {Bar(20261211, 1, 2, 0.5f, 1.5f, 10, 20)});
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    // The item without a description of its own reports that when it is opened.
+    bool opened = true;
+    r.ReadBars(dir.Str(), 0, -1, &opened);
+    EXPECT_FALSE(opened);
+    EXPECT_THAT(Messages(), ElementsAre("No DOP file found\n" + (dir / "ALLDATA.DOP")));
+}
+
 TEST_F(RdmasterTest, CommodityCodesOfNames)
 {
     const char *names[] = {"LEAN HOGS",    "Corn No.2",   "SOYBEAN OIL",   "EURO FX", "US T-BOND",
@@ -349,7 +369,7 @@ TEST_F(RdmasterTest, DamagedInputs)
          },
          1,
          -1,
-         {"Unable to write\n@/ALLDATA.DOP", "No DOP file found\n@/ALLDATA.DOP"}},
+         {"No DOP file found\n@/ALLDATA.DOP"}}, // the listing itself stays silent
         {"description cannot be written",
          true,
          [&](const TempFolder &d) {

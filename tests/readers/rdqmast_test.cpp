@@ -305,12 +305,13 @@ TEST_F(RdqmastTest, ReadsTheBundledSampleData)
     const std::string folder = std::string(VARNAK_BIN_DIR) + "/Data";
     Reader &r = R();
     std::vector<std::string> lines = r.List(folder);
-    EXPECT_THAT(lines, ElementsAre("Brightwater Energy|BWEN    |D|00/00", "Calder Mining|CALM    |D|00/00",
-                                   "Corn|C       |D|03/27", "Crude Oil|CL      |D|02/27",
-                                   "Gold|GC      |D|02/27", "Japanese Yen|JY      |D|03/27",
-                                   "Kestrel Software|KSFT    |D|00/00", "Northfield Rail|NFRL    |D|00/00",
-                                   "S&P 500 Index|SP      |D|03/27", "Soybeans|S       |D|01/27",
-                                   "Treasury Bonds|US      |D|03/27", "Wheat|W       |D|03/27"));
+    EXPECT_THAT(lines,
+                ElementsAre("Brightwater Energy|BWEN    |D|00/00", "Calder Mining|CALM    |D|00/00",
+                            "Corn|C       |D|03/27", "Crude Oil|CL      |D|02/27",
+                            "Gold|GC      |D|02/27", "Japanese Yen|JY      |D|03/27",
+                            "Kestrel Software|KSFT    |D|00/00", "Northfield Rail|NFRL    |D|00/00",
+                            "S&P 500 Index|SP      |D|03/27", "Soybeans|S       |D|01/27",
+                            "Treasury Bonds|US      |D|03/27", "Wheat|W       |D|03/27"));
     for (int n = 0; n < int(lines.size()); ++n) {
         SCOPED_TRACE(lines[n]);
         const std::vector<ReaderBar> bars = r.ReadBars(folder, n, 1);

@@ -1,0 +1,266 @@
+// Reader of per-symbol folders: one file of 28-byte bar records per symbol and period, named
+// <symbol>.<period>: D, W or M (any letter case) for daily, weekly and monthly bars, a number
+// for intraday bars, whose dates are seconds since 1970.
+#include "reader_common.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+using namespace varnak::readers;
+
+namespace
+{
+
+constexpr std::size_t kCapacity = 5000;
+constexpr std::size_t kRecord = 28;
+
+struct SymfItem {
+    std::string fileName; // the name the file has, for opening
+    char base[14] = {};   // the name before its first '.', first 13 characters
+    char extension[4] = {};
+};
+
+std::vector<SymfItem> g_items;
+std::string g_folder;
+InputFile g_file;
+std::string g_path;
+bool g_intraday = false;
+char g_text[120];   // GetName, GetSymbolA
+char g_symbol[120]; // GetSymbol, GetKWSymbolA, GetContractMon, GetMenuLine
+ReaderBar g_bar{};
+
+const SymfItem *ItemAt(int item)
+{
+    return item >= 0 && item < int(g_items.size()) ? &g_items[item] : nullptr;
+}
+
+bool Listed(const SymfItem &item)
+{
+    const char *e = item.extension;
+    const bool period = e[0] != '\0' && e[1] == '\0' && std::strchr("DMWdmw", e[0]) != nullptr;
+    return period || std::isdigit(static_cast<unsigned char>(e[0]));
+}
+
+char FormatLetter(const SymfItem &item)
+{
+    const char c = item.extension[0];
+    return c == 'D' || c == 'M' || c == 'W' ? c : 'I';
+}
+
+bool CompareItems(const SymfItem &a, const SymfItem &b)
+{
+    const int byName = std::strncmp(a.base, b.base, 13);
+    if (byName != 0) {
+        return byName < 0;
+    }
+    return std::strncmp(a.extension, b.extension, 3) < 0;
+}
+
+uint32_t Le32(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+float LeFloat(const unsigned char *p)
+{
+    const uint32_t bits = Le32(p);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+extern "C" {
+
+int ReadMaster(const char *folder, ReportCallback report)
+{
+    try {
+        SetReportCallback(report);
+        g_folder = folder != nullptr ? folder : "";
+        g_items.clear();
+        bool truncated = false;
+        for (const std::string &name : ListRegularFiles(g_folder, SIZE_MAX)) {
+            const std::size_t dot = name.find('.');
+            if (dot == std::string::npos) {
+                continue;
+            }
+            SymfItem item;
+            item.fileName = name;
+            std::snprintf(item.base, sizeof item.base, "%.13s", name.substr(0, dot).c_str());
+            std::snprintf(item.extension, sizeof item.extension, "%.3s", name.c_str() + dot + 1);
+            if (!Listed(item)) {
+                continue;
+            }
+            if (g_items.size() == kCapacity) {
+                truncated = true;
+                break;
+            }
+            g_items.push_back(std::move(item));
+        }
+        if (truncated) {
+            ReportMessage("Too many files; the rest are not listed\n%s", g_folder.c_str());
+        }
+        std::stable_sort(g_items.begin(), g_items.end(), CompareItems);
+        return int(g_items.size());
+    } catch (...) {
+        g_items.clear();
+        return 0;
+    }
+}
+
+const char *GetName(int item)
+{
+    const SymfItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%-13.13s", p ? p->base : "");
+}
+
+const char *GetSymbol(int item)
+{
+    const SymfItem *p = ItemAt(item);
+    FormatText(g_symbol, sizeof g_symbol, "%-6.6s", p ? p->base : "");
+    // Ended at the first blank after the first character: the padding goes.
+    if (char *blank = g_symbol[0] != '\0' ? std::strchr(g_symbol + 1, ' ') : nullptr) {
+        *blank = '\0';
+    }
+    return g_symbol;
+}
+
+const char *GetSymbolA(int item)
+{
+    std::snprintf(g_text, sizeof g_text, "%s", GetSymbol(item));
+    const std::size_t n = std::strlen(g_text);
+    if (n > 0) {
+        g_text[n - 1] = '\0';
+    }
+    return g_text;
+}
+
+const char *GetKWSymbolA(int item)
+{
+    return GetSymbol(item);
+}
+
+const char *GetContractMon(int /*item*/)
+{
+    return FormatText(g_symbol, sizeof g_symbol, "%4s", " ");
+}
+
+const char *GetFormat(int item)
+{
+    const SymfItem *p = ItemAt(item);
+    g_text[0] = p ? FormatLetter(*p) : '\0';
+    g_text[1] = '\0';
+    return g_text;
+}
+
+const char *GetMenuLine(int item)
+{
+    const SymfItem *p = ItemAt(item);
+    if (p == nullptr) {
+        g_symbol[0] = '\0';
+        return g_symbol;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%-13.13s", p->base);
+    return FormatText(g_symbol, sizeof g_symbol, "%-20.20s     %c %.22s%.8s.%.3s", name,
+                      FormatLetter(*p), g_folder.c_str(), p->base, p->extension);
+}
+
+int OpenComm(const char *folder, int item)
+{
+    try {
+        g_file.Close();
+        const SymfItem *p = ItemAt(item);
+        if (p == nullptr) {
+            return 0;
+        }
+        const std::string given = folder != nullptr ? folder : "";
+        g_path = FindFileNoCase(given, p->fileName);
+        if (g_path.empty()) {
+            g_path = JoinPath(given, p->fileName);
+        }
+        if (!g_file.Open(g_path)) {
+            const char *cause = g_file.NotRegular() ? "not a regular file" : std::strerror(errno);
+            ReportMessage("%s: %s\n", g_path.c_str(), cause);
+            return 0;
+        }
+        g_intraday = FormatLetter(*p) == 'I';
+        return 1;
+    } catch (...) {
+        g_file.Close();
+        return 0;
+    }
+}
+
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr || !g_file.IsOpen()) {
+        return 0;
+    }
+    unsigned char r[kRecord];
+    for (int skipped = 0;; ++skipped) {
+        const bool whole = skipped <= kMaxSkippedRecords && g_file.Read(r, kRecord) == kRecord;
+        if (!whole) {
+            if (skipped > kMaxSkippedRecords || g_file.Failed()) {
+                ReportMessage("%s: read error\n", g_path.c_str());
+            }
+            g_file.Close();
+            return 0;
+        }
+        const int32_t stored = int32_t(Le32(r));
+        int64_t date;
+        if (g_intraday) {
+            const std::time_t seconds = stored;
+            std::tm moment{};
+            if (::gmtime_r(&seconds, &moment) == nullptr) {
+                continue;
+            }
+            date =
+                int64_t(moment.tm_year + 1900) * 10000 + (moment.tm_mon + 1) * 100 + moment.tm_mday;
+            g_bar.time = moment.tm_hour * 100 + moment.tm_min;
+        } else {
+            date = int64_t(stored) + 19000000;
+            g_bar.time = 0;
+        }
+        // A stored value beyond any date is damage, passed over.
+        if (date <= 0 || date > 99991231) {
+            continue;
+        }
+        g_bar.date = int32_t(date);
+        g_bar.year = g_bar.date / 10000;
+        g_bar.month = (g_bar.date % 10000) / 100;
+        g_bar.day = g_bar.date % 100;
+        g_bar.open = LeFloat(r + 4);
+        g_bar.high = LeFloat(r + 8);
+        g_bar.low = LeFloat(r + 12);
+        g_bar.close = LeFloat(r + 16);
+        g_bar.volume = int32_t(Le32(r + 20));
+        g_bar.openInterest = 0;
+        std::memcpy(bar, &g_bar, sizeof g_bar);
+        return 1;
+    }
+}
+
+void CloseComm(void)
+{
+    g_file.Close();
+}
+
+int Rconv(int /*item*/, double price)
+{
+    return TruncToInt32(price);
+}
+
+double Dconv(int /*item*/, double raw)
+{
+    return raw;
+}
+
+} // extern "C"
