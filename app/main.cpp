@@ -1,7 +1,8 @@
 // The program entry: the splash form, the main window, one second of splash, the event loop.
 #include "core/files.h"
-#include "main_form.h"
-#include "splash_form.h"
+#include "program.h"
+#include "shell/main_form.h"
+#include "shell/splash_form.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     VarnakApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Orvanta"));
     InstallKeyStateTracking();
+    InstallProgram();
     try {
         auto splash = std::make_unique<TSplashForm>();
         splash->show();

@@ -18,21 +18,18 @@
 //   chart/recalc.cpp      recalculation, bar loading, titles, date/bar conversions, periods
 //   chart/save.cpp        FormCloseQuery
 //   chart/view.cpp        drawing, axes, scrolling, keys, mouse, activation
-#include "chart_window.h"
 #include "core/datetime.h"
 #include "core/ini.h"
 #include "parabolic_zarvo.h"
 #include "period_bars.h"
+#include "shell/chart_window.h"
 #include "systems/include/tradesys_api.h"
 
 #include "charting/Charting.h"
 
-#include "tools/TMyAL.h"
-#include "tools/TMyELLIOTTWAVE.h"
-#include "tools/TMyFIBPRICE.h"
-#include "tools/TMyFIBTIME.h"
-#include "tools/TMyFibAPP.h"
-#include "tools/TMyFibATP.h"
+#include "studies/study_state.h"
+#include "sysview/system_state.h"
+#include "tools/tool_state.h"
 
 #include <QWidget>
 
@@ -50,35 +47,14 @@ class TMainForm;
 class TMenuItem;
 class TMyCandleSeries;
 
-// Study and system classes. Their objects are created and freed together with their flags by
-// the code of each class; until a class exists its pointer stays null and only its flag and
-// stored keys are kept.
-class TMyMA1;
-class TMyMA2;
-class TMyMA3;
-class TMyBoll;
-class TMyKeltner;
-class TMyFIB;
-class TMySTO;
-class TMyVOLOI;
-class TMyVOLIT;
-class TMyRSI;
-class TMyDMI;
-class TMyADX;
-class TMyMACD;
-class TMyPARA;
-class TMySWING;
-class TMyCCI;
-class TMyMOM;
-class TMyMFI;
-class TMyKeyReversalDay;
-class TMyTCIsystem;
-class TMyDDSsystem;
-
 // The close action a close handler chooses.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
-class TMDIChild : public QWidget, public IChartWindow
+class TMDIChild : public QWidget,
+                  public IChartWindow,
+                  public StudyState,
+                  public ToolState,
+                  public SystemState
 {
     Q_OBJECT
   public:
@@ -308,90 +284,14 @@ class TMDIChild : public QWidget, public IChartWindow
     bool ScrollChangeGuard = false;
     bool BlankBarsAppended = false;
     int WorM = 0;
-    bool JolvProjectionOn = false;
     bool TrendLinesOn = false;
     bool NotesOn = false;
-    bool FIBOn = false;
-    bool FibPickState = false;
     int RubberX0 = 0, RubberX1 = 0, RubberY0 = 0, RubberY1 = 0;
-    // Study flags, named after their chart INI keys.
-    bool MA1On = false;
-    bool MA2On = false;
-    bool MA3On = false;
-    bool BOLLOn = false;
-    bool KELTNEROn = false;
-    bool VOLOIOn = false;
-    bool STOCHASTICOn = false;
-    bool VOLITOn = false;
-    bool RSIOn = false;
-    bool MFIOn = false;
-    bool DMIOn = false;
-    bool ADXOn = false;
-    bool MACDOn = false;
-    bool PARAOn = false;
-    bool SWINGOn = false;
-    bool CCIOn = false;
     bool UseParaZarvoP = false;
-    bool MomentumOn = false;
-    // Price-study objects (owned; null while the study is off).
-    TMyMA1 *MyMA1 = nullptr;
-    TMyMA2 *MyMA2 = nullptr;
-    TMyMA3 *MyMA3 = nullptr;
-    TMyBoll *MyBoll = nullptr;
-    TMyKeltner *MyKeltner = nullptr;
-    TMyFIB *MyFIB = nullptr;
-    // Drawing-tool collections: the current index (the tool the setup dialog edits), the count
-    // read from or written to the chart INI, and the tools; a removed tool leaves a null slot.
-    int FibTimesIndex = 0;
-    int FibTimesCount = 0;
-    int FibTimes2Index = 0;
-    int FibTimes2Count = 0;
-    int FibTimes3Index = 0;
-    int FibTimes3Count = 0;
-    std::vector<std::unique_ptr<TMyFIBTIME>> FibTimes;
-    std::vector<std::unique_ptr<TMyFIBTIME>> FibTimes2;
-    std::vector<std::unique_ptr<TMyFIBTIME>> FibTimes3;
-    int FibATPsIndex = 0;
-    int FibATPsCount = 0;
-    std::vector<std::unique_ptr<TMyFibATP>> FibATPs;
-    int FibEXTsIndex = 0;
-    int FibEXTsCount = 0;
-    std::vector<std::unique_ptr<TMyFibEXT>> FibEXTs;
-    int FibPricesIndex = 0;
-    int FibPricesCount = 0;
-    std::vector<std::unique_ptr<TMyFIBPRICE>> FibPrices;
-    int FibPriceExtsIndex = 0;
-    int FibPriceExtsCount = 0;
-    std::vector<std::unique_ptr<TMyFIBPRICEext>> FibPriceExts;
-    int ElliottWavesIndex = 0;
-    int ElliottWavesCount = 0;
-    std::vector<std::unique_ptr<TMyELLIOTTWAVE>> ElliottWaves;
-    int FibAPPsIndex = 0;
-    int FibAPPsCount = 0;
-    std::vector<std::unique_ptr<TMyFibAPP>> FibAPPs;
-    int AndrewsLinesIndex = 0;
-    int AndrewsLinesCount = 0;
-    bool AndrewsPick = false;    // a pitchfork is being placed
-    bool AndrewsDragged = false; // a pitchfork point was dragged
-    bool AndrewsClicked = false; // a pitchfork line was clicked
-    std::vector<std::unique_ptr<TMyAL>> AndrewsLines;
-    // Pane-study and swing-system objects (owned).
-    TMySTO *MySTO = nullptr;
-    TMyVOLOI *MyVOLOI = nullptr;
-    TMyVOLIT *MyVOLIT = nullptr;
-    TMyRSI *MyRSI = nullptr;
-    TMyDMI *MyDMI = nullptr;
-    TMyADX *MyADX = nullptr;
-    TMyMACD *MyMACD = nullptr;
-    TMyPARA *MyPARA = nullptr;
-    TMySWING *MySWING = nullptr;
     // Per-bar volume, open interest and bar time (HHMM), one entry per bar; made at opening.
     std::unique_ptr<std::vector<int>> Volumes;
     std::unique_ptr<std::vector<int>> OpenInterests;
     std::unique_ptr<std::vector<int>> BarTimes;
-    TMyCCI *MyCCI = nullptr;
-    TMyMOM *MyMOM = nullptr;
-    TMyMFI *MyMFI = nullptr;
     int BarVolume = 0;
     int BarOpenInterest = 0;
     // Note boxes (owned; a deleted note leaves a null slot) and their anchor dates.
@@ -402,13 +302,11 @@ class TMDIChild : public QWidget, public IChartWindow
     int CurrentNote = 0;
     bool NoteMouseDown = false;
     bool NoteEditing = false;
-    bool KeyReversalDayOn = false;
     int VolitBusy = 0;
     bool DdsRerunPending = false;
     double MouseBarValue = 0;
     bool MouseDownPending = false;
     charting::TDrawLine *SelectedLine = nullptr;
-    TMyKeyReversalDay *MyKeyReversalDay = nullptr;
     std::unique_ptr<TIniFile> ChartIni;   // the pass-2 chart INI while the chart opens
     std::unique_ptr<TMemIniFile> SaveIni; // the per-period chart INI while the chart is saved
     // Intraday loads: the earliest and latest bar time (HHMM) and the smallest step between two
@@ -418,7 +316,6 @@ class TMDIChild : public QWidget, public IChartWindow
     bool TCIOn = false;
     bool JolvOn = false;
     bool ZarvoPlusOn = false;
-    bool TCIsystemOn = false;
     bool DDSOn = false;
     bool DDSPick = false;
     bool DDSthirdOn = false;
@@ -431,7 +328,6 @@ class TMDIChild : public QWidget, public IChartWindow
     int ClickedPointIndex = 0;
     bool Inverted = false;
     bool IMTlines = false;
-    TMyTCIsystem *MyTCIsystem = nullptr;
     int LngPointCount = 0, MdmPointCount = 0, ImtPointCount = 0;
     int LngMarkTop = 0, LngMarkBottom = 0, LngSpanRow1 = 0, LngSpanRow2 = 0;
     int MdmSpanRow1 = 0, MdmSpanRow2 = 0, ImtSpanRow1 = 0, ImtSpanRow2 = 0;
@@ -442,7 +338,6 @@ class TMDIChild : public QWidget, public IChartWindow
     int DdsMarkBar1 = 0;
     double DdsMarkPrice2 = 0;
     int DdsMarkBar2 = 0;
-    TMyDDSsystem *MyDDSsystem = nullptr;
     // On the left axis, behind the series; shown by the DDS system.
     std::unique_ptr<charting::TColorBandTool> YearThirdsBand;
     bool TciReportDelete = false, TciReportAdd = false;
@@ -515,6 +410,8 @@ class TMDIChild : public QWidget, public IChartWindow
 
   private:
     void RunRecalc(QObject *Sender);
+    // Every installed study, tool and system computes over the bars just loaded.
+    void CalculateKinds();
     void FeedSystems(const ReaderBar &bar, int barCount);
     void EndLoadStep();
     // A recalculation asked for while another one runs waits for it to end.

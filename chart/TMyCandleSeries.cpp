@@ -2,8 +2,8 @@
 #include "TMyCandleSeries.h"
 
 #include "TMDIChild.h"
-#include "globals.h"
-#include "main_form.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "core/stringlist.h"
+#include "kinds.h"
 
 namespace chart_ini
 {
@@ -33,12 +34,55 @@ void WritePeriodFlags(const TMDIChild &c, TCustomIniFile &ini, const std::string
     ini.WriteBool(s, "Yearly", c.Yearly);
 }
 
+// Study flags the file format places by hand; a study kind whose key is not among them is
+// written after them.
+constexpr const char *kPlacedStudyKeys[] = {
+    "JolvProjection", "MA1",        "MA2",   "MA3",   "BOLL",     "FIB",
+    "KELTNER",        "STOCHASTIC", "VOLOI", "VOLIT", "RSI",      "DMI",
+    "MACD",           "PARA",       "CCI",   "ADX",   "Momentum", "KeyReversalDay",
+    "SWING",          "MFI"};
+
+bool IsPlacedStudyKey(const std::string &key)
+{
+    for (const char *placed : kPlacedStudyKeys)
+        if (key == placed)
+            return true;
+    return false;
+}
+
 TDateTime DateAt(const std::vector<TDateTime> &dates, size_t i)
 {
     // A date array shorter than its objects means "no date" for the ones it does not reach.
     return i < dates.size() ? dates[i] : 0;
 }
 } // namespace
+
+void WriteToolList(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
+                   const std::string &countKey)
+{
+    const ToolKind *kind = FindToolKind(countKey);
+    if (!kind)
+        return;
+    const std::string &format = kind->sectionFormat;
+    int previous = ini.ReadInteger(s, countKey, 0);
+    for (int i = 0; i < previous; ++i) {
+        try {
+            ini.EraseSection(Format(format.c_str(), s, i));
+        } catch (const std::exception &) {
+            // An old section that cannot be erased is left; the next one is tried.
+        }
+    }
+    int count = 0;
+    const size_t n = kind->slotCount(c);
+    for (size_t slot = 0; slot < n; ++slot) {
+        if (!kind->present(c, slot))
+            continue;
+        kind->writeOne(c, slot, ini, Format(format.c_str(), s, count));
+        ++count;
+    }
+    kind->count(c) = count;
+    ini.WriteInteger(s, countKey, count);
+}
 
 void WritePeriodFreeKeys(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
 {
@@ -70,17 +114,12 @@ void WritePerPeriodKeys(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
     ini.WriteBool(s, "BOLL", c.BOLLOn);
     ini.WriteBool(s, "FIB", c.FIBOn);
 
-    WriteToolList(ini, s, kFibTimes, c.FibTimesCount, c.FibTimes);
-    WriteToolList(ini, s, kFibTimes2, c.FibTimes2Count, c.FibTimes2);
-    WriteToolList(ini, s, kFibTimes3, c.FibTimes3Count, c.FibTimes3);
-    WriteToolList(ini, s, kFibPrices, c.FibPricesCount, c.FibPrices);
-    WriteToolList(ini, s, kFibPriceExts, c.FibPriceExtsCount, c.FibPriceExts);
-    WriteToolList(ini, s, kElliottWaves, c.ElliottWavesCount, c.ElliottWaves);
-    WriteToolList(ini, s, kFibAPPs, c.FibAPPsCount, c.FibAPPs);
-    WriteToolList(ini, s, kFibATPs, c.FibATPsCount, c.FibATPs);
-    WriteToolList(ini, s, kFibEXTs, c.FibEXTsCount, c.FibEXTs);
+    for (const char *list :
+         {"FIBTIMECOUNT", "FIBTIME2COUNT", "FIBTIME3COUNT", "FIBPRICECOUNT", "FIBPRICEextCOUNT",
+          "ELLIOTTWAVECount", "FIBAPPCOUNT", "FIBATPCOUNT", "FIBEXTCOUNT"})
+        WriteToolList(c, ini, s, list);
     ini.WriteBool(s, "KELTNER", c.KELTNEROn);
-    WriteToolList(ini, s, kAndrewsLines, c.AndrewsLinesCount, c.AndrewsLines);
+    WriteToolList(c, ini, s, "ANDREWSLINESCOUNT");
 
     ini.WriteBool(s, "STOCHASTIC", c.STOCHASTICOn);
     ini.WriteBool(s, "VOLOI", c.VOLOIOn);
@@ -96,6 +135,9 @@ void WritePerPeriodKeys(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
     ini.WriteBool(s, "KeyReversalDay", c.KeyReversalDayOn);
     ini.WriteBool(s, "SWING", c.SWINGOn);
     ini.WriteBool(s, "MFI", c.MFIOn);
+    for (const StudyKind &kind : StudyKinds())
+        if (!kind.key.empty() && kind.flag && !IsPlacedStudyKey(kind.key))
+            ini.WriteBool(s, kind.key, kind.flag(c));
     ini.WriteInteger(s, "ThisMaxP", c.ThisMaxP);
     ini.WriteInteger(s, "ThisMaxS", c.ThisMaxS);
 

@@ -2,7 +2,7 @@
 #include "chart_names.h"
 
 #include "core/text.h"
-#include "main_form.h"
+#include "shell/main_form.h"
 
 #include <QComboBox>
 

@@ -3,15 +3,7 @@
 
 #include "TMyCandleSeries.h"
 
-namespace
-{
-template <class Tool> void FreeTools(std::vector<std::unique_ptr<Tool>> &tools)
-{
-    for (auto &tool : tools)
-        tool.reset();
-    tools.clear();
-}
-} // namespace
+#include "kinds.h"
 
 void TMDIChild::FormClose(QObject *Sender, TCloseAction &Action)
 {
@@ -20,24 +12,15 @@ void TMDIChild::FormClose(QObject *Sender, TCloseAction &Action)
         return;
     closed_ = true;
 
-    // Price studies, drawing tools, pane studies and systems: the study and system objects are
-    // released by their own classes' code together with their flags; their pointers stay null
-    // until those classes exist.
-    FreeTools(FibTimes);
-    FreeTools(FibTimes2);
-    FreeTools(FibTimes3);
-    FreeTools(FibPrices);
-    FreeTools(FibPriceExts);
-    FreeTools(ElliottWaves);
-    FreeTools(FibAPPs);
-    FreeTools(FibATPs);
-    FreeTools(FibEXTs);
+    // Studies and systems, each by its own code, then every drawing tool.
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.clear)
+            kind.clear(*this);
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.clear)
+            kind.clear(*this);
 
-    try {
-        YearThirdsBand.reset();
-    } catch (...) {
-        // Releasing the band is the one step whose failure is ignored.
-    }
+    YearThirdsBand.reset();
 
     Volumes.reset();
     OpenInterests.reset();
@@ -55,6 +38,4 @@ void TMDIChild::FormClose(QObject *Sender, TCloseAction &Action)
     NoteDates.clear();
     LineStartDates.clear();
     LineEndDates.clear();
-
-    FreeTools(AndrewsLines);
 }

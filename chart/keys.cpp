@@ -4,8 +4,8 @@
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
 #include "core/keystate.h"
-#include "globals.h"
-#include "main_form.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
 #include "ui/messages.h"
 #include "view.h"
 

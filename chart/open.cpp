@@ -10,8 +10,9 @@
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
-#include "globals.h"
-#include "main_form.h"
+#include "kinds.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
 #include "ui/application.h"
 #include "ui/menu.h"
 #include "ui/mru.h"
@@ -48,22 +49,6 @@ bool MenuChecked(const TMainForm *main, const char *name)
     return it != items.end() && it->second->Checked();
 }
 
-// One stored tool list: the count key in the chart's section, one section per tool.
-template <class Tool, class Make, class Read>
-void ReadToolList(TIniFile &ini, const std::string &section, const char *countKey,
-                  const char *sectionFormat, int &count, std::vector<std::unique_ptr<Tool>> &items,
-                  Make make, Read read)
-{
-    count = CappedCount(ini.ReadInteger(section, countKey, 0));
-    items.clear();
-    for (int i = 0; i < count; ++i) {
-        const std::string toolSection = Format(sectionFormat, section, i);
-        // The slot is grown first, so a tool whose creation fails leaves an empty slot.
-        items.emplace_back();
-        items.back() = make();
-        read(*items.back(), toolSection);
-    }
-}
 } // namespace
 
 std::string TMDIChild::ChartFilePath(const std::string &symbolPart, const std::string &suffix) const
@@ -97,7 +82,6 @@ void TMDIChild::FormShow(QObject *Sender)
         OpenPerPeriodFile();
         ReadDisplayKeys();
         ReadToolLists();
-        KELTNEROn = ChartIni->ReadBool(IniSection, "KELTNER", false);
         ReadAndrewsStudiesSystems();
         ConvertOldTrendLines();
         ReadTrendLines();
@@ -144,7 +128,7 @@ void TMDIChild::PrepareChart()
     if (owner_)
         ChartTool1->Pen.Color = owner_->TrendLineColor;
     FibPickState = FIBOn = AndrewsPick = AndrewsDragged = false;
-    AndrewsLinesIndex = 0;
+    AndrewsLines.Index = 0;
     DDSthirdOn = DDSPick = DDSOn = false;
     ChartTool1->Series = Bars.get();
     BlankBarsAppended = false;
@@ -338,78 +322,29 @@ void TMDIChild::ReadDisplayKeys()
     Bars->CandleStyle =
         style >= csCandleStick && style <= csLine ? static_cast<TCandleStyle>(style) : csCandleBar;
     Chart1->RightAxis->SetInverted(ini.ReadBool(s, "InvertedPrices", false));
-    JolvProjectionOn = ini.ReadBool(s, "JolvProjection", false);
-    MA1On = ini.ReadBool(s, "MA1", false);
-    MA2On = ini.ReadBool(s, "MA2", false);
-    MA3On = ini.ReadBool(s, "MA3", false);
-    BOLLOn = ini.ReadBool(s, "BOLL", false);
-    FIBOn = ini.ReadBool(s, "FIB", false);
+    // Every study's and chart-side system's flag stored under its own per-period key.
+    for (const StudyKind &kind : StudyKinds())
+        if (!kind.key.empty() && kind.flag)
+            kind.flag(*this) = ini.ReadBool(s, kind.key, false);
 }
 
 void TMDIChild::ReadToolLists()
 {
     TIniFile &ini = *ChartIni;
     const std::string &s = IniSection;
-    auto timeTool = [this](int color, const TimeLevelTable &table) {
-        return [this, color, &table] {
-            return std::make_unique<TMyFIBTIME>(this, color, table.use, table.level);
-        };
-    };
-    const int time1 = owner_ ? owner_->FibTimeColor : 255;
-    const int time2 = owner_ ? owner_->FibTime2Color : 255;
-    const int time3 = owner_ ? owner_->FibTime3Color : 255;
-    ReadToolList(ini, s, "FIBTIMECOUNT", "%s FT%02d", FibTimesCount, FibTimes,
-                 timeTool(time1, FIBtime),
-                 [&](TMyFIBTIME &t, const std::string &sec) { t.Read(ini, sec, time1); });
-    ReadToolList(ini, s, "FIBTIME2COUNT", "%s 2FT%02d", FibTimes2Count, FibTimes2,
-                 timeTool(time2, FIBtime2),
-                 [&](TMyFIBTIME &t, const std::string &sec) { t.Read(ini, sec, time2); });
-    ReadToolList(ini, s, "FIBTIME3COUNT", "%s 3FT%02d", FibTimes3Count, FibTimes3,
-                 timeTool(time3, FIBtime3),
-                 [&](TMyFIBTIME &t, const std::string &sec) { t.Read(ini, sec, time3); });
-
-    auto read = [&ini](auto &tool, const std::string &sec) { tool.Read(ini, sec); };
-    ReadToolList(
-        ini, s, "FIBPRICECOUNT", "%s FP%02d", FibPricesCount, FibPrices,
-        [this] { return std::make_unique<TMyFIBPRICE>(this); }, read);
-    ReadToolList(
-        ini, s, "FIBPRICEextCOUNT", "%s FPext%02d", FibPriceExtsCount, FibPriceExts,
-        [this] { return std::make_unique<TMyFIBPRICEext>(this); }, read);
-    ReadToolList(
-        ini, s, "ELLIOTTWAVECount", "%s ElliottWave%02d", ElliottWavesCount, ElliottWaves,
-        [this] { return std::make_unique<TMyELLIOTTWAVE>(this); }, read);
-    ReadToolList(
-        ini, s, "FIBAPPCOUNT", "%s FAPP%02d", FibAPPsCount, FibAPPs,
-        [this] { return std::make_unique<TMyFibAPP>(this); }, read);
-    ReadToolList(
-        ini, s, "FIBATPCOUNT", "%s FATP%02d", FibATPsCount, FibATPs,
-        [this] { return std::make_unique<TMyFibATP>(this); }, read);
-    ReadToolList(
-        ini, s, "FIBEXTCOUNT", "%s FEXT%02d", FibEXTsCount, FibEXTs,
-        [this] { return std::make_unique<TMyFibEXT>(this); }, read);
+    for (const ToolKind &kind : ToolKinds()) {
+        int &count = kind.count(*this);
+        count = CappedCount(ini.ReadInteger(s, kind.countKey, 0));
+        kind.clear(*this);
+        for (int i = 0; i < count; ++i)
+            kind.readOne(*this, ini, Format(kind.sectionFormat.c_str(), s, i));
+    }
 }
 
 void TMDIChild::ReadAndrewsStudiesSystems()
 {
     TIniFile &ini = *ChartIni;
     const std::string &s = IniSection;
-    ReadToolList(
-        ini, s, "ANDREWSLINESCOUNT", "%s AL%02d", AndrewsLinesCount, AndrewsLines,
-        [this] { return std::make_unique<TMyAL>(this); },
-        [&ini](TMyAL &tool, const std::string &sec) { tool.Read(ini, sec); });
-
-    STOCHASTICOn = ini.ReadBool(s, "STOCHASTIC", false);
-    VOLOIOn = ini.ReadBool(s, "VOLOI", false);
-    VOLITOn = ini.ReadBool(s, "VOLIT", false);
-    RSIOn = ini.ReadBool(s, "RSI", false);
-    DMIOn = ini.ReadBool(s, "DMI", false);
-    MACDOn = ini.ReadBool(s, "MACD", false);
-    PARAOn = ini.ReadBool(s, "PARA", false);
-    CCIOn = ini.ReadBool(s, "CCI", false);
-    ADXOn = ini.ReadBool(s, "ADX", false);
-    MomentumOn = ini.ReadBool(s, "Momentum", false);
-    SWINGOn = ini.ReadBool(s, "SWING", false);
-    MFIOn = ini.ReadBool(s, "MFI", false);
     ThisMaxP = ini.ReadInteger(s, "ThisMaxP", 0);
     ThisMaxS = ini.ReadInteger(s, "ThisMaxS", 0);
     // The volatility stop and the parabolic study are never restored together.
@@ -421,7 +356,6 @@ void TMDIChild::ReadAndrewsStudiesSystems()
         PARAOn = true;
         ZarvoPlusOn = true;
     }
-    KeyReversalDayOn = ini.ReadBool(s, "KeyReversalDay", false);
 
     if (ZarvoPlusReportRunning) {
         ZarvoPlusOn = true;
@@ -568,9 +502,8 @@ void TMDIChild::CompleteOpening(QObject *Sender)
 
 void TMDIChild::CreateFlaggedObjects()
 {
-    // One object per flag set, in this order (the order of their series on the chart):
-    // MA1, MA2, MA3, Bollinger, Keltner, Fibonacci retracement, stochastic, volume and open
-    // interest, volatility stop, RSI, DMI, MACD, parabolic, CCI, ADX, momentum, swing, money
-    // flow, TCI system, DDS system, key reversal day. Each class adds its own creation here as
-    // it arrives; until then its flag and stored keys are kept and its pointer stays null.
+    // One object per flag set, in the table's order (the order of their series on the chart).
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.create && kind.flag && kind.flag(*this))
+            kind.create(*this);
 }

@@ -3,7 +3,8 @@
 // after the chart is drawn.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
-#include "main_form.h"
+#include "kinds.h"
+#include "shell/main_form.h"
 #include "view.h"
 
 #include <algorithm>
@@ -56,11 +57,18 @@ chart::PaneLayout chart::PaneBands(int panes, int margins)
     return l;
 }
 
-std::vector<std::vector<TChartAxis *>> chart::ShownPaneAxes(const TMDIChild &)
+std::vector<std::vector<TChartAxis *>> chart::ShownPaneAxes(TMDIChild &c)
 {
-    // In pane order: stochastic, volume and open interest, RSI, DMI, MACD, CCI, ADX, momentum,
-    // money flow; each study adds its axes here with its class.
-    return {};
+    // One pane per pane study shown, in the table's order.
+    std::vector<std::vector<TChartAxis *>> panes;
+    for (const StudyKind &kind : StudyKinds()) {
+        if (!kind.pane || !kind.axes || (kind.flag && !kind.flag(c)))
+            continue;
+        std::vector<TChartAxis *> axes = kind.axes(c);
+        if (!axes.empty())
+            panes.push_back(std::move(axes));
+    }
+    return panes;
 }
 
 void chart::LayOutPanes(TChart &chart, const std::vector<std::vector<TChartAxis *>> &panes,
@@ -158,6 +166,13 @@ void TMDIChild::Chart1AfterDraw()
 
     chart::LayOutPanes(*Chart1, chart::ShownPaneAxes(*this), TurningPointMargins(*this),
                        (MainForm ? MainForm->BackgroundColor : 0) == 0);
-    // Each drawing tool draws itself here, collection by collection, once it can.
+    // Every drawing tool, list by list in the table's order, then what the studies draw
+    // over the finished chart.
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.draw)
+            kind.draw(*this);
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.afterDraw && (!kind.flag || kind.flag(*this)))
+            kind.afterDraw(*this);
     Chart1->Zoom->Allow = true;
 }

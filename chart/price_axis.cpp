@@ -2,6 +2,7 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
+#include "kinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,8 +94,11 @@ void TMDIChild::RescalePriceAxis()
             if (x >= min && x <= max)
                 r.Take(JolvPro->HighValues[j], JolvPro->LowValues[j]);
         }
-    // The band studies and the pane studies that fit their own axes join here with their
-    // classes.
+    // The studies drawn over the bars (bands, channels) widen the range by what they draw.
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.fitPriceAxis && (!kind.flag || kind.flag(*this)))
+            kind.fitPriceAxis(*this, static_cast<int>(std::floor(min)),
+                              static_cast<int>(std::ceil(max)), r.lo, r.hi);
 
     // Bars of the window again, with the bar count as the end.
     const int count = std::min(BarCount, bars.Count());

@@ -4,6 +4,8 @@
 #include "TMDIChild.h"
 
 #include "TMyCandleSeries.h"
+#include "kinds.h"
+
 #include "bar_dates.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
@@ -11,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/messagebox.h"
 #include "ui/statusbar.h"
+#include <algorithm>
 
 #include <QApplication>
 #include <QPointer>
@@ -190,11 +193,8 @@ void TMDIChild::RunRecalc(QObject *Sender)
         if (BarCount > 0) {
             Chart1->SetAutoRepaint(false);
             // 11. Each enabled study, tool and chart-side system computes over the new bars, in
-            // this order: Jolv projection, MA1, MA2, MA3, Bollinger, Keltner, Fibonacci,
-            // every Andrews pitchfork, stochastic, volume and open interest, volatility, RSI,
-            // DMI, MACD, parabolic, CCI, ADX, momentum, swing, money flow, TCI system (then
-            // its system record). Each class joins this list when it lands; until then its
-            // object does not exist and nothing is computed for it.
+            // the order of the kind tables.
+            CalculateKinds();
             // 12.
             RescalePriceAxis();
             // 13.
@@ -250,4 +250,25 @@ void TMDIChild::RunRecalc(QObject *Sender)
     if (main)
         main->Busy = false;
     (void)Sender;
+}
+
+void TMDIChild::CalculateKinds()
+{
+    // Studies and systems by their order; a tool list that computes (the pitchforks) takes its
+    // place among them by its own order number.
+    std::vector<const ToolKind *> tools;
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.calculate)
+            tools.push_back(&kind);
+    std::stable_sort(tools.begin(), tools.end(),
+                     [](const ToolKind *a, const ToolKind *b) { return a->order < b->order; });
+    auto nextTool = tools.begin();
+    for (const StudyKind &kind : StudyKinds()) {
+        for (; nextTool != tools.end() && (*nextTool)->order < kind.order; ++nextTool)
+            (*nextTool)->calculate(*this);
+        if (kind.calculate && (!kind.flag || kind.flag(*this)))
+            kind.calculate(*this);
+    }
+    for (; nextTool != tools.end(); ++nextTool)
+        (*nextTool)->calculate(*this);
 }

@@ -14,9 +14,9 @@
 #include "core/files.h"
 #include "core/keystate.h"
 #include "core/text.h"
-#include "globals.h"
 #include "live_symbol_stop.h"
-#include "main_form.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
 #include "ui/application.h"
 #include "ui/mru.h"
 

@@ -1,8 +1,8 @@
 // Activation of a chart window: the active chart takes the mouse, zoom, panning, its scroll bar
 // and the main window's drawing modes; a chart that stops being active ends every pick mode.
 #include "TMDIChild.h"
-#include "globals.h"
-#include "main_form.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
 #include "ui/application.h"
 
 #include <QScrollBar>

@@ -55,7 +55,7 @@ PaneLayout PaneBands(int panes, int margins);
 
 // The shown pane studies' axes in pane order, each entry the axes of one pane (the first one
 // gets the band, the others its band too). Empty until the pane studies are present.
-std::vector<std::vector<charting::TChartAxis *>> ShownPaneAxes(const TMDIChild &c);
+std::vector<std::vector<charting::TChartAxis *>> ShownPaneAxes(TMDIChild &c);
 // Applies the pane layout at the end of a paint: shortens the price and left axes, gives each
 // pane its band and draws the separator line along the top of each pane.
 void LayOutPanes(charting::TChart &chart,

@@ -31,7 +31,8 @@ PriceLevelTable FIBprice = BuiltInPriceLevels(), FIBpriceExt = BuiltInPriceLevel
                 FIBEXT = BuiltInAtpExtLevels();
 TMainForm *MainForm = nullptr;
 
-namespace {
+namespace
+{
 template <typename L, size_t N> LevelTable<L> Make(const L (&levels)[N])
 {
     LevelTable<L> t;
@@ -73,4 +74,21 @@ void ResetLevelTables()
     FIBprice = FIBpriceExt = BuiltInPriceLevels();
     FIBAPP = BuiltInAppLevels();
     FIBATP = FIBEXT = BuiltInAtpExtLevels();
+}
+
+void ResetGlobals()
+{
+    DataType = -1;
+    DataFolder.clear();
+    ReaderLibraryName.clear();
+    MaxP = MaxS = 0;
+    PrintInProgress = false;
+    VoloiType = TciUpColor = TciDownColor = 0;
+    JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
+    JolvReportDate = TciReportDate = ZarvoPlusReportDate = 0;
+    PortfolioToRemove.clear();
+    ContractFileName.clear();
+    ZarvoSetupName.clear();
+    ZarvoSetupSymbol.clear();
+    ResetLevelTables();
 }

@@ -5,6 +5,7 @@
 #include "core/datetime.h"
 #include "core/library.h"
 #include "readers/include/varnak_reader.h"
+#include "shell/tool_settings.h"
 #include "systems/include/tradesys_api.h"
 #include "timing/include/zarvo_api.h"
 
@@ -12,14 +13,6 @@
 #include <string>
 
 class TMainForm;
-
-// 15 rows (use flag, level) of a Fibonacci drawing tool's level table.
-template <typename Level> struct LevelTable {
-    std::array<bool, 15> use{};
-    std::array<Level, 15> level{};
-};
-using TimeLevelTable = LevelTable<int>;
-using PriceLevelTable = LevelTable<float>;
 
 extern int DataType;
 extern std::string DataFolder;
@@ -67,13 +60,13 @@ extern std::string ContractFileName;
 extern std::string ZarvoSetupName;
 extern std::string ZarvoSetupSymbol;
 
-extern TimeLevelTable FIBtime, FIBtime2, FIBtime3;
-extern PriceLevelTable FIBprice, FIBpriceExt, FIBAPP, FIBATP, FIBEXT;
 // The built-in tables, the defaults before any settings file is read.
 TimeLevelTable BuiltInTimeLevels();
-PriceLevelTable BuiltInPriceLevels();    // FIBprice, FIBpriceExt
-PriceLevelTable BuiltInAppLevels();      // FIBAPP
-PriceLevelTable BuiltInAtpExtLevels();   // FIBATP, FIBEXT
+PriceLevelTable BuiltInPriceLevels();  // FIBprice, FIBpriceExt
+PriceLevelTable BuiltInAppLevels();    // FIBAPP
+PriceLevelTable BuiltInAtpExtLevels(); // FIBATP, FIBEXT
 void ResetLevelTables();
+// Every global above back to its start value (the library handles are left to their owner).
+void ResetGlobals();
 
 extern TMainForm *MainForm;

@@ -1,6 +1,7 @@
 #include "main_form.h"
 
 #include "chart_window.h"
+#include "command_table.h"
 #include "core/error.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -26,7 +27,8 @@
 #include <QTabWidget>
 #include <clocale>
 
-namespace {
+namespace
+{
 // The store of the window placement, the chart font and the portfolio list.
 constexpr const char *kUpdateIni = "ZV175.INI";
 constexpr const char *kFormStateStore = "zv175.INI";
@@ -53,6 +55,7 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
 {
     BuildComponents();
     BindDataSourceCommands();
+    BindInstalledCommands();
     // The portfolio list comes from the store while the form is built, before anything
     // below can delete the store.
     Guarded([&] {
@@ -62,7 +65,8 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     ApplyConstructorStates();
     move(0, 0);
     OvcMenuMRU1->SetVisible(true);
-    SetApplicationExceptionHandler([this](const std::exception &e) { ApplicationEvents1Exception(e); });
+    SetApplicationExceptionHandler(
+        [this](const std::exception &e) { ApplicationEvents1Exception(e); });
     SetComboFontBlack(ComboBox1);
     JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
     if (IsKeyDown(HeldKey::Shift))
@@ -109,8 +113,14 @@ void TMainForm::ApplyConstructorStates()
     Button("OvcSpeedButton2")->SetVisible(false);
 }
 
-std::string TMainForm::SettingsIniPath() const { return ProgramFile(SettingsIniName); }
-std::string TMainForm::UpdateIniPath() const { return ProgramFile(kUpdateIni); }
+std::string TMainForm::SettingsIniPath() const
+{
+    return ProgramFile(SettingsIniName);
+}
+std::string TMainForm::UpdateIniPath() const
+{
+    return ProgramFile(kUpdateIni);
+}
 
 std::string TMainForm::ListFileName(const std::string &folder) const
 {
@@ -126,7 +136,8 @@ void TMainForm::FormCreate()
     // Every number the program formats or parses uses '.' whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     ReaderLibrary = nullptr;
-    SetApplicationExceptionHandler([this](const std::exception &e) { ApplicationEvents1Exception(e); });
+    SetApplicationExceptionHandler(
+        [this](const std::exception &e) { ApplicationEvents1Exception(e); });
     SetComboFontBlack(ComboBox1);
     PeriodChange = false;
     JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
@@ -143,8 +154,8 @@ void TMainForm::FormCreate()
         DeleteFile(SettingsIniPath());
     QStatusBar *bar = statusBar();
     int height = std::max(bar->sizeHint().height(), 16);
-    ProgressMeter = std::make_unique<TProgressMeter>(bar, 2, 2, StatusBar->PanelWidth(0) - 4,
-                                                     height, nullptr);
+    ProgressMeter =
+        std::make_unique<TProgressMeter>(bar, 2, 2, StatusBar->PanelWidth(0) - 4, height, nullptr);
     // The window's placement and the chart font, as they were left.
     Guarded([&] {
         TIniFile store(ProgramFile(kFormStateStore));
@@ -169,7 +180,8 @@ void TMainForm::FormShow()
     } catch (const std::exception &e) {
         ShowException(e);
     }
-    for (const char *n : {"UpdateRotations1", "TCISystemReport1", "ParabolicZarvoPlusReport1", "DDSSystem1"}) {
+    for (const char *n :
+         {"UpdateRotations1", "TCISystemReport1", "ParabolicZarvoPlusReport1", "DDSSystem1"}) {
         Menu(n)->SetEnabled(true);
         Menu(n)->SetVisible(true);
     }
@@ -279,7 +291,10 @@ std::vector<QMdiSubWindow *> TMainForm::MDIChildren() const
     return std::vector<QMdiSubWindow *>(stack.rbegin(), stack.rend());
 }
 
-int TMainForm::MDIChildCount() const { return int(MdiArea->subWindowList().size()); }
+int TMainForm::MDIChildCount() const
+{
+    return int(MdiArea->subWindowList().size());
+}
 
 void TMainForm::FormCloseQuery(bool &canClose)
 {
@@ -410,4 +425,27 @@ void TMainForm::OnChartReZoom() {}
 void TMainForm::ApplicationEvents1Exception(const std::exception &e)
 {
     MessageBox(e.what(), "Application Error", MB_ICONERROR | MB_TASKMODAL);
+}
+
+void TMainForm::BindInstalledCommands()
+{
+    for (const CommandBinding &command : InstalledCommands()) {
+        const std::string name = command.name;
+        auto run = [this, name] {
+            // Looked up when it runs, so a row installed again later is the one that runs.
+            if (const CommandBinding *c = FindCommand(name)) {
+                try {
+                    c->run(*this);
+                } catch (const std::exception &e) {
+                    ApplicationEvents1Exception(e);
+                }
+            }
+        };
+        for (const std::string &m : command.menus)
+            if (TMenuItem *item = Menu(m))
+                item->OnClick = run;
+        for (const std::string &b : command.buttons)
+            if (TSpeedButton *button = Button(b))
+                button->OnClick = run;
+    }
 }

@@ -25,9 +25,10 @@ class TStatusPanels;
 class TIniFile;
 class ICsiAutoProxy;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow
+{
     Q_OBJECT
-public:
+  public:
     explicit TMainForm(QWidget *owner = nullptr);
     ~TMainForm() override;
 
@@ -40,6 +41,10 @@ public:
     void OvcFormState1SaveState();
     void Dispatch(TMessage &message);
     void ApplicationEvents1Exception(const std::exception &e);
+
+    // Binds every installed command row (shell/command_table.h) to its menu items and tool
+    // buttons; the constructor does it for the rows installed before it.
+    void BindInstalledCommands();
 
     // Posted start-up steps.
     void OnFirstRun();
@@ -167,12 +172,12 @@ public:
     // Test hook: how often every open chart was asked to reload.
     int ChartRefreshRequests() const { return chartRefreshRequests_; }
 
-protected:
+  protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
-private:
+  private:
     void BuildComponents();
     void BuildMenus();
     void BuildToolBar();

@@ -1,7 +1,6 @@
 // Opening a chart window from an item line.
+#include "command_table.h"
 #include "main_form.h"
-
-#include "chart/TMDIChild.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -9,10 +8,13 @@
 
 void TMainForm::OpenChartWindow(const std::string &itemText)
 {
+    const ChartWindowFactory &open = InstalledChartWindowFactory();
+    if (!open)
+        return;
     // Every caller goes on with its next step whatever happened here.
     try {
-        TMDIChild::Open(*this, itemText);
-    } catch (...) {
+        open(*this, itemText);
+    } catch (const std::exception &) {
         if (MdiArea)
             MdiArea->setUpdatesEnabled(true);
     }

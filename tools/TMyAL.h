@@ -5,6 +5,7 @@
 // Only the stored state lives here for now; the five line series and the drag tool the
 // pitchfork draws with come with its drawing code.
 #include "core/datetime.h"
+#include "tools/tool_fields.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,27 @@ class TMyAL
     explicit TMyAL(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // The stored fields, in the order of their keys. The pivots are stored as "%g" text.
+    template <class Self, class F> static void Fields(Self &t, F &f)
+    {
+        f.Text("AndrewsLinesA Date", t.DateA);
+        f.Text("AndrewsLinesA Value", t.PriceA);
+        f.Text("AndrewsLinesB Date", t.DateB);
+        f.Text("AndrewsLinesB Value", t.PriceB);
+        f.Text("AndrewsLinesC Date", t.DateC);
+        f.Text("AndrewsLinesC Value", t.PriceC);
+        f.Integer("AndrewsLines WarnNum", t.WarnNum);
+        f.Bool("AndrewsLines Both", t.WarnBoth);
+        f.Bool("AndrewsLines High", t.WarnHigh);
+        f.Bool("AndrewsLines Low", t.WarnLow);
+        f.Integer("AndrewsLines WC", t.WidthC);
+        f.Integer("AndrewsLines WHL", t.WidthHL);
+        f.Integer("AndrewsLines WWarn", t.WidthWarn);
+        f.Bool("AndrewsLines RegML", t.RegML);
+        f.Bool("AndrewsLines SchiffML", t.SchiffML);
+        f.Bool("AndrewsLines ModSchiff", t.ModSchiff);
+    }
 
     std::int32_t MedianColor = 255;
     std::int32_t ParallelColor = 255;

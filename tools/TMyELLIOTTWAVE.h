@@ -1,6 +1,7 @@
 #pragma once
 // Elliott wave: six points joined by segments and numbered.
 #include "core/datetime.h"
+#include "tools/tool_fields.h"
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,18 @@ class TMyELLIOTTWAVE
     explicit TMyELLIOTTWAVE(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // The stored fields, in the order of their keys: points 0 to 5 (the seventh slot only
+    // follows the mouse after the last click).
+    template <class Self, class F> static void Fields(Self &t, F &f)
+    {
+        f.Integer("ElliottWaveColor", t.Color);
+        for (size_t k = 0; k < 6; ++k) {
+            const std::string n = std::to_string(k);
+            f.Float("ElliottWaveX" + n, t.X[k]);
+            f.Float("ElliottWaveY" + n, t.Y[k]);
+        }
+    }
 
     TMDIChild *Owner = nullptr; // not owned
     // Point 0 is the beginning, point k the end of wave k; point 6 is written by the last click

@@ -2,6 +2,7 @@
 // Fibonacci price retracement and price extension: two points and one horizontal line per used
 // row, the rows in percent of the swing.
 #include "core/datetime.h"
+#include "tools/tool_fields.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +19,18 @@ class TMyFIBPRICE
     explicit TMyFIBPRICE(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+    // The stored fields, in the order of their keys.
+    template <class Self, class F> static void Fields(Self &t, F &f)
+    {
+        f.Float("FIBPRICEX1", t.X1);
+        f.Float("FIBPRICEY1", t.Y1);
+        f.Float("FIBPRICEX2", t.X2);
+        f.Float("FIBPRICEY2", t.Y2);
+        f.Integer("UseFibPricePoint", t.Point);
+        f.Integer("FIBPRICEColor", t.Color);
+        f.Rows(t.Use, t.Levels,
+               tool_fields::RowDefaults<float>{tool_ini::kPriceUse, tool_ini::kPriceLevels});
+    }
 
     TMDIChild *Owner = nullptr; // not owned
     TDateTime X1 = 0;           // 100 % end
@@ -39,6 +52,19 @@ class TMyFIBPRICEext
     explicit TMyFIBPRICEext(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+    // The stored fields, in the order of their keys: the extension stores its colour before
+    // its point count, the retracement after it.
+    template <class Self, class F> static void Fields(Self &t, F &f)
+    {
+        f.Float("FIBPRICEextX1", t.X1);
+        f.Float("FIBPRICEextY1", t.Y1);
+        f.Float("FIBPRICEextX2", t.X2);
+        f.Float("FIBPRICEextY2", t.Y2);
+        f.Integer("FIBPRICEextColor", t.Color);
+        f.Integer("UseFibPriceExtPoint", t.Point);
+        f.Rows(t.Use, t.Levels,
+               tool_fields::RowDefaults<float>{tool_ini::kPriceUse, tool_ini::kPriceLevels});
+    }
 
     TMDIChild *Owner = nullptr;
     TDateTime X1 = 0;

@@ -2,6 +2,7 @@
 // Fibonacci time zones: a vertical anchor segment and one line per used row, the rows counting
 // bars from the anchor bar. Three independent families of this one class.
 #include "core/datetime.h"
+#include "tools/tool_fields.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,18 @@ class TMyFIBTIME
     // Reads the tool's keys from its section of the chart INI; a section without a colour
     // key gives defaultColor.
     void Read(TCustomIniFile &ini, const std::string &section, std::int32_t defaultColor);
+
+    // The stored fields, in the order of their keys.
+    template <class Self, class F> static void Fields(Self &t, F &f)
+    {
+        f.Float("FIBTIMEX1", t.X1);
+        f.Float("FIBTIMEY1", t.Y1);
+        f.Float("FIBTIMEX2", t.X2);
+        f.Float("FIBTIMEY2", t.Y2);
+        f.Integer("FIBTIMEColor", t.Color);
+        f.Rows(t.Use, t.Levels,
+               tool_fields::RowDefaults<std::int32_t>{tool_ini::kTimeUse, tool_ini::kTimeLevels});
+    }
 
     TMDIChild *Owner = nullptr;   // not owned
     TDateTime AnchorDate = 0;     // refreshed by the drawing

@@ -2,6 +2,7 @@
 // Fibonacci alternate price projection: a swing (points 1 and 2) projected from a base
 // (point 3), one line per used row in percent of the swing's range.
 #include "core/datetime.h"
+#include "tools/tool_fields.h"
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,22 @@ class TMyFibAPP
     explicit TMyFibAPP(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // The stored fields, in the order of their keys.
+    template <class Self, class F> static void Fields(Self &t, F &f)
+    {
+        f.Float("FibAPPX1", t.X1);
+        f.Float("FibAPPY1", t.Y1);
+        f.Float("FibAPPX2", t.X2);
+        f.Float("FibAPPY2", t.Y2);
+        f.Float("FibAPPX3", t.X3);
+        f.Float("FibAPPY3", t.Y3);
+        f.TruncatedFloat("FibAPPPoint", t.Point);
+        f.Integer("FibAPPColor", t.Color);
+        f.Rows(
+            t.Use, t.Levels,
+            tool_fields::RowDefaults<float>{tool_ini::kProjectionUse, tool_ini::kProjectionLevels});
+    }
 
     TMDIChild *Owner = nullptr; // not owned
     TDateTime X1 = 0;

@@ -35,6 +35,28 @@ void ReadRows(TCustomIniFile &ini, const std::string &section, std::array<bool, 
     }
 }
 
+void WriteRows(TCustomIniFile &ini, const std::string &section, const std::array<bool, 15> &use,
+               const std::array<std::int32_t, 15> &levels)
+{
+    for (size_t k = 0; k < 15; ++k) {
+        const std::string n = std::to_string(k);
+        ini.WriteBool(section, "UseThisOne" + n, use[k]);
+        ini.WriteInteger(section, "UseThisValue" + n, levels[k]);
+    }
+}
+
+void WriteRows(TCustomIniFile &ini, const std::string &section, const std::array<bool, 15> &use,
+               const std::array<float, 15> &levels)
+{
+    for (size_t k = 0; k < 15; ++k) {
+        const std::string n = std::to_string(k);
+        ini.WriteBool(section, "UseThisOne" + n, use[k]);
+        // The exact double of the single-precision level: 61.8 becomes 61.7999992370605,
+        // which reads back as the very same single-precision number.
+        ini.WriteFloat(section, "UseThisValue" + n, static_cast<double>(levels[k]));
+    }
+}
+
 std::int32_t ReadTruncated(TCustomIniFile &ini, const std::string &section, const std::string &key)
 {
     const double v = std::trunc(ini.ReadFloat(section, key, 0.0));

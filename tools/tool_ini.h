@@ -24,6 +24,12 @@ void ReadRows(TCustomIniFile &ini, const std::string &section, std::array<bool, 
 void ReadRows(TCustomIniFile &ini, const std::string &section, std::array<bool, 15> &use,
               std::array<float, 15> &levels, const std::array<bool, 15> &defaultUse,
               const std::array<float, 15> &defaultLevels);
+// Rows k = 0 to 14 as "UseThisOne<k>" (bool) and "UseThisValue<k>", alternating. Integer
+// levels are written as integers, single-precision levels widened to double as floats.
+void WriteRows(TCustomIniFile &ini, const std::string &section, const std::array<bool, 15> &use,
+               const std::array<std::int32_t, 15> &levels);
+void WriteRows(TCustomIniFile &ini, const std::string &section, const std::array<bool, 15> &use,
+               const std::array<float, 15> &levels);
 // A point counter stored as float text, truncated toward zero (and kept inside int32).
 std::int32_t ReadTruncated(TCustomIniFile &ini, const std::string &section, const std::string &key);
 

@@ -2,10 +2,12 @@
 // blank bars, feeding), the weekly period build, filling the bar series and the first paint of
 // the last page onto an off-screen image; and the same through a whole chart window (its
 // opening from the chart INI files, RecalcChart and LoadBars through the reader table).
-#include "TMDIChild.h"
-#include "TMyCandleSeries.h"
-#include "bar_series_fill.h"
-#include "period_bars.h"
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/bar_series_fill.h"
+#include "chart/period_bars.h"
+#include "tests/support/program_test.h"
+#include "tools/all_tools.h"
 
 #include "charting/Charting.h"
 #include "core/datetime.h"
@@ -126,7 +128,7 @@ void BM_OpenChartWindow(benchmark::State &state)
     FakeReader reader(static_cast<int>(state.range(0)));
     current = &reader;
     QTemporaryDir dir;
-    SetProgramFolder(dir.path().toStdString() + "/");
+    PrepareProgram(dir.path().toStdString() + "/");
     SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
     TReaderTable &entries = ReaderTable;
     entries.OpenComm = BenchOpen;

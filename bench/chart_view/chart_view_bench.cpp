@@ -1,15 +1,17 @@
 // Scrolling a chart window: one step of the price-box bar by the arrow key with its repaint,
 // and one page left and back with the price axis refitted and the chart repainted, on charts
 // of 10,000 and 1,000,000 daily bars. Both should cost the same whatever the bars loaded.
-#include "TMDIChild.h"
-#include "TMyCandleSeries.h"
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/view.h"
 #include "core/datetime.h"
 #include "core/files.h"
-#include "data_types.h"
-#include "globals.h"
-#include "main_form.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "tools/all_tools.h"
 #include "ui/messagebox.h"
-#include "view.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,7 +78,7 @@ struct Fixture {
 
     explicit Fixture(int n)
     {
-        SetProgramFolder(dir.path().toStdString());
+        PrepareProgram(dir.path().toStdString());
         SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
         DataType = 1;
         DataFolder = dir.path().toStdString();

@@ -1,7 +1,7 @@
 // Opening chart windows from their chart INI files: identities and file fallbacks, every kind
 // of stored object, the one-time trend-line conversion, damaged counts and unsafe names.
-#include "TMyCandleSeries.h"
-#include "chart_names.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/chart_names.h"
 #include "chart_test_support.h"
 #include "ui/mru.h"
 
@@ -395,7 +395,7 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_EQ(t.Levels[9], 0);
     EXPECT_FALSE(t.Placing || t.FirstPointPending);
     ASSERT_EQ(chart->FibTimes2.size(), 2u);
-    EXPECT_EQ(chart->FibTimes2Count, 2);
+    EXPECT_EQ(chart->FibTimes2.Count, 2);
     EXPECT_EQ(chart->FibTimes2[0]->Color, 65280);
     EXPECT_EQ(chart->FibTimes2[1]->Color, 0x123456); // the list's own colour
     EXPECT_EQ(chart->FibTimes2[1]->X1, 44920);
@@ -469,7 +469,7 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
 
     // Andrews lines: one stored, one counted.
     ASSERT_EQ(chart->AndrewsLines.size(), 2u);
-    EXPECT_EQ(chart->AndrewsLinesCount, 2);
+    EXPECT_EQ(chart->AndrewsLines.Count, 2);
     const TMyAL &al = *chart->AndrewsLines[0];
     EXPECT_EQ(al.DateA, 44200.5);
     EXPECT_EQ(al.PriceA, 1234.5); // "1234.5abc"
@@ -496,7 +496,7 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_EQ(al1.WidthHL, 1);
     EXPECT_EQ(al1.WidthWarn, 1);
     EXPECT_TRUE(al1.RegML);
-    EXPECT_EQ(chart->AndrewsLinesIndex, 0);
+    EXPECT_EQ(chart->AndrewsLines.Index, 0);
 
     // Pane studies, page settings, DDS state.
     EXPECT_TRUE(chart->STOCHASTICOn && chart->VOLOIOn && chart->RSIOn && chart->MACDOn &&
@@ -694,10 +694,10 @@ TEST_F(ChartWindowTest, DamagedCountsAreCapped)
     TMDIChild *chart = Open(kLine);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->FibTimes.size(), 1000u);
-    EXPECT_EQ(chart->FibTimesCount, 1000);
+    EXPECT_EQ(chart->FibTimes.Count, 1000);
     EXPECT_EQ(chart->AndrewsLines.size(), 1000u);
     EXPECT_TRUE(chart->FibPrices.empty());
-    EXPECT_EQ(chart->FibPricesCount, -1);
+    EXPECT_EQ(chart->FibPrices.Count, -1);
     EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
     EXPECT_TRUE(chart->Notes.empty());
 }

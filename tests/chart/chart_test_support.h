@@ -1,13 +1,15 @@
 #pragma once
 // A main window in a temporary program folder, message boxes collected by the hook, and
 // helpers to open chart windows through the main window as the item combo box does.
-#include "TMDIChild.h"
+#include "chart/TMDIChild.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/keystate.h"
 #include "core/stringlist.h"
-#include "globals.h"
-#include "main_form.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "tools/all_tools.h"
 #include "ui/messagebox.h"
 
 #include <QComboBox>
@@ -38,7 +40,7 @@ struct ChartWindowTest : ::testing::Test {
 
     void SetUp() override
     {
-        SetProgramFolder(dir.path().toStdString());
+        PrepareProgram(dir.path().toStdString());
         DataType = -1;
         DataFolder.clear();
         JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;

@@ -1,6 +1,6 @@
 // The chart window object: a new window's state, the form-state store name, the commodity
 // tables, the close handler, and many charts opened and closed in a row.
-#include "TMyCandleSeries.h"
+#include "chart/TMyCandleSeries.h"
 #include "chart_test_support.h"
 
 #include <QImage>
@@ -23,7 +23,7 @@ TEST_F(ChartWindowTest, NewWindowStartsEmpty)
     TMDIChild chart(form.get());
     EXPECT_FALSE(chart.Saved || chart.IntraDay || chart.Daily || chart.Weekly || chart.MA1On ||
                  chart.STOCHASTICOn || chart.DDSOn || chart.TCIsystemOn || chart.KELTNEROn);
-    EXPECT_EQ(chart.FibTimesCount + chart.FibPricesCount + chart.AndrewsLinesCount, 0);
+    EXPECT_EQ(chart.FibTimes.Count + chart.FibPrices.Count + chart.AndrewsLines.Count, 0);
     EXPECT_TRUE(chart.FibTimes.empty() && chart.FibEXTs.empty() && chart.AndrewsLines.empty());
     EXPECT_TRUE(chart.Notes.empty() && chart.NoteDates.empty() && chart.LineStartDates.empty());
     EXPECT_EQ(chart.Bars, nullptr);

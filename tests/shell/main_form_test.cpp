@@ -1,9 +1,9 @@
-#include "chart_window.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/keystate.h"
-#include "globals.h"
-#include "main_form.h"
+#include "shell/chart_window.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
 
@@ -16,11 +16,12 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <sstream>
 
-namespace {
+namespace
+{
 std::string Slurp(const std::string &path)
 {
     std::string s;
@@ -36,12 +37,13 @@ std::vector<std::string> KeysOf(const std::string &path, const std::string &sect
     return doc.KeyNames(section);
 }
 
-class FakeChart : public QLabel, public IChartWindow {
-public:
+class FakeChart : public QLabel, public IChartWindow
+{
+  public:
     explicit FakeChart(std::string code) : code_(std::move(code)) {}
     std::string ChildrenPeriodCode() const override { return code_; }
 
-private:
+  private:
     std::string code_;
 };
 
@@ -117,33 +119,67 @@ TEST_F(MainFormTest, FirstStartTakesEveryDefaultAndPostsFirstRun)
     CloseForm();
     EXPECT_EQ(ZarvoLibrary, nullptr);
     const std::string ini = P("ZV175.ini");
-    const std::vector<std::string> params = {
-        "ExitOK", "IsDST", "Template", "DataType", "ComboBox1.Index", "Dir", "SingleChart",
-        "ShowToolBar", "ShowScrollBar", "ChartBackgroundColor", "ChartUpBarColor",
-        "ChartDnBarColor", "Hollow", "BarWidth", "MoonLines", "Orlek", "WorM", "SLTDlines",
-        "GridLines", "MaxP", "MaxS", "ViewPriceBox", "ClickablePriceBox", "Weekends",
-        "DisplayFormat", "StudyValues", "TC2000Selected", "TC2000Lists", "OSTRELfont",
-        "LastComm", "LastStock", "LastNumber"};
+    const std::vector<std::string> params = {"ExitOK",
+                                             "IsDST",
+                                             "Template",
+                                             "DataType",
+                                             "ComboBox1.Index",
+                                             "Dir",
+                                             "SingleChart",
+                                             "ShowToolBar",
+                                             "ShowScrollBar",
+                                             "ChartBackgroundColor",
+                                             "ChartUpBarColor",
+                                             "ChartDnBarColor",
+                                             "Hollow",
+                                             "BarWidth",
+                                             "MoonLines",
+                                             "Orlek",
+                                             "WorM",
+                                             "SLTDlines",
+                                             "GridLines",
+                                             "MaxP",
+                                             "MaxS",
+                                             "ViewPriceBox",
+                                             "ClickablePriceBox",
+                                             "Weekends",
+                                             "DisplayFormat",
+                                             "StudyValues",
+                                             "TC2000Selected",
+                                             "TC2000Lists",
+                                             "OSTRELfont",
+                                             "LastComm",
+                                             "LastStock",
+                                             "LastNumber"};
     EXPECT_EQ(KeysOf(ini, "Params"), params);
-    EXPECT_EQ(KeysOf(ini, "COLORS"), (std::vector<std::string>{"TCIup", "TCIdn", "KRDColor", "IMTcolor",
-                                                                "MDMcolor", "LNGcolor", "JolvProColor",
-                                                                "TrendLineColor"}));
+    EXPECT_EQ(KeysOf(ini, "COLORS"),
+              (std::vector<std::string>{"TCIup", "TCIdn", "KRDColor", "IMTcolor", "MDMcolor",
+                                        "LNGcolor", "JolvProColor", "TrendLineColor"}));
     TIniFile saved(ini);
     struct {
         const char *section, *key, *text;
     } values[] = {
-        {"Params", "ExitOK", "1"},           {"Params", "IsDST", "1"},
-        {"Params", "DataType", "0"},         {"Params", "ComboBox1.Index", "-1"},
-        {"Params", "ChartUpBarColor", "65535"}, {"Params", "ChartDnBarColor", "65535"},
-        {"Params", "MaxP", "135"},           {"Params", "MaxS", "20"},
-        {"Params", "WorM", "1"},             {"Params", "LastNumber", "-1"},
-        {"Params", "TC2000Selected", "-1"},  {"COLORS", "TCIup", "16711680"},
-        {"COLORS", "MDMcolor", "65280"},     {"FIBPRICECOLOR", "Color", "255"},
-        {"ELLIOTTWAVECOLOR", "Color", "65535"}, {"STDDEV", "STDDEVbars", "0"},
+        {"Params", "ExitOK", "1"},
+        {"Params", "IsDST", "1"},
+        {"Params", "DataType", "0"},
+        {"Params", "ComboBox1.Index", "-1"},
+        {"Params", "ChartUpBarColor", "65535"},
+        {"Params", "ChartDnBarColor", "65535"},
+        {"Params", "MaxP", "135"},
+        {"Params", "MaxS", "20"},
+        {"Params", "WorM", "1"},
+        {"Params", "LastNumber", "-1"},
+        {"Params", "TC2000Selected", "-1"},
+        {"COLORS", "TCIup", "16711680"},
+        {"COLORS", "MDMcolor", "65280"},
+        {"FIBPRICECOLOR", "Color", "255"},
+        {"ELLIOTTWAVECOLOR", "Color", "65535"},
+        {"STDDEV", "STDDEVbars", "0"},
         {"Children", "Count", "0"},
     };
     for (const auto &v : values)
-        EXPECT_EQ(saved.ReadString(v.section, v.key, "<missing>"), v.text) << v.section << "/" << v.key;
+        EXPECT_EQ(saved.ReadString(v.section, v.key, "<missing>"), v.text)
+            << v.section << "/" << v.key;
     EXPECT_NE(Slurp(ini).find("TC2000Lists=  \r\n"), std::string::npos);
     // The update INI of the default portfolio is the same file, with the window's placement.
     EXPECT_EQ(QDir(dir.path()).entryList({"*.ini", "*.INI"}, QDir::Files).size(), 1);
@@ -177,7 +213,8 @@ TEST_F(MainFormTest, KilledRunShowsTheWarningOnce)
 TEST_F(MainFormTest, ShiftAtStartDeletesBothFilesBeforeTheyAreRead)
 {
     InstallLibraries();
-    Put("ZV175.INI", "[Params]\r\nExitOK=0\r\nDataType=4\r\nMaxP=300\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+    Put("ZV175.INI",
+        "[Params]\r\nExitOK=0\r\nDataType=4\r\nMaxP=300\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
     SetKeyOverrideForTesting(HeldKey::Shift, true);
     form = std::make_unique<TMainForm>();
     SetKeyOverrideForTesting(HeldKey::Shift, false);
@@ -198,8 +235,8 @@ TEST_F(MainFormTest, StoredValuesAreFixedUp)
         int up, down, tciUp, lng, maxP, maxS;
     } cases[] = {
         // Colours equal to the background take their fix-up values.
-        {"ChartBackgroundColor=255\r\nChartUpBarColor=255\r\nChartDnBarColor=255\r\n", 0xFFFF, 0xFFFF,
-         0xFF0000, 0xFFFF, 135, 20},
+        {"ChartBackgroundColor=255\r\nChartUpBarColor=255\r\nChartDnBarColor=255\r\n", 0xFFFF,
+         0xFFFF, 0xFF0000, 0xFFFF, 135, 20},
         // No stored down colour: it follows the up colour.
         {"ChartUpBarColor=255\r\n", 255, 255, 0xFF0000, 0xFFFF, 135, 20},
         // The fix-up value may be the background colour itself.
@@ -226,7 +263,8 @@ TEST_F(MainFormTest, StoredValuesAreFixedUp)
 TEST_F(MainFormTest, LevelTableRowsReadOneByOne)
 {
     InstallLibraries();
-    Put("ZV175.ini", "[Params]\r\nDataType=1\r\n[FIBprice]\r\nUSE03=0\r\n[FIBtime2]\r\nVAL00=7\r\nUSE09=1\r\nVAL09=377\r\n");
+    Put("ZV175.ini", "[Params]\r\nDataType=1\r\n[FIBprice]\r\nUSE03=0\r\n[FIBtime2]\r\nVAL00="
+                     "7\r\nUSE09=1\r\nVAL09=377\r\n");
     Start();
     EXPECT_FALSE(FIBprice.use[3]);
     EXPECT_FLOAT_EQ(FIBprice.level[3], 78.6f);
@@ -303,15 +341,16 @@ TEST_F(MainFormTest, ChildrenAreWrittenFrontFirstWithTheirPeriods)
         w->show();
         form->MdiArea->setActiveSubWindow(w);
     };
-    add("Wheat  W", "~D");       // at the back
-    add("Gold  GC", "");         // no period flag: counted, not listed
+    add("Wheat  W", "~D"); // at the back
+    add("Gold  GC", "");   // no period flag: counted, not listed
     add("Crude  CL", "~I15");
-    add("Corn  C", "~W");        // in front
+    add("Corn  C", "~W"); // in front
     QCoreApplication::processEvents();
     CloseForm();
     TIniFile ini(P("ZV175.ini"));
-    EXPECT_EQ(KeysOf(P("ZV175.ini"), "Children"),
-              (std::vector<std::string>{"Count", "Item3", "Per3", "Item1", "Per1", "Item0", "Per0"}));
+    EXPECT_EQ(
+        KeysOf(P("ZV175.ini"), "Children"),
+        (std::vector<std::string>{"Count", "Item3", "Per3", "Item1", "Per1", "Item0", "Per0"}));
     EXPECT_EQ(ini.ReadInteger("Children", "Count", 0), 4);
     EXPECT_EQ(ini.ReadString("Children", "Item0", ""), "Corn  C");
     EXPECT_EQ(ini.ReadString("Children", "Per0", ""), "~W");

@@ -2,7 +2,7 @@
 // kind reads back from its chart INI section, with missing and malformed keys.
 #include "core/files.h"
 #include "core/ini.h"
-#include "globals.h"
+#include "shell/globals.h"
 #include "tools/TMyAL.h"
 #include "tools/TMyELLIOTTWAVE.h"
 #include "tools/TMyFIBPRICE.h"

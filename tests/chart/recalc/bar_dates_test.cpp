@@ -1,5 +1,5 @@
 // Position/date conversion over bar labels and bar times, on date and intraday charts.
-#include "bar_dates.h"
+#include "chart/bar_dates.h"
 
 #include "core/numfmt.h"
 

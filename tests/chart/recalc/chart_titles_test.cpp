@@ -1,5 +1,5 @@
 // The chart title line.
-#include "chart_titles.h"
+#include "chart/chart_titles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The parabolic Zarvo Plus trade state derived from the Zarvo Plus summary and the SAR records.
-#include "parabolic_zarvo.h"
+#include "chart/parabolic_zarvo.h"
 
 #include <gtest/gtest.h>
 

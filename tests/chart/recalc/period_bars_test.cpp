@@ -1,7 +1,7 @@
 // The bar building of a chart load over a fake reader stream: daily gap bars, blank future
 // bars, the cut step, the checks of each reader bar, intraday steps, and the weekly, monthly,
 // quarterly and yearly merges with their labels.
-#include "period_bars.h"
+#include "chart/period_bars.h"
 
 #include "core/datetime.h"
 #include "ui/messagebox.h"

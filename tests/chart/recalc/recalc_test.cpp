@@ -1,8 +1,10 @@
 // The chart window's recalculation and bar loading, driven end to end: a main window, a chart
 // window opened on an item line, bars read through a fake reader table or through rdqmast.so on
 // generated vendor files, and the trading systems of tradesys.so.
-#include "TMDIChild.h"
-#include "TMyCandleSeries.h"
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "tests/support/program_test.h"
+#include "tools/all_tools.h"
 
 #include "core/files.h"
 #include "core/library.h"
@@ -103,7 +105,7 @@ struct RecalcTest : ::testing::Test {
 
     void SetUp() override
     {
-        SetProgramFolder(dir.path().toStdString() + "/");
+        PrepareProgram(dir.path().toStdString() + "/");
         SetMessageBoxHook([this](const MessageBoxRequest &r) {
             boxes.push_back(r);
             return IDOK;

@@ -1,17 +1,19 @@
 // Saving a chart window: the exact sections it writes, the tool-list renumbering, the naming
 // modes, a full round trip through the opening, Escape, and failed writes that must leave the
 // previous files whole.
-#include "TMDIChild.h"
-#include "TMyCandleSeries.h"
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/live_symbol_stop.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/keystate.h"
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
-#include "globals.h"
-#include "live_symbol_stop.h"
-#include "main_form.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "tools/all_tools.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
 
@@ -60,7 +62,7 @@ struct ChartSaveTest : ::testing::Test {
 
     void SetUp() override
     {
-        SetProgramFolder(dir.path().toStdString());
+        PrepareProgram(dir.path().toStdString());
         DataType = -1;
         ResetLevelTables();
         SetMessageBoxHook([this](const MessageBoxRequest &r) {
@@ -133,7 +135,7 @@ std::string Rows(int from, int to, const std::vector<std::pair<int, std::string>
 TEST_F(ChartSaveTest, PriceToolSectionsComeOutByteForByte)
 {
     TMDIChild &c = Open(ItemLine("WHEAT", "W"));
-    auto retracement = std::make_unique<TMyFIBPRICE>(&c);
+    auto retracement = MakeKind<TMyFIBPRICE>(&c);
     retracement->X1 = 38061.3125;
     retracement->Y1 = 312.25;
     retracement->X2 = 38090.5;
@@ -142,7 +144,7 @@ TEST_F(ChartSaveTest, PriceToolSectionsComeOutByteForByte)
     retracement->Color = 255;
     retracement->Use = {true, true, true};
     retracement->Levels = {38.2f, 50, 61.8f};
-    auto extension = std::make_unique<TMyFIBPRICEext>(&c);
+    auto extension = MakeKind<TMyFIBPRICEext>(&c);
     extension->X1 = retracement->X1;
     extension->Y1 = retracement->Y1;
     extension->X2 = retracement->X2;
@@ -151,8 +153,8 @@ TEST_F(ChartSaveTest, PriceToolSectionsComeOutByteForByte)
     extension->Color = 255;
     extension->Use = retracement->Use;
     extension->Levels = retracement->Levels;
-    c.FibPrices.push_back(std::move(retracement));
-    c.FibPriceExts.push_back(std::move(extension));
+    c.FibPrices.Items.push_back(std::move(retracement));
+    c.FibPriceExts.Items.push_back(std::move(extension));
     ASSERT_TRUE(Close(c));
 
     std::vector<std::pair<int, std::string>> rows(15, {0, "0"});
@@ -182,14 +184,14 @@ TEST_F(ChartSaveTest, PriceToolSectionsComeOutByteForByte)
 TEST_F(ChartSaveTest, ElliottWaveSectionComesOutByteForByte)
 {
     TMDIChild &c = Open(ItemLine("XYZ", "XYZ"));
-    auto wave = std::make_unique<TMyELLIOTTWAVE>(&c);
+    auto wave = MakeKind<TMyELLIOTTWAVE>(&c);
     const double x[] = {37991, 38006.25, 38019.5, 38035, 38047.75, 38061.2147239264};
     const double y[] = {100.5, 112.875, 105.25, 131.4375, 122, 138.363636363636};
     for (size_t k = 0; k < 6; ++k) {
         wave->X[k] = x[k];
         wave->Y[k] = y[k];
     }
-    c.ElliottWaves.push_back(std::move(wave));
+    c.ElliottWaves.Items.push_back(std::move(wave));
     ASSERT_TRUE(Close(c));
 
     const std::string text = Slurp(P("XYZ.INI"));
@@ -215,13 +217,13 @@ TEST_F(ChartSaveTest, TimeToolSectionsOfBothListsHoldTheSameLines)
 {
     TMDIChild &c = Open(ItemLine("SP", "SP"));
     for (auto *list : {&c.FibTimes2, &c.FibTimes3}) {
-        auto tool = std::make_unique<TMyFIBTIME>(&c, 255, FIBtime2.use, FIBtime2.level);
+        auto tool = MakeKind<TMyFIBTIME>(&c, 255, FIBtime2.use, FIBtime2.level);
         tool->X1 = tool->X2 = 38061.4381944444;
         tool->Y1 = 1234.5;
         tool->Y2 = 1220.25;
         tool->Use[14] = false;
         tool->Levels[14] = -3;
-        list->push_back(std::move(tool));
+        list->Items.push_back(std::move(tool));
     }
     ASSERT_TRUE(Close(c));
 
@@ -245,10 +247,10 @@ TEST_F(ChartSaveTest, TimeToolSectionsOfBothListsHoldTheSameLines)
 TEST_F(ChartSaveTest, ToolsNeverPlacedWriteZeroPoints)
 {
     TMDIChild &c = Open(ItemLine("XYZ", "XYZ"));
-    c.ElliottWaves.push_back(std::make_unique<TMyELLIOTTWAVE>(&c));
-    c.FibAPPs.push_back(std::make_unique<TMyFibAPP>(&c));
-    c.FibATPs.push_back(std::make_unique<TMyFibATP>(&c));
-    c.AndrewsLines.push_back(std::make_unique<TMyAL>(&c));
+    c.ElliottWaves.Items.push_back(MakeKind<TMyELLIOTTWAVE>(&c));
+    c.FibAPPs.Items.push_back(MakeKind<TMyFibAPP>(&c));
+    c.FibATPs.Items.push_back(MakeKind<TMyFibATP>(&c));
+    c.AndrewsLines.Items.push_back(MakeKind<TMyAL>(&c));
     ASSERT_TRUE(Close(c));
     TMemIniFile ini(P("XYZ.INI"));
     for (const char *key : {"ElliottWaveX0", "ElliottWaveY3", "ElliottWaveX5"})
@@ -267,14 +269,14 @@ TEST_F(ChartSaveTest, RemovedToolsRenumberFromZeroAndStaleSectionsGo)
     {
         TMDIChild &first = Open(ItemLine("CORN", "C"));
         for (int i = 0; i < 3; ++i) {
-            auto wave = std::make_unique<TMyELLIOTTWAVE>(&first);
+            auto wave = MakeKind<TMyELLIOTTWAVE>(&first);
             wave->Color = 100 + i;
-            first.ElliottWaves.push_back(std::move(wave));
-            auto time = std::make_unique<TMyFIBTIME>(&first, 200 + i, FIBtime.use, FIBtime.level);
-            first.FibTimes.push_back(std::move(time));
-            auto app = std::make_unique<TMyFibAPP>(&first);
+            first.ElliottWaves.Items.push_back(std::move(wave));
+            auto time = MakeKind<TMyFIBTIME>(&first, 200 + i, FIBtime.use, FIBtime.level);
+            first.FibTimes.Items.push_back(std::move(time));
+            auto app = MakeKind<TMyFibAPP>(&first);
             app->Color = 300 + i;
-            first.FibAPPs.push_back(std::move(app));
+            first.FibAPPs.Items.push_back(std::move(app));
         }
         ASSERT_TRUE(Close(first));
     }
@@ -285,9 +287,9 @@ TEST_F(ChartSaveTest, RemovedToolsRenumberFromZeroAndStaleSectionsGo)
 
     TMDIChild &c = Open(ItemLine("CORN", "C"));
     ASSERT_EQ(c.ElliottWaves.size(), 3u);
-    c.ElliottWaves[1].reset();
-    c.FibTimes[1].reset();
-    c.FibAPPs[1].reset();
+    c.ElliottWaves.Items[1].reset();
+    c.FibTimes.Items[1].reset();
+    c.FibAPPs.Items[1].reset();
     ASSERT_TRUE(Close(c));
 
     TMemIniFile ini(P("C.INI"));
@@ -335,7 +337,7 @@ void Populate(TMDIChild &c)
     c.DDSMoveFlags = {4, 3, 2, 7};
 
     auto time = [&c](int color, double x) {
-        auto t = std::make_unique<TMyFIBTIME>(&c, color, FIBtime.use, FIBtime.level);
+        auto t = MakeKind<TMyFIBTIME>(&c, color, FIBtime.use, FIBtime.level);
         t->X1 = x;
         t->Y1 = 1234.5;
         t->X2 = x;
@@ -344,13 +346,13 @@ void Populate(TMDIChild &c)
         t->Levels[10] = 400;
         return t;
     };
-    c.FibTimes.push_back(time(111, 38000.5));
-    c.FibTimes.push_back(nullptr);
-    c.FibTimes.push_back(time(112, 38001.25));
-    c.FibTimes2.push_back(time(113, 38002));
-    c.FibTimes3.push_back(time(114, 38003.75));
+    c.FibTimes.Items.push_back(time(111, 38000.5));
+    c.FibTimes.Items.push_back(nullptr);
+    c.FibTimes.Items.push_back(time(112, 38001.25));
+    c.FibTimes2.Items.push_back(time(113, 38002));
+    c.FibTimes3.Items.push_back(time(114, 38003.75));
 
-    auto price = std::make_unique<TMyFIBPRICE>(&c);
+    auto price = MakeKind<TMyFIBPRICE>(&c);
     price->X1 = 38010.3125;
     price->Y1 = 1.2345;
     price->X2 = 38020;
@@ -359,8 +361,8 @@ void Populate(TMDIChild &c)
     price->Color = 0x123456;
     price->Levels[9] = 23.6f;
     price->Use[9] = true;
-    c.FibPrices.push_back(std::move(price));
-    auto ext = std::make_unique<TMyFIBPRICEext>(&c);
+    c.FibPrices.Items.push_back(std::move(price));
+    auto ext = MakeKind<TMyFIBPRICEext>(&c);
     ext->X1 = 38011;
     ext->Y1 = 99.5;
     ext->X2 = 38012.5;
@@ -368,18 +370,18 @@ void Populate(TMDIChild &c)
     ext->Point = 2;
     ext->Color = 0x654321;
     ext->Use[0] = false;
-    c.FibPriceExts.push_back(std::move(ext));
+    c.FibPriceExts.Items.push_back(std::move(ext));
 
-    auto wave = std::make_unique<TMyELLIOTTWAVE>(&c);
+    auto wave = MakeKind<TMyELLIOTTWAVE>(&c);
     for (size_t k = 0; k < 6; ++k) {
         wave->X[k] = 38030 + 2.5 * static_cast<double>(k);
         wave->Y[k] = 500 + 10.25 * static_cast<double>(k);
     }
     wave->Color = 255;
     wave->PointCount = 3; // still being placed when the chart closes
-    c.ElliottWaves.push_back(std::move(wave));
+    c.ElliottWaves.Items.push_back(std::move(wave));
 
-    auto app = std::make_unique<TMyFibAPP>(&c);
+    auto app = MakeKind<TMyFibAPP>(&c);
     app->X1 = 38040;
     app->Y1 = 10;
     app->X2 = 38041.5;
@@ -391,8 +393,8 @@ void Populate(TMDIChild &c)
     app->Levels[2] = 100.62f;
     app->Levels[8] = 61.8f;
     app->Use[8] = true;
-    c.FibAPPs.push_back(std::move(app));
-    auto atp = std::make_unique<TMyFibATP>(&c);
+    c.FibAPPs.Items.push_back(std::move(app));
+    auto atp = MakeKind<TMyFibATP>(&c);
     atp->X1 = 38050;
     atp->Y1 = 20;
     atp->X2 = 38051;
@@ -403,8 +405,8 @@ void Populate(TMDIChild &c)
     atp->Y4 = 23.25;
     atp->Point = 2;
     atp->Color = 88;
-    c.FibATPs.push_back(std::move(atp));
-    auto fext = std::make_unique<TMyFibEXT>(&c);
+    c.FibATPs.Items.push_back(std::move(atp));
+    auto fext = MakeKind<TMyFibEXT>(&c);
     fext->X1 = 38060;
     fext->Y1 = 30;
     fext->X2 = 38061;
@@ -416,9 +418,9 @@ void Populate(TMDIChild &c)
     fext->Point = 3;
     fext->Color = 99;
     fext->Use[1] = false;
-    c.FibEXTs.push_back(std::move(fext));
+    c.FibEXTs.Items.push_back(std::move(fext));
 
-    auto al = std::make_unique<TMyAL>(&c);
+    auto al = MakeKind<TMyAL>(&c);
     al->DateA = 38353.5;
     al->PriceA = 1234.25;
     al->DateB = 38360.0416666667;
@@ -433,7 +435,7 @@ void Populate(TMDIChild &c)
     al->WidthWarn = 4;
     al->RegML = false;
     al->SchiffML = al->ModSchiff = true;
-    c.AndrewsLines.push_back(std::move(al));
+    c.AndrewsLines.Items.push_back(std::move(al));
 
     c.ChartTool1->AddLine(10, 1200.25, 20, 1300.5);
     c.LineStartDates.push_back(38000.25);
@@ -601,7 +603,7 @@ TEST_F(ChartSaveTest, RoundTripThroughTheOpeningGivesTheSameObjectsAndFiles)
     ASSERT_TRUE(Close(original));
     EXPECT_TRUE(original.Saved);
     EXPECT_FALSE(InWindowList(line));
-    EXPECT_EQ(original.FibTimesCount, 2);
+    EXPECT_EQ(original.FibTimes.Count, 2);
 
     std::map<std::string, std::string> first;
     for (const char *name : {"C.INI", "C~W.INI", "C~WNote0.TXT", "C~WNote1.TXT"})

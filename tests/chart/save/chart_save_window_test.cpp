@@ -2,7 +2,7 @@
 // kind is opened from its file, closed, reopened and closed again.
 #include "../chart_test_support.h"
 
-#include "TMyCandleSeries.h"
+#include "chart/TMyCandleSeries.h"
 
 namespace
 {

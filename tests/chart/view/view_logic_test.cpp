@@ -1,7 +1,7 @@
 // The chart view's pure pieces: pane bands, label texts, blank-bar dating.
-#include "axis_labels.h"
+#include "chart/axis_labels.h"
+#include "chart/view.h"
 #include "core/datetime.h"
-#include "view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,16 @@
 // The chart window as a view, off screen: a chart loaded through a fake reader, driven by keys
 // and the mouse, checked by its bar window, its axes and what a grab of the chart shows.
-#include "TMDIChild.h"
-#include "TMyCandleSeries.h"
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/view.h"
 #include "core/datetime.h"
 #include "core/files.h"
-#include "data_types.h"
-#include "globals.h"
-#include "main_form.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "tools/all_tools.h"
 #include "ui/messagebox.h"
-#include "view.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -93,7 +95,7 @@ struct ChartView : ::testing::Test {
 
     void SetUp() override
     {
-        SetProgramFolder(dir.path().toStdString());
+        PrepareProgram(dir.path().toStdString());
         SetMessageBoxHook([this](const MessageBoxRequest &r) {
             boxes.push_back(r.text);
             return IDOK;

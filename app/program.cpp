@@ -1,0 +1,18 @@
+#include "program.h"
+
+#include "chart/TMDIChild.h"
+#include "commands/commands.h"
+#include "shell/command_table.h"
+#include "studies/study_kinds.h"
+#include "sysview/system_kinds.h"
+#include "tools/tool_kinds.h"
+
+void InstallProgram()
+{
+    SetChartWindowFactory(
+        [](TMainForm &main, const std::string &itemText) { TMDIChild::Open(main, itemText); });
+    studies::InstallStudyKinds();
+    sysview::InstallSystemKinds();
+    tools::InstallToolKinds();
+    commands::InstallCommands();
+}

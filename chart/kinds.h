@@ -1,0 +1,155 @@
+#pragma once
+// The kinds of things a chart window computes and draws besides its bars: studies and the
+// chart-side systems (one row each in the study table) and the stored drawing-tool lists (one
+// row each in the tool table). The chart window knows only these shapes and loops over the
+// installed rows wherever it handles "every study" or "every tool": opening, object creation,
+// recalculation, panes, price-axis fit, paint, save and close. The folders that implement the
+// kinds (studies/, tools/, sysview/) fill the tables; the program entry installs them.
+//
+// Every entry of a row may be empty: a kind does only what it has entries for.
+#include "charting/Charting.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TCustomIniFile;
+class TMDIChild;
+
+// Order of the computed kinds in one recalculation, which is also the order their objects are
+// created in when a chart opens (and so the order of their series on the chart). Rows give one
+// of these numbers; a new kind takes a number between its neighbours.
+namespace kind_order
+{
+inline constexpr double JolvProjection = 10;
+inline constexpr double MA1 = 20;
+inline constexpr double MA2 = 30;
+inline constexpr double MA3 = 40;
+inline constexpr double Bollinger = 50;
+inline constexpr double Keltner = 60;
+inline constexpr double Fibonacci = 70;
+inline constexpr double AndrewsLines = 80;
+inline constexpr double Stochastic = 90;
+inline constexpr double VolumeOpenInterest = 100;
+inline constexpr double Volatility = 110;
+inline constexpr double RSI = 120;
+inline constexpr double DMI = 130;
+inline constexpr double MACD = 140;
+inline constexpr double Parabolic = 150;
+inline constexpr double CCI = 160;
+inline constexpr double ADX = 170;
+inline constexpr double Momentum = 180;
+inline constexpr double Swing = 190;
+inline constexpr double MoneyFlow = 200;
+inline constexpr double TCISystem = 210;
+inline constexpr double DDSSystem = 220;
+inline constexpr double KeyReversalDay = 230;
+} // namespace kind_order
+
+// A study or a chart-side system.
+struct StudyKind {
+    // Its chart INI flag key in the chart's section ("MA1", "STOCHASTIC"), read with the
+    // chart's per-period keys; empty for a kind whose flag is stored with other keys.
+    std::string key;
+    // The row's name, the key unless given.
+    std::string name;
+    double order = 0;
+    // Its on/off flag on a chart; a row without one is computed whenever the chart is.
+    std::function<bool &(TMDIChild &)> flag;
+    // A pane study draws in a pane of its own below the prices.
+    bool pane = false;
+    // Makes the study's object and its series (the flag is set).
+    std::function<void(TMDIChild &)> create;
+    // Frees the object and everything it put on the chart (its series, its pane axes).
+    std::function<void(TMDIChild &)> clear;
+    // Computes over the bars just loaded.
+    std::function<void(TMDIChild &)> calculate;
+    // Widens [low, high] by what the study draws over bars first..last of the price pane.
+    std::function<void(TMDIChild &, int first, int last, double &low, double &high)> fitPriceAxis;
+    // The pane axes the study owns on a chart (none when its object does not exist).
+    std::function<std::vector<charting::TChartAxis *>(TMDIChild &)> axes;
+    // Drawn after the chart's series, in table order.
+    std::function<void(TMDIChild &)> afterDraw;
+    // Opens the study's setup dialog for the chart.
+    std::function<void(TMDIChild &)> setup;
+};
+
+// A mouse event on the chart handed to a tool while it is placed or dragged.
+struct ChartMouse {
+    enum Phase { Down, Move, Up } phase = Down;
+    charting::TMouseButton button = charting::mbLeft;
+    charting::TShiftState shift;
+    int x = 0, y = 0;
+};
+
+// One stored list of drawing tools.
+struct ToolKind {
+    // The list's name on the chart window ("FibTimes", "AndrewsLines").
+    std::string name;
+    // The count key in the chart's section and the format of each tool's section (chart
+    // section and tool number).
+    std::string countKey;
+    std::string sectionFormat;
+    // Kinds that compute with the recalculation (Andrews lines) take their place by this.
+    double order = 0;
+
+    // The list on a chart.
+    std::function<size_t(const TMDIChild &)> slotCount;
+    std::function<bool(const TMDIChild &, size_t slot)> present;
+    std::function<int &(TMDIChild &)> count;
+    std::function<int &(TMDIChild &)> index;
+    std::function<void(TMDIChild &)> clear;
+    // Appends one tool read from `section` (an empty slot when it cannot be made).
+    std::function<void(TMDIChild &, TCustomIniFile &, const std::string &section)> readOne;
+    // Writes the tool in `slot` into `section`.
+    std::function<void(const TMDIChild &, size_t slot, TCustomIniFile &,
+                       const std::string &section)>
+        writeOne;
+    // Whether two charts hold equal stored tools in the slot (tests and reloads compare).
+    std::function<bool(const TMDIChild &, const TMDIChild &, size_t slot)> equal;
+
+    std::function<void(TMDIChild &)> calculate;
+    // Draws every tool of the list after the chart is drawn.
+    std::function<void(TMDIChild &)> draw;
+    // The slot of the tool under (x, y), or -1.
+    std::function<int(TMDIChild &, int x, int y)> hitTest;
+    // Placing or dragging: true when the event was taken.
+    std::function<bool(TMDIChild &, const ChartMouse &)> place;
+    // Opens the setup dialog of the tool in the list's current index.
+    std::function<void(TMDIChild &)> setup;
+};
+
+// The installed tables, in their order (studies by `order`, tools in paint order).
+const std::vector<StudyKind> &StudyKinds();
+const std::vector<ToolKind> &ToolKinds();
+void InstallStudyKind(StudyKind kind);
+void InstallToolKind(ToolKind kind);
+const StudyKind *FindStudyKind(const std::string &key);
+const ToolKind *FindToolKind(const std::string &countKey);
+// Empties both tables (tests that install their own rows).
+void ClearKinds();
+
+// Handlers of chart events that other folders implement (the turning-point display, the
+// system displays): the chart window's handler of the same name forwards to the installed
+// function, and does nothing while none is installed.
+struct ChartHandlers {
+    using SeriesDraw = std::function<void(TMDIChild &, charting::TChartSeries *)>;
+    using SeriesClick =
+        std::function<void(TMDIChild &, charting::TChartSeries *, int ValueIndex,
+                           charting::TMouseButton, charting::TShiftState, int X, int Y)>;
+    using Command = std::function<void(TMDIChild &)>;
+    SeriesDraw Series1AfterDrawValues;
+    SeriesDraw LNGseriesAfterDrawValues;
+    SeriesDraw MDMseriesAfterDrawValues;
+    SeriesDraw IMTseriesAfterDrawValues;
+    SeriesClick LNGseriesClick;
+    SeriesClick MDMseriesClick;
+    SeriesClick IMTseriesClick;
+    SeriesClick JOLVSeriesClick;
+    SeriesClick ZPSeriesClick;
+    Command PointUp1Click;
+    Command PointDown1Click;
+    Command ClearAllPoints1Click;
+    Command Cancel1Click;
+};
+ChartHandlers &InstalledChartHandlers();

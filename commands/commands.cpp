@@ -1,0 +1,11 @@
+#include "commands.h"
+
+namespace commands
+{
+
+void InstallCommands()
+{
+    // Each command group (a file pair of this folder) adds its Install call here.
+}
+
+} // namespace commands

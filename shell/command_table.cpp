@@ -1,0 +1,57 @@
+#include "command_table.h"
+
+#include <algorithm>
+
+namespace
+{
+std::vector<CommandBinding> &Table()
+{
+    static std::vector<CommandBinding> table;
+    return table;
+}
+
+ChartWindowFactory &Factory()
+{
+    static ChartWindowFactory factory;
+    return factory;
+}
+} // namespace
+
+void InstallCommand(CommandBinding command)
+{
+    auto &table = Table();
+    auto same = std::find_if(table.begin(), table.end(),
+                             [&](const CommandBinding &c) { return c.name == command.name; });
+    if (same != table.end())
+        *same = std::move(command);
+    else
+        table.push_back(std::move(command));
+}
+
+const std::vector<CommandBinding> &InstalledCommands()
+{
+    return Table();
+}
+
+const CommandBinding *FindCommand(const std::string &name)
+{
+    for (const auto &c : Table())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+void ClearCommands()
+{
+    Table().clear();
+}
+
+void SetChartWindowFactory(ChartWindowFactory factory)
+{
+    Factory() = std::move(factory);
+}
+
+const ChartWindowFactory &InstalledChartWindowFactory()
+{
+    return Factory();
+}

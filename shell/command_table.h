@@ -1,0 +1,30 @@
+#pragma once
+// The main window's commands: each group of commands lives in a folder of its own and installs
+// its rows here; the main window binds every installed row to its menu items and tool buttons.
+// So the main window never depends on the code of its commands.
+#include <functional>
+#include <string>
+#include <vector>
+
+class TMainForm;
+
+struct CommandBinding {
+    // The handler's name ("Exit1Click").
+    std::string name;
+    // The menu items and tool buttons that run it, by component name.
+    std::vector<std::string> menus;
+    std::vector<std::string> buttons;
+    std::function<void(TMainForm &)> run;
+};
+
+// A row installed again under the same name replaces the old one.
+void InstallCommand(CommandBinding command);
+const std::vector<CommandBinding> &InstalledCommands();
+const CommandBinding *FindCommand(const std::string &name);
+void ClearCommands();
+
+// Opening a chart window for an item line: the chart window's own code, installed by the
+// program entry.
+using ChartWindowFactory = std::function<void(TMainForm &, const std::string &itemText)>;
+void SetChartWindowFactory(ChartWindowFactory factory);
+const ChartWindowFactory &InstalledChartWindowFactory();

@@ -1,0 +1,17 @@
+#pragma once
+// The trading systems a chart window computes itself: their flags and objects. The chart
+// window inherits this, so its fields keep their names (`SWINGOn`, `MyTCIsystem`).
+#include "chart/kind_ptr.h"
+
+class TMySWING;
+class TMyTCIsystem;
+class TMyDDSsystem;
+
+struct SystemState {
+    bool SWINGOn = false;
+    bool TCIsystemOn = false;
+    bool JolvProjectionOn = false;
+    KindPtr<TMySWING> MySWING;
+    KindPtr<TMyTCIsystem> MyTCIsystem;
+    KindPtr<TMyDDSsystem> MyDDSsystem;
+};

@@ -1,0 +1,143 @@
+#pragma once
+// The stored fields of a drawing tool are listed once, by the tool's static `Fields(tool, f)`,
+// and three
+// visitors walk that list: one reads a chart INI section, one writes it (the list's order is the
+// order of the keys in the file), one compares two tools. A reader takes the field's present
+// value as its default, so a tool reads back what its constructor gave it when a key is missing.
+#include "core/ini.h"
+#include "core/numfmt.h"
+#include "tools/tool_ini.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tool_fields
+{
+
+// Level rows k = 0 to 14: "UseThisOne<k>" (bool) and "UseThisValue<k>", with the reader's own
+// defaults for a section without row keys.
+template <class Level> struct RowDefaults {
+    const std::array<bool, 15> &use;
+    const std::array<Level, 15> &levels;
+};
+
+class Reader
+{
+  public:
+    Reader(TCustomIniFile &ini, const std::string &section) : ini_(ini), section_(section) {}
+    void Float(const std::string &key, double &v) { v = ini_.ReadFloat(section_, key, v); }
+    void Integer(const std::string &key, std::int32_t &v)
+    {
+        v = ini_.ReadInteger(section_, key, v);
+    }
+    void Bool(const std::string &key, bool &v) { v = ini_.ReadBool(section_, key, v); }
+    // An integer stored as float text, truncated toward zero.
+    void TruncatedFloat(const std::string &key, std::int32_t &v)
+    {
+        v = tool_ini::ReadTruncated(ini_, section_, key);
+    }
+    // A number stored as "%g" text, read with the C library's text-to-number rule.
+    void Text(const std::string &key, double &v)
+    {
+        v = TextToDouble(ini_.ReadString(section_, key, "0"));
+    }
+    void Rows(std::array<bool, 15> &use, std::array<std::int32_t, 15> &levels,
+              RowDefaults<std::int32_t>)
+    {
+        tool_ini::ReadRows(ini_, section_, use, levels);
+    }
+    void Rows(std::array<bool, 15> &use, std::array<float, 15> &levels, RowDefaults<float> d)
+    {
+        tool_ini::ReadRows(ini_, section_, use, levels, d.use, d.levels);
+    }
+
+  private:
+    TCustomIniFile &ini_;
+    const std::string &section_;
+};
+
+class Writer
+{
+  public:
+    Writer(TCustomIniFile &ini, const std::string &section) : ini_(ini), section_(section) {}
+    void Float(const std::string &key, double v) { ini_.WriteFloat(section_, key, v); }
+    void Integer(const std::string &key, std::int32_t v) { ini_.WriteInteger(section_, key, v); }
+    void Bool(const std::string &key, bool v) { ini_.WriteBool(section_, key, v); }
+    void TruncatedFloat(const std::string &key, std::int32_t v)
+    {
+        ini_.WriteFloat(section_, key, static_cast<double>(v));
+    }
+    void Text(const std::string &key, double v)
+    {
+        ini_.WriteString(section_, key, Format("%g", v));
+    }
+    void Rows(const std::array<bool, 15> &use, const std::array<std::int32_t, 15> &levels,
+              RowDefaults<std::int32_t>)
+    {
+        tool_ini::WriteRows(ini_, section_, use, levels);
+    }
+    void Rows(const std::array<bool, 15> &use, const std::array<float, 15> &levels,
+              RowDefaults<float>)
+    {
+        tool_ini::WriteRows(ini_, section_, use, levels);
+    }
+
+  private:
+    TCustomIniFile &ini_;
+    const std::string &section_;
+};
+
+// Collects the fields of one tool, so that two tools of a kind can be compared field by field.
+class Collector
+{
+  public:
+    std::string text;
+    void Float(const std::string &key, double v) { Add(key, Format("%g", v)); }
+    void Integer(const std::string &key, std::int32_t v) { Add(key, IntToStr(v)); }
+    void Bool(const std::string &key, bool v) { Add(key, v ? "1" : "0"); }
+    void TruncatedFloat(const std::string &key, std::int32_t v) { Integer(key, v); }
+    void Text(const std::string &key, double v) { Float(key, v); }
+    template <class Level, class D>
+    void Rows(const std::array<bool, 15> &use, const std::array<Level, 15> &levels, D)
+    {
+        for (size_t k = 0; k < 15; ++k)
+            Add("row" + std::to_string(k),
+                (use[k] ? "1," : "0,") + Format("%g", static_cast<double>(levels[k])));
+    }
+
+  private:
+    void Add(const std::string &key, const std::string &value)
+    {
+        text += key;
+        text += '=';
+        text += value;
+        text += '\n';
+    }
+};
+
+template <class Tool> void Read(Tool &tool, TCustomIniFile &ini, const std::string &section)
+{
+    Reader reader(ini, section);
+    Tool::Fields(tool, reader);
+}
+
+template <class Tool> void Write(const Tool &tool, TCustomIniFile &ini, const std::string &section)
+{
+    Writer writer(ini, section);
+    Tool::Fields(tool, writer);
+}
+
+template <class Tool> std::string Describe(const Tool &tool)
+{
+    Collector collector;
+    Tool::Fields(tool, collector);
+    return collector.text;
+}
+
+template <class Tool> bool Equal(const Tool &a, const Tool &b)
+{
+    return Describe(a) == Describe(b);
+}
+
+} // namespace tool_fields

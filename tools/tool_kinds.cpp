@@ -1,0 +1,116 @@
+#include "tool_kinds.h"
+
+#include "TMyAL.h"
+#include "TMyELLIOTTWAVE.h"
+#include "TMyFIBPRICE.h"
+#include "TMyFIBTIME.h"
+#include "TMyFibAPP.h"
+#include "TMyFibATP.h"
+#include "chart/TMDIChild.h"
+#include "chart/kinds.h"
+#include "shell/tool_settings.h"
+
+#include <functional>
+
+namespace tools
+{
+namespace
+{
+// A row for one list of the chart window's ToolState. `make` creates a tool for the chart,
+// `read` fills it from its section.
+template <class T, ToolList<T> ToolState::*List>
+ToolKind ListKind(const char *name, const char *countKey, const char *sectionFormat,
+                  std::function<KindPtr<T>(TMDIChild &)> make,
+                  std::function<void(T &, TCustomIniFile &, const std::string &)> read)
+{
+    ToolKind k;
+    k.name = name;
+    k.countKey = countKey;
+    k.sectionFormat = sectionFormat;
+    k.slotCount = [](const TMDIChild &c) { return (c.*List).size(); };
+    k.present = [](const TMDIChild &c, size_t slot) { return (c.*List)[slot] != nullptr; };
+    k.count = [](TMDIChild &c) -> int & { return (c.*List).Count; };
+    k.index = [](TMDIChild &c) -> int & { return (c.*List).Index; };
+    k.clear = [](TMDIChild &c) { (c.*List).Clear(); };
+    k.readOne = [make, read](TMDIChild &c, TCustomIniFile &ini, const std::string &section) {
+        auto &items = (c.*List).Items;
+        // The slot is grown first, so a tool whose creation fails leaves an empty slot.
+        items.emplace_back();
+        items.back() = make(c);
+        read(*items.back(), ini, section);
+    };
+    k.writeOne = [](const TMDIChild &c, size_t slot, TCustomIniFile &ini,
+                    const std::string &section) {
+        if (const T *tool = (c.*List)[slot])
+            tool_fields::Write(*tool, ini, section);
+    };
+    k.equal = [](const TMDIChild &a, const TMDIChild &b, size_t slot) {
+        const T *x = (a.*List)[slot];
+        const T *y = (b.*List)[slot];
+        return x && y ? tool_fields::Equal(*x, *y) : x == y;
+    };
+    return k;
+}
+
+template <class T> void ReadPlain(T &tool, TCustomIniFile &ini, const std::string &section)
+{
+    tool.Read(ini, section);
+}
+
+template <class T> KindPtr<T> MakePlain(TMDIChild &c)
+{
+    return MakeKind<T>(&c);
+}
+
+// A Fibonacci time family: its colour and its level table.
+template <ToolList<TMyFIBTIME> ToolState::*List>
+ToolKind TimeKind(const char *name, const char *countKey, const char *sectionFormat,
+                  std::int32_t DrawingToolSettings::*color, const TimeLevelTable &table)
+{
+    return ListKind<TMyFIBTIME, List>(
+        name, countKey, sectionFormat,
+        [color, &table](TMDIChild &c) {
+            return MakeKind<TMyFIBTIME>(&c, CurrentDrawingToolSettings().*color, table.use,
+                                        table.level);
+        },
+        [color](TMyFIBTIME &t, TCustomIniFile &ini, const std::string &section) {
+            t.Read(ini, section, CurrentDrawingToolSettings().*color);
+        });
+}
+
+template <class T, ToolList<T> ToolState::*List>
+ToolKind PlainKind(const char *name, const char *countKey, const char *sectionFormat)
+{
+    return ListKind<T, List>(name, countKey, sectionFormat, MakePlain<T>, ReadPlain<T>);
+}
+} // namespace
+
+void InstallToolKinds()
+{
+    // Paint order: the three time families, the price retracement and extension, the waves,
+    // the price projection and the two four-point time tools; the pitchforks draw as series.
+    InstallToolKind(TimeKind<&ToolState::FibTimes>("FibTimes", "FIBTIMECOUNT", "%s FT%02d",
+                                                   &DrawingToolSettings::FibTimeColor, FIBtime));
+    InstallToolKind(TimeKind<&ToolState::FibTimes2>("FibTimes2", "FIBTIME2COUNT", "%s 2FT%02d",
+                                                    &DrawingToolSettings::FibTime2Color, FIBtime2));
+    InstallToolKind(TimeKind<&ToolState::FibTimes3>("FibTimes3", "FIBTIME3COUNT", "%s 3FT%02d",
+                                                    &DrawingToolSettings::FibTime3Color, FIBtime3));
+    InstallToolKind(
+        PlainKind<TMyFIBPRICE, &ToolState::FibPrices>("FibPrices", "FIBPRICECOUNT", "%s FP%02d"));
+    InstallToolKind(PlainKind<TMyFIBPRICEext, &ToolState::FibPriceExts>(
+        "FibPriceExts", "FIBPRICEextCOUNT", "%s FPext%02d"));
+    InstallToolKind(PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
+        "ElliottWaves", "ELLIOTTWAVECount", "%s ElliottWave%02d"));
+    InstallToolKind(
+        PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d"));
+    InstallToolKind(
+        PlainKind<TMyFibATP, &ToolState::FibATPs>("FibATPs", "FIBATPCOUNT", "%s FATP%02d"));
+    InstallToolKind(
+        PlainKind<TMyFibEXT, &ToolState::FibEXTs>("FibEXTs", "FIBEXTCOUNT", "%s FEXT%02d"));
+    ToolKind andrews = PlainKind<TMyAL, &ToolState::AndrewsLines>("AndrewsLines",
+                                                                  "ANDREWSLINESCOUNT", "%s AL%02d");
+    andrews.order = kind_order::AndrewsLines;
+    InstallToolKind(std::move(andrews));
+}
+
+} // namespace tools

@@ -1,0 +1,31 @@
+#pragma once
+// The drawing tools a chart window holds: the stored lists of every tool kind and the state of
+// an Andrews pitchfork being placed. The chart window inherits this, so its fields keep their
+// names (`FibTimes`, `AndrewsPick`).
+#include "chart/kind_ptr.h"
+
+class TMyAL;
+class TMyELLIOTTWAVE;
+class TMyFIBPRICE;
+class TMyFIBPRICEext;
+class TMyFIBTIME;
+class TMyFibAPP;
+class TMyFibATP;
+class TMyFibEXT;
+
+struct ToolState {
+    // Fibonacci time tools of the three families, each with its own colour and level table.
+    ToolList<TMyFIBTIME> FibTimes;
+    ToolList<TMyFIBTIME> FibTimes2;
+    ToolList<TMyFIBTIME> FibTimes3;
+    ToolList<TMyFibATP> FibATPs;
+    ToolList<TMyFibEXT> FibEXTs;
+    ToolList<TMyFIBPRICE> FibPrices;
+    ToolList<TMyFIBPRICEext> FibPriceExts;
+    ToolList<TMyELLIOTTWAVE> ElliottWaves;
+    ToolList<TMyFibAPP> FibAPPs;
+    ToolList<TMyAL> AndrewsLines;
+    bool AndrewsPick = false;    // a pitchfork is being placed
+    bool AndrewsDragged = false; // a pitchfork point was dragged
+    bool AndrewsClicked = false; // a pitchfork line was clicked
+};
