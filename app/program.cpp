@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/kinds.h"
 #include "commands/commands.h"
 #include "shell/command_table.h"
 #include "studies/study_kinds.h"
@@ -9,6 +10,9 @@
 
 void InstallProgram()
 {
+    // From empty tables, so that installing again gives exactly the program's rows.
+    ClearKinds();
+    ClearCommands();
     SetChartWindowFactory(
         [](TMainForm &main, const std::string &itemText) { TMDIChild::Open(main, itemText); });
     studies::InstallStudyKinds();

@@ -12,7 +12,9 @@ function(varnak_module name)
     LIBRARY_OUTPUT_DIRECTORY ${VARNAK_BIN_DIR})
 endfunction()
 
-# A GoogleTest program, registered with CTest as one test.
+include(GoogleTest)
+
+# A GoogleTest program; each of its cases is a CTest test of its own.
 #   varnak_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [DEPENDS target...])
 # QT gives the test a QApplication on the offscreen platform (tests/support/qt_gtest_main.cpp);
 # DEPENDS makes sure plug-ins a test loads at run time are built first.
@@ -33,10 +35,12 @@ function(varnak_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-    TIMEOUT 600)
+  # The cases are listed when the tests run (the Qt programs need the offscreen platform, which
+  # the test command sets, to list them).
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
 endfunction()
 
 # A fuzz target: a libFuzzer entry LLVMFuzzerTestOneInput in SOURCES, linked with LIBS.
