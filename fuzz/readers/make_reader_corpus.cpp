@@ -126,6 +126,79 @@ void MasterSeeds()
     Seed("rdmsexp", "master", folder);
 }
 
+void SymfSeeds()
+{
+    Seed("rdsymf", "folder",
+         {{"IBM.D",
+           SymfRecord(1140312, 1.5f, 2, 1, 1.75f, 900) + SymfRecord(1140313, 2, 3, 1, 2, 5)},
+          {"IBM.W", SymfRecord(1140314, 1.5f, 2, 1, 1.75f, 900)},
+          {"AA.5", SymfRecord(86400 * 365 + 9 * 3600, 10, 11, 9, 10.5f, 42)},
+          {"X.TXT", "text"}});
+}
+
+void KrSeeds()
+{
+    const std::string list = KrMasterLine("SP", "S&P 500", 2) + "\r\n" +
+                             KrMasterLine("WB", "British Pound", 4) + "\r\n" +
+                             KrMasterLine("TY", "Ten-Year Notes", -2) + "\n";
+    Seed(
+        "rdkrlst", "folder",
+        {{"^KRMASTER.LST", list},
+         {"SPH2014.PRO", KrRecord(1, 1.5f, 2, 1, 1.75f, 900, 1200) + KrRecord(2, 2, 3, 1, 2, 9, 9)},
+         {"WBZ2014.PRO", KrRecord(100, 1.5f, 2, 1, 1.75f, 900, 1200)},
+         {"TYH2014.PRO", KrRecord(32767, 105.4375f, 106, 105, 105.5f, 1, 2)}});
+}
+
+void NdxSeeds()
+{
+    auto day = [](float date, float close, std::size_t fields) {
+        std::vector<float> f = {date, close + 1, close - 1, close, 1000, close - 0.5f, 77, 0};
+        f.resize(fields);
+        return NdxRecord(f);
+    };
+    Seed("rdndx", "basename",
+         {{"BASENAME", "2\r\nIBM\r\nAAPL\r\n"},
+          {"I/IBM.NDX",
+           NdxHeader("INTL BUSINESS MACHINE", 'n', 6) + day(1040312, 80, 6) + day(401231, 81, 6)},
+          {"A/AAPL.NDX", NdxHeader(" ", 'o', 7) + day(1040312, 20, 7) + day(1040315, 21, 7)}});
+    Seed("rdndx", "scan",
+         {{"MSFT.NDX", NdxHeader("MICROSOFT", 'o', 8) + day(1040312, 25, 8)},
+          {"BLANK.NDX", NdxHeader(" ", 'o', 6) + day(990101, 3, 6)}});
+}
+
+void AiqSeeds()
+{
+    auto header = [](const char *name, char type, char sub, char oi, uint16_t start) {
+        AiqHeader h;
+        h.name = name;
+        h.priceType = type;
+        h.priceSubType = sub;
+        h.openInterestFlag = oi;
+        h.startDay = start;
+        return h;
+    };
+    auto bar = [](double close, uint32_t volume, uint32_t oi) {
+        AiqBar b;
+        b.open = close - 0.25;
+        b.high = close + 0.5;
+        b.low = close - 0.5;
+        b.close = close;
+        b.volume = volume;
+        b.openInterest = oi;
+        return b;
+    };
+    std::vector<AiqBar> bars;
+    for (int k = 0; k < 30; ++k) {
+        bars.push_back(bar(100 + k * 0.125, 10, 500));
+    }
+    Seed("rddta", "folder",
+         {{"IBM.DTA", AiqFile(header("Intl Business Machines", 'I', ' ', ' ', 1), bars)},
+          {"TYH4.DTA", AiqFile(header("Ten-Year Notes", 'F', ' ', 'F', 5), bars)},
+          {"ED.DTA", AiqFile(header("Eurodollars", 'D', 'F', ' ', 6), bars)},
+          {"EU.DTA", AiqFile(header("Euro", '4', ' ', 'F', 7000), bars)},
+          {"XX.DTA", AiqFile(header("Other", 'Q', ' ', ' ', 9), bars)}});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -139,6 +212,10 @@ int main(int argc, char **argv)
         fs::create_directories(g_root);
         CsiSeeds();
         MasterSeeds();
+        SymfSeeds();
+        KrSeeds();
+        NdxSeeds();
+        AiqSeeds();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_reader_corpus: %s\n", e.what());
         return 1;

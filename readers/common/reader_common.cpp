@@ -424,14 +424,17 @@ std::string JoinPath(const std::string &folder, const std::string &name)
     return base + "/" + name;
 }
 
-namespace
-{
 bool IsRegularFile(const std::string &path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
-} // namespace
+
+long long FileSize(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? (long long)info.st_size : -1;
+}
 
 std::string FindFileNoCase(const std::string &folder, const std::string &name)
 {
@@ -611,6 +614,11 @@ std::size_t InputFile::Read(void *data, std::size_t size)
         return 0;
     }
     return std::fread(data, 1, size, file_);
+}
+
+bool InputFile::Seek(long long offset)
+{
+    return file_ != nullptr && offset >= 0 && ::fseeko(file_, off_t(offset), SEEK_SET) == 0;
 }
 
 bool InputFile::ReadAll(std::string &out, std::size_t limit)

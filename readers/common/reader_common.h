@@ -73,6 +73,10 @@ std::string FindPathNoCase(const std::string &folder, const std::string &relativ
 // Whether `name` ends with "." and `extension`, without regard to case.
 bool HasExtension(const std::string &name, const char *extension);
 
+// Whether `path` is a regular file (or a link to one), and its size in bytes (-1: none).
+bool IsRegularFile(const std::string &path);
+long long FileSize(const std::string &path);
+
 // The program's own folder with a trailing separator: the host's (VarnakProgramFolder, found
 // by name in the host) or else the folder of the running executable.
 std::string ProgramFolder();
@@ -95,6 +99,8 @@ class InputFile
     bool IsOpen() const { return file_ != nullptr; }
     // Bytes read, fewer than `size` only at the end of the file or on a read error.
     std::size_t Read(void *data, std::size_t size);
+    // Moves to byte `offset` of the file; false when the file is not open or the move fails.
+    bool Seek(long long offset);
     bool Failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
     // The whole rest of the file, at most `limit` bytes; false on a read error.
     bool ReadAll(std::string &out, std::size_t limit);

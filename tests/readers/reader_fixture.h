@@ -54,9 +54,10 @@ struct Reader {
         Bind(GetName, "GetName");
         Bind(GetSymbol, "GetSymbol");
         Bind(GetSymbolA, "GetSymbolA");
-        Bind(GetKWSymbolA, "GetKWSymbolA");
         Bind(GetContractMon, "GetContractMon");
         Bind(GetFormat, "GetFormat");
+        // Optional exports: not every reader has them.
+        GetKWSymbolA = reinterpret_cast<GetItemTextProc>(dlsym(handle, "GetKWSymbolA"));
         GetFileName = reinterpret_cast<GetItemTextProc>(dlsym(handle, "GetFileName"));
         Bind(OpenComm, "OpenComm");
         Bind(ReadComm, "ReadComm");

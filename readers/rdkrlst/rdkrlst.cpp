@@ -1,0 +1,358 @@
+// Reader of KR futures folders: one ???????.PRO file of 26-byte daily records per contract, and
+// KRMASTER.LST in the program folder naming each two-letter market and its price code.
+#include "reader_common.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+using namespace varnak::readers;
+
+namespace
+{
+
+constexpr std::size_t kCapacity = 50000;
+constexpr std::size_t kRecord = 26;
+
+struct Market {
+    char symbol[3] = {};
+    std::string name; // 33 characters as the list has them
+    int code = 0;
+};
+
+struct KrItem {
+    std::string name;
+    char symbol[3] = {};
+    std::string fileName;
+    int code = 0;
+};
+
+std::vector<Market> g_markets;
+std::vector<KrItem> g_items;
+std::string g_folder;
+InputFile g_file;
+std::string g_path;
+int g_openCode = 0;
+char g_text[122];
+ReaderBar g_bar{};
+
+const KrItem *ItemAt(int item)
+{
+    return item >= 0 && item < int(g_items.size()) ? &g_items[item] : nullptr;
+}
+
+// One market line: symbol in 0-1, name in 4-36, the code as decimal text from 48 on. Missing
+// fields of a short line are blank (the name) or 0 (the code).
+Market ParseMarket(const std::string &line)
+{
+    Market m;
+    std::snprintf(m.symbol, sizeof m.symbol, "%.2s", line.c_str());
+    m.name = line.size() > 4 ? line.substr(4, 33) : std::string();
+    if (line.size() > 48) {
+        m.code = int(std::strtol(line.c_str() + 48, nullptr, 10));
+    }
+    return m;
+}
+
+bool IsContractFile(const std::string &name)
+{
+    return name.size() == 11 && HasExtension(name, "PRO");
+}
+
+// Days from 1970-01-01 to a civil date and back.
+int64_t DaysFromCivil(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int32_t CivilFromDays(int64_t z)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int d = int(doy - (153 * mp + 2) / 5 + 1);
+    const int m = int(mp < 10 ? mp + 3 : mp - 9);
+    const int64_t y = yoe + era * 400 + (m <= 2);
+    return int32_t(y * 10000 + m * 100 + d);
+}
+
+float LeFloat(const unsigned char *p)
+{
+    const uint32_t bits =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+double Away(double x, double amount)
+{
+    return x >= 0 ? amount : -amount;
+}
+
+int32_t Saturate(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+} // namespace
+
+extern "C" {
+
+int ReadMaster(const char *folder, ReportCallback report)
+{
+    try {
+        SetReportCallback(report);
+        g_markets.clear();
+        g_items.clear();
+        const std::string programFolder = ProgramFolder();
+        std::string listPath = FindFileNoCase(programFolder, "KRMASTER.LST");
+        if (listPath.empty()) {
+            listPath = JoinPath(programFolder, "KRMASTER.LST");
+        }
+        InputFile list;
+        std::string text;
+        if (!list.Open(listPath) || !list.ReadAll(text, 1 << 24)) {
+            ReportMessage("ERROR: %s not found", listPath.c_str());
+            return 0;
+        }
+        std::size_t from = 0;
+        while (from < text.size()) {
+            std::size_t end = text.find_first_of("\r\n", from);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            if (end > from) {
+                g_markets.push_back(ParseMarket(text.substr(from, end - from)));
+            }
+            from = end + 1;
+        }
+        g_folder = folder != nullptr ? folder : "";
+        bool tooMany = false;
+        for (const std::string &name : ListRegularFiles(g_folder, SIZE_MAX)) {
+            if (!IsContractFile(name)) {
+                continue;
+            }
+            const auto market =
+                std::find_if(g_markets.begin(), g_markets.end(), [&name](const Market &m) {
+                    return ::strncasecmp(m.symbol, name.c_str(), 2) == 0;
+                });
+            if (market == g_markets.end()) {
+                continue;
+            }
+            if (g_items.size() == kCapacity) {
+                tooMany = true;
+                break;
+            }
+            KrItem item;
+            item.name = market->name;
+            std::memcpy(item.symbol, market->symbol, sizeof item.symbol);
+            item.fileName = name;
+            item.code = market->code;
+            g_items.push_back(std::move(item));
+        }
+        if (tooMany) {
+            ReportMessage("Too many files; the rest are not listed\n%s", g_folder.c_str());
+        }
+        std::stable_sort(g_items.begin(), g_items.end(), [](const KrItem &a, const KrItem &b) {
+            return std::strncmp(a.name.c_str(), b.name.c_str(), 13) < 0;
+        });
+        return int(g_items.size());
+    } catch (...) {
+        g_items.clear();
+        return 0;
+    }
+}
+
+const char *GetName(int item)
+{
+    const KrItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%s", p ? p->name.c_str() : "");
+}
+
+const char *GetSymbol(int item)
+{
+    const KrItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%s", p ? p->symbol : "");
+}
+
+const char *GetSymbolA(int item)
+{
+    return GetSymbol(item);
+}
+
+const char *GetKWSymbolA(int item)
+{
+    static const char *const table[][2] = {{"C-", "C "}, {"W-", "W "}, {"O-", "O "},
+                                           {"WB", "BP"}, {"WC", "CD"}, {"TY", "TT"},
+                                           {"TQ", "US"}, {"WY", "JY"}, {"WF", "SF"}};
+    const KrItem *p = ItemAt(item);
+    if (p != nullptr) {
+        for (const auto &entry : table) {
+            if (std::strncmp(p->symbol, entry[0], 2) == 0) {
+                return FormatText(g_text, sizeof g_text, "%-2.2s", entry[1]);
+            }
+        }
+    }
+    return GetSymbol(item);
+}
+
+const char *GetContractMon(int item)
+{
+    const KrItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%s",
+                      p && p->fileName.size() > 2 ? p->fileName.c_str() + 2 : "");
+}
+
+const char *GetFormat(int item)
+{
+    return FormatText(g_text, sizeof g_text, "%s", ItemAt(item) ? "D" : "");
+}
+
+const char *GetMenuLine(int item)
+{
+    const KrItem *p = ItemAt(item);
+    if (p == nullptr) {
+        g_text[0] = '\0';
+        return g_text;
+    }
+    return FormatText(g_text, sizeof g_text, "%s   %c ", p->name.c_str(), 'D');
+}
+
+int OpenComm(const char * /*folder: the listed one is kept*/, int item)
+{
+    try {
+        g_file.Close();
+        const KrItem *p = ItemAt(item);
+        if (p == nullptr) {
+            return 0;
+        }
+        g_openCode = p->code;
+        g_path = FindFileNoCase(g_folder, p->fileName);
+        if (g_path.empty()) {
+            g_path = JoinPath(g_folder, p->fileName);
+        }
+        if (!g_file.Open(g_path)) {
+            ReportMessage("Error opening file %s", g_path.c_str());
+            return 0;
+        }
+        return 1;
+    } catch (...) {
+        g_file.Close();
+        return 0;
+    }
+}
+
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr || !g_file.IsOpen()) {
+        return 0;
+    }
+    unsigned char r[kRecord];
+    if (g_file.Read(r, kRecord) != kRecord) {
+        if (g_file.Failed()) {
+            ReportMessage("Error reading file %s", g_path.c_str());
+        }
+        g_file.Close();
+        return 0;
+    }
+    const int16_t day = int16_t(uint16_t(r[0] | r[1] << 8));
+    const int32_t date = CivilFromDays(DaysFromCivil(1983, 1, 1) + day - 1);
+    g_bar.date = date;
+    g_bar.year = date / 10000;
+    g_bar.month = (date % 10000) / 100;
+    g_bar.day = date % 100;
+    g_bar.time = 0;
+    float prices[4];
+    for (int k = 0; k < 4; ++k) {
+        prices[k] = LeFloat(r + 2 + 4 * k);
+        if (g_openCode == 4) {
+            prices[k] *= 100.0f; // stored in hundreds
+        }
+    }
+    g_bar.open = prices[0];
+    g_bar.high = prices[1];
+    g_bar.low = prices[2];
+    g_bar.close = prices[3];
+    g_bar.volume = TruncToInt32(LeFloat(r + 18));
+    g_bar.openInterest = TruncToInt32(LeFloat(r + 22));
+    std::memcpy(bar, &g_bar, sizeof g_bar);
+    return 1;
+}
+
+void CloseComm(void)
+{
+    g_file.Close();
+}
+
+int Rconv(int item, double price)
+{
+    const KrItem *p = ItemAt(item);
+    const int code = p ? p->code : 0;
+    const int64_t n = TruncToInt64(price);
+    const double f = price - double(n);
+    switch (code) {
+    case 0:
+        return TruncToInt32(price + Away(price, 0.05));
+    case 1:
+        return TruncToInt32(price * 10 + Away(price, 0.05));
+    case 2:
+    case 4:
+        return TruncToInt32(price * 100 + Away(price, 0.05));
+    case 3:
+        return TruncToInt32(price * 1000 + Away(price, 0.05));
+    case 5:
+        return Saturate(100 * n + 5 * (TruncToInt64((f + 0.025) * 100) / 5));
+    case -1:
+        return Saturate(10 * n + TruncToInt64(f * 8 + Away(price, 0.05)));
+    case -2:
+    case -3:
+    case -4:
+        return Saturate(100 * n + TruncToInt64(f * double(1 << (-code + 2)) + Away(price, 0.05)));
+    default:
+        return 0; // no rule for other codes
+    }
+}
+
+double Dconv(int item, double raw)
+{
+    const KrItem *p = ItemAt(item);
+    const int code = p ? p->code : 0;
+    const int64_t u = TruncToInt64(raw);
+    switch (code) {
+    case 0:
+        return double(u);
+    case 1:
+        return double(u) * 0.1;
+    case 2:
+    case 4:
+    case 5:
+        return double(u) * 0.01;
+    case 3:
+        return double(u) * 0.001;
+    case -1:
+        return double(u / 10) + double(u % 10) / 8.0;
+    case -2:
+    case -3:
+    case -4:
+        return double(u / 100) + double(u % 100) / double(1 << (-code + 2));
+    default:
+        return 0.0;
+    }
+}
+
+} // extern "C"
