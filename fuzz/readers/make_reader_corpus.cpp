@@ -199,6 +199,30 @@ void AiqSeeds()
           {"XX.DTA", AiqFile(header("Other", 'Q', ' ', ' ', 9), bars)}});
 }
 
+void FlinkSeeds()
+{
+    FsHeader decimal;
+    decimal.exponent = -4;
+    decimal.pviName = "  SP";
+    FsHeader fraction;
+    fraction.exponent = 0;
+    fraction.wide = true;
+    fraction.fractionIndex = 1;
+    fraction.pviName = "US";
+    const uint16_t d1 = FsDay(20140312), d2 = FsDay(20140313);
+    Seed("rdflink", "folder",
+         {{"^FS.INX", "SP  S&P 500 Index\r\nUS  Treasury Bonds\r\n"},
+          {"FSDATA/SPH4.DCH", FsPriceHeader(decimal) +
+                                  FsRecord(d1, 12300, 12400, 12200, 12345, false) +
+                                  FsRecord(d2, 12345, 12400, 12300, 12350, false)},
+          {"FSDATA/USM4.WCH",
+           FsPriceHeader(fraction) + FsRecord(d1, 10516, 10600, 10500, 10516, true)},
+          {"FSDATA/SPX.PCH", FsPriceHeader(decimal) + FsRecord(d2, 1, 2, 1, 2, false)},
+          {"FSVOI/SP.PVI", PviFile({{d1, 100, 200}, {d2, 300, 400}})},
+          {"FSDATA/US.PVI", PviFile({{d1, 5, 6}})},
+          {"FSFRACS.FIL", FsFractions({8, 32, 4})}});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -216,6 +240,7 @@ int main(int argc, char **argv)
         KrSeeds();
         NdxSeeds();
         AiqSeeds();
+        FlinkSeeds();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_reader_corpus: %s\n", e.what());
         return 1;

@@ -499,6 +499,7 @@ bool IsFolder(const std::string &path)
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+} // namespace
 
 std::string FindFolderNoCase(const std::string &folder, const std::string &name)
 {
@@ -523,7 +524,6 @@ std::string FindFolderNoCase(const std::string &folder, const std::string &name)
     ::closedir(dir);
     return best;
 }
-} // namespace
 
 std::string FindPathNoCase(const std::string &folder, const std::string &relative)
 {

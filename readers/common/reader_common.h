@@ -70,6 +70,8 @@ std::vector<std::string> ListRegularFiles(const std::string &folder, std::size_t
 // The path of `relative` ("A/AAPL.NDX": folders and then a file) inside `folder`, every part
 // matched without regard to case (an exact match wins); empty when there is no regular file.
 std::string FindPathNoCase(const std::string &folder, const std::string &relative);
+// The folder `name` inside `folder`, matched without regard to case; empty when there is none.
+std::string FindFolderNoCase(const std::string &folder, const std::string &name);
 // Whether `name` ends with "." and `extension`, without regard to case.
 bool HasExtension(const std::string &name, const char *extension);
 

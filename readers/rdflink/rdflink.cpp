@@ -1,0 +1,514 @@
+// Reader of FutureLink 3.00 folders: price files FSDATA/<name>.DCH, .WCH, .MCH and .PCH (daily,
+// weekly, monthly, and daily series of the kind marked 'P'), a fraction table FSFRACS.FIL, and
+// volume files <name>.PVI in FSDATA or FSVOI. FS.INX in the program folder names the markets.
+#include "reader_common.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace varnak::readers;
+
+namespace
+{
+
+constexpr std::size_t kCapacity = 1500;
+constexpr std::size_t kNameLines = 5000;
+constexpr std::size_t kHeader = 144;
+
+struct FsItem {
+    std::string fileName;
+    char symbol[6] = {};
+    char root[4] = {};
+    char name[26] = {};
+    char kind = ' ';
+    char period = 'D';
+    int code = 0;
+};
+
+struct NameLine {
+    char code[4] = {};
+    std::string name;
+};
+
+std::vector<FsItem> g_items;
+std::vector<NameLine> g_names;
+InputFile g_price;
+InputFile g_volume;
+std::string g_pricePath;
+int g_openItem = -1;
+bool g_wide = false;
+int g_exponent = 0;
+int g_fractionType = 0;
+int32_t g_volumeDate = 0; // (year - 1900) * 10000 + mmdd of the current volume record
+int32_t g_volumeValue = 0;
+int32_t g_openInterestValue = 0;
+bool g_volumeAtEnd = true;
+char g_text[121];
+ReaderBar g_bar{};
+
+FsItem *ItemAt(int item)
+{
+    return item >= 0 && item < int(g_items.size()) ? &g_items[item] : nullptr;
+}
+
+uint32_t Le16(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t Le32(const unsigned char *p)
+{
+    return Le16(p) | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Day number 1 is 1961-01-01: (year - 1900) * 10000 + month * 100 + day.
+int32_t FsDayToDate(uint32_t n)
+{
+    if (n == 0) {
+        return 0;
+    }
+    const int32_t c = int32_t((4 * n - 1) / 1461);
+    const int year = 1961 + c;
+    int d = int32_t(n) - (c * 1461) / 4;
+    const int lengths[12] = {
+        31, (year - 1900) % 4 == 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month = 0;
+    while (month < 11 && d > lengths[month]) {
+        d -= lengths[month];
+        ++month;
+    }
+    return (year - 1900) * 10000 + (month + 1) * 100 + d;
+}
+
+double DecodeFsPrice(uint32_t raw, FsItem &item)
+{
+    if (g_exponent != 0) {
+        const int e = g_exponent == -4 ? -2 : g_exponent;
+        if (e > 6 || e < -6) {
+            item.code = 0;
+            return raw;
+        }
+        item.code = e;
+        return double(raw) * std::pow(10.0, e);
+    }
+    switch (g_fractionType) {
+    case 2:
+        item.code = 12;
+        return double(raw / 10) + double(raw % 10) * 0.5;
+    case 4:
+        item.code = 14;
+        return double(raw / 10) + double(raw % 10) * 0.25;
+    case 8:
+        item.code = 8;
+        return double(raw / 10) + double(raw % 10) / 8.0;
+    case 16:
+    case 32:
+    case 64:
+        item.code = g_fractionType;
+        return double(raw / 100) + double(raw % 100) / double(g_fractionType);
+    default:
+        item.code = 0;
+        return raw;
+    }
+}
+
+// The market root: the symbol's first four characters less the contract letters (two for a
+// daily file, one for a 'P' file, a trailing 'Y' of weekly and monthly files but TY and JY).
+void MarketRoot(const char *symbol, char kind, char period, char out[5])
+{
+    char four[5];
+    std::snprintf(four, sizeof four, "%-4.4s", symbol);
+    int p = 5;
+    for (int k = 3; k <= 4; ++k) {
+        if (four[k - 1] == ' ') {
+            p = k;
+            break;
+        }
+    }
+    std::string root(four);
+    int drop = 0;
+    if (kind == 'P') {
+        drop = 1;
+    } else if (period == 'D') {
+        drop = 2;
+    } else if (p >= 2 && four[p - 2] == 'Y' && std::strncmp(four, "TY ", 3) != 0 &&
+               std::strncmp(four, "JY ", 3) != 0) {
+        drop = 1;
+    }
+    const int from = std::max(0, p - 1 - drop);
+    root.erase(std::size_t(from), std::size_t(p - 1 - from));
+    std::snprintf(out, 5, "%-4.4s", root.c_str());
+}
+
+void ReadNameIndex()
+{
+    g_names.clear();
+    const std::string folder = ProgramFolder();
+    std::string path = FindFileNoCase(folder, "FS.INX");
+    if (path.empty()) {
+        path = JoinPath(folder, "FS.INX");
+    }
+    InputFile file;
+    std::string text;
+    if (!file.Open(path) || !file.ReadAll(text, 1 << 22)) {
+        ReportMessage("ERROR: %s not found", path.c_str());
+        return;
+    }
+    std::size_t from = 0;
+    while (from < text.size() && g_names.size() < kNameLines) {
+        std::size_t end = text.find_first_of("\r\n", from);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(from, std::min<std::size_t>(end - from, 49));
+        if (!line.empty()) {
+            NameLine entry;
+            std::snprintf(entry.code, sizeof entry.code, "%.3s", line.c_str());
+            entry.name = line.size() > 4 ? line.substr(4, 25) : std::string();
+            g_names.push_back(std::move(entry));
+        }
+        from = end + 1;
+    }
+}
+
+bool CompareItems(const FsItem &a, const FsItem &b)
+{
+    if (a.kind != b.kind) {
+        return static_cast<signed char>(a.kind) < static_cast<signed char>(b.kind);
+    }
+    if (a.period != b.period) {
+        return static_cast<signed char>(a.period) < static_cast<signed char>(b.period);
+    }
+    return std::strncmp(a.name, b.name, 25) < 0;
+}
+
+void NextVolumeRecord()
+{
+    unsigned char r[10];
+    if (g_volume.Read(r, sizeof r) != sizeof r) {
+        g_volumeAtEnd = true;
+        return;
+    }
+    g_volumeDate = FsDayToDate(Le16(r));
+    g_volumeValue = int32_t(Le32(r + 2));
+    g_openInterestValue = int32_t(Le32(r + 6));
+}
+
+} // namespace
+
+extern "C" {
+
+int ReadMaster(const char *folder, ReportCallback report)
+{
+    try {
+        SetReportCallback(report);
+        g_items.clear();
+        const std::string given = folder != nullptr ? folder : "";
+        ReadNameIndex();
+        const std::string dataFolder = FindFolderNoCase(given, "FSDATA");
+        bool tooMany = false;
+        for (const std::string &name : ListRegularFiles(dataFolder, SIZE_MAX)) {
+            const std::size_t dot = name.find('.');
+            if (dot == std::string::npos || name.size() != dot + 4 ||
+                (name[dot + 2] != 'C' && name[dot + 2] != 'c') ||
+                (name[dot + 3] != 'H' && name[dot + 3] != 'h')) {
+                continue;
+            }
+            const char letter = char(std::toupper(static_cast<unsigned char>(name[dot + 1])));
+            if (letter != 'D' && letter != 'W' && letter != 'M' && letter != 'P') {
+                continue;
+            }
+            if (g_items.size() == kCapacity) {
+                tooMany = true;
+                break;
+            }
+            FsItem item;
+            item.fileName = name;
+            item.kind = letter == 'P' ? 'P' : ' ';
+            item.period = letter == 'P' ? 'D' : letter;
+            std::snprintf(item.symbol, sizeof item.symbol, "%.5s", name.substr(0, dot).c_str());
+            char root[5];
+            MarketRoot(item.symbol, item.kind, item.period, root);
+            std::snprintf(item.root, sizeof item.root, "%.3s", root);
+            std::snprintf(item.name, sizeof item.name, "%s", root);
+            for (const NameLine &line : g_names) {
+                if (std::strncmp(line.code, root, 3) == 0) {
+                    std::snprintf(item.name, sizeof item.name, "%.25s", line.name.c_str());
+                    break;
+                }
+            }
+            g_items.push_back(std::move(item));
+        }
+        if (tooMany) {
+            ReportMessage("Too many files; the rest are not listed\n%s", given.c_str());
+        }
+        if (g_items.empty()) {
+            ReportMessage("No records found\n%s",
+                          JoinPath(JoinPath(given, "FSDATA"), "*.?CH").c_str());
+            return 0;
+        }
+        std::stable_sort(g_items.begin(), g_items.end(), CompareItems);
+        return int(g_items.size());
+    } catch (...) {
+        g_items.clear();
+        return 0;
+    }
+}
+
+const char *GetMenuLine(int item)
+{
+    const FsItem *p = ItemAt(item);
+    if (p == nullptr) {
+        g_text[0] = '\0';
+        return g_text;
+    }
+    return FormatText(g_text, sizeof g_text, "%-25.25s  %-5.5s    %c", p->name, p->symbol,
+                      p->kind == 'P' ? 'P' : p->period);
+}
+
+const char *GetName(int item)
+{
+    const FsItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%-20.20s", p ? p->name : "");
+}
+
+const char *GetSymbol(int item)
+{
+    const FsItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%-6.6s", p ? p->symbol : "");
+}
+
+const char *GetSymbolA(int item)
+{
+    return GetSymbol(item);
+}
+
+const char *GetKWSymbolA(int item)
+{
+    const FsItem *p = ItemAt(item);
+    FormatText(g_text, sizeof g_text, "%-2.2s", p ? p->root : "");
+    static const char *const table[][2] = {{"WY", "JY"}, {"TY", "TT"}, {"WE", "ED"}};
+    for (const auto &entry : table) {
+        if (std::strncmp(g_text, entry[0], 2) == 0) {
+            return FormatText(g_text, sizeof g_text, "%-2.2s", entry[1]);
+        }
+    }
+    return g_text;
+}
+
+const char *GetContractMon(int /*item*/)
+{
+    return FormatText(g_text, sizeof g_text, "%s", "    ");
+}
+
+const char *GetFormat(int item)
+{
+    const FsItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%c", p ? (p->kind == 'P' ? 'P' : p->period) : ' ');
+}
+
+int OpenComm(const char *folder, int item)
+{
+    try {
+        g_price.Close();
+        g_volume.Close();
+        FsItem *p = ItemAt(item);
+        if (p == nullptr) {
+            return 0;
+        }
+        g_openItem = item;
+        const std::string given = folder != nullptr ? folder : "";
+        g_pricePath = FindPathNoCase(given, "FSDATA/" + p->fileName);
+        if (g_pricePath.empty()) {
+            g_pricePath = JoinPath(JoinPath(given, "FSDATA"), p->fileName);
+        }
+        if (!g_price.Open(g_pricePath)) {
+            ReportMessage("File not found\n%s", g_pricePath.c_str());
+            return 0;
+        }
+        unsigned char header[kHeader];
+        if (g_price.Read(header, kHeader) != kHeader) {
+            ReportMessage("%s No Header Information\n", g_pricePath.c_str());
+            g_price.Close();
+            return 0;
+        }
+        if (Le16(header) != 0) {
+            ReportMessage("%s not in FutureLink 3.00 format\n", g_pricePath.c_str());
+            g_price.Close();
+            return 0;
+        }
+        g_wide = (Le16(header + 30) & 2) != 0;
+        g_exponent = int8_t(header[71]);
+        g_fractionType = 0;
+        if (!g_price.Seek(Le16(header + 2))) {
+            ReportMessage("%s No Header Information\n", g_pricePath.c_str());
+            g_price.Close();
+            return 0;
+        }
+        if (g_exponent == 0) {
+            const std::string fractions = FindFileNoCase(given, "FSFRACS.FIL");
+            InputFile file;
+            unsigned char size[4];
+            if (fractions.empty() || !file.Open(fractions)) {
+                ReportMessage("ERROR: FSFRACS.FIL not found");
+            } else if (file.Read(size, 4) == 4) {
+                const int16_t recordSize = int16_t(Le16(size + 2));
+                unsigned char record[58];
+                if (recordSize > 0 && file.Seek((long long)(header[70] + 1) * recordSize) &&
+                    file.Read(record, sizeof record) == sizeof record) {
+                    g_fractionType = int(Le16(record + 40));
+                }
+            }
+        }
+        // The volume file's base name: the part after the last blank of four header characters.
+        std::string base(reinterpret_cast<const char *>(header + 56), 4);
+        base.erase(0, base.find_last_of(' ') == std::string::npos ? 0 : base.find_last_of(' ') + 1);
+        base.erase(std::find(base.begin(), base.end(), '\0'), base.end());
+        g_volumeAtEnd = true;
+        if (!base.empty()) {
+            std::string volume = FindPathNoCase(given, "FSDATA/" + base + ".PVI");
+            if (volume.empty()) {
+                volume = FindPathNoCase(given, "FSVOI/" + base + ".PVI");
+            }
+            unsigned char head[4];
+            if (!volume.empty() && g_volume.Open(volume) && g_volume.Read(head, 4) == 4 &&
+                Le16(head) == 0 && g_volume.Seek(Le16(head + 2))) {
+                g_volumeAtEnd = false;
+                NextVolumeRecord();
+            } else {
+                g_volume.Close();
+            }
+        }
+        return 1;
+    } catch (...) {
+        g_price.Close();
+        g_volume.Close();
+        return 0;
+    }
+}
+
+int ReadComm(ReaderBar *bar)
+{
+    FsItem *p = ItemAt(g_openItem);
+    if (bar == nullptr || p == nullptr || !g_price.IsOpen()) {
+        return 0;
+    }
+    const std::size_t size = g_wide ? 18 : 10;
+    unsigned char r[18];
+    for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
+        if (g_price.Read(r, size) != size) {
+            break;
+        }
+        const int32_t date = FsDayToDate(Le16(r));
+        uint32_t raw[4];
+        for (int k = 0; k < 4; ++k) {
+            raw[k] = g_wide ? Le32(r + 2 + 4 * k) : Le16(r + 2 + 2 * k);
+        }
+        g_bar.open = float(DecodeFsPrice(raw[0], *p));
+        g_bar.high = float(DecodeFsPrice(raw[1], *p));
+        g_bar.low = float(DecodeFsPrice(raw[2], *p));
+        const double close = DecodeFsPrice(raw[3], *p);
+        g_bar.close = float(close);
+        g_bar.volume = 0;
+        g_bar.openInterest = 0;
+        if (g_volume.IsOpen()) {
+            while (!g_volumeAtEnd && g_volumeDate < date) {
+                NextVolumeRecord();
+            }
+            if (!g_volumeAtEnd && g_volumeDate == date) {
+                g_bar.volume = g_volumeValue;
+                g_bar.openInterest = g_openInterestValue;
+            }
+        }
+        if (date <= 0 || !(close > 0)) {
+            continue;
+        }
+        const int32_t full = date + (date / 10000 <= 40 ? 20000000 : 19000000);
+        g_bar.date = full;
+        g_bar.year = full / 10000;
+        g_bar.month = (full % 10000) / 100;
+        g_bar.day = full % 100;
+        g_bar.time = 0;
+        std::memcpy(bar, &g_bar, sizeof g_bar);
+        return 1;
+    }
+    return 0;
+}
+
+void CloseComm(void)
+{
+    g_price.Close();
+    g_volume.Close();
+}
+
+namespace
+{
+double Away(double x, double amount)
+{
+    return x >= 0 ? amount : -amount;
+}
+
+// Denominator and digits of a fraction code; 0 when the code is no fraction code.
+int FractionOf(int code, int *digitsBase)
+{
+    switch (code) {
+    case 8:
+        *digitsBase = 10;
+        return 8;
+    case 12:
+        *digitsBase = 10;
+        return 2;
+    case 14:
+        *digitsBase = 100;
+        return 4;
+    case 16:
+    case 32:
+    case 64:
+        *digitsBase = 100;
+        return code;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+int Rconv(int item, double price)
+{
+    const FsItem *p = ItemAt(item);
+    const int code = p ? p->code : 0;
+    if (code >= -5 && code <= 5) {
+        return TruncToInt32(price * std::pow(10.0, -code) + Away(price, 0.05));
+    }
+    int base = 0;
+    const int denominator = FractionOf(code, &base);
+    if (denominator == 0) {
+        return TruncToInt32(price);
+    }
+    const int64_t i = TruncToInt64(price);
+    const double f = price - double(i);
+    const int64_t n = TruncToInt64(f * denominator + Away(price, 0.05));
+    const int64_t v = i * base + n;
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
+double Dconv(int item, double raw)
+{
+    const FsItem *p = ItemAt(item);
+    const int code = p ? p->code : 0;
+    if (code >= -5 && code <= 5) {
+        return raw * std::pow(10.0, code);
+    }
+    int base = 0;
+    const int denominator = FractionOf(code, &base);
+    if (denominator == 0) {
+        return raw;
+    }
+    const int64_t u = TruncToInt64(raw);
+    return double(u / base) + double(u % base) / double(denominator);
+}
+
+} // extern "C"
