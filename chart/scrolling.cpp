@@ -14,9 +14,10 @@ namespace
 {
 constexpr int kScrollRange = 30000;
 
-chart::BarPeriod PeriodOf(const TMDIChild &c)
+// The period flag set on the chart; none when no flag is set.
+std::optional<chart::ChartPeriod> PeriodOf(const TMDIChild &c)
 {
-    using chart::BarPeriod;
+    using BarPeriod = chart::ChartPeriod;
     if (c.IntraDay)
         return BarPeriod::IntraDay;
     if (c.Daily)
@@ -29,7 +30,7 @@ chart::BarPeriod PeriodOf(const TMDIChild &c)
         return BarPeriod::Quarterly;
     if (c.Yearly)
         return BarPeriod::Yearly;
-    return BarPeriod::None;
+    return std::nullopt;
 }
 
 // The scroll bar runs from 0 to 30000 whatever it was built with.
@@ -68,11 +69,15 @@ TDateTime WholeDay(TDateTime d)
 }
 } // namespace
 
-bool chart::NextBlankBar(BarPeriod period, BlankBarClock &c, long long &serial, int &time)
+bool chart::NextBlankBar(std::optional<ChartPeriod> period, BlankBarClock &c, long long &serial,
+                         int &time)
 {
+    if (!period)
+        return false;
+    using BarPeriod = ChartPeriod;
     TDateTime label = 0;
     int y = 0, m = 0, d = 0;
-    switch (period) {
+    switch (*period) {
     case BarPeriod::Daily:
         // The loader may leave the date on a weekend; a daily bar never falls on one.
         while (DayOfWeek(c.lastBarDate) == 1 || DayOfWeek(c.lastBarDate) == 7)
@@ -127,8 +132,6 @@ bool chart::NextBlankBar(BarPeriod period, BlankBarClock &c, long long &serial, 
         time = c.clock;
         break;
     }
-    case BarPeriod::None:
-        return false;
     }
     serial = static_cast<long long>(std::trunc(label));
     return true;
@@ -141,7 +144,7 @@ void TMDIChild::Chart1Scroll()
     ResetPaneAxes(*this);
     AllBeforeDrawValues(Bars.get());
 
-    const chart::BarPeriod period = PeriodOf(*this);
+    const std::optional<chart::ChartPeriod> period = PeriodOf(*this);
     chart::BlankBarClock clock{LastBarDate, ReaderBarBuffer.time, FirstRecordTime, LastRecordTime,
                                BarSpacing};
     while (std::ceil(Chart1->BottomAxis->Maximum()) > Bars->Count()) {
@@ -151,7 +154,7 @@ void TMDIChild::Chart1Scroll()
             break; // no period: nothing to date the bar by
         BlankBarsAppended = true;
         Bars->AddCandle(BarCount, 0, 0, 0, 0, std::to_string(serial));
-        if (period == chart::BarPeriod::IntraDay && BarTimes)
+        if (period == chart::ChartPeriod::IntraDay && BarTimes)
             BarTimes->push_back(time);
         ++BarCount;
     }

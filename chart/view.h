@@ -2,8 +2,10 @@
 // The chart view's operations that the chart window's class does not declare as its own
 // members: paging, the scroll-bar sync, the standard-deviation note, the bar-time text, the
 // pane layout and the dating of blank future bars.
+#include "chart/period_bars.h"
 #include "core/datetime.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,6 @@ void LayOutPanes(charting::TChart &chart,
                  bool blackBackground);
 
 // --- Blank future bars ---
-enum class BarPeriod { IntraDay, Daily, Weekly, Monthly, Quarterly, Yearly, None };
 struct BlankBarClock {
     TDateTime lastBarDate = 0; // the date the next blank bar is dated from
     int clock = 0;             // intraday: HHMM of the last dated bar
@@ -71,6 +72,6 @@ struct BlankBarClock {
 };
 // Dates the next blank bar and advances the clock: returns the bar's date serial (whole days)
 // and, intraday, sets `time` to its HHMM. False when no period is set.
-bool NextBlankBar(BarPeriod period, BlankBarClock &clock, long long &serial, int &time);
+bool NextBlankBar(std::optional<ChartPeriod> period, BlankBarClock &clock, long long &serial, int &time);
 
 } // namespace chart

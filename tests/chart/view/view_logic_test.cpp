@@ -7,7 +7,7 @@
 
 #include <string>
 
-using chart::BarPeriod;
+using BarPeriod = chart::ChartPeriod;
 
 TEST(PaneBands, ZeroToEightPanes)
 {
@@ -96,7 +96,7 @@ std::string Ymd(TDateTime d)
 }
 
 // Labels (yyyymmdd) of n blank bars and the date they leave for the next one.
-std::string DateBlankBars(BarPeriod p, chart::BlankBarClock &c, int n)
+std::string DateBlankBars(std::optional<BarPeriod> p, chart::BlankBarClock &c, int n)
 {
     std::string out;
     for (int i = 0; i < n; ++i) {
@@ -156,5 +156,5 @@ TEST(BlankBars, IntradayRunsToTheSessionEndThenStartsTheNextDay)
     // Without a period no bar can be dated.
     long long serial = 0;
     int time = 0;
-    EXPECT_FALSE(chart::NextBlankBar(BarPeriod::None, c, serial, time));
+    EXPECT_FALSE(chart::NextBlankBar(std::nullopt, c, serial, time));
 }
