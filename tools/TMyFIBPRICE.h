@@ -10,6 +10,10 @@
 
 class TCustomIniFile;
 class TMDIChild;
+namespace tools
+{
+class ToolView;
+}
 
 // Retracement: rows measured from the second point back toward the first.
 class TMyFIBPRICE
@@ -19,6 +23,22 @@ class TMyFIBPRICE
     explicit TMyFIBPRICE(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // Draws the tool on its chart's canvas with the pen mode in force.
+    void Draw();
+    void Draw(const tools::ToolView &view);
+    // One level in percent of the swing: its line and label.
+    void DrawLevel(const tools::ToolView &view, double level);
+    // True when pixel (x, y) lies on the 100 % or the 0 % line.
+    bool HitTest(int x, int y);
+    bool HitTest(const tools::ToolView &view, int x, int y);
+
+    // Placement, while Placing: a left press sets the next point, a move drags it while it is
+    // set, a left release fixes it. Each returns true when it took the event.
+    bool Press(int x, int y);
+    bool Follow(int x, int y);
+    bool Release(int x, int y);
+
     // The stored fields, in the order of their keys.
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
@@ -52,6 +72,17 @@ class TMyFIBPRICEext
     explicit TMyFIBPRICEext(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // As the retracement's; a row lies beyond the second point, away from the first.
+    void Draw();
+    void Draw(const tools::ToolView &view);
+    // One level; firstPointLine only for the thick line at the first point.
+    void DrawLevel(const tools::ToolView &view, double level, bool firstPointLine);
+    bool HitTest(int x, int y);
+    bool HitTest(const tools::ToolView &view, int x, int y);
+    bool Press(int x, int y);
+    bool Follow(int x, int y);
+    bool Release(int x, int y);
     // The stored fields, in the order of their keys: the extension stores its colour before
     // its point count, the retracement after it.
     template <class Self, class F> static void Fields(Self &t, F &f)

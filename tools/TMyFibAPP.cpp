@@ -1,6 +1,12 @@
 #include "TMyFibAPP.h"
 
+#include "chart/TMDIChild.h"
 #include "shell/tool_settings.h"
+#include "tools/tool_view.h"
+
+#include <cmath>
+
+using namespace charting;
 
 TMyFibAPP::TMyFibAPP(TMDIChild *owner)
     : Owner(owner), Color(CurrentDrawingToolSettings().FibAppColor), Use(FIBAPP.use),
@@ -11,4 +17,178 @@ TMyFibAPP::TMyFibAPP(TMDIChild *owner)
 void TMyFibAPP::Read(TCustomIniFile &ini, const std::string &section)
 {
     tool_fields::Read(*this, ini, section);
+}
+
+namespace
+{
+void Dotted(TChartCanvas &c, int x0, int y0, int x1, int y1)
+{
+    c.Pen.Width = 1;
+    c.Pen.Style = psDot;
+    c.MoveTo(x0, y0);
+    c.LineTo(x1, y1);
+    c.Pen.Style = psSolid;
+}
+
+// Draws in exclusive-or, so that drawing again erases.
+void DrawXor(TMyFibAPP &t, const tools::ToolView &view)
+{
+    view.Canvas().Pen.Mode = pmXor;
+    t.Draw(view);
+    view.Canvas().Pen.Mode = pmCopy;
+}
+} // namespace
+
+void TMyFibAPP::Draw()
+{
+    Draw(tools::ToolView(*Owner));
+}
+
+void TMyFibAPP::Draw(const tools::ToolView &view)
+{
+    TChartCanvas &c = view.Canvas();
+    const double b1 = std::trunc(view.Bar(X1));
+    const double b2 = std::trunc(view.Bar(X2));
+    const double b3 = std::trunc(view.Bar(X3));
+    const int right = view.Right();
+    view.Begin(Color);
+    // A tool still being placed ends with its last guide line.
+    if (b1 > 0)
+        Dotted(c, view.XOfBar(b1), view.Y(Y1), right, view.Y(Y1));
+    if (Point == 0) {
+        c.UnClipRectangle();
+        return;
+    }
+    if (b2 > 0) {
+        Dotted(c, view.XOfBar(b2), view.Y(Y2), right, view.Y(Y2));
+        Dotted(c, view.XOfBar(b1), view.Y(Y1), view.XOfBar(b2), view.Y(Y2));
+    }
+    if (Point == 1) {
+        c.UnClipRectangle();
+        return;
+    }
+    if (b3 > 0)
+        Dotted(c, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3));
+    if (Point == 2) {
+        c.UnClipRectangle();
+        return;
+    }
+    c.Pen.Width = 2;
+    c.Pen.Style = psDot;
+    DrawLevelUp(view, 0);
+    c.MoveTo(view.XOfBar(b3), view.Y(Y3));
+    c.LineTo(right, view.Y(Y3));
+    c.Pen.Style = psSolid;
+    if (Y1 != Y2) {
+        c.Pen.Width = 1;
+        if (!Placing)
+            for (size_t k = 0; k < 15; ++k)
+                if (Use[k]) {
+                    if (Y1 > Y2)
+                        DrawLevelDown(view, Levels[k]);
+                    else
+                        DrawLevelUp(view, Levels[k]);
+                }
+    }
+    c.Pen.Width = 1;
+    view.End();
+    Owner->Chart1->Zoom->Allow = true;
+}
+
+namespace
+{
+void DrawProjected(TMyFibAPP &t, const tools::ToolView &view, double level, double sign)
+{
+    const double price = t.Y3 + sign * std::fabs(t.Y2 - t.Y1) * (level * 0.01);
+    tools::DrawRow(view, view.XOfBar(std::trunc(view.Bar(t.X3))), view.Y(price),
+                   tools::LevelLabel(level * 0.01, price), !t.Placing);
+}
+} // namespace
+
+void TMyFibAPP::DrawLevelDown(const tools::ToolView &view, double level)
+{
+    DrawProjected(*this, view, level, -1);
+}
+
+void TMyFibAPP::DrawLevelUp(const tools::ToolView &view, double level)
+{
+    DrawProjected(*this, view, level, +1);
+}
+
+bool TMyFibAPP::HitTest(int x, int y)
+{
+    return HitTest(tools::ToolView(*Owner), x, y);
+}
+
+bool TMyFibAPP::HitTest(const tools::ToolView &view, int x, int y)
+{
+    return view.InBand(x, y, view.XExact(X3), view.Y(Y3));
+}
+
+bool TMyFibAPP::Press(int x, int y)
+{
+    if (!Placing || Point < 0 || Point > 2)
+        return false;
+    const tools::ToolView view(*Owner);
+    tools::HoldZoom(*Owner);
+    if (Point > 0)
+        DrawXor(*this, view);
+    TDateTime &date = Point == 0 ? X1 : Point == 1 ? X2 : X3;
+    double &price = Point == 0 ? Y1 : Point == 1 ? Y2 : Y3;
+    date = view.DateAt(x);
+    price = view.PriceAt(y);
+    DrawXor(*this, view);
+    return true;
+}
+
+bool TMyFibAPP::Follow(int x, int y)
+{
+    if (!Placing)
+        return false;
+    if (Point < 0 || Point > 2)
+        return true;
+    TDateTime &date = Point == 0 ? X1 : Point == 1 ? X2 : X3;
+    double &price = Point == 0 ? Y1 : Point == 1 ? Y2 : Y3;
+    if (date > 0) {
+        const tools::ToolView view(*Owner);
+        DrawXor(*this, view);
+        Owner->Chart1->Zoom->SetActive(false);
+        date = view.DateAt(x);
+        price = view.PriceAt(y);
+        DrawXor(*this, view);
+    }
+    // Reaching the tool being placed ends the move, whether or not its point is pressed yet.
+    return true;
+}
+
+bool TMyFibAPP::Release(int, int y)
+{
+    if (!Placing || Point < 0 || Point > 2)
+        return false;
+    if (Point == 0) {
+        tools::ShowPrompt(*Owner, "Fibonacci Alternate Price Projection Setup  PT 2 ");
+        Owner->Chart1->Zoom->Allow = true;
+        Point = 1;
+        return true;
+    }
+    const tools::ToolView view(*Owner);
+    if (Point == 1) {
+        // The second point takes the release's price; its image is drawn again at that price
+        // and stays, so that the third press erases what is on screen.
+        DrawXor(*this, view);
+        Y2 = view.PriceAt(y);
+        DrawXor(*this, view);
+        Owner->Chart1->Zoom->Allow = true;
+        Point = 2;
+        tools::ShowPrompt(*Owner, "Fibonacci Alternate Price Projection Setup - Bgn Pt.  ");
+        return true;
+    }
+    tools::HidePrompt(*Owner);
+    Owner->Chart1->Zoom->Allow = true;
+    DrawXor(*this, view);
+    Point = 3;
+    DrawXor(*this, view);
+    Placing = false;
+    Owner->Chart1->Repaint();
+    return true;
 }

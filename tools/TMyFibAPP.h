@@ -10,6 +10,10 @@
 
 class TCustomIniFile;
 class TMDIChild;
+namespace tools
+{
+class ToolView;
+}
 
 class TMyFibAPP
 {
@@ -17,6 +21,23 @@ class TMyFibAPP
     explicit TMyFibAPP(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // Draws the tool on its chart's canvas with the pen mode in force: guide lines through
+    // the points set so far, and once placed the base line and the levels with their labels.
+    void Draw();
+    void Draw(const tools::ToolView &view);
+    // The level drawers: a row that much of the swing's range below or above the base.
+    void DrawLevelDown(const tools::ToolView &view, double level);
+    void DrawLevelUp(const tools::ToolView &view, double level);
+    // True when pixel (x, y) lies on the base line.
+    bool HitTest(int x, int y);
+    bool HitTest(const tools::ToolView &view, int x, int y);
+
+    // Placement, while Placing: three presses, each dragged and released. Follow drags the
+    // point being placed once it is pressed. Each returns true when it took the event.
+    bool Press(int x, int y);
+    bool Follow(int x, int y);
+    bool Release(int x, int y);
 
     // The stored fields, in the order of their keys.
     template <class Self, class F> static void Fields(Self &t, F &f)

@@ -9,8 +9,10 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "shell/tool_settings.h"
+#include "tools/tool_view.h"
 
 #include <functional>
+#include <memory>
 
 namespace tools
 {
@@ -78,6 +80,55 @@ ToolKind TimeKind(const char *name, const char *countKey, const char *sectionFor
         });
 }
 
+// The drawing, hit test and placement of a list whose tools have Draw, HitTest, Press, Follow
+// and Release. Placement goes to the first tool of the list being placed. With
+// `hoverHolds`, a move over an earlier placed tool of the list leaves the point being placed
+// where it is (the hover cursor takes the move).
+template <class T, ToolList<T> ToolState::*List> void AddDrawing(ToolKind &k, bool hoverHolds)
+{
+    k.draw = [](TMDIChild &c) {
+        const ToolView view(c);
+        view.Canvas().Pen.Mode = charting::pmCopy;
+        for (auto &tool : (c.*List).Items)
+            if (tool)
+                tool->Draw(view);
+    };
+    k.hitTest = [](TMDIChild &c, int x, int y) {
+        const ToolView view(c);
+        auto &items = (c.*List).Items;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] && items[i]->HitTest(view, x, y))
+                return static_cast<int>(i);
+        return -1;
+    };
+    k.place = [hoverHolds](TMDIChild &c, const ChartMouse &m) {
+        const bool left = m.button == charting::mbLeft;
+        std::unique_ptr<ToolView> view;
+        for (auto &tool : (c.*List).Items) {
+            if (!tool)
+                continue;
+            if (!tool->Placing) {
+                if (hoverHolds && m.phase == ChartMouse::Move) {
+                    if (!view)
+                        view = std::make_unique<ToolView>(c);
+                    if (tool->HitTest(*view, m.x, m.y))
+                        return false;
+                }
+                continue;
+            }
+            switch (m.phase) {
+            case ChartMouse::Down:
+                return left && tool->Press(m.x, m.y);
+            case ChartMouse::Move:
+                return tool->Follow(m.x, m.y);
+            case ChartMouse::Up:
+                return left && tool->Release(m.x, m.y);
+            }
+        }
+        return false;
+    };
+}
+
 template <class T, ToolList<T> ToolState::*List>
 ToolKind PlainKind(const char *name, const char *countKey, const char *sectionFormat)
 {
@@ -95,14 +146,20 @@ void InstallToolKinds()
                                                     &DrawingToolSettings::FibTime2Color, FIBtime2));
     InstallToolKind(TimeKind<&ToolState::FibTimes3>("FibTimes3", "FIBTIME3COUNT", "%s 3FT%02d",
                                                     &DrawingToolSettings::FibTime3Color, FIBtime3));
-    InstallToolKind(
-        PlainKind<TMyFIBPRICE, &ToolState::FibPrices>("FibPrices", "FIBPRICECOUNT", "%s FP%02d"));
-    InstallToolKind(PlainKind<TMyFIBPRICEext, &ToolState::FibPriceExts>(
-        "FibPriceExts", "FIBPRICEextCOUNT", "%s FPext%02d"));
+    ToolKind prices =
+        PlainKind<TMyFIBPRICE, &ToolState::FibPrices>("FibPrices", "FIBPRICECOUNT", "%s FP%02d");
+    AddDrawing<TMyFIBPRICE, &ToolState::FibPrices>(prices, false);
+    InstallToolKind(std::move(prices));
+    ToolKind priceExts = PlainKind<TMyFIBPRICEext, &ToolState::FibPriceExts>(
+        "FibPriceExts", "FIBPRICEextCOUNT", "%s FPext%02d");
+    AddDrawing<TMyFIBPRICEext, &ToolState::FibPriceExts>(priceExts, false);
+    InstallToolKind(std::move(priceExts));
     InstallToolKind(PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
         "ElliottWaves", "ELLIOTTWAVECount", "%s ElliottWave%02d"));
-    InstallToolKind(
-        PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d"));
+    ToolKind apps =
+        PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d");
+    AddDrawing<TMyFibAPP, &ToolState::FibAPPs>(apps, true);
+    InstallToolKind(std::move(apps));
     InstallToolKind(
         PlainKind<TMyFibATP, &ToolState::FibATPs>("FibATPs", "FIBATPCOUNT", "%s FATP%02d"));
     InstallToolKind(

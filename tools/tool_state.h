@@ -3,6 +3,7 @@
 // an Andrews pitchfork being placed. The chart window inherits this, so its fields keep their
 // names (`FibTimes`, `AndrewsPick`).
 #include "chart/kind_ptr.h"
+#include "tools/bar_date_index.h"
 
 class TMyAL;
 class TMyELLIOTTWAVE;
@@ -28,4 +29,6 @@ struct ToolState {
     bool AndrewsPick = false;    // a pitchfork is being placed
     bool AndrewsDragged = false; // a pitchfork point was dragged
     bool AndrewsClicked = false; // a pitchfork line was clicked
+    // The bar dates as the tools look them up while they draw and hit-test.
+    tools::BarDateIndex ToolBarDates;
 };

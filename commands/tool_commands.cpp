@@ -1,0 +1,98 @@
+#include "tool_commands.h"
+
+#include "chart/TMDIChild.h"
+#include "shell/command_table.h"
+#include "shell/main_form.h"
+#include "tools/TMyFIBPRICE.h"
+#include "tools/TMyFibAPP.h"
+#include "tools/tool_view.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace commands
+{
+namespace
+{
+// The active chart window of the main window, or null with none open.
+TMDIChild *ActiveChart(TMainForm &main)
+{
+    if (!main.MdiArea)
+        return nullptr;
+    QMdiSubWindow *sub = main.MdiArea->activeSubWindow();
+    if (!sub) {
+        const auto children = main.MDIChildren();
+        sub = children.empty() ? nullptr : children.front();
+    }
+    return sub ? dynamic_cast<TMDIChild *>(sub->widget()) : nullptr;
+}
+
+// Appends a new tool to the list and makes it the list's current one; `start` sets its
+// placing state.
+template <class T, class Start>
+void StartPlacing(TMDIChild &chart, ToolList<T> &list, const char *prompt, Start start)
+{
+    if (tools::PromptShown(chart))
+        return;
+    tools::ShowPrompt(chart, prompt);
+    list.Items.emplace_back();
+    list.Index = static_cast<int>(list.Items.size() - 1);
+    list.Items.back() = MakeKind<T>(&chart);
+    start(*list.Items.back());
+    chart.Chart1->Repaint();
+}
+
+template <class T> void StartTwoPoint(T &t)
+{
+    t.Placing = t.FirstPointPending = true;
+    t.Point = 0;
+    t.X1 = t.X2 = 0;
+}
+
+void Install(const char *name, std::vector<std::string> menus, std::vector<std::string> buttons,
+             void (*command)(TMDIChild &))
+{
+    InstallCommand({name, std::move(menus), std::move(buttons), [command](TMainForm &main) {
+                        if (TMDIChild *chart = ActiveChart(main))
+                            command(*chart);
+                    }});
+}
+} // namespace
+
+void FibonacciPriceindevelopment1Click(TMDIChild &chart)
+{
+    StartPlacing(chart, chart.FibPrices, "Fibonacci Price Setup  Pt 1 ",
+                 StartTwoPoint<TMyFIBPRICE>);
+}
+
+void FibonacciPriceExtension1Click(TMDIChild &chart)
+{
+    StartPlacing(chart, chart.FibPriceExts, "Fibonacci Price Extension Setup Pt 1 ",
+                 StartTwoPoint<TMyFIBPRICEext>);
+}
+
+void FibonacciAlternatePriceProjection1Click(TMDIChild &chart)
+{
+    StartPlacing(chart, chart.FibAPPs, "Fibonacci Alternate Price Projection Setup - Pt 1  ",
+                 [](TMyFibAPP &t) {
+                     t.Placing = true;
+                     t.Point = 0;
+                     t.X1 = t.X2 = t.X3 = 0;
+                 });
+}
+
+void InstallToolCommands()
+{
+    // The second item of each command, in the pop-up menu of the "Line Studies" button, joins
+    // its row when that menu is built.
+    Install("FibonacciPriceindevelopment1Click", {"FibonacciPriceindevelopment1"},
+            {"OvcSpeedButton40"}, FibonacciPriceindevelopment1Click);
+    Install("FibonacciPriceExtension1Click", {"FibonacciPriceExtension1"}, {"OvcSpeedButton41"},
+            FibonacciPriceExtension1Click);
+    Install("FibonacciAlternatePriceProjection1Click", {"FibonacciAlternatePriceProjection1"},
+            {"OvcSpeedButton43"}, FibonacciAlternatePriceProjection1Click);
+    // The action reaction lines have no effect; their menu items stay.
+    InstallCommand({"ActionReactionLines1Click", {"ActionReactionLines1"}, {}, [](TMainForm &) {}});
+}
+
+} // namespace commands

@@ -1,0 +1,17 @@
+#pragma once
+// The drawing-tool commands of the main window: each puts the chart in front into placing a
+// new tool of its kind; the chart's mouse handlers then take the points.
+class TMainForm;
+class TMDIChild;
+
+namespace commands
+{
+void InstallToolCommands();
+
+// What each command does to one chart: nothing while the chart's prompt shows (a placement,
+// pick or mode runs there), else a new tool of the kind being placed, the prompt shown and
+// the chart repainted.
+void FibonacciPriceindevelopment1Click(TMDIChild &chart);
+void FibonacciPriceExtension1Click(TMDIChild &chart);
+void FibonacciAlternatePriceProjection1Click(TMDIChild &chart);
+} // namespace commands

@@ -1,0 +1,209 @@
+#include "tool_view.h"
+
+#include "bar_date_index.h"
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/bar_dates.h"
+#include "chart/kinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace charting;
+
+namespace tools
+{
+namespace
+{
+// The chart's bars as the date conversions read them.
+struct Dates {
+    const TCandleSeries *bars;
+    const std::vector<int> *times;
+    int Count() const { return bars ? bars->Count() : 0; }
+    std::string_view Label(int i) const { return bars->XLabel(i); }
+    bool Time(int i, int32_t &t) const
+    {
+        if (times == nullptr || i < 0 || static_cast<size_t>(i) >= times->size())
+            return false;
+        t = (*times)[static_cast<size_t>(i)];
+        return true;
+    }
+};
+
+Dates DatesOf(const TMDIChild &chart)
+{
+    return Dates{chart.Bars.get(), chart.BarTimes.get()};
+}
+} // namespace
+
+std::vector<std::string> BarDateIndex::Samples(const TMDIChild &chart) const
+{
+    std::vector<std::string> out;
+    const Dates d = DatesOf(chart);
+    const int n = d.Count();
+    if (n == 0)
+        return out;
+    for (int k = 0; k <= 8; ++k)
+        out.emplace_back(d.Label(static_cast<int>(static_cast<long long>(n - 1) * k / 8)));
+    return out;
+}
+
+bool BarDateIndex::Current(const TMDIChild &chart) const
+{
+    const Dates d = DatesOf(chart);
+    return series_ == d.bars && count_ == d.Count() && intraday_ == chart.IntraDay &&
+           (!chart.IntraDay || !chart.BarTimes || chart.BarTimes->size() >= size_t(count_)) &&
+           samples_ == Samples(chart);
+}
+
+void BarDateIndex::Build(TMDIChild &chart)
+{
+    const Dates d = DatesOf(chart);
+    series_ = d.bars;
+    count_ = d.Count();
+    intraday_ = chart.IntraDay;
+    samples_ = Samples(chart);
+    moments_.clear();
+    moments_.reserve(static_cast<size_t>(count_ > 0 ? count_ : 0));
+    sorted_ = true;
+    for (int i = 0; i < count_; ++i) {
+        TDateTime moment = 0;
+        if (!chart::detail::BarMoment(d, i, intraday_, moment))
+            continue;
+        if (!moments_.empty() && moment < moments_.back().first)
+            sorted_ = false;
+        moments_.emplace_back(moment, i);
+    }
+}
+
+double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
+{
+    if (!Current(chart))
+        Build(chart);
+    if (!sorted_)
+        return chart.DateTimeToBar(date);
+    if (!(date > 0))
+        return 0;
+    TDateTime t = date;
+    if (intraday_) {
+        // To the whole millisecond, as stored dates carry.
+        const double day = std::trunc(t);
+        t = day + std::round((t - day) * 86400000.0) / 86400000.0;
+    }
+    auto at =
+        std::lower_bound(moments_.begin(), moments_.end(), t,
+                         [](const std::pair<double, int> &m, double v) { return m.first < v; });
+    if (at == moments_.end())
+        return 0;
+    const double pos = intraday_ ? at->second : (at->second - 1) + (t - std::trunc(t));
+    return pos + 0.0;
+}
+
+ToolView::ToolView(TMDIChild &chart) : chart_(chart), canvas_(*chart.Chart1->Canvas)
+{
+    TChartAxis *bottom = chart.Chart1->BottomAxis;
+    TChartAxis *left = chart.Chart1->LeftAxis;
+    right_ = bottom->CalcXPosValue(bottom->Maximum());
+    plot_.Left = bottom->CalcXPosValue(bottom->Minimum());
+    plot_.Right = right_ + 1;
+    plot_.Top = left->CalcYPosValue(left->Maximum());
+    plot_.Bottom = left->CalcYPosValue(left->Minimum()) + 1;
+}
+
+double ToolView::Bar(TDateTime date) const
+{
+    return chart_.ToolBarDates.Position(chart_, date);
+}
+
+int ToolView::XOfBar(double bar) const
+{
+    return chart_.Chart1->BottomAxis->CalcXPosValue(bar);
+}
+
+int ToolView::X(TDateTime date) const
+{
+    return XOfBar(std::trunc(Bar(date)));
+}
+
+int ToolView::XExact(TDateTime date) const
+{
+    return XOfBar(Bar(date));
+}
+
+int ToolView::Y(double price) const
+{
+    return chart_.Chart1->RightAxis->CalcYPosValue(price);
+}
+
+TDateTime ToolView::DateAt(int x) const
+{
+    return chart_.BarToDateTime(chart_.Bars->XScreenToValue(x));
+}
+
+double ToolView::PriceAt(int y) const
+{
+    return chart_.Bars->YScreenToValue(y);
+}
+
+void ToolView::Begin(TColor color) const
+{
+    canvas_.ClipRectangle(plot_);
+    canvas_.Pen.Color = color;
+    canvas_.Pen.Style = psSolid;
+    canvas_.Font.Color = color;
+}
+
+void ToolView::End() const
+{
+    canvas_.Pen.Width = 1;
+    canvas_.Pen.Style = psSolid;
+    canvas_.UnClipRectangle();
+}
+
+std::string LevelLabel(double ratio, double price)
+{
+    return FormatFloat(".000", ratio) + "  " + FormatFloat("#.0000", price) + "  ";
+}
+
+void DrawRow(const ToolView &view, int x, int y, const std::string &label, bool withLabel)
+{
+    TChartCanvas &c = view.Canvas();
+    const int h = withLabel ? c.TextHeight(label) : 0;
+    if (!view.RowShows(y, h) || x > view.Right())
+        return;
+    c.MoveTo(x, y);
+    c.LineTo(view.Right() - 1, y);
+    if (withLabel)
+        c.TextOut(view.Right() - c.TextWidth(label), y - h, label);
+}
+
+void HoldZoom(TMDIChild &chart)
+{
+    chart.Chart1->Zoom->Allow = false;
+    chart.Chart1->Zoom->SetActive(false);
+}
+
+void ReleaseZoom(TMDIChild &chart)
+{
+    chart.Chart1->Zoom->Allow = true;
+    chart.Chart1->Zoom->SetActive(false);
+}
+
+void ShowPrompt(TMDIChild &chart, const std::string &text)
+{
+    chart.ChartTool2->SetText(text);
+    chart.ChartTool2->SetActive(true);
+}
+
+void HidePrompt(TMDIChild &chart)
+{
+    chart.ChartTool2->SetText(" ");
+    chart.ChartTool2->SetActive(false);
+}
+
+bool PromptShown(TMDIChild &chart)
+{
+    return chart.ChartTool2->Active();
+}
+
+} // namespace tools

@@ -1,0 +1,77 @@
+#pragma once
+// What every drawing tool draws and hit-tests with: the chart's plot area and axes as pixels,
+// dates turned into bar positions, the date and price under the mouse, and the level labels.
+// One view is made per drawing pass or mouse event; it reads the chart as it stands.
+#include "charting/Charting.h"
+#include "core/datetime.h"
+
+#include <string>
+
+class TMDIChild;
+struct ChartMouse;
+
+namespace tools
+{
+
+class ToolView
+{
+  public:
+    explicit ToolView(TMDIChild &chart);
+
+    TMDIChild &Chart() const { return chart_; }
+    charting::TChartCanvas &Canvas() const { return canvas_; }
+
+    // The bar position of a date (0 for no bar).
+    double Bar(TDateTime date) const;
+    // Pixel X of a date: its bar position truncated toward zero; XExact keeps the fraction.
+    int X(TDateTime date) const;
+    int XExact(TDateTime date) const;
+    // Pixel X of a bar position.
+    int XOfBar(double bar) const;
+    // Pixel Y of a price on the price axis.
+    int Y(double price) const;
+    // The right edge: pixel X of the bottom axis's Maximum.
+    int Right() const { return right_; }
+    // The plot area, right and bottom included (the clip of every tool).
+    const charting::TRect &Plot() const { return plot_; }
+    // True when a horizontal line at y, with a label of height h standing on it, can show.
+    bool RowShows(int y, int h) const { return y >= plot_.Top && y - h < plot_.Bottom; }
+
+    // The date and price under a mouse pixel.
+    TDateTime DateAt(int x) const;
+    double PriceAt(int y) const;
+
+    // Clip to the plot area and take the tool's colour for pen and font, solid pen.
+    void Begin(charting::TColor color) const;
+    void End() const;
+    // A horizontal band of a tool's line: from `left` to the right edge, 4 pixels above and
+    // below y (the lower edge outside).
+    bool InBand(int x, int y, int left, int lineY) const
+    {
+        return x >= left && x < right_ && y >= lineY - 4 && y < lineY + 4;
+    }
+
+  private:
+    TMDIChild &chart_;
+    charting::TChartCanvas &canvas_;
+    int right_ = 0;
+    charting::TRect plot_;
+};
+
+// A level's label: the ratio with three decimals and the price with four, each followed by
+// two blanks (".618  138.2000  ").
+std::string LevelLabel(double ratio, double price);
+
+// Draws a row: a line from x to one pixel before the right edge at y, and the label ending at
+// the right edge, standing on the line. Rows that cannot show are skipped.
+void DrawRow(const ToolView &view, int x, int y, const std::string &label, bool withLabel = true);
+
+// The chart's zoom: placement takes the mouse from it while a point is dragged.
+void HoldZoom(TMDIChild &chart);
+void ReleaseZoom(TMDIChild &chart);
+// The prompt of a placement.
+void ShowPrompt(TMDIChild &chart, const std::string &text);
+void HidePrompt(TMDIChild &chart);
+bool PromptShown(TMDIChild &chart);
+
+} // namespace tools
