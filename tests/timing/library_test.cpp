@@ -640,17 +640,64 @@ TEST_F(Inversion, UnsafeCodeNeverBecomesAFileName)
     EXPECT_TRUE(PutIv(kImt, -1, 20070110, 1, "012345678901234567890123456")); // 27 characters
 }
 
-TEST_F(Inversion, FullListRefusesAnotherMark)
+namespace
+{
+// Daily marks ending on 2007-01-10, the second point's date, with alternating signs: the first
+// point's date holds a low, the last mark is a high.
+Marks DailyMarksUpTo20070110(int count)
 {
     Marks marks;
-    for (int k = 0; k < 4999; ++k)
-        marks.push_back({zarvo::AddDays(19500101, k), k % 2 ? 1 : -1});
+    for (int k = count - 1; k >= 0; --k)
+        marks.push_back({zarvo::AddDays(20070110, -k), k % 2 ? -1 : 1});
+    return marks;
+}
+} // namespace
+
+TEST_F(Inversion, EveryMarkOfALongFileIsHeldAndWrittenBack)
+{
+    const Marks marks = DailyMarksUpTo20070110(6000);
     WriteDx(marks, true);
+    EXPECT_EQ(Signs(), (std::vector<int>{-1, 1, -1, 1})); // the 6,000th mark counts
+
+    // Replacing the first mark keeps all the others.
+    EXPECT_TRUE(PutIv(kImt, -1, marks.front().first));
+    Marks expected = marks;
+    expected.front().second = 1;
+    expected.push_back(kEnd);
+    EXPECT_EQ(DxMarks("DX1.IMT"), expected);
+
+    // A new mark joins them.
+    EXPECT_TRUE(PutIv(kImt, 1, 19000101));
+    expected.insert(expected.begin(), {19000101, -1});
+    EXPECT_EQ(DxMarks("DX1.IMT"), expected);
+}
+
+TEST_F(Inversion, RecordsAfterTheEndMarkSurviveARewrite)
+{
+    WriteDx({{20070110, 1}, kEnd, {20300101, -1}}, false);
     Signs();
-    EXPECT_FALSE(PutIv(kImt, -1, 19000101));
-    EXPECT_EQ(DxMarks("DX1.IMT").size(), 5000u);
-    EXPECT_TRUE(PutIv(kImt, 1, 19500101)); // replacing still works
-    EXPECT_EQ(DxMarks("DX1.IMT").front(), std::make_pair(19500101, -1));
+    EXPECT_TRUE(PutIv(kImt, -1, 20070115));
+    const Marks expected{{20070110, 1}, {20070115, 1}, kEnd, {20300101, -1}, kEnd};
+    EXPECT_EQ(DxMarks("DX1.IMT"), expected);
+    EXPECT_TRUE(PutIv(kImt, -1, 20070115));
+    EXPECT_EQ(DxMarks("DX1.IMT"), expected);
+}
+
+TEST_F(Inversion, AFileBeyondWhatIsHeldIsNeverRewritten)
+{
+    // More records than any real file holds: the load shows the first ones, a change is
+    // refused and the file stays as it is; clearing still deletes it.
+    std::string bytes;
+    for (int k = 0; k <= 1'000'000; ++k) {
+        InversionMark m{1.0 + k, 1};
+        bytes.append(reinterpret_cast<const char *>(&m), sizeof m);
+    }
+    WriteAll(folder + "DX1.IMT", bytes);
+    EXPECT_EQ(Imt().status, 1);
+    EXPECT_FALSE(PutIv(kImt, -1, 20070110));
+    EXPECT_TRUE(ReadAll(folder + "DX1.IMT") == bytes);
+    EXPECT_TRUE(PutIv(kImt, 0, 20070110));
+    EXPECT_FALSE(fs::exists(folder + "DX1.IMT"));
 }
 
 TEST_F(Inversion, OldFileIsConvertedOnce)
@@ -683,6 +730,24 @@ TEST_F(Inversion, OldFileIsConvertedOnce)
     WriteAll(folder + "D1.IMT", oldFile({1070110}) + "\x01\x02");
     EXPECT_EQ(Signs(), (std::vector<int>{0, 1, -1, 1}));
     EXPECT_EQ(DxMarks("DX1.IMT"), (Marks{{20070110, 1}, kEnd}));
+}
+
+TEST_F(Inversion, OldFileWithManyMarksConvertsWhole)
+{
+    const Marks marks = DailyMarksUpTo20070110(6000);
+    std::string bytes;
+    for (auto [date, sign] : marks) {
+        std::int32_t v = (date - 19000000) * sign;
+        bytes.append(reinterpret_cast<const char *>(&v), 4).append(2, '\0');
+    }
+    std::int32_t end = 99999999;
+    bytes.append(reinterpret_cast<const char *>(&end), 4).append(2, '\0');
+    WriteAll(folder + "D1.IMT", bytes);
+    EXPECT_EQ(Signs(), (std::vector<int>{-1, 1, -1, 1}));
+    Marks expected = marks;
+    expected.push_back(kEnd);
+    EXPECT_EQ(DxMarks("DX1.IMT"), expected);
+    EXPECT_FALSE(fs::exists(folder + "D1.IMT"));
 }
 
 // ------------------------------------------------------------------ damaged files

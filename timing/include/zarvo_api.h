@@ -155,8 +155,9 @@ int ZarvoTPS(const char *term, void *pointArray, int fileNo, const char *code, c
 int ZLoop(void *pointArray);
 
 /* dir < 0 sets the point on date to a high, dir > 0 to a low, dir 0 clears every mark of the
- * term and code. row is not used. Returns false when the inversion file could not be written
- * (or removed), true otherwise. */
+ * term and code. row is not used. Every mark the file holds is kept. Returns false when the
+ * inversion file could not be written (or removed), or when it was too large or damaged to be
+ * read whole, so that it is left as it was; true otherwise. */
 bool put_iv(int term, int dir, int row, double date, int fileNo, const char *code);
 
 /* Reloads the inversion marks of the current term and code. */

@@ -36,7 +36,9 @@ constexpr int kMaxRows = 26;
 constexpr int kMaxFields = 7;
 constexpr std::size_t kMaxFolder = 4095;
 constexpr std::size_t kMaxCode = 27;
-constexpr int kInversionSlots = 5000;
+// The marks a file may hold: far more than one a day from 1900 to the end mark, so only a
+// damaged file reaches it; such a file is shown in part and never rewritten.
+constexpr std::size_t kMaxMarks = 1'000'000;
 constexpr int kOldRecordSize = 6;
 constexpr std::int32_t kOldEnd = 99999999;
 constexpr int kEndMarkDate = 21991231;
@@ -78,7 +80,9 @@ struct State {
     bool tablesLoaded = false; // the tables of tablesTerm are whole
     int tablesTerm = kImt;
 
-    InversionMark marks[kInversionSlots] = {};
+    // Every mark of the current term and code in file order, then an end mark.
+    std::vector<InversionMark> marks = {InversionMark{0.0, 0}};
+    bool marksCut = false; // the file holds more than kMaxMarks records, or could not be read
     int cursorPos = 0;
     int cursorSign = 0;
 
@@ -189,30 +193,30 @@ bool WriteMarksFile(const std::string &path, const std::vector<InversionMark> &m
 
 void SetMarksFromFile(const std::vector<InversionMark> &marks)
 {
-    int n = 0;
-    for (const InversionMark &m : marks) {
-        if (n >= kInversionSlots - 1)
-            break;
-        g.marks[n].Date = m.Date;
-        g.marks[n].Sign = g.inverted ? Negate(m.Sign) : m.Sign;
-        ++n;
-    }
-    g.marks[n] = EndMark();
+    g.marks.clear();
+    for (const InversionMark &m : marks)
+        g.marks.push_back({m.Date, g.inverted ? Negate(m.Sign) : m.Sign});
+    g.marks.push_back(EndMark());
 }
 
-// Converts an old inversion file into marks; returns false when there is none.
-bool ReadOldInversionFile(const std::string &path, std::vector<InversionMark> &marks)
+// Converts an old inversion file into marks; returns false when there is none. cut tells that
+// the file holds more records than are kept.
+bool ReadOldInversionFile(const std::string &path, std::vector<InversionMark> &marks, bool &cut)
 {
+    cut = false;
     std::FILE *old = std::fopen(path.c_str(), "rb");
     if (!old)
         return false;
     unsigned char raw[kOldRecordSize];
-    for (int n = 0; n < kInversionSlots - 1; ++n) {
-        if (std::fread(raw, 1, sizeof raw, old) != sizeof raw)
-            break;
+    std::size_t records = 0;
+    while (std::fread(raw, 1, sizeof raw, old) == sizeof raw) {
         std::int32_t v = ReadInt32LE(raw);
         if (v == kOldEnd)
             break;
+        if (++records > kMaxMarks) {
+            cut = true;
+            break;
+        }
         std::int64_t magnitude = v < 0 ? -static_cast<std::int64_t>(v) : v;
         std::int64_t date = magnitude + 19000000;
         // A record without a real date marks nothing; it is dropped.
@@ -220,47 +224,55 @@ bool ReadOldInversionFile(const std::string &path, std::vector<InversionMark> &m
             continue;
         marks.push_back({DateToTDateTime(static_cast<int>(date)), v < 0 ? -1 : 1});
     }
+    cut = cut || std::ferror(old);
     std::fclose(old);
     marks.push_back(EndMark()); // also closes a file cut before its end record
     return true;
 }
 
 // The load of the marks of the current term and code (get_iv), with the one-time conversion of
-// an old inversion file when the market has no DX file yet.
+// an old inversion file when the market has no DX file yet. Every mark the file holds is kept:
+// a later put_iv writes them all back.
 void LoadInversions()
 {
+    g.marksCut = false;
     if (!g.folderOk || !g.codeOk) {
-        g.marks[0] = EndMark();
+        g.marks.assign(1, EndMark());
         return;
     }
     const std::string dxPath = DxPath();
     if (!FileExists(dxPath)) {
         const std::string oldPath = OldInversionPath();
         std::vector<InversionMark> converted;
-        if (ReadOldInversionFile(oldPath, converted)) {
-            if (WriteMarksFile(dxPath, converted)) {
+        bool cut = false;
+        if (ReadOldInversionFile(oldPath, converted, cut)) {
+            if (!cut && WriteMarksFile(dxPath, converted)) {
                 std::remove(oldPath.c_str());
             } else {
                 // The old file stays for the next try; this load still shows its marks.
                 SetMarksFromFile(converted);
+                g.marksCut = cut;
                 return;
             }
         }
     }
+    g.marks.clear();
     std::FILE *dx = std::fopen(dxPath.c_str(), "rb");
     if (!dx) {
-        g.marks[0] = EndMark();
+        g.marks.push_back(EndMark());
         return;
     }
-    int n = 0;
     unsigned char raw[sizeof(InversionMark)];
-    while (n < kInversionSlots - 1 && std::fread(raw, 1, sizeof raw, dx) == sizeof raw) {
-        g.marks[n].Date = ReadDoubleLE(raw);
+    while (std::fread(raw, 1, sizeof raw, dx) == sizeof raw) {
+        if (g.marks.size() == kMaxMarks) {
+            g.marksCut = true;
+            break;
+        }
         std::int32_t sign = ReadInt32LE(raw + 8);
-        g.marks[n].Sign = g.inverted ? Negate(sign) : sign;
-        ++n;
+        g.marks.push_back({ReadDoubleLE(raw), g.inverted ? Negate(sign) : sign});
     }
-    g.marks[n] = EndMark();
+    g.marksCut = g.marksCut || std::ferror(dx);
+    g.marks.push_back(EndMark());
     std::fclose(dx);
 }
 
@@ -279,7 +291,7 @@ bool DeleteInversionFile()
 void LookupInversion(double pointDate)
 {
     const double p = std::trunc(pointDate);
-    while (g.cursorPos < kInversionSlots) {
+    while (g.cursorPos < static_cast<int>(g.marks.size())) {
         const InversionMark &slot = g.marks[g.cursorPos];
         const double d = std::trunc(slot.Date);
         if (p < d) {
@@ -739,44 +751,37 @@ ZARVO_EXPORT bool put_iv(int term, int dir, int row, double date, int fileNo, co
     if (dir == 0)
         return DeleteInversionFile();
 
+    // A file that could not be read whole is never rewritten from the part that was read.
+    if (g.marksCut)
+        return false;
+
     const InversionMark mark{date, dir > 0 ? -1 : 1};
     const double endDate = EndMarkDate();
-    int q = 0;
-    bool replace = false;
-    for (; q < kInversionSlots; ++q) {
-        const double d = g.marks[q].Date;
-        if (d == endDate || d > date)
-            break;
-        if (d == date) {
-            replace = true;
-            break;
-        }
-    }
-    if (q == kInversionSlots)
-        return false;
-    if (replace) {
+    // The list ends with the end mark added by the load, so the search always stops.
+    std::size_t q = 0;
+    while (q + 1 < g.marks.size() && g.marks[q].Date != endDate && !(g.marks[q].Date > date) &&
+           g.marks[q].Date != date)
+        ++q;
+    if (g.marks[q].Date == date && date != endDate) {
         g.marks[q] = mark;
     } else {
-        int end = q;
-        while (end < kInversionSlots && g.marks[end].Date != endDate)
-            ++end;
-        if (end >= kInversionSlots - 1)
-            return false; // the list is full: the end mark would be pushed out
-        std::memmove(&g.marks[q + 1], &g.marks[q],
-                     static_cast<std::size_t>(kInversionSlots - 1 - q) * sizeof(InversionMark));
-        g.marks[q] = mark;
+        if (g.marks.size() - 1 >= kMaxMarks)
+            return false;
+        g.marks.insert(g.marks.begin() + static_cast<std::ptrdiff_t>(q), mark);
     }
 
+    // Every record the file held goes back, with one end mark at the end (the one the load
+    // added is not written again when the file's own records end in one).
     std::vector<InversionMark> out;
-    for (int s = 0; s < kInversionSlots; ++s) {
+    out.reserve(g.marks.size());
+    for (std::size_t s = 0; s + 1 < g.marks.size(); ++s) {
         InversionMark m = g.marks[s];
-        const bool isEnd = m.Date == endDate;
-        if (g.inverted && !isEnd)
+        if (g.inverted && m.Date != endDate)
             m.Sign = Negate(m.Sign);
         out.push_back(m);
-        if (isEnd)
-            break;
     }
+    if (out.empty() || out.back().Date != endDate)
+        out.push_back(EndMark());
     const bool written = WriteMarksFile(DxPath(), out);
     g.cursorPos = 0;
     LoadInversions();
