@@ -1,6 +1,9 @@
 // Bars per second of the two trading systems over 1,000,000 daily bars of a random walk.
 // The Jolv system takes them in one run; Zarvo Plus writes per-bar outputs into the chart's
 // block, which holds 20,000 bars, so it takes them as 50 runs of 20,000 bars.
+// The Jolv system also runs over two damaged series of 50,000 to 200,000 bars, whose cost per
+// bar must not grow with the bars: one bar dated before the bar ahead of it, and a series with
+// only six positive closes.
 #include "jolv_system.h"
 #include "zarvo_plus.h"
 
@@ -51,6 +54,21 @@ const std::vector<ReaderBar> &bars()
     return data;
 }
 
+enum Damage { kOneDateOutOfOrder = 1, kSixPositiveCloses = 2 };
+
+std::vector<ReaderBar> damagedBars(int damage, int count)
+{
+    std::vector<ReaderBar> v(bars().begin(), bars().begin() + count);
+    if (damage == kOneDateOutOfOrder) {
+        std::swap(v[100].date, v[101].date);
+        std::swap(v[100].day, v[101].day);
+    } else {
+        for (size_t i = 6; i < v.size(); ++i)
+            v[i].close = 0;
+    }
+    return v;
+}
+
 double roundToTick(double price)
 {
     return static_cast<double>(static_cast<long long>(price * 100 + 0.5)) / 100;
@@ -69,6 +87,25 @@ void BM_JolvSystem(benchmark::State &state)
         benchmark::DoNotOptimize(summary);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size()));
+    state.counters["bars/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
+        benchmark::Counter::kIsRate);
+}
+
+void BM_JolvSystemDamaged(benchmark::State &state)
+{
+    const std::vector<ReaderBar> data =
+        damagedBars(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    auto system = std::make_unique<tradesys::JolvSystem>();
+    for (auto _ : state) {
+        system->init("GOLD", "GC");
+        for (const ReaderBar &b : data)
+            benchmark::DoNotOptimize(system->run(b));
+        SystemSummary summary{};
+        system->close(summary);
+        benchmark::DoNotOptimize(summary);
+    }
+    state.SetComplexityN(state.range(1));
     state.counters["bars/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
         benchmark::Counter::kIsRate);
@@ -100,6 +137,14 @@ void BM_ZarvoPlus(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_JolvSystem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JolvSystemDamaged)
+    ->ArgsProduct({{kOneDateOutOfOrder}, {50'000, 100'000, 200'000}})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JolvSystemDamaged)
+    ->ArgsProduct({{kSixPositiveCloses}, {50'000, 100'000, 200'000}})
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZarvoPlus)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

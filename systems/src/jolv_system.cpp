@@ -78,8 +78,11 @@ int JolvSystem::run(const ReaderBar &in)
     if (in.date == 0)
         return TRADESYS_BAR_TAKEN; // not counted: the next bar takes this slot
 
-    if (n >= 2) {
+    index_.forget(n); // the slot may hold a bar that was not counted
+    if (n >= 2)
         biasCounter(n);
+    index_.add(bars_, bias_, n);
+    if (n >= 2) {
         volatility(n);
         if (D(n) < kFirstTradedDate)
             return TRADESYS_BAR_TAKEN; // not counted
@@ -90,8 +93,6 @@ int JolvSystem::run(const ReaderBar &in)
     }
 
     storeResult();
-    if (n >= 2 && D(n) < D(n - 1))
-        datesAscending_ = false;
     if (barSignal_[n] != 0)
         signalSeen_ = true;
     barCount_ = n + 1;
@@ -148,14 +149,6 @@ void JolvSystem::barRules(int n)
     stopSideRules(n);
 }
 
-int JolvSystem::previousWithClose(int k, int floor) const
-{
-    int j = k - 1;
-    while (j > floor && C(j) <= 0)
-        --j;
-    return std::max(j, floor);
-}
-
 void JolvSystem::biasCounter(int n)
 {
     counter_[n] = 0;
@@ -188,16 +181,17 @@ void JolvSystem::biasCounter(int n)
 
 void JolvSystem::volatility(int n)
 {
+    // The last seven bars after bar 8 with a close, each with its nearest earlier bar with a
+    // close (bar 0 when there is none).
+    const std::vector<int> &closes = index_.closes();
+    size_t i = index_.closesBefore(n + 1);
     double sum = 0;
-    int taken = 0;
-    for (int k = n; k > 8 && taken < kTrueRanges; --k) {
-        if (C(k) <= 0)
-            continue;
-        int p = k - 1;
-        while (p > 0 && C(p) <= 0)
-            --p;
+    for (int taken = 0; i > 0 && taken < kTrueRanges; ++taken) {
+        const int k = closes[--i];
+        if (k <= 8)
+            break;
+        const int p = i > 0 ? closes[i - 1] : 0;
         sum += std::max({H(k) - L(k), std::abs(H(k) - C(p)), std::abs(L(k) - C(p))});
-        ++taken;
     }
     atr1_[n] = sum * p1_;
     atr2_[n] = sum * p2_;
@@ -256,69 +250,14 @@ void JolvSystem::buildWeeklyTables(int n)
     }
 }
 
-// The bars a count walks: from bar 1 while the date is not above toDate. With dates in order
-// (the usual case) the bars dated before fromDate are skipped by a search instead of a walk.
-void JolvSystem::countRange(std::int32_t fromDate, std::int32_t toDate, int n, int &first,
-                            int &end) const
-{
-    const bool ascending = datesAscending_ && (n < 2 || D(n) >= D(n - 1));
-    if (ascending) {
-        const auto begin = bars_.begin() + 1;
-        const auto stop = bars_.begin() + n + 1;
-        first = static_cast<int>(
-            std::partition_point(begin, stop, [&](const Bar &b) { return b.date < fromDate; }) -
-            bars_.begin());
-        end = static_cast<int>(
-            std::partition_point(begin, stop, [&](const Bar &b) { return b.date <= toDate; }) -
-            bars_.begin());
-        return;
-    }
-    first = 1;
-    end = 1;
-    while (end <= n && D(end) != 0 && D(end) <= toDate)
-        ++end;
-}
-
 bool JolvSystem::upCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const
 {
-    int first = 0;
-    int end = 0;
-    countRange(fromDate, toDate, n, first, end);
-    int count = 0;
-    double last = 0;
-    for (int k = first; k < end; ++k) {
-        if (C(k) <= 0 || D(k) < fromDate)
-            continue;
-        if (last > 0 && L(k) > last)
-            count += 2; // a gap above the previous counted bar
-        else if (bias_[k] > 0)
-            count += 1;
-        if (count >= count_)
-            return true;
-        last = H(k);
-    }
-    return false;
+    return index_.countReached(JolvIndex::Side::Up, bars_, bias_, fromDate, toDate, n, count_);
 }
 
 bool JolvSystem::downCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const
 {
-    int first = 0;
-    int end = 0;
-    countRange(fromDate, toDate, n, first, end);
-    int count = 0;
-    double last = 0;
-    for (int k = first; k < end; ++k) {
-        if (C(k) <= 0 || D(k) < fromDate)
-            continue;
-        if (last > 0 && H(k) < last)
-            count += 2; // a gap below the previous counted bar
-        else if (bias_[k] < 0)
-            count += 1;
-        if (count >= count_)
-            return true;
-        last = L(k);
-    }
-    return false;
+    return index_.countReached(JolvIndex::Side::Down, bars_, bias_, fromDate, toDate, n, count_);
 }
 
 bool JolvSystem::up(int a, int b) const

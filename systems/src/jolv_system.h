@@ -2,6 +2,7 @@
 // stop and re-entry after an exit.
 #pragma once
 
+#include "jolv_index.h"
 #include "tradesys_api.h"
 
 #include <cstdint>
@@ -26,10 +27,7 @@ class JolvSystem
     static constexpr std::int32_t kMaxBars = 50'000'000;
 
   private:
-    struct Bar {
-        std::int32_t date;
-        double open, high, low, close;
-    };
+    using Bar = JolvBar;
     struct ResultStore {
         std::int32_t position = 0;
         double entryPrice = 0;
@@ -56,13 +54,12 @@ class JolvSystem
 
     bool ensureSlot(int n);
     void barRules(int n);
-    int previousWithClose(int k, int floor) const;
+    int previousWithClose(int k, int floor) const { return index_.previousWithClose(k, floor); }
     void biasCounter(int n);
     void volatility(int n);
     void buildWeeklyTables(int n);
     bool upCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const;
     bool downCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const;
-    void countRange(std::int32_t fromDate, std::int32_t toDate, int n, int &first, int &end) const;
     void updateBiasState(int n);
     void trackHighLow();
     void applyMoneyStop(int n);
@@ -90,7 +87,7 @@ class JolvSystem
     std::vector<std::int32_t> counter_, barSignal_, bias_;
     int barCount_ = 0;
     bool started_ = false; // a market was found by init
-    bool datesAscending_ = true;
+    JolvIndex index_;
     bool signalSeen_ = false; // some counted bar holds a non-zero bias signal
 
     // weekly tables
