@@ -139,6 +139,10 @@ std::string IniDocument::Serialize() const
         }
         out += "\r\n";
     }
+    // A first line that begins with the bytes of a byte order mark would lose them when read
+    // back: a blank line before it keeps them.
+    if (out.starts_with(kUtf8Bom))
+        out.insert(0, "\r\n");
     return out;
 }
 

@@ -1,0 +1,73 @@
+// The INI layer fed any text as an INI file: it must read without a crash, and a file written
+// back must read as the same keys and values, whatever line ends, marks and stray text the
+// input holds. A write and an erase must show at once in the lookups.
+#include "core/ini.h"
+#include "core/text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+
+void Check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "INI fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+// Every section name (the nameless one first) with its keys and values as reads give them.
+std::vector<std::string> Image(const IniDocument &doc)
+{
+    std::vector<std::string> out;
+    std::vector<std::string> sections = doc.SectionNames();
+    sections.insert(sections.begin(), "");
+    for (const std::string &section : sections) {
+        out.push_back("[" + section + "]");
+        for (const std::string &key : doc.KeyNames(section)) {
+            std::string value;
+            Check(doc.ReadValue(section, key, value), "a listed key does not read");
+            out.push_back(key + "=" + value);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    IniDocument doc;
+    doc.Parse(text);
+    const std::vector<std::string> image = Image(doc);
+
+    const std::string written = doc.Serialize();
+    IniDocument reread;
+    reread.Parse(written);
+    Check(Image(reread) == image, "a file written back reads differently");
+    Check(reread.Serialize() == written, "a second write changes the file");
+
+    // A new key goes into the first section of its name, and reads back; an erase removes
+    // every section of the name.
+    const std::vector<std::string> names = doc.SectionNames();
+    const std::string section = names.empty() ? std::string("Fuzz") : names.front();
+    const bool existed = doc.FindEntry(section, "FuzzKey") != nullptr;
+    doc.WriteValue(section, "FuzzKey", "value");
+    std::string value;
+    Check(doc.ReadValue(section, "fuzzkey", value) && value == "value", "a written key is lost");
+    Check(existed || doc.KeyNames(section).back() == "FuzzKey",
+          "a new key is not the last of its section");
+    doc.EraseSection(section);
+    Check(doc.FindSection(section) == nullptr, "an erased section is still found");
+    for (const std::string &name : doc.SectionNames())
+        Check(!SameText(name, section), "an erased section is still listed");
+    return 0;
+}
