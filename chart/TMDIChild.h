@@ -118,7 +118,8 @@ class TMDIChild : public QWidget,
     // Key: a Qt key code; set to 0 when the key was handled.
     void FormKeyDown(QObject *Sender, int &Key, charting::TShiftState Shift);
     void RescalePriceAxis();
-    void DispAllValues();
+    // Every shown pane study shows its values at the bar of screen X (only X is used).
+    void DispAllValues(charting::TShiftState Shift, int X, int Y);
     void ReanchorTrendLines();
     void PrintAllPages();
     void PrintActiveChart();
@@ -163,6 +164,22 @@ class TMDIChild : public QWidget,
     void Diamond1Click(QObject *Sender);
     void STDDEVClick(charting::TAnnotationTool *Sender, charting::TMouseButton Button,
                      charting::TShiftState Shift, int X, int Y);
+
+    // --- Interaction (chart/mouse_move.cpp, mouse_down.cpp, mouse_up.cpp, price_box.cpp,
+    //     dds_callout.cpp) ---
+    // The centre X of the visible bar nearest to screen X (the left one of two equally near),
+    // or X when no bar is visible.
+    int NearestBarIndex(int X);
+    // Sets the cursor tool ChartTool3 up for the main window's cursor mode; in vertical mode
+    // CursorBar snaps to the nearest bar, in horizontal mode CursorY takes Y.
+    void UpdateCursorTool(int X, int Y);
+    // Fills and places the price box ChartTool5 for PriceBoxBar (nothing while the main
+    // window's price box is off), then the DDS callout.
+    void UpdatePriceBox();
+    // Shows the DDS callout for a bar at or after the DDS system's entry, or hides it.
+    void UpdateDdsAnnotation(int bar);
+    // The end of a pick's prompt: ChartTool2 hidden, zooming allowed, a zoom drag dropped.
+    void EndPickPrompt();
 
     // --- Turning-point display and system series ---
     void Series1AfterDrawValues(charting::TChartSeries *Sender);
@@ -252,7 +269,9 @@ class TMDIChild : public QWidget,
     bool Saved = false;
     int DataIndex = 0;
     int PriceBoxBar = 0;
-    int CursorBar = 0;
+    // Screen X of the cursor (-1 = none) and screen Y of the mouse for the horizontal cursor.
+    int CursorBar = -1;
+    int CursorY = 0;
     int CursorToolValue = 0;
     int BarsPerPage = 0;
     int ThisMaxP = 0;
@@ -279,6 +298,7 @@ class TMDIChild : public QWidget,
     std::string PeriodSuffix;
     std::string ChartTitle;
     std::string SavedSection;
+    // Bar position and price at which the clickable price box (MouseMovement) was opened.
     double MouseMarkerX = 0, MouseMarkerY = 0;
     int BarCount = 0;
     bool ScrollChangeGuard = false;
@@ -286,6 +306,8 @@ class TMDIChild : public QWidget,
     int WorM = 0;
     bool TrendLinesOn = false;
     bool NotesOn = false;
+    // The Fibonacci retracement pick's band in pixels: the press point (RubberX0 = 0: no press
+    // yet) and the moving point (RubberX1 > 0: a band is on screen).
     int RubberX0 = 0, RubberX1 = 0, RubberY0 = 0, RubberY1 = 0;
     bool UseParaZarvoP = false;
     // Per-bar volume, open interest and bar time (HHMM), one entry per bar; made at opening.
@@ -300,14 +322,20 @@ class TMDIChild : public QWidget,
     // Start and end date of each trend line of ChartTool1 (0 = unknown).
     std::vector<TDateTime> LineStartDates, LineEndDates;
     int CurrentNote = 0;
-    bool NoteMouseDown = false;
+    bool NoteMouseDown = false; // a note is grabbed by a right press in notes mode
     bool NoteEditing = false;
     int VolitBusy = 0;
     bool DdsRerunPending = false;
+    // Bottom-axis value under the mouse plus 0.5 (0 when it cannot be had), for the double
+    // click's re-zoom.
     double MouseBarValue = 0;
+    // The press opened the Zarvo Plus system box (cleared at the release); a left press in
+    // notes mode made a new note, whose editor selects its text.
+    bool ZPSeriesClickDone = false;
+    bool NewNote = false;
     bool MouseDownPending = false;
-    charting::TDrawLine *SelectedLine = nullptr;
-    std::unique_ptr<TIniFile> ChartIni;   // the pass-2 chart INI while the chart opens
+    charting::TDrawLine *SelectedLine = nullptr; // the line the latest press hit (not owned)
+    std::unique_ptr<TIniFile> ChartIni;          // the pass-2 chart INI while the chart opens
     std::unique_ptr<TMemIniFile> SaveIni; // the per-period chart INI while the chart is saved
     // Intraday loads: the earliest and latest bar time (HHMM) and the smallest step between two
     // bar times; scrolling continues blank bars with them (a close of 16:00 before any load).

@@ -128,6 +128,8 @@ void TMDIChild::BuildComponents()
     column->setSpacing(0);
 
     Chart1 = new TChart(this);
+    // Keys go to the chart whenever the window takes the focus.
+    setFocusProxy(Chart1);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->RightAxis->Title.Caption = "Prices";
     Chart1->LeftAxis->SetMinMax(0, 1000);

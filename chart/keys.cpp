@@ -293,7 +293,8 @@ void chart::VertCursorSync(TMDIChild &from, int bar)
             if (LabelToDay(c->Bars->XLabel(i), d) && d >= day) {
                 c->PriceBoxBar = i;
                 if (MainForm->StudyValues == 1 && (!c->IntraDay || c == &from))
-                    c->DispAllValues();
+                    c->DispAllValues(TShiftState{ssLeft},
+                                     c->Chart1->BottomAxis->CalcXPosValue(c->PriceBoxBar), 0);
                 c->Chart1->Repaint();
                 break;
             }

@@ -72,6 +72,28 @@ struct StudyKind {
     std::function<void(TMDIChild &)> afterDraw;
     // Opens the study's setup dialog for the chart.
     std::function<void(TMDIChild &)> setup;
+
+    // --- What the chart window's read-outs ask of a shown study (the flag is set) ---
+    // Appended to the status-bar read-out of the bar under the mouse, in table order (the
+    // overlay studies: "  MA1 101.2500"); empty when the study has no point at the bar.
+    // priceUnits: prices as the reader's stored integers (the main window's "Price Units").
+    std::function<std::string(TMDIChild &, int bar, bool priceUnits)> readOut;
+    // Rewrites the study's pane annotation for the bar at screen X (the pane studies), in
+    // table order; a bar without a point shows the study's text for no value.
+    std::function<void(TMDIChild &, int x)> showValue;
+    // The study's lines of the price box for the bar, each starting with "\r"; empty for
+    // none. A failure drops the row's lines only.
+    std::function<std::string(TMDIChild &, int bar)> priceBox;
+    // The row's place among the price-box lines (moving averages, then the parabolic stop,
+    // then the volatility stop); the row's order unless given.
+    double priceBoxOrder = 0;
+    // The user trend-line tool of the study's pane (null for none): a right press on one of
+    // its lines while a prompt is shown deletes the line.
+    std::function<charting::TDrawLineTool *(TMDIChild &)> paneLines;
+    // A left release while the chart's two-point pick is armed (FibPickState, the band's
+    // corners in RubberX0/RubberY0 and RubberX1/RubberY1): the row whose pick it is completes
+    // it (the Fibonacci retracement). Called for every row, whatever its flag.
+    std::function<void(TMDIChild &, int x, int y)> completePick;
 };
 
 // A mouse event on the chart handed to a tool while it is placed or dragged.
@@ -113,8 +135,23 @@ struct ToolKind {
     std::function<void(TMDIChild &)> draw;
     // The slot of the tool under (x, y), or -1.
     std::function<int(TMDIChild &, int x, int y)> hitTest;
-    // Placing or dragging: true when the event was taken.
+    // Placing or dragging: true when the event was taken. The chart window offers every
+    // press, move and release to the lists in table order and stops at the first that takes
+    // it:
+    //   Down (left button; after the DDS and retracement picks): fixes the next point of a
+    //     tool being placed, drawing its image with chart::RubberBandStep/XorDraw.
+    //   Move (after the retracement band, before the hover cursor and the read-out): a tool
+    //     that follows the mouse redraws itself through chart::RubberBandStep and returns
+    //     true, which ends the move; true without drawing ends the move as well (a tool whose
+    //     moving point has no date yet). The pitchfork's pivot band returns true only where
+    //     the move must end (the mouse not right of the first pivot).
+    //   Up (left button; after the DDS start and the retracement): advances the pick, sets
+    //     the prompt (ChartTool2) and, when the placing is over, calls chart::FinishPick.
     std::function<bool(TMDIChild &, const ChartMouse &)> place;
+    // Whether the tool in `slot` lies under (x, y): a right release opens the setup dialog of
+    // every tool under the pointer, list by list and slot by slot. Without it only the first
+    // tool hitTest names opens.
+    std::function<bool(TMDIChild &, size_t slot, int x, int y)> hitsSlot;
     // Opens the setup dialog of the tool in the list's current index.
     std::function<void(TMDIChild &)> setup;
 };
@@ -151,5 +188,16 @@ struct ChartHandlers {
     Command PointDown1Click;
     Command ClearAllPoints1Click;
     Command Cancel1Click;
+    // The DDS system started by the left release of its pick: makes the chart's DDS system
+    // from the start bar and letter of the press (DDSX1, DDSY1), to show its summary after
+    // its first run, and runs it (DDSOn is set).
+    Command StartDDSsystem;
+    // The DDS system's actual entry, for the callout of the price-box bar: false while there
+    // is no system object.
+    std::function<bool(TMDIChild &, double &entryPrice, int &entryBar)> DDSEntry;
+    // The price box's lines of the trading systems that run on the chart (TCI, Jolv, Zarvo
+    // Plus and its variants) for the bar, each starting with "\r"; called only for bars that
+    // pass chart::SystemDateHolds.
+    std::function<std::string(TMDIChild &, int bar)> PriceBoxSystemLines;
 };
 ChartHandlers &InstalledChartHandlers();

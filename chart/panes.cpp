@@ -130,13 +130,17 @@ void TMDIChild::Chart1BeforeDrawSeries()
     const int x = Chart1->BottomAxis->CalcXPosValue(PriceBoxBar);
     const TRect r = Chart1->ChartRect();
     if (x > r.Left && x < r.Right) {
+        // The cursor line contrasts with the background, as the pane separators do.
         TChartCanvas &canvas = *Chart1->Canvas;
+        canvas.Pen.Color = (MainForm ? MainForm->BackgroundColor : 0) == 0 ? clWhite : clBlack;
+        canvas.Pen.Mode = pmCopy;
+        canvas.Pen.Style = psSolid;
         canvas.Pen.Width = MainForm ? MainForm->BarWidth : 1;
         canvas.MoveTo(x, r.Top);
         canvas.LineTo(x, r.Bottom);
         canvas.Pen.Width = 1;
     }
-    // The price box fills itself for the cursor bar here once it is present.
+    UpdatePriceBox();
 }
 
 void TMDIChild::AllBeforeDrawValues(TChartSeries *)

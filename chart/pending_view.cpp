@@ -1,20 +1,14 @@
-// Placeholders of the chart view's other handlers (cursor read-out, price box, mouse, trend
-// lines, notes, printing) and of the turning-point and system displays. Remove each group when its
-// own file defines it.
+// Placeholders of the chart view's other handlers (trend lines, notes, printing) and of the
+// turning-point and system displays. Remove each group when its own file defines it.
 #include "TMDIChild.h"
 #include "kinds.h"
 
 using namespace charting;
 
 // View and interaction.
-void TMDIChild::DispAllValues() {}
 void TMDIChild::ReanchorTrendLines() {}
 void TMDIChild::PrintAllPages() {}
 void TMDIChild::PrintActiveChart() {}
-void TMDIChild::Chart1MouseMove(TShiftState, int, int) {}
-void TMDIChild::Chart1MouseDown(TMouseButton, TShiftState, int, int) {}
-void TMDIChild::Chart1MouseUp(TMouseButton, TShiftState, int, int) {}
-void TMDIChild::Chart1ClickSeries(TChartSeries *, int, TMouseButton, TShiftState, int, int) {}
 void TMDIChild::ChartTool1NewLine(TDrawLineTool *) {}
 void TMDIChild::ChartTool1DraggedLine(TDrawLineTool *) {}
 void TMDIChild::AndrewsLinesMove(TDragPointTool *, int) {}

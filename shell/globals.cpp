@@ -14,6 +14,8 @@ bool PrintInProgress = false;
 int VoloiType = 0;
 int TciUpColor = 0;
 int TciDownColor = 0;
+bool VerticalCursorOn = false;
+bool HorizontalCursorOn = false;
 bool JolvReportRunning = false;
 TDateTime JolvReportDate = 0;
 bool TciReportRunning = false;
@@ -86,6 +88,7 @@ void ResetGlobals()
     VoloiType = TciUpColor = TciDownColor = 0;
     JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
     JolvReportDate = TciReportDate = ZarvoPlusReportDate = 0;
+    VerticalCursorOn = HorizontalCursorOn = false;
     PortfolioToRemove.clear();
     ContractFileName.clear();
     ZarvoSetupName.clear();

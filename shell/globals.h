@@ -55,6 +55,11 @@ extern TDateTime TciReportDate;
 extern bool ZarvoPlusReportRunning;
 extern TDateTime ZarvoPlusReportDate;
 
+// The cursor lines over the chart under the mouse: set together by the main window's cursor
+// commands, both off at start and not stored.
+extern bool VerticalCursorOn;
+extern bool HorizontalCursorOn;
+
 extern std::string PortfolioToRemove;
 extern std::string ContractFileName;
 extern std::string ZarvoSetupName;

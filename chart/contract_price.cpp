@@ -1,0 +1,66 @@
+#include "contract_price.h"
+
+#include "TMDIChild.h"
+#include "shell/data_types.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace chart
+{
+
+std::string TrimmedSymbol(const std::string &symbol)
+{
+    size_t n = symbol.size();
+    while (n > 0 && static_cast<unsigned char>(symbol[n - 1]) <= 32)
+        --n;
+    return symbol.substr(0, n);
+}
+
+std::string ContractPriceText(const std::string &symbol, int value)
+{
+    const std::string sym = TrimmedSymbol(symbol);
+    char text[48];
+    if (sym == "US" || sym == "US2")
+        std::snprintf(text, sizeof text, "%d-%.3d", value / 1000, value % 1000);
+    else if (sym == "TU" || sym == "TU2" || sym == "TY" || sym == "TY2")
+        std::snprintf(text, sizeof text, "%d-%.2d", value / 100, value % 100);
+    else
+        std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+std::string ChartSymbol(const TMDIChild &c)
+{
+    if (!ReaderTable.GetSymbolA)
+        return {};
+    const char *s = ReaderTable.GetSymbolA(c.DataIndex);
+    return s ? s : "";
+}
+
+std::string FormatContractPrice(const TMDIChild &c, int value)
+{
+    return ContractPriceText(ChartSymbol(c), value);
+}
+
+} // namespace chart
+
+namespace chart
+{
+std::string MoneyText(double amount)
+{
+    const bool negative = amount < 0;
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.2f", negative ? -amount : amount);
+    std::string whole(digits, std::strchr(digits, '.'));
+    const std::string cents(std::strchr(digits, '.'));
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += whole[i];
+    }
+    const std::string text = "$" + grouped + cents;
+    return negative && text != "$0.00" ? "(" + text + ")" : text;
+}
+} // namespace chart

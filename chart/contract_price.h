@@ -1,0 +1,36 @@
+#pragma once
+// Contract price notation: a price in the data source's integer form written the way the
+// item's market quotes it. Bond and note futures keep whole points and a fraction part in the
+// last digits of the integer form ("US", "US2": three digits, thirty-seconds with a half
+// digit; "TU", "TU2", "TY", "TY2": two digits) and show the two parts with a dash; every
+// other symbol shows the plain integer. The price box, the system boxes and the system
+// reports all write prices through this one table.
+#include <string>
+
+class TMDIChild;
+
+namespace chart
+{
+
+// The symbol with trailing blanks and control characters (codes 32 and below) removed.
+std::string TrimmedSymbol(const std::string &symbol);
+
+// `value` in the notation of `symbol` (trimmed here; compared exactly, with case). Quotient
+// and remainder truncate toward zero, so a negative value's fraction part carries its own
+// sign (TU -1234 is "-12--34").
+std::string ContractPriceText(const std::string &symbol, int value);
+
+// The chart's symbol as the bound reader names it (empty without a reader).
+std::string ChartSymbol(const TMDIChild &c);
+
+// ContractPriceText for the chart's own symbol.
+std::string FormatContractPrice(const TMDIChild &c, int value);
+
+} // namespace chart
+
+namespace chart
+{
+// A money amount as the program's boxes and reports show it: currency sign, thousands
+// separators and two decimals, a loss in parentheses ("$1,234.50", "($12.00)").
+std::string MoneyText(double amount);
+} // namespace chart
