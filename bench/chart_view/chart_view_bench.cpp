@@ -1,6 +1,7 @@
 // Scrolling a chart window: one step of the price-box bar by the arrow key with its repaint,
 // and one page left and back with the price axis refitted and the chart repainted, on charts
 // of 10,000 and 1,000,000 daily bars. Both should cost the same whatever the bars loaded.
+#include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/view.h"
@@ -26,99 +27,8 @@
 
 namespace
 {
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-
-int Open(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-int Read(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void Close() {}
-
-void MakeBars(int n)
-{
-    gBars.clear();
-    gBars.reserve(static_cast<size_t>(n));
-    TDateTime d = EncodeDate(1900, 1, 1);
-    for (int k = 0; k < n; ++k) {
-        while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
-            d += 1;
-        int y, m, dd;
-        DecodeDate(d, y, m, dd);
-        ReaderBar b{};
-        b.year = y;
-        b.month = m;
-        b.day = dd;
-        b.date = y * 10000 + m * 100 + dd;
-        const float base = 100.0f + static_cast<float>(k % 500) * 0.25f;
-        b.open = base;
-        b.high = base + 2;
-        b.low = base - 2;
-        b.close = k % 2 ? base + 1 : base - 1;
-        b.volume = 1000;
-        gBars.push_back(b);
-        d += 1;
-    }
-}
-
-// One chart window per size, opened once.
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TMDIChild> chart;
-    QImage image{1000, 600, QImage::Format_RGB32};
-
-    explicit Fixture(int n)
-    {
-        PrepareProgram(dir.path().toStdString());
-        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-        DataType = 1;
-        DataFolder = dir.path().toStdString();
-        ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = Open;
-        ReaderTable.ReadComm = Read;
-        ReaderTable.CloseComm = Close;
-        form = std::make_unique<TMainForm>();
-        MaxP = 135;
-        MaxS = 20;
-        form->UpBarColor = 0x00FF00;
-        form->DownBarColor = 0x0000FF;
-        form->Menu("PriceBox1")->SetChecked(true);
-        const std::string line = "Bench Item           BEN";
-        if (!form->ItemList)
-            form->ItemList = std::make_unique<TStringList>();
-        form->ItemList->Add(line);
-        form->ComboBox1->addItem(QString::fromStdString(line));
-        form->ComboBox1->setCurrentIndex(0);
-        MakeBars(n);
-        chart = std::make_unique<TMDIChild>(form.get());
-        chart->setWindowTitle(QString::fromStdString(line));
-        chart->resize(1000, 600);
-        chart->show();
-        QCoreApplication::processEvents();
-        chart->FormActivate(chart.get());
-        chart->Chart1->SetAutoRepaint(false);
-        Paint();
-    }
-    void Paint() { chart->Chart1->PaintTo(&image, image.rect()); }
-};
-
-Fixture &Get(int n)
-{
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto &f = fixtures[n];
-    if (!f)
-        f = std::make_unique<Fixture>(n);
-    return *f;
-}
+using bench_chart::Fixture;
+using bench_chart::Get;
 
 void BM_ArrowKeyStep(benchmark::State &state)
 {
