@@ -136,6 +136,37 @@ void SymfSeeds()
           {"X.TXT", "text"}});
 }
 
+// The input of rdplain begins with the six ASCIIparams settings.
+void PlainSeeds()
+{
+    AsciiBar bar;
+    bar.symbol = "ES";
+    bar.date = 20040312;
+    bar.time = 1430;
+    bar.open = 1.25;
+    bar.high = 2;
+    bar.low = 0.5;
+    bar.close = 1.5;
+    bar.volume = 100;
+    bar.openInterest = 200;
+    for (int format = 1; format <= 6; ++format) {
+        const AsciiLayout layout{format, format > 3, format % 2 == 0, format != 4};
+        std::string lines = "Date,Open,High,Low,Close\r\n";
+        for (int k = 0; k < 3; ++k) {
+            lines += AsciiLine(layout, bar);
+            ++bar.date;
+        }
+        const std::string settings = {
+            char(format),        char(format % 5 + 1), char(layout.open ? 3 : 0),
+            char(layout.symbol), char(layout.time),    char(format == 2)};
+        static const char *const kExtensions[] = {"AC9", "TXT", "PRN", "CSV", "CSF"};
+        const std::string name = std::string("ES-H04.") + kExtensions[format % 5];
+        const std::string seed = "format" + std::to_string(format);
+        Seed("rdplain", seed.c_str(), {{name, lines}, {"C1234.CSF", lines}, {"NOTE.DOC", "x"}},
+             settings);
+    }
+}
+
 void KrSeeds()
 {
     const std::string list = KrMasterLine("SP", "S&P 500", 2) + "\r\n" +
@@ -237,6 +268,7 @@ int main(int argc, char **argv)
         CsiSeeds();
         MasterSeeds();
         SymfSeeds();
+        PlainSeeds();
         KrSeeds();
         NdxSeeds();
         AiqSeeds();

@@ -11,6 +11,8 @@
  *      reader; any other missing export leaves its slot null).
  *   2. count = ReadMaster(folder, report): lists the folder; count <= 0 means no items, and then
  *      no item export is called.
+ *      The ASCII text reader takes the user's description of its files through ASCIIparams
+ *      before every ReadMaster.
  *   3. For every item n in 0..count-1: GetName(n), GetSymbolA(n), GetFormat(n),
  *      GetContractMon(n), each text copied before the next call.
  *   4. Loading bars: OpenComm(folder, n); when it does not return 1, stop (no CloseComm). For
@@ -94,6 +96,9 @@ VARNAK_READER_EXPORT int ReadComm(ReaderBar *bar);
 VARNAK_READER_EXPORT void CloseComm(void);
 VARNAK_READER_EXPORT int Rconv(int item, double price);
 VARNAK_READER_EXPORT double Dconv(int item, double raw);
+VARNAK_READER_EXPORT const char *GetLongSymbol(int item);
+VARNAK_READER_EXPORT int ASCIIparams(int dateFormat, int extensionCode, int columnType,
+                                     int symbolField, int timeField, int intraday);
 #endif
 
 #ifdef __cplusplus

@@ -1,7 +1,8 @@
 // Writes the bundled sample data: a CSI folder (QMASTER and one DTA file per market) with daily
 // bars of eight futures markets and four stocks from 2000 to 2026, deterministic pseudo-random
 // walks at plausible price levels. The stock names are invented.
-//   make_sample_data <output folder>
+// A small folder of each further vendor format holds the last year of a few of the markets.
+//   make_sample_data <data folder> <program folder>
 #include "vendor_files.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,10 +111,18 @@ std::vector<int32_t> Weekdays(int32_t first, int32_t last)
     return dates;
 }
 
-std::string MarketFile(const Market &m, uint64_t seed, const std::vector<int32_t> &dates)
+// One day of a market in decimal prices, on the market's tick.
+struct DayBar {
+    int32_t date;
+    double open, high, low, close;
+    int32_t volume, openInterest;
+};
+
+std::vector<DayBar> Walk(const Market &m, uint64_t seed, const std::vector<int32_t> &dates)
 {
     Random random{seed};
-    std::string file = DtaHeader(true);
+    std::vector<DayBar> bars;
+    bars.reserve(dates.size());
     const double anchor = std::log(m.startPrice);
     double close = m.startPrice;
     double interest = m.openInterest;
@@ -132,15 +142,24 @@ std::string MarketFile(const Market &m, uint64_t seed, const std::vector<int32_t
         interest = std::clamp(interest * (1.0 + 0.01 * random.Normal()), m.openInterest * 0.6,
                               m.openInterest * 1.4);
         const double volume = m.volume * std::exp(0.35 * random.Normal());
+        bars.push_back({date, open, high, std::max(low, m.tick), close,
+                        int32_t(std::min(volume, 8000000.0)), int32_t(interest)});
+    }
+    return bars;
+}
 
+std::string MarketFile(const Market &m, uint64_t seed, const std::vector<int32_t> &dates)
+{
+    std::string file = DtaHeader(true);
+    for (const DayBar &day : Walk(m, seed, dates)) {
         DtaBar bar;
-        bar.date = date;
-        bar.open = RawOf(m, open);
-        bar.high = RawOf(m, high);
-        bar.low = RawOf(m, std::max(low, m.tick));
-        bar.close = RawOf(m, close);
-        bar.totalVolume = int32_t(std::min(volume, 8000000.0));
-        bar.totalOpenInterest = int32_t(interest);
+        bar.date = day.date;
+        bar.open = RawOf(m, day.open);
+        bar.high = RawOf(m, day.high);
+        bar.low = RawOf(m, day.low);
+        bar.close = RawOf(m, day.close);
+        bar.totalVolume = day.volume;
+        bar.totalOpenInterest = day.openInterest;
         bar.contractVolume = uint32_t(bar.totalVolume * 0.62);
         bar.contractOpenInterest = uint32_t(bar.totalOpenInterest * 0.55);
         file += DtaRecord(bar, true);
@@ -148,12 +167,132 @@ std::string MarketFile(const Market &m, uint64_t seed, const std::vector<int32_t
     return file;
 }
 
+const Market &Find(const char *symbol)
+{
+    for (const Market &m : kMarkets) {
+        if (std::string(m.symbol) == symbol) {
+            return m;
+        }
+    }
+    throw std::runtime_error(std::string("no sample market ") + symbol);
+}
+
+int64_t DaysSince(int32_t origin, int32_t date)
+{
+    using namespace std::chrono;
+    auto days = [](int32_t d) {
+        return sys_days{year_month_day{year{d / 10000}, month{unsigned(d / 100 % 100)},
+                                       day{unsigned(d % 100)}}};
+    };
+    return (days(date) - days(origin)).count();
+}
+
+// One small folder per further vendor format, each with the last year of a few markets, so that
+// every data type can be tried at once. Name tables the readers take from the program folder
+// (FS.INX, KRMASTER.LST) go to `program`.
+void WriteOtherFormats(const std::filesystem::path &data, const std::filesystem::path &program)
+{
+    namespace fs = std::filesystem;
+    const std::vector<int32_t> year = Weekdays(20260102, kLastDate);
+    auto folder = [&](const char *name) {
+        const fs::path path = data / name;
+        fs::create_directories(path);
+        return path;
+    };
+    auto walk = [&](const char *symbol) {
+        return Walk(Find(symbol), uint64_t(kLastDate) * 17 + uint64_t(symbol[0]), year);
+    };
+    auto hundredths = [](double price) { return uint32_t(std::llround(price * 100.0)); };
+
+    // FutureLink: FSDATA/<root><month><year>.DCH, prices in hundredths.
+    const fs::path flink = folder("FutureLink");
+    fs::create_directories(flink / "FSDATA");
+    fs::create_directories(flink / "FSVOI");
+    for (const char *symbol : {"SP", "CL"}) {
+        FsHeader header;
+        header.wide = true;
+        std::string file = FsPriceHeader(header);
+        for (const DayBar &d : walk(symbol)) {
+            file += FsRecord(FsDay(d.date), hundredths(d.open), hundredths(d.high),
+                             hundredths(d.low), hundredths(d.close), true);
+        }
+        WriteFile((flink / "FSDATA" / (std::string(symbol) + "H7.DCH")).string(), file);
+    }
+    WriteFile((program / "FS.INX").string(), "SP  S&P 500 Index\r\nCL  Crude Oil\r\n");
+
+    // AIQ: one .DTA per stock, prices in hundredths, volume in hundreds.
+    const fs::path aiq = folder("AIQ");
+    for (const char *symbol : {"NFRL", "KSFT"}) {
+        AiqHeader header;
+        header.name = Find(symbol).name;
+        header.priceType = 'D';
+        header.startDay = uint16_t(DaysSince(19800101, year.front()) + 1);
+        std::vector<AiqBar> bars;
+        for (const DayBar &d : walk(symbol)) {
+            bars.push_back({d.open, d.high, d.low, d.close, uint32_t(d.volume / 100), 0});
+        }
+        WriteFile((aiq / (std::string(symbol) + ".DTA")).string(), AiqFile(header, bars));
+    }
+
+    // ASCII: the layout of the ASCII options as they first stand (YYMMDD, *.AC9, an open).
+    const fs::path ascii = folder("ASCII");
+    for (const char *symbol : {"GC", "US"}) {
+        std::string file = "Date,Open,High,Low,Close,Volume,OpenInt\r\n";
+        for (const DayBar &d : walk(symbol)) {
+            file += AsciiLine(
+                {}, {symbol, d.date, 0, d.open, d.high, d.low, d.close, d.volume, d.openInterest});
+        }
+        WriteFile((ascii / (std::string(symbol) + "G27.AC9")).string(), file);
+    }
+
+    // CRB Pro (Knight-Ridder): KRMASTER.LST and one .PRO file per contract.
+    const fs::path kr = folder("CRB");
+    std::string master;
+    for (const char *symbol : {"SP", "CL"}) {
+        std::string file;
+        for (const DayBar &d : walk(symbol)) {
+            file += KrRecord(int16_t(DaysSince(19830101, d.date) + 1), float(d.open), float(d.high),
+                             float(d.low), float(d.close), float(d.volume), float(d.openInterest));
+        }
+        WriteFile((kr / (std::string(symbol) + "H2027.PRO")).string(), file);
+        master += KrMasterLine(symbol, Find(symbol).name, 2) + "\r\n";
+    }
+    WriteFile((program / "KRMASTER.LST").string(), master);
+
+    // TC2000 Version 3: BASENAME and <letter>/<symbol>.NDX.
+    const fs::path ndx = folder("TC2000");
+    std::string names = "2\r\n";
+    for (const char *symbol : {"BWEN", "CALM"}) {
+        std::string file = NdxHeader(Find(symbol).name, 'n', 6);
+        for (const DayBar &d : walk(symbol)) {
+            file += NdxRecord({float(d.date - 19000000), float(d.high), float(d.low),
+                               float(d.close), float(d.volume / 100), float(d.open)});
+        }
+        fs::create_directories(ndx / std::string(1, symbol[0]));
+        WriteFile((ndx / std::string(1, symbol[0]) / (std::string(symbol) + ".NDX")).string(),
+                  file);
+        names += std::string(symbol) + "\r\n";
+    }
+    WriteFile((ndx / "BASENAME").string(), names);
+
+    // ENSIGN: per-symbol daily files <symbol>.D.
+    const fs::path ensign = folder("ENSIGN");
+    for (const char *symbol : {"CL", "JY"}) {
+        std::string file;
+        for (const DayBar &d : walk(symbol)) {
+            file += SymfRecord(d.date - 19000000, float(d.open), float(d.high), float(d.low),
+                               float(d.close), d.volume);
+        }
+        WriteFile((ensign / (std::string(symbol) + ".D")).string(), file);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <data folder> <program folder>\n", argv[0]);
         return 2;
     }
     try {
@@ -177,10 +316,12 @@ int main(int argc, char **argv)
             master += QmasterRecord(entry);
             char fileName[16];
             std::snprintf(fileName, sizeof fileName, "F%03d.DTA", number);
-            WriteFile((folder / fileName).string(), MarketFile(m, uint64_t(kFirstDate) * 31 + number, dates));
+            WriteFile((folder / fileName).string(),
+                      MarketFile(m, uint64_t(kFirstDate) * 31 + number, dates));
             ++number;
         }
         WriteFile((folder / "QMASTER").string(), master);
+        WriteOtherFormats(folder, argv[2]);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_sample_data: %s\n", e.what());
         return 1;

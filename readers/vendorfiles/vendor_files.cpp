@@ -2,6 +2,7 @@
 
 #include "reader_common.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -194,6 +195,50 @@ std::string SymfRecord(int32_t stored, float open, float high, float low, float 
     PutFloat(r, 16, close);
     Put32(r, 20, uint32_t(volume));
     return r;
+}
+
+std::string AsciiLine(const AsciiLayout &layout, const AsciiBar &bar)
+{
+    const int year = bar.date / 10000, month = bar.date / 100 % 100, day = bar.date % 100;
+    char date[16];
+    switch (layout.dateFormat) {
+    case 2:
+        std::snprintf(date, sizeof date, "%02d%02d%02d", month, day, year % 100);
+        break;
+    case 3:
+        std::snprintf(date, sizeof date, "%02d/%02d/%02d", month, day, year % 100);
+        break;
+    case 4:
+        std::snprintf(date, sizeof date, "%02d/%02d/%04d", month, day, year);
+        break;
+    case 5:
+        std::snprintf(date, sizeof date, "%08d", bar.date);
+        break;
+    case 6:
+        std::snprintf(date, sizeof date, "%02d%02d%04d", month, day, year);
+        break;
+    default:
+        std::snprintf(date, sizeof date, "%02d%02d%02d", year % 100, month, day);
+        break;
+    }
+    std::string line;
+    if (layout.symbol) {
+        line += bar.symbol + ",";
+    }
+    line += date;
+    char field[64];
+    if (layout.time) {
+        std::snprintf(field, sizeof field, ",%02d:%02d:00", bar.time / 100, bar.time % 100);
+        line += field;
+    }
+    if (layout.open) {
+        std::snprintf(field, sizeof field, ",%.4f", bar.open);
+        line += field;
+    }
+    std::snprintf(field, sizeof field, ",%.4f,%.4f,%.4f,%lld,%lld\r\n", bar.high, bar.low,
+                  bar.close, static_cast<long long>(bar.volume),
+                  static_cast<long long>(bar.openInterest));
+    return line + field;
 }
 
 std::string KrMasterLine(const std::string &symbol, const std::string &name, int code)

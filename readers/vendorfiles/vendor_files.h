@@ -135,6 +135,23 @@ struct PviRecord {
 };
 std::string PviFile(const std::vector<PviRecord> &records);
 
+// ASCII price files: one comma-separated bar line per call, laid out as the reader's settings
+// describe (date format 1 to 6, optional symbol, time and open fields), ended by CR LF.
+struct AsciiLayout {
+    int dateFormat = 1;
+    bool symbol = false;
+    bool time = false;
+    bool open = true;
+};
+struct AsciiBar {
+    std::string symbol;
+    int32_t date = 0; // yyyymmdd
+    int32_t time = 0; // hhmm
+    double open = 0, high = 0, low = 0, close = 0;
+    int64_t volume = 0, openInterest = 0;
+};
+std::string AsciiLine(const AsciiLayout &layout, const AsciiBar &bar);
+
 // An MBF single of a float.
 std::string Mbf(float value);
 

@@ -1128,3 +1128,94 @@ TEST_F(DataSourceTest, ComboClickWarnsOfCopiesInMultiChartMode)
     emit form->ComboBox1->activated(0);
     EXPECT_EQ(chartsAtOpen.size(), 3u);
 }
+
+// --- Every reader plug-in through the Data Type command ---
+
+namespace
+{
+// The readers that look for their name tables in the program folder ask the host for it.
+std::string g_hostProgramFolder;
+} // namespace
+
+extern "C" const char *VarnakProgramFolder()
+{
+    return g_hostProgramFolder.c_str();
+}
+
+TEST_F(DataSourceTest, EachReaderIsBoundByItsDataTypeAndListsAndReadsItsFolder)
+{
+    g_hostProgramFolder = ProgramFolder();
+    const std::string data = P("vendor-data");
+    auto put = [&](const std::string &folder, const std::string &name, const std::string &bytes) {
+        Put(data + "/" + folder + "/" + name, bytes);
+    };
+    FsHeader fs;
+    put("flink/FSDATA", "SPH4.DCH",
+        FsPriceHeader(fs) + FsRecord(FsDay(20040312), 110000, 112000, 109000, 111000, false));
+    Put(data + "/flink/FSVOI/.keep", "");
+    Put(P("FS.INX"), "SP  S&P 500 Index\r\n");
+    AiqHeader aiq;
+    aiq.name = "Intl Business Machines";
+    AiqBar prices;
+    prices.open = prices.high = prices.low = prices.close = 80;
+    prices.volume = 12;
+    put("aiq", "IBM.DTA", AiqFile(aiq, {prices, prices}));
+    AsciiBar text;
+    text.date = 20040312;
+    text.open = 1190;
+    text.high = 1195.5;
+    text.low = 1188;
+    text.close = 1193.25;
+    put("ascii", "GCZ04.TXT", "Date,Open,High,Low,Close\r\n" + AsciiLine({}, text));
+    Put(P("KRMASTER.LST"), KrMasterLine("SP", "S&P 500", 2) + "\r\n");
+    put("kr", "SPH2014.PRO", KrRecord(1, 1.5f, 2, 1, 1.75f, 900, 1200));
+    put("ndx", "BASENAME", "1\r\nIBM\r\n");
+    put("ndx", "I/IBM.NDX",
+        NdxHeader("INTL BUSINESS MACHINE", 'n', 6) + NdxRecord({1040312, 81, 79, 80, 1000, 79.5f}));
+    put("symf", "IBM.D", SymfRecord(1140312, 1.5f, 2, 1, 1.75f, 900));
+
+    struct Case {
+        int row, code;
+        const char *reader, *folder;
+        std::string line; // the item line Select Items shows
+    } const cases[] = {
+        {4, 4, "rdflink", "flink", "S&P 500 Index        SPH4   D"},
+        {5, 5, "rddta", "aiq", "Intl Business Machin IBM    D"},
+        {6, 6, "rdplain", "ascii", "GCZ04                GC     DZ04"},
+        {8, 8, "rdkrlst", "kr", "S&P 500              SP     DH2014"},
+        {9, 9, "rdndx", "ndx", "INTL BUSINESS MACHIN IBM    D"},
+        {12, 11, "rdsymf", "symf", "IBM                  IB     D"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reader);
+        Copy(std::string(VARNAK_BIN_DIR) + "/" + c.reader + ".so",
+             P(std::string(c.reader) + ".so"));
+        Start("[Params]\r\nDataType=1\r\n[ASCII]\r\nExtension=2\r\n");
+        boxes.clear();
+        dialogs.clear();
+        std::vector<std::string> shown;
+        const std::string folder = data + "/" + c.folder;
+        script = {ChooseRow(c.row), PickFolder(folder), AcceptItems({}, &shown)};
+        if (c.code == 6) // the ASCII options, left with OK
+            script.insert(script.begin() + 1, [](QDialog &d) {
+                Child<QPushButton>(d, "BitBtn1")->click();
+                return d.result();
+            });
+        form->ToolButton6Click();
+        EXPECT_EQ(DataType, c.code);
+        ASSERT_FALSE(dialogs.empty());
+        EXPECT_EQ(dialogs.back(), "frmSetup");
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        EXPECT_EQ(shown, std::vector<std::string>{"+" + c.line}); // a new item comes ticked
+        // The bound reader gives the item's bars.
+        ASSERT_NE(ReaderTable.OpenComm, nullptr);
+        ASSERT_EQ(ReaderTable.OpenComm(DataFolder.c_str(), 0), 1);
+        ReaderBar bar{};
+        int bars = 0;
+        while (ReaderTable.ReadComm(&bar) == 1)
+            bars += bar.close > 0 ? 1 : 0;
+        ReaderTable.CloseComm();
+        EXPECT_GT(bars, 0);
+        form.reset();
+    }
+}

@@ -1,0 +1,498 @@
+// Reader of ASCII price files: one text file of bar lines per item, every file with the same
+// extension, all in the data folder. The host describes the lines (date layout, extension,
+// whether an open, a symbol or a time field is present) through ASCIIparams before it lists.
+#include "reader_common.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace varnak::readers;
+
+namespace
+{
+
+constexpr std::size_t kCapacity = 5000;
+// Characters of a line the reader looks at; the rest of a longer line is passed over.
+constexpr std::size_t kLineLength = 255;
+
+struct Settings {
+    int dateFormat = 0;
+    std::string extension;
+    int columnType = 0;
+    int symbolField = 0;
+    int timeField = 0;
+    int intraday = 0;
+};
+
+struct AsciiItem {
+    std::string fileName; // as the folder holds it, for opening
+    char name[41] = {};
+    char symbol[3] = {};
+    char longSymbol[17] = {};
+    char contract[17] = {};
+    int code = 0; // 2 once the item has been opened
+    std::string fullPath;
+};
+
+Settings g_settings;
+std::vector<AsciiItem> g_items;
+InputFile g_file;
+std::string g_path;
+char g_text[600]; // every text result (the full path is the longest)
+ReaderBar g_bar{};
+
+// The open file's bytes not yet taken as lines.
+std::vector<char> g_chunk;
+std::size_t g_chunkPos = 0, g_chunkEnd = 0;
+
+const AsciiItem *ItemAt(int item)
+{
+    return item >= 0 && item < int(g_items.size()) ? &g_items[item] : nullptr;
+}
+
+bool CompareAscItems(const AsciiItem &a, const AsciiItem &b)
+{
+    return std::strncmp(a.name, b.name, 13) < 0;
+}
+
+char Upper(char c)
+{
+    return char(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+AsciiItem MakeItem(const std::string &folder, const std::string &fileName)
+{
+    AsciiItem item;
+    item.fileName = fileName;
+    item.fullPath = JoinPath(folder, fileName);
+    const std::string base = fileName.substr(0, fileName.find('.'));
+    std::snprintf(item.name, sizeof item.name, "%.40s", base.c_str());
+    if (item.name[1] == '-') {
+        item.name[1] = ' ';
+    }
+    const bool digit = IsDigit(item.name[1]);
+    if (digit) {
+        item.symbol[0] = Upper(item.name[0]);
+        item.symbol[1] = ' ';
+        std::snprintf(item.longSymbol, sizeof item.longSymbol, "%-16.16s", item.symbol);
+    } else {
+        item.symbol[0] = Upper(item.name[0]);
+        item.symbol[1] = Upper(item.name[1]);
+        std::snprintf(item.longSymbol, sizeof item.longSymbol, "%-16.16s", base.c_str());
+        for (char *c = item.longSymbol; *c != '\0'; ++c) {
+            *c = Upper(*c);
+        }
+    }
+    const std::size_t length = std::strlen(item.name);
+    const std::size_t from = (digit || item.name[1] == ' ') ? 1 : 2;
+    if (length > from) {
+        std::snprintf(item.contract, sizeof item.contract, "%.16s", item.name + from);
+    }
+    return item;
+}
+
+// --- Lines of the open file ---
+
+bool FillChunk()
+{
+    if (g_chunk.empty()) {
+        g_chunk.resize(1 << 16);
+    }
+    g_chunkPos = 0;
+    g_chunkEnd = g_file.Read(g_chunk.data(), g_chunk.size());
+    return g_chunkEnd > 0;
+}
+
+// The next line without its LF (a CR stays, and ends the numbers like the LF), at most
+// kLineLength characters of it; false at the end of the file.
+bool NextLine(std::string &line)
+{
+    line.clear();
+    bool any = false;
+    while (true) {
+        if (g_chunkPos == g_chunkEnd && !FillChunk()) {
+            return any;
+        }
+        any = true;
+        const char *begin = g_chunk.data() + g_chunkPos;
+        const char *end = g_chunk.data() + g_chunkEnd;
+        const char *lf =
+            static_cast<const char *>(std::memchr(begin, '\n', std::size_t(end - begin)));
+        const char *stop = lf != nullptr ? lf : end;
+        const std::size_t room = kLineLength - std::min(kLineLength, line.size());
+        line.append(begin, std::min(room, std::size_t(stop - begin)));
+        g_chunkPos = std::size_t(stop - g_chunk.data());
+        if (lf != nullptr) {
+            ++g_chunkPos;
+            break;
+        }
+    }
+    // A NUL ends the text of the line as any line end does.
+    line.resize(std::strlen(line.c_str()));
+    return true;
+}
+
+// --- Numbers of a line ---
+
+struct LineScanner {
+    const std::string &line;
+    std::size_t pos = 0;
+
+    char At(std::size_t k) const { return k < line.size() ? line[k] : '\0'; }
+    bool AtEnd() const
+    {
+        const char c = At(pos);
+        return c == '\0' || c == '\n' || c == '\r';
+    }
+
+    double Number()
+    {
+        if (AtEnd()) {
+            return 0.0;
+        }
+        while (pos < line.size() && std::strchr("/, \n\r\t\"", line[pos]) != nullptr) {
+            ++pos;
+        }
+        double sign = 1.0;
+        if (At(pos) == '+' || At(pos) == '-') {
+            sign = At(pos) == '-' ? -1.0 : 1.0;
+            ++pos;
+        }
+        double digits = 0.0;
+        while (IsDigit(At(pos))) {
+            digits = digits * 10.0 + (At(pos) - '0');
+            ++pos;
+        }
+        double divisor = 1.0;
+        if (At(pos) == '.') {
+            ++pos;
+            std::size_t last = pos; // one past the last fractional digit that is not a 0
+            std::size_t k = pos;
+            for (; IsDigit(At(k)); ++k) {
+                if (At(k) != '0') {
+                    last = k + 1;
+                }
+            }
+            for (; pos < last; ++pos) {
+                digits = digits * 10.0 + (At(pos) - '0');
+                divisor *= 10.0;
+            }
+            pos = k;
+        }
+        return sign * digits / divisor;
+    }
+
+    bool RestHolds(char c) const
+    {
+        return pos < line.size() && line.find(c, pos) != std::string::npos;
+    }
+};
+
+int32_t ClampToInt32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// A whole number of a date field, kept far from the range where the date arithmetic overflows.
+int64_t Whole(double value)
+{
+    return std::clamp<int64_t>(TruncToInt64(value), -1000000000000, 1000000000000);
+}
+
+int64_t ReadDate(LineScanner &scan)
+{
+    switch (g_settings.dateFormat) {
+    case 2: {
+        const int64_t v = Whole(scan.Number());
+        return v % 100 * 10000 + v / 100;
+    }
+    case 6: {
+        const int64_t v = Whole(scan.Number());
+        return v % 100 * 10000 + v / 10000;
+    }
+    case 3:
+    case 4: {
+        const int64_t month = Whole(scan.Number());
+        const int64_t day = Whole(scan.Number());
+        const int64_t year = Whole(scan.Number());
+        return year * 10000 + month * 100 + day;
+    }
+    default: // 1, 5, and a format the host should not send: the number as it stands
+        return Whole(scan.Number());
+    }
+}
+
+double ReadTime(LineScanner &scan)
+{
+    if (!scan.RestHolds(':')) {
+        return scan.Number();
+    }
+    double time = scan.Number() * 100.0;
+    if (scan.At(scan.pos) == ':') {
+        const std::size_t second = scan.line.find(':', scan.pos + 1);
+        if (second != std::string::npos) {
+            ++scan.pos;
+            time += scan.Number();
+            scan.pos = std::min(second + 3, scan.line.size());
+        }
+    }
+    if (scan.RestHolds('P')) {
+        if (time < 1200) {
+            time += 1200;
+        }
+    } else if (scan.RestHolds('A') && time >= 1200) {
+        time -= 1200;
+    }
+    const std::size_t comma = scan.line.find(',', scan.pos);
+    scan.pos = comma != std::string::npos ? comma + 1 : scan.line.size();
+    return time;
+}
+
+} // namespace
+
+extern "C" {
+
+int ASCIIparams(int dateFormat, int extensionCode, int columnType, int symbolField, int timeField,
+                int intraday)
+{
+    static const char *const kExtensions[] = {"AC9", "TXT", "PRN", "CSV", "CSF"};
+    g_settings.dateFormat = dateFormat;
+    if (extensionCode >= 1 && extensionCode <= 5) {
+        g_settings.extension = kExtensions[extensionCode - 1];
+    }
+    g_settings.columnType = columnType;
+    g_settings.symbolField = symbolField;
+    g_settings.timeField = timeField;
+    g_settings.intraday = intraday;
+    return 1;
+}
+
+int ReadMaster(const char *folder, ReportCallback report)
+{
+    try {
+        SetReportCallback(report);
+        const std::string given = folder != nullptr ? folder : "";
+        g_items.clear();
+        bool truncated = false;
+        if (!g_settings.extension.empty()) {
+            for (const std::string &name : ListRegularFiles(given, SIZE_MAX)) {
+                if (!HasExtension(name, g_settings.extension.c_str())) {
+                    continue;
+                }
+                if (g_items.size() == kCapacity) {
+                    truncated = true;
+                    break;
+                }
+                g_items.push_back(MakeItem(given, name));
+            }
+        }
+        if (g_items.empty()) {
+            ReportMessage("No records found\n%s", given.c_str());
+            return 0;
+        }
+        if (truncated) {
+            ReportMessage("Too many files; the rest are not listed\n%s", given.c_str());
+        }
+        std::stable_sort(g_items.begin(), g_items.end(), CompareAscItems);
+        return int(g_items.size());
+    } catch (...) {
+        g_items.clear();
+        return 0;
+    }
+}
+
+const char *GetMenuLine(int item)
+{
+    const AsciiItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%-20.20s ", p ? p->name : "");
+}
+
+const char *GetName(int item)
+{
+    const AsciiItem *p = ItemAt(item);
+    FormatText(g_text, sizeof g_text, "%-20.20s", p ? p->name : "");
+    TrimTrailing(g_text, 20);
+    return g_text;
+}
+
+const char *GetSymbol(int item)
+{
+    const AsciiItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%-2.2s", p ? p->symbol : "");
+}
+
+const char *GetSymbolA(int item)
+{
+    return GetSymbol(item);
+}
+
+const char *GetLongSymbol(int item)
+{
+    const AsciiItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%-16.16s", p ? p->longSymbol : "");
+}
+
+const char *GetKWSymbolA(int item)
+{
+    GetSymbol(item);
+    static const char *const kRenamed[][2] = {{"WY", "JY"}, {"TY", "TT"}, {"WE", "ED"}};
+    for (const auto &pair : kRenamed) {
+        if (std::strncmp(g_text, pair[0], 2) == 0) {
+            return FormatText(g_text, sizeof g_text, "%-2.2s", pair[1]);
+        }
+    }
+    return g_text;
+}
+
+const char *GetContractMon(int item)
+{
+    const AsciiItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%-8.8s", p ? p->contract : "");
+}
+
+const char *GetFormat(int /*item*/)
+{
+    return FormatText(g_text, sizeof g_text, "%s", g_settings.intraday == 1 ? "I" : "D");
+}
+
+const char *GetFileName(int item)
+{
+    const AsciiItem *p = ItemAt(item);
+    return FormatText(g_text, sizeof g_text, "%s", p ? p->fullPath.c_str() : "");
+}
+
+int OpenComm(const char *folder, int item)
+{
+    try {
+        g_file.Close();
+        g_chunkPos = g_chunkEnd = 0;
+        if (ItemAt(item) == nullptr) {
+            return 0;
+        }
+        AsciiItem &p = g_items[std::size_t(item)];
+        const std::string given = folder != nullptr ? folder : "";
+        g_path = FindFileNoCase(given, p.fileName);
+        if (g_path.empty()) {
+            g_path = JoinPath(given, p.fileName);
+        }
+        // Read-only: nothing is written, so a write-protected file reads as well as any.
+        if (!g_file.Open(g_path)) {
+            ReportMessage("Error opening file: %s", g_path.c_str());
+            return 0;
+        }
+        p.code = 2;
+        return 1;
+    } catch (...) {
+        g_file.Close();
+        return 0;
+    }
+}
+
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr || !g_file.IsOpen()) {
+        return 0;
+    }
+    try {
+        std::string line;
+        bool first = true;
+        while (true) {
+            if (!NextLine(line)) {
+                if (g_file.Failed()) {
+                    ReportMessage("%s: read error\n", g_path.c_str());
+                }
+                return 0;
+            }
+            const bool isFirst = first;
+            first = false;
+            const char c0 = line.empty() ? '\0' : line[0];
+            if ((c0 == ' ' && line.size() > 1 && line[1] == ' ') || c0 == '"' || c0 == '<') {
+                continue;
+            }
+            // One heading line (text before the first bar) is passed over. With the symbol
+            // field every bar line begins with letters: the field after the symbol tells, and
+            // a line without the symbol's comma is no heading but the end of the data.
+            char lead = c0;
+            if (g_settings.symbolField == 1) {
+                const std::size_t comma = line.find(',');
+                lead = comma == std::string::npos ? '0'
+                       : comma + 1 < line.size()  ? line[comma + 1]
+                                                  : '\0';
+            }
+            if (isFirst && lead != ' ' && !IsDigit(lead)) {
+                continue;
+            }
+            break;
+        }
+        LineScanner scan{line};
+        if (g_settings.symbolField == 1) {
+            const std::size_t comma = line.find(',');
+            if (comma == std::string::npos) {
+                return 0;
+            }
+            scan.pos = comma + 1;
+        }
+        int64_t date = ReadDate(scan);
+        const double time = g_settings.timeField == 1 ? ReadTime(scan) : 0.0;
+        const bool withOpen = g_settings.columnType == 1 || g_settings.columnType == 3;
+        const double open = withOpen ? scan.Number() : 0.0;
+        const double high = scan.Number();
+        const double low = scan.Number();
+        const double close = scan.Number();
+        const double volume = scan.Number();
+        const double openInterest = scan.Number();
+
+        int64_t year = date / 10000;
+        if (year < 1000) {
+            const int64_t century = year < 45 ? 2000 : 1900;
+            year += century;
+            date += century * 10000;
+        }
+        g_bar.date = ClampToInt32(date);
+        g_bar.year = ClampToInt32(year);
+        g_bar.month = ClampToInt32(date % 10000 / 100);
+        g_bar.day = ClampToInt32(date % 100);
+        g_bar.time = TruncToInt32(time);
+        g_bar.open = float(open);
+        g_bar.high = float(high);
+        g_bar.low = float(low);
+        g_bar.close = float(close);
+        g_bar.volume = TruncToInt32(volume);
+        g_bar.openInterest = TruncToInt32(openInterest);
+        std::memcpy(bar, &g_bar, sizeof g_bar);
+        return 1;
+    } catch (...) {
+        g_file.Close();
+        return 0;
+    }
+}
+
+void CloseComm(void)
+{
+    g_file.Close();
+    g_chunkPos = g_chunkEnd = 0;
+}
+
+int Rconv(int item, double price)
+{
+    const AsciiItem *p = ItemAt(item);
+    return CsiRconv(p ? p->code : 0, price, nullptr, 0);
+}
+
+double Dconv(int item, double raw)
+{
+    const AsciiItem *p = ItemAt(item);
+    return CsiDconv(p ? p->code : 0, raw);
+}
+
+} // extern "C"

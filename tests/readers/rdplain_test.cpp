@@ -1,0 +1,263 @@
+// The ASCII text reader loaded from the program folder, over folders of text price files, with
+// the settings handed to it through ASCIIparams before every listing as the host hands them.
+#include "reader_fixture.h"
+#include "vendor_files.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace readers_test;
+using namespace varnak::vendorfiles;
+using ::testing::ElementsAre;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct Rdplain : Reader {
+    ASCIIparamsProc ASCIIparams = nullptr;
+    GetItemTextProc GetLongSymbol = nullptr;
+    Rdplain() : Reader("rdplain")
+    {
+        Bind(ASCIIparams, "ASCIIparams");
+        Bind(GetLongSymbol, "GetLongSymbol");
+    }
+};
+
+Rdplain &Plain()
+{
+    static Rdplain reader;
+    return reader;
+}
+
+struct Params {
+    int format = 1, extension = 2, type = 3, sym = 0, time = 0, intraday = 0;
+};
+
+class RdplainTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { Messages().clear(); }
+    // The settings, then the listing, as the host lists a folder.
+    int Use(const Params &p)
+    {
+        Plain().ASCIIparams(p.format, p.extension, p.type, p.sym, p.time, p.intraday);
+        return Plain().ReadMaster(dir.Str().c_str(), CollectReport);
+    }
+    // The bars of a file holding `text`, read with the settings `p`.
+    std::vector<ReaderBar> BarsOf(const std::string &text, const Params &p)
+    {
+        WriteFile(dir / "T.TXT", text);
+        EXPECT_EQ(Use(p), 1);
+        return Plain().ReadBars(dir.Str(), 0);
+    }
+    TempFolder dir;
+};
+
+ReaderBar At(int32_t date, int32_t time, float open, float high, float low, float close,
+             int32_t volume = 0, int32_t openInterest = 0)
+{
+    ReaderBar bar = Bar(date, open, high, low, close, volume, openInterest);
+    bar.time = time;
+    return bar;
+}
+
+} // namespace
+
+TEST_F(RdplainTest, ListsFilesOfTheChosenExtensionWithDerivedFields)
+{
+    for (const char *name :
+         {"S-H04.TXT", "C1234.TXT", "wyz05.txt", "GOLD.TXT", "A.B.TXT", "OTHER.CSV", "NOEXT"}) {
+        WriteFile(dir / name, "040312,1,2,0.5,1.5,10,20\r\n");
+    }
+    fs::create_directory(dir / "SUB.TXT");
+    Rdplain &r = Plain();
+    ASSERT_EQ(Use({}), 5);
+    // Sorted by name: "A", "C1234", "GOLD", "S H04", "wyz05".
+    EXPECT_THAT(r.List(dir.Str()),
+                ElementsAre("A|A |D|        ", "C1234|C |D|1234    ", "GOLD|GO|D|LD      ",
+                            "S H04|S |D| H04    ", "wyz05|WY|D|z05     "));
+    EXPECT_STREQ(r.GetLongSymbol(0), "A               ");
+    EXPECT_STREQ(r.GetLongSymbol(1), "C               ");
+    EXPECT_STREQ(r.GetLongSymbol(3), "S-H04           ");
+    EXPECT_STREQ(r.GetLongSymbol(4), "WYZ05           ");
+    EXPECT_STREQ(r.GetKWSymbolA(4), "JY");
+    EXPECT_STREQ(r.GetKWSymbolA(2), "GO");
+    EXPECT_EQ(r.GetMenuLine(2), "GOLD" + std::string(17, ' '));
+    EXPECT_EQ(r.GetFileName(3), dir / "S-H04.TXT");
+    EXPECT_TRUE(Messages().empty());
+
+    // The intraday setting gives every item the letter I; another extension another listing.
+    ASSERT_EQ(Use({.extension = 4, .intraday = 1}), 1);
+    EXPECT_THAT(r.List(dir.Str()), ElementsAre("OTHER|OT|I|HER     "));
+    // An extension code outside 1 to 5 keeps the last extension.
+    ASSERT_EQ(Use({.extension = 0}), 1);
+    EXPECT_STREQ(r.GetName(0), "OTHER");
+}
+
+TEST_F(RdplainTest, DateFormatsAndCenturies)
+{
+    struct Case {
+        int format;
+        const char *text;
+        int32_t date;
+    } const cases[] = {
+        {1, "040312", 20040312},   {1, "450312", 19450312},   {1, "1040312", 20040312},
+        {2, "031204", 20040312},   {3, "3/12/04", 20040312},  {4, "03/12/2004", 20040312},
+        {5, "20040312", 20040312}, {6, "03122004", 20040312}, {6, "03121944", 20440312},
+        {3, "12/31/99", 19991231},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectBars(BarsOf(std::string(c.text) + ",1,2,0.5,1.5,7,8\n", {.format = c.format}),
+                   {At(c.date, 0, 1, 2, 0.5f, 1.5f, 7, 8)});
+    }
+}
+
+TEST_F(RdplainTest, TimesNumbersAndOptionalFields)
+{
+    struct Case {
+        const char *text;
+        int32_t time;
+    } const times[] = {{"10:30:00", 1030},
+                       {"2:15:00 PM", 1415},
+                       {"12:05:00 AM", 5},
+                       {"10:30", 1000},
+                       {"1545", 1545}};
+    for (const Case &c : times) {
+        SCOPED_TRACE(c.text);
+        ExpectBars(BarsOf("ES,20040312," + std::string(c.text) + ",1,2,0.5,1.5,7,8\n",
+                          {.format = 5, .sym = 1, .time = 1}),
+                   {At(20040312, c.time, 1, 2, 0.5f, 1.5f, 7, 8)});
+    }
+    // Decimal texts; no open column; a missing number at the line's end is 0.
+    ExpectBars(BarsOf("040312 1.2500 -0.5 .75\n040313,3,2,1\n", {.type = 4}),
+               {At(20040312, 0, 0, 1.25f, -0.5f, 0.75f), At(20040313, 0, 0, 3, 2, 1)});
+    // A character that is no number makes it and every later number of the line 0.
+    ExpectBars(BarsOf("040312,5,x6,7,8\n", {}), {At(20040312, 0, 5, 0, 0, 0)});
+}
+
+TEST_F(RdplainTest, HeadingsCommentsAndTheEndOfTheData)
+{
+    const std::string text = "Date,Open,High,Low,Close\r\n"
+                             "\"quoted line\r\n"
+                             "<tag>\r\n"
+                             "  indented\r\n"
+                             "040312,1,2,0.5,1.5\r\n"
+                             " 040313,2,3,1,2\r\n"
+                             "040314,3,4,2," +
+                             std::string(300, '9') + "\r\n" + // an overlong line is cut
+                             "040315,4,5,3,4";                // no line end at the last line
+    const std::vector<ReaderBar> bars = BarsOf(text, {});
+    ASSERT_EQ(bars.size(), 4u);
+    ExpectBars({bars[0], bars[1], bars[3]},
+               {At(20040312, 0, 1, 2, 0.5f, 1.5f), At(20040313, 0, 2, 3, 1, 2),
+                At(20040315, 0, 4, 5, 3, 4)});
+    EXPECT_EQ(bars[2].date, 20040314);
+
+    // Only the first line a call reads is taken for a heading: a second text line is a bar
+    // line whose numbers are 0, and the host passes over it for its zero prices.
+    const std::vector<ReaderBar> two = BarsOf("Head\nMore\n040312,1,2,0.5,1.5\n", {});
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].high, 0.0f);
+    ExpectBars({two[1]}, {At(20040312, 0, 1, 2, 0.5f, 1.5f)});
+
+    // With the symbol field the heading is told by the field after the symbol (every bar line
+    // begins with letters), and a line without a comma ends the data.
+    ExpectBars(BarsOf("Sym,Date,Open\nES,040312,1,2,0.5,1.5\nES,040313,2,3,1,2\nEND\n"
+                      "ES,040314,1,2,0.5,1.5\n",
+                      {.sym = 1}),
+               {At(20040312, 0, 1, 2, 0.5f, 1.5f), At(20040313, 0, 2, 3, 1, 2)});
+}
+
+TEST_F(RdplainTest, LinesWrittenByTheVendorFileWriterReadBack)
+{
+    AsciiBar bar;
+    bar.symbol = "CL";
+    bar.date = 20261211;
+    bar.time = 1435;
+    bar.open = 52.69;
+    bar.high = 53.1;
+    bar.low = 52.25;
+    bar.close = 52.8;
+    bar.volume = 650000;
+    bar.openInterest = 1700000;
+    for (int format = 1; format <= 6; ++format) {
+        SCOPED_TRACE(format);
+        const AsciiLayout layout{format, true, true, format % 2 == 0};
+        const Params p{.format = format, .type = layout.open ? 3 : 4, .sym = 1, .time = 1};
+        ExpectBars(BarsOf(AsciiLine(layout, bar), p), {At(20261211, 1435, layout.open ? 52.69f : 0,
+                                                          53.1f, 52.25f, 52.8f, 650000, 1700000)});
+    }
+}
+
+TEST_F(RdplainTest, ConversionCodeBecomesHundredthsOnceOpened)
+{
+    WriteFile(dir / "A.TXT", "040312,1,2,0.5,1.5\n");
+    Rdplain &r = Plain();
+    ASSERT_EQ(Use({}), 1);
+    EXPECT_EQ(r.Rconv(0, 12.987), 12);
+    EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 1234.0);
+    EXPECT_EQ(r.ReadBars(dir.Str(), 0).size(), 1u);
+    EXPECT_EQ(r.Rconv(0, 12.34), 1234);
+    EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 12.34);
+    // A new listing starts the item again at code 0.
+    ASSERT_EQ(Use({}), 1);
+    EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 1234.0);
+}
+
+TEST_F(RdplainTest, DamagedInputs)
+{
+    Rdplain &r = Plain();
+    EXPECT_EQ(Use({}), 0);
+    EXPECT_EQ(r.ReadMaster((dir / "missing").c_str(), CollectReport), 0);
+    EXPECT_THAT(Messages(), ElementsAre("No records found\n" + dir.Str(),
+                                        "No records found\n" + dir / "missing"));
+    Messages().clear();
+
+    struct Case {
+        const char *name;
+        std::string text;
+        std::size_t bars;
+    } const cases[] = {
+        {"empty", "", 0},
+        {"only a heading", "Date,Open", 0},
+        {"binary", std::string("\0\x01\xff\n\x7f\x80", 6), 1},
+        {"nul inside", std::string("040312,1,2\0,3,4\n", 16), 1},
+        {"huge numbers",
+         "99999999999999999999/99999999999999999999/9999999999999999999,1e40,"
+         "-99999999999999999999999999999999999999999999.5\n",
+         1},
+        {"many separators", "1" + std::string(254, ',') + "\n", 1},
+        {"lone CR", "\r", 0}, // taken for a heading
+        // Every call takes its first empty line for a heading and the next for a bar of zeros.
+        {"line ends only", std::string(1000, '\n'), 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int format = 1; format <= 7; ++format) {
+            const std::vector<ReaderBar> bars =
+                BarsOf(c.text, {.format = format, .time = 1, .intraday = 0});
+            EXPECT_EQ(bars.size(), c.bars);
+        }
+    }
+    EXPECT_TRUE(Messages().empty());
+
+    // A file that went away, and one the user may only read.
+    WriteFile(dir / "T.TXT", "040312,1,2,0.5,1.5\n");
+    ASSERT_EQ(Use({}), 1);
+    ::chmod((dir / "T.TXT").c_str(), 0444);
+    EXPECT_EQ(r.ReadBars(dir.Str(), 0).size(), 1u);
+    fs::remove(dir / "T.TXT");
+    bool opened = true;
+    EXPECT_TRUE(r.ReadBars(dir.Str(), 0, -1, &opened).empty());
+    EXPECT_FALSE(opened);
+    EXPECT_THAT(Messages(), ElementsAre("Error opening file: " + dir / "T.TXT"));
+    // An item number outside the listing.
+    EXPECT_EQ(r.OpenComm(dir.Str().c_str(), 5), 0);
+    EXPECT_STREQ(r.GetName(-1), "");
+}

@@ -1,0 +1,53 @@
+// The bundled sample folders of the further vendor formats, each read by its reader as the
+// program reads it: listed, then every item's bars of the sample year.
+#include "reader_fixture.h"
+
+#include <gmock/gmock.h>
+
+using namespace readers_test;
+using ::testing::ElementsAre;
+
+// The name tables of the sample data lie in the program folder, beside the readers.
+extern "C" const char *VarnakProgramFolder()
+{
+    return VARNAK_BIN_DIR "/";
+}
+
+TEST(SampleDataTest, EachFormatFolderListsAndReadsItsYear)
+{
+    struct Case {
+        const char *reader, *folder;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {"rdflink",
+         "FutureLink",
+         {"Crude Oil           |CLH7  |D|    ", "S&P 500 Index       |SPH7  |D|    "}},
+        {"rddta", "AIQ", {"Kestrel Software|KSFT  |D|    ", "Northfield Rail|NFRL  |D|    "}},
+        {"rdplain", "ASCII", {"GCG27|GC|D|G27     ", "USG27|US|D|G27     "}},
+        {"rdkrlst", "CRB", {}},
+        {"rdndx", "TC2000", {}},
+        {"rdsymf", "ENSIGN", {"CL           |C|D|    ", "JY           |J|D|    "}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reader);
+        Messages().clear();
+        Reader r(c.reader);
+        if (auto params = reinterpret_cast<ASCIIparamsProc>(dlsym(r.handle, "ASCIIparams")))
+            params(1, 1, 3, 0, 0, 0); // the ASCII options as they first stand
+        const std::string folder = std::string(VARNAK_BIN_DIR) + "/Data/" + c.folder;
+        const std::vector<std::string> lines = r.List(folder);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(lines, c.lines);
+        }
+        ASSERT_EQ(lines.size(), 2u);
+        for (int n = 0; n < 2; ++n) {
+            const std::vector<ReaderBar> bars = r.ReadBars(folder, n);
+            ASSERT_EQ(bars.size(), 246u) << lines[n]; // the weekdays of 2026-01-02 to 12-11
+            EXPECT_EQ(bars.front().date, 20260102);
+            EXPECT_EQ(bars.back().date, 20261211);
+            for (const ReaderBar &b : bars)
+                ASSERT_TRUE(b.low > 0 && b.low <= b.close && b.high >= b.close) << b.date;
+        }
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+    }
+}
