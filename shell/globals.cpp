@@ -14,6 +14,8 @@ bool PrintInProgress = false;
 int VoloiType = 0;
 int TciUpColor = 0;
 int TciDownColor = 0;
+bool VerticalCursorOn = false;
+bool HorizontalCursorOn = false;
 bool JolvReportRunning = false;
 TDateTime JolvReportDate = 0;
 bool TciReportRunning = false;
@@ -84,6 +86,7 @@ void ResetGlobals()
     MaxP = MaxS = 0;
     PrintInProgress = false;
     VoloiType = TciUpColor = TciDownColor = 0;
+    VerticalCursorOn = HorizontalCursorOn = false;
     JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
     JolvReportDate = TciReportDate = ZarvoPlusReportDate = 0;
     PortfolioToRemove.clear();
