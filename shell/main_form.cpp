@@ -88,6 +88,7 @@ TMainForm::~TMainForm()
     // Windows that go with this one must not run the menu state of a half-destroyed form.
     for (const QMetaObject::Connection &c : activeFormConnections_)
         disconnect(c);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     if (!closeQueryDone_)
         FormDestroy();
     Guarded([&] {
