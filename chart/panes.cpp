@@ -7,6 +7,9 @@
 #include "shell/main_form.h"
 #include "view.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include <algorithm>
 
 using namespace charting;
@@ -178,5 +181,8 @@ void TMDIChild::Chart1AfterDraw()
     for (const StudyKind &kind : StudyKinds())
         if (kind.afterDraw && (!kind.flag || kind.flag(*this)))
             kind.afterDraw(*this);
-    Chart1->Zoom->Allow = true;
+    // Zoom stays locked on a chart that is not in front (its deactivation locked it).
+    const QMdiSubWindow *front = MainForm ? MainForm->MdiArea->activeSubWindow() : nullptr;
+    if (front && front == parentWidget())
+        Chart1->Zoom->Allow = true;
 }

@@ -127,8 +127,9 @@ std::string First20(const std::string &line)
 
 void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
 {
-    // Escape held at this very moment cancels the close and the save.
-    if (IsKeyDown(HeldKey::Escape)) {
+    // Escape held at this very moment cancels the close and the save, unless it is the key of
+    // the Exit command, which closes every chart with its save.
+    if (IsKeyDown(HeldKey::Escape) && !(owner_ && owner_->ExitRunning)) {
         CanClose = false;
         return;
     }

@@ -1,6 +1,9 @@
 #include "commands.h"
 
+#include "display_options.h"
+#include "menu_state.h"
 #include "tool_commands.h"
+#include "window_commands.h"
 
 namespace commands
 {
@@ -9,6 +12,9 @@ void InstallCommands()
 {
     // Each command group (a file pair of this folder) adds its Install call here.
     InstallToolCommands();
+    InstallMenuState();
+    InstallWindowCommands();
+    InstallDisplayOptions();
 }
 
 } // namespace commands

@@ -55,3 +55,22 @@ const ChartWindowFactory &InstalledChartWindowFactory()
 {
     return Factory();
 }
+
+namespace
+{
+MenuStateUpdater &Updater()
+{
+    static MenuStateUpdater updater;
+    return updater;
+}
+} // namespace
+
+void SetMenuStateUpdater(MenuStateUpdater updater)
+{
+    Updater() = std::move(updater);
+}
+
+const MenuStateUpdater &InstalledMenuStateUpdater()
+{
+    return Updater();
+}

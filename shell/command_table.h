@@ -28,3 +28,9 @@ void ClearCommands();
 using ChartWindowFactory = std::function<void(TMainForm &, const std::string &itemText)>;
 void SetChartWindowFactory(ChartWindowFactory factory);
 const ChartWindowFactory &InstalledChartWindowFactory();
+
+// The derivation of every menu item's and button's state from the chart in front: the commands'
+// code, installed by the program entry; TMainForm::UpdateMenuItems runs it.
+using MenuStateUpdater = std::function<void(TMainForm &)>;
+void SetMenuStateUpdater(MenuStateUpdater updater);
+const MenuStateUpdater &InstalledMenuStateUpdater();

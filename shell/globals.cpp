@@ -86,6 +86,7 @@ void ResetGlobals()
     MaxP = MaxS = 0;
     PrintInProgress = false;
     VoloiType = TciUpColor = TciDownColor = 0;
+    VerticalCursorOn = HorizontalCursorOn = false;
     JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
     JolvReportDate = TciReportDate = ZarvoPlusReportDate = 0;
     VerticalCursorOn = HorizontalCursorOn = false;

@@ -47,6 +47,9 @@ extern bool PrintInProgress;
 extern int VoloiType;
 extern int TciUpColor;
 extern int TciDownColor;
+// The cursor lines of every chart (vertical, horizontal): off at every start, never stored.
+extern bool VerticalCursorOn;
+extern bool HorizontalCursorOn;
 
 extern bool JolvReportRunning;
 extern TDateTime JolvReportDate;

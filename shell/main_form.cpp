@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QWindow>
 #include <clocale>
 
 namespace
@@ -65,6 +66,7 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     ApplyConstructorStates();
     move(0, 0);
     OvcMenuMRU1->SetVisible(true);
+    OvcMenuMRU1->OnClick = [this](const std::string &entry) { OvcMenuMRU1Click(entry); };
     SetApplicationExceptionHandler(
         [this](const std::exception &e) { ApplicationEvents1Exception(e); });
     SetComboFontBlack(ComboBox1);
@@ -72,11 +74,21 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     if (IsKeyDown(HeldKey::Shift))
         DeleteFile(UpdateIniPath());
     MainForm = this;
+    // The menu state follows every change of the window in front: a chart activated, opened
+    // or closed, a dialog shown or gone.
+    activeFormConnections_[0] =
+        connect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { PostMenuUpdate(); });
+    activeFormConnections_[1] =
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { PostMenuUpdate(); });
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    // Windows that go with this one must not run the menu state of a half-destroyed form.
+    for (const QMetaObject::Connection &c : activeFormConnections_)
+        disconnect(c);
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     if (!closeQueryDone_)
         FormDestroy();
     Guarded([&] {
@@ -217,6 +229,63 @@ void TMainForm::FormShow()
     }
     UpdateMainCaption(DataFolder);
     PostMessage(this, WM_APP + 2);
+}
+
+void TMainForm::UpdateMenuItems()
+{
+    if (const MenuStateUpdater &update = InstalledMenuStateUpdater())
+        update(*this);
+}
+
+void TMainForm::PostMenuUpdate()
+{
+    if (menuUpdatePosted_)
+        return;
+    menuUpdatePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            menuUpdatePosted_ = false;
+            try {
+                UpdateMenuItems();
+            } catch (const std::exception &e) {
+                ApplicationEvents1Exception(e);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainForm::OvcMenuMRU1Click(const std::string &entry)
+{
+    // Of several windows with that caption, the one last in the focus order.
+    const std::vector<QMdiSubWindow *> windows = MDIChildren();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (FromQString((*it)->windowTitle()) == entry) {
+            MdiArea->setActiveSubWindow(*it);
+            OvcMenuMRU1->Add(entry);
+            return;
+        }
+}
+
+void TMainForm::FileExit1Execute()
+{
+    Closing = true;
+    ExitRunning = true;
+    try {
+        close();
+    } catch (const std::exception &) {
+        // A failure while closing leaves the program running; the user may try again.
+    }
+    ExitRunning = false;
+}
+
+void TMainForm::FormActivate()
+{
+    Recalculating = false;
+    TemplateBusy = false;
+    Busy = false;
+    Closing = false;
+    LiveUpdates = true;
 }
 
 void TMainForm::ApplySettingDefaultsAfterFailure()
@@ -392,6 +461,8 @@ bool TMainForm::event(QEvent *e)
         Dispatch(static_cast<AppMessageEvent *>(e)->message);
         return true;
     }
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
     return QMainWindow::event(e);
 }
 

@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QTabWidget;
 class QToolBar;
@@ -51,6 +52,19 @@ class TMainForm : public QMainWindow
     void OnResumeSession();
     void OnChartReZoom();
 
+    // Derives every menu item's and button's state from the main window's settings and the
+    // chart in front (the installed updater of shell/command_table.h does the work).
+    void UpdateMenuItems();
+    // The same, once, after the events being handled now: for the activation of a chart or a
+    // dialog, which may come in the middle of a chart's opening or closing.
+    void PostMenuUpdate();
+    // A chart entry of the Windows menu's list: that chart comes to the front.
+    void OvcMenuMRU1Click(const std::string &entry);
+    // Exit: closes the program through the normal close, every chart saved.
+    void FileExit1Execute();
+    // The main window became the active window: every guard flag is reset.
+    void FormActivate();
+
     // Opens a chart window captioned with an item line (the chart window does the rest when
     // it is shown); failures are swallowed, as every caller goes on with its next step.
     void OpenChartWindow(const std::string &itemText);
@@ -78,6 +92,8 @@ class TMainForm : public QMainWindow
     // Components looked up by their names.
     TMenuItem *Menu(const std::string &name) const { return menus_.Item(name); }
     const MenuTable &Menus() const { return menus_; }
+    // The pop-up menus of the tool-strip buttons, by component name.
+    QMenu *PopupMenu(const std::string &name) const;
     TSpeedButton *Button(const std::string &name) const;
     // The chart windows, the one in front first.
     std::vector<QMdiSubWindow *> MDIChildren() const;
@@ -92,6 +108,9 @@ class TMainForm : public QMainWindow
     bool UseTemplate = false;
     bool Busy = false;
     bool Closing = false;
+    // Set while Exit closes the program, so that the Escape key of the Exit shortcut, still
+    // held while the charts close, is not taken as the user cancelling a chart's save.
+    bool ExitRunning = false;
     bool LiveUpdates = false;
     int CarryReference = 0;
     int CarryUseShort = 0;
@@ -200,7 +219,10 @@ class TMainForm : public QMainWindow
 
     MenuTable menus_;
     std::map<std::string, TSpeedButton *> buttons_;
+    std::map<std::string, QMenu *> popups_;
     bool formShown_ = false;
+    bool menuUpdatePosted_ = false;
+    QMetaObject::Connection activeFormConnections_[2];
     bool libraryLoadFailed_ = false;
     bool closeQueryDone_ = false;
     std::vector<unsigned> handledMessages_;

@@ -372,7 +372,7 @@ void TMainForm::OnResumeSession()
         }
     } catch (const std::exception &e) {
         ShowException(e);
-        close();
+        FileExit1Execute();
     }
     Busy = false;
 }

@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <vector>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -262,6 +263,48 @@ const char *const kMainMenu[] = {
     "SelectCharts1|   Select Charts   ",
     nullptr};
 
+// The pop-up menus of the study buttons of the "Studies" page and of the DDS button; each item
+// is a twin of a main-menu item and takes its state. Lines as above, without shortcuts.
+struct PopupSpec {
+    const char *name;
+    std::vector<const char *> lines;
+};
+const PopupSpec kPopups[] = {
+    {"Group1PopupMenu1",
+     {"MovingAverage12|Moving Average1", "MovingAverage22|Moving Average2",
+      "MovingAverage32|Moving Average3"}},
+    {"Group2PopupMenu1", {"BollingerBands2|Bollinger Bands", "KeltnerChannel2|Keltner Channel"}},
+    {"Group3PopupMenu1", {"Stocastic2|Stochastic", "MACD2|MACD", "CCI1|CCI"}},
+    {"Group4PopupMenu1",
+     {"DMI2|DMI", "Parabolic2|Parabolic", "RSI2|RSI", "Volitility2|Volatility", "ADX2|ADX",
+      "SwingSystem2|Swing Index System"}},
+    {"Group5PopupMenu1",
+     {"VolumeandOI2|Volume and OI", "KeyReversalDay2|Key Reversal Day",
+      "MomentumIndex2|Momentum Index", "MoneyFlowIndicator2|Money Flow Index"}},
+    {"Gruop6PopupMenu1",
+     {"TrendLines2|Trend Lines",
+      "-",
+      "FibonacciRetracement1|Fibonacci Retracement",
+      "AndrewsLines2|Andrews Median Lines",
+      "ActionReactionLines2|Action Reaction Lines",
+      "-",
+      "FibonacciTimeindevelopment1|Fibonacci Time ",
+      "FibonacciTimeExtension2|Fibonacci Time Extension",
+      "FibonacciAlternateTimeProjection1|Fibonacci Alternate Time Projection",
+      "-",
+      "FibonacciPriceindevelopment2|Fibonacci Price Retracement ",
+      "FibonacciPriceExtension2|Fibonacci Price Extension",
+      "FibonacciAlternatePriceProjection2|Fibonacci Alternate Price Projection",
+      "-",
+      "ElliottWave1|Elliott Wave"}},
+    {"PopupMenu1",
+     {"Selectpoint52|Select Point 5", "-", "MovePoint42|Move Point 4", "MovePoint32|Move Point 3",
+      "MovePoint22|Move Point 2", "MovePoint12|Move Point 1", "-", "SetStop2|Stops Only",
+      "DisplayStops2|Entry Point", "-",
+      "TopBottom3rdofLast52Weeks1|Top / Bottom 3rd of Last 52 Weeks", "-",
+      "ClearDDSPoints2|Clear DDS Points"}},
+};
+
 struct ButtonSpec {
     const char *name;
     const char *caption;
@@ -350,6 +393,22 @@ void TMainForm::BuildMenus()
     // The portfolio list follows New Portfolio; the recent charts close the Windows menu.
     OvcMenuMRU2 = new TMenuMRU(Menu("PortfolioManager1")->Submenu(), 25, TMenuMRU::AddAt::Top, this);
     OvcMenuMRU1 = new TMenuMRU(Menu("Window1")->Submenu(), 20, TMenuMRU::AddAt::Bottom, this);
+    for (const PopupSpec &p : kPopups) {
+        auto *popup = new QMenu(this);
+        popup->setObjectName(QString::fromLatin1(p.name));
+        std::vector<const char *> lines = p.lines;
+        lines.push_back(nullptr);
+        menus_.BuildPopup(popup, lines.data(), this, this);
+        popups_[p.name] = popup;
+    }
+}
+
+QMenu *TMainForm::PopupMenu(const std::string &name) const
+{
+    auto it = popups_.find(name);
+    if (it == popups_.end())
+        throw Exception("No pop-up menu " + name);
+    return it->second;
 }
 
 void TMainForm::BuildToolBar()

@@ -127,7 +127,7 @@ void TMainForm::WriteSettings(TIniFile &ini)
     ini.WriteInteger("Params", "DataType", DataType);
     ini.WriteInteger("Params", "ComboBox1.Index", SavedItemIndex);
     ini.WriteString("Params", "Dir", DataFolder);
-    ini.WriteBool("Params", "SingleChart", SingleChartButton->Down());
+    ini.WriteBool("Params", "SingleChart", Menu("SingleCharts1")->Checked());
     // The user's tool-strip option; the strip itself is also hidden while no chart is open.
     ini.WriteBool("Params", "ShowToolBar", Menu("ViewToolbar1")->Checked());
     ini.WriteBool("Params", "ShowScrollBar", Menu("ViewScrollbar1")->Checked());

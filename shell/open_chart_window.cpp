@@ -18,6 +18,7 @@ void TMainForm::OpenChartWindow(const std::string &itemText)
         if (MdiArea)
             MdiArea->setUpdatesEnabled(true);
     }
+    PostMenuUpdate();
 }
 
 QMdiSubWindow *TMainForm::FirstChart()

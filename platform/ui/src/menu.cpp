@@ -20,6 +20,12 @@ TMenuItem::TMenuItem(QAction *action, QMenu *submenu, QObject *parent)
             if (OnClick)
                 OnClick();
         });
+    } else {
+        // An item that opens a submenu is clicked when the submenu opens.
+        connect(submenu_, &QMenu::aboutToShow, this, [this] {
+            if (OnClick)
+                OnClick();
+        });
     }
 }
 
@@ -37,9 +43,35 @@ void TMenuItem::SetEnabled(bool on)
 {
     enabled_ = on;
     action_->setEnabled(on);
+    UpdateTwin();
 }
 bool TMenuItem::Visible() const { return action_->isVisible(); }
-void TMenuItem::SetVisible(bool on) { action_->setVisible(on); }
+void TMenuItem::SetVisible(bool on)
+{
+    action_->setVisible(on);
+    UpdateTwin();
+}
+
+void TMenuItem::KeepShortcutWhenHidden(QWidget *window)
+{
+    if (twin_ || submenu_ || action_->shortcut().isEmpty() || !window)
+        return;
+    twin_ = new QAction(action_);
+    twin_->setShortcut(action_->shortcut());
+    window->addAction(twin_);
+    connect(twin_, &QAction::triggered, this, [this] {
+        if (enabled_ && OnClick)
+            OnClick();
+    });
+    UpdateTwin();
+}
+
+void TMenuItem::UpdateTwin()
+{
+    // Only one of the two holds the shortcut at a time, so that a key is never ambiguous.
+    if (twin_)
+        twin_->setEnabled(enabled_ && !action_->isVisible());
+}
 std::string TMenuItem::Caption() const { return FromQString(action_->text()); }
 void TMenuItem::SetCaption(const std::string &caption) { action_->setText(ToQString(caption)); }
 
@@ -52,6 +84,8 @@ void TMenuItem::Click()
 TSpeedButton::TSpeedButton(QToolButton *button, QObject *parent) : QObject(parent), button_(button)
 {
     connect(button_, &QToolButton::clicked, this, [this] {
+        if (button_->isCheckable())
+            button_->setChecked(down_);
         if (OnClick)
             OnClick();
     });
@@ -72,6 +106,7 @@ void TSpeedButton::SetVisible(bool on) { button_->setVisible(on); }
 bool TSpeedButton::Down() const { return button_->isChecked(); }
 void TSpeedButton::SetDown(bool on)
 {
+    down_ = on;
     button_->setCheckable(true);
     button_->setChecked(on);
 }
@@ -85,7 +120,21 @@ void TSpeedButton::Click()
 
 void MenuTable::Build(QMenuBar *bar, const char *const *lines, QObject *owner)
 {
+    Lay(bar, nullptr, lines, owner, bar->parentWidget());
+}
+
+void MenuTable::BuildPopup(QMenu *popup, const char *const *lines, QObject *owner, QWidget *window)
+{
+    Lay(nullptr, popup, lines, owner, window);
+}
+
+void MenuTable::Lay(QMenuBar *bar, QMenu *popup, const char *const *lines, QObject *owner,
+                    QWidget *window)
+{
     std::vector<QMenu *> stack;
+    if (popup)
+        stack.push_back(popup);
+    const size_t base = stack.size();
     for (const char *const *l = lines; *l; ++l) {
         std::string line = *l;
         if (line == "-") {
@@ -94,7 +143,7 @@ void MenuTable::Build(QMenuBar *bar, const char *const *lines, QObject *owner)
             continue;
         }
         if (line == "<") {
-            if (!stack.empty())
+            if (stack.size() > base)
                 stack.pop_back();
             continue;
         }
@@ -126,6 +175,7 @@ void MenuTable::Build(QMenuBar *bar, const char *const *lines, QObject *owner)
         if (flags.find('h') != std::string::npos)
             action->setVisible(false);
         items_[name] = new TMenuItem(action, submenu, owner);
+        items_[name]->KeepShortcutWhenHidden(window);
         if (flags.find('d') != std::string::npos)
             items_[name]->SetEnabled(false);
         if (opens)

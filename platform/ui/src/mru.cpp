@@ -84,7 +84,9 @@ void TMenuMRU::Rebuild()
         return;
     separator_ = menu_->addSeparator();
     for (size_t i = 0; i < items_.size(); ++i) {
-        QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(ToQString(items_[i]));
+        // An entry's own "&" is text, not the mark of an access key.
+        QString entryText = ToQString(items_[i]).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(entryText);
         QAction *a = menu_->addAction(text);
         std::string entry = items_[i];
         connect(a, &QAction::triggered, this, [this, entry] {

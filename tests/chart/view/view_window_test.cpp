@@ -5,6 +5,7 @@
 #include "chart/view.h"
 #include "core/datetime.h"
 #include "core/files.h"
+#include "shell/command_table.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -96,6 +97,9 @@ struct ChartView : ::testing::Test {
     void SetUp() override
     {
         PrepareProgram(dir.path().toStdString());
+        // The chart stands outside the main window's MDI area here, so the main window's menu
+        // state would see no chart and disable the chart commands the tests bind.
+        SetMenuStateUpdater(nullptr);
         SetMessageBoxHook([this](const MessageBoxRequest &r) {
             boxes.push_back(r.text);
             return IDOK;

@@ -30,10 +30,15 @@ public:
     std::function<void()> OnClick;
     // Runs the command as a click does.
     void Click();
+    // A hidden item's shortcut still runs its command: Qt switches off the shortcut of a
+    // hidden action, so a twin action on `window` carries it while the item is hidden.
+    void KeepShortcutWhenHidden(QWidget *window);
 
 private:
+    void UpdateTwin();
     QAction *action_;
     QMenu *submenu_;
+    QAction *twin_ = nullptr;
     bool checked_ = false;
     bool enabled_ = true;
 };
@@ -58,6 +63,9 @@ public:
 private:
     QToolButton *button_;
     bool bold_ = false;
+    // The down state belongs to the command, as a menu item's check does: a click never
+    // flips it on its own.
+    bool down_ = false;
 };
 
 // A menu laid out from a table of lines, each item found again by its component name.
@@ -66,10 +74,15 @@ private:
 class MenuTable {
 public:
     void Build(QMenuBar *bar, const char *const *lines, QObject *owner);
+    // Lays out the lines into a pop-up menu; `window` carries the shortcuts of hidden items.
+    // Items join the same table, so a pop-up's items are found by name as the bar's are.
+    void BuildPopup(QMenu *popup, const char *const *lines, QObject *owner, QWidget *window);
     TMenuItem *Find(const std::string &name) const;
     TMenuItem *Item(const std::string &name) const; // throws Exception for an unknown name
     const std::map<std::string, TMenuItem *> &Items() const { return items_; }
 
 private:
+    void Lay(QMenuBar *bar, QMenu *popup, const char *const *lines, QObject *owner,
+             QWidget *window);
     std::map<std::string, TMenuItem *> items_;
 };

@@ -1,0 +1,66 @@
+#include "chart_windows.h"
+
+#include "chart/TMDIChild.h"
+#include "shell/main_form.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace commands
+{
+
+namespace
+{
+TMDIChild *ChartOf(QMdiSubWindow *w)
+{
+    return w && !w->isHidden() ? qobject_cast<TMDIChild *>(w->widget()) : nullptr;
+}
+} // namespace
+
+std::vector<TMDIChild *> OpenCharts(const TMainForm &main)
+{
+    std::vector<TMDIChild *> charts;
+    for (QMdiSubWindow *w : main.MDIChildren())
+        if (TMDIChild *c = ChartOf(w))
+            charts.push_back(c);
+    return charts;
+}
+
+int ChartCount(const TMainForm &main)
+{
+    return static_cast<int>(OpenCharts(main).size());
+}
+
+TMDIChild *ActiveChart(TMainForm &main)
+{
+    QApplication::processEvents();
+    if (TMDIChild *c = ChartOf(main.MdiArea->activeSubWindow()))
+        return c;
+    return FirstChart(main);
+}
+
+TMDIChild *FirstChart(TMainForm &main)
+{
+    QApplication::processEvents();
+    const std::vector<TMDIChild *> charts = OpenCharts(main);
+    return charts.empty() ? nullptr : charts.front();
+}
+
+void ForEveryChart(TMainForm &main, const std::function<void(TMDIChild &)> &f)
+{
+    std::vector<QPointer<TMDIChild>> charts;
+    for (TMDIChild *c : OpenCharts(main))
+        charts.emplace_back(c);
+    for (auto it = charts.rbegin(); it != charts.rend(); ++it)
+        if (*it)
+            f(**it);
+}
+
+void RepaintEveryChart(TMainForm &main)
+{
+    ForEveryChart(main, [](TMDIChild &c) { c.Chart1->Repaint(); });
+}
+
+} // namespace commands

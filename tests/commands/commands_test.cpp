@@ -1,0 +1,682 @@
+// The menu state, the window commands and the display options, driven through the main
+// window's own menu actions, buttons and keys, on charts the main window opened.
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "commands/menu_state.h"
+#include "core/datetime.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/keystate.h"
+#include "core/stringlist.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "ui/menu.h"
+#include "ui/messagebox.h"
+#include "ui/mru.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace charting;
+
+namespace
+{
+std::vector<ReaderBar> gBars;
+size_t gNext = 0;
+
+int FakeOpen(const char *, int)
+{
+    gNext = 0;
+    return 1;
+}
+int FakeRead(ReaderBar *bar)
+{
+    if (gNext >= gBars.size())
+        return 0;
+    *bar = gBars[gNext++];
+    return 1;
+}
+void FakeClose() {}
+
+std::vector<ReaderBar> DailyBars(int n)
+{
+    std::vector<ReaderBar> out;
+    TDateTime day = EncodeDate(2004, 1, 5);
+    for (int k = 0; k < n; ++k) {
+        ReaderBar b{};
+        int y, m, d;
+        DecodeDate(day, y, m, d);
+        b.year = y;
+        b.month = m;
+        b.day = d;
+        b.date = y * 10000 + m * 100 + d;
+        b.open = 100.0f + float(k % 20);
+        b.close = k % 2 ? b.open + 2 : b.open - 2;
+        b.high = std::max(b.open, b.close) + 1;
+        b.low = std::min(b.open, b.close) - 1;
+        b.volume = 1000;
+        out.push_back(b);
+        day += 1;
+        if (DayOfWeek(day) == 7)
+            day += 2;
+    }
+    return out;
+}
+
+std::string Line(const std::string &name, const std::string &symbol)
+{
+    std::string line = name;
+    line.resize(20, ' ');
+    return line + " " + symbol;
+}
+
+struct Commands : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+    std::vector<MessageBoxRequest> boxes;
+
+    void SetUp() override
+    {
+        PrepareProgram(dir.path().toStdString());
+        SetMessageBoxHook([this](const MessageBoxRequest &r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
+        AtomicWriteFile(ProgramFile("ZV175.INI"),
+                        "[Params]\r\nDataType=0\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        form->ComboBox1->hidePopup();
+        boxes.clear();
+        DataType = 1;
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = FakeOpen;
+        ReaderTable.ReadComm = FakeRead;
+        ReaderTable.CloseComm = FakeClose;
+        MaxP = 100;
+        MaxS = 20;
+        gBars = DailyBars(300);
+    }
+    void TearDown() override
+    {
+        SetModalDialogHook(nullptr);
+        ClearKeyOverrides();
+        form.reset();
+        ReaderTable = TReaderTable{};
+        ReleaseProgram();
+    }
+
+    TMDIChild *Open(const std::string &line)
+    {
+        if (!form->ItemList)
+            form->ItemList = std::make_unique<TStringList>();
+        if (form->ItemList->IndexOf(line) < 0)
+            form->ItemList->Add(line);
+        form->ComboBox1->clear();
+        form->ComboBox1->addItem(QString::fromStdString(line));
+        form->ComboBox1->setCurrentIndex(0);
+        const int before = form->MDIChildCount();
+        form->OpenChartWindow(line);
+        QCoreApplication::processEvents();
+        if (form->MDIChildCount() != before + 1)
+            return nullptr;
+        QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
+        sub->resize(900, 500);
+        form->MdiArea->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        return qobject_cast<TMDIChild *>(sub->widget());
+    }
+
+    TMenuItem &M(const char *name) { return *form->Menu(name); }
+    TSpeedButton &B(const char *name) { return *form->Button(name); }
+    // A click on the item as the user's menu choice makes it.
+    void Trigger(const char *name)
+    {
+        M(name).Action()->trigger();
+        QCoreApplication::processEvents();
+    }
+    void Activate()
+    {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+};
+
+// --- Menu state ---
+
+TEST_F(Commands, NoChartDisablesTheChartItemsAndKeepsChecks)
+{
+    form->IsDST = true;
+    M("ViewToolbar1").SetChecked(true);
+    M("LogScale1").SetChecked(true);
+    form->UpdateMenuItems();
+    for (const char *n :
+         {"Studies1",       "ZarvoSetup1",     "IntermediateTerm1", "MediumTerm1",
+          "LongTerm1",      "ShowSTDDEVBars1", "FileCloseItem",     "PrintallPages1",
+          "Clipboard1",     "CharttoFile1",    "LogScale1",         "Candlesticks1",
+          "LineChart1",     "InvertedPrices1", "WindowCascadeItem", "WindowTileItem2",
+          "WindowTileItem", "PreviousChart1",  "NextChart1",        "PageDown1",
+          "PageUp1",        "LastDate1",       "FirstDate1",        "Daily1",
+          "Weekly1",        "Monthly1",        "Quarterly1",        "Yearly1",
+          "Colors1",        "ShortTerm1"})
+        EXPECT_FALSE(M(n).Enabled()) << n;
+    for (const char *b : {"ToolButton2", "ToolButton8", "ToolButton10", "ToolButton11",
+                          "ToolButton12", "ToolButton13"})
+        EXPECT_FALSE(B(b).Enabled()) << b;
+    EXPECT_TRUE(form->OvcNotebook1->isHidden());
+    EXPECT_TRUE(M("LogScale1").Checked()); // chart-dependent checks keep their last values
+    EXPECT_FALSE(M("DMIADX1").Visible());
+    EXPECT_TRUE(M("UseDST1").Checked());
+    // Data-type dependent items.
+    DataType = 6;
+    form->UpdateMenuItems();
+    EXPECT_TRUE(M("ManualUpdate1").Visible());
+    EXPECT_FALSE(M("UADataFolder1").Visible());
+    // Colour-line modes outside 1 and 2 leave their checks alone.
+    M("Medium1").SetChecked(true);
+    M("Long1").SetChecked(true);
+    form->ColorLinesMode = 7;
+    form->UpdateMenuItems();
+    EXPECT_TRUE(M("Medium1").Checked());
+    EXPECT_TRUE(M("Long1").Checked());
+    form->ColorLinesMode = 2;
+    form->UpdateMenuItems();
+    EXPECT_FALSE(M("Medium1").Checked());
+    EXPECT_TRUE(M("Long1").Checked());
+}
+
+TEST_F(Commands, MenuStateFollowsTheChartInFront)
+{
+    M("ViewToolbar1").SetChecked(true);
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    // Opening and activation have run the menu state.
+    EXPECT_TRUE(M("Studies1").Enabled());
+    EXPECT_TRUE(M("PageDown1").Enabled());
+    EXPECT_TRUE(form->OvcNotebook1->isVisible());
+    EXPECT_TRUE(M("Daily1").Checked());
+    EXPECT_TRUE(B("OvcSpeedButton7").Bold());
+
+    struct Case {
+        const char *what;
+        std::function<void(TMDIChild &)> set;
+        std::vector<std::pair<const char *, bool>> checked, enabled;
+        std::vector<std::pair<const char *, bool>> bold;
+    };
+    const std::vector<Case> cases = {
+        {"plain daily chart",
+         [](TMDIChild &) {},
+         {{"TCI2", false}, {"ParabolicZarvo1", false}, {"MovingAverage11", false}},
+         {{"Period1", true}, {"TCISystem1", true}, {"SelectPoint51", true}, {"MovePoint41", false}},
+         {{"OvcSpeedButton22", false}}},
+        {"weekly with studies",
+         [](TMDIChild &c) {
+             c.Daily = false;
+             c.Weekly = true;
+             c.MA1On = c.BOLLOn = c.RSIOn = c.CCIOn = c.SWINGOn = c.KeyReversalDayOn = true;
+             c.TCIOn = c.JolvOn = c.JolvProjectionOn = true;
+             c.ShowLNG = true;
+         },
+         {{"Weekly1", true},
+          {"Daily1", false},
+          {"MovingAverage11", true},
+          {"MovingAverage12", true},
+          {"BollingerBands2", true},
+          {"RSI2", true},
+          {"CCI1", true},
+          {"CCI2", true},
+          {"SwingSystem2", true},
+          {"KeyReversalDay2", true},
+          {"TCI2", true},
+          {"JolvSystem1", true},
+          {"JolvProjection2", true},
+          {"LongTerm1", true}},
+         {},
+         {{"OvcSpeedButton8", true},
+          {"OvcSpeedButton7", false},
+          {"OvcSpeedButton22", true},
+          {"OvcSpeedButton23", true},
+          {"OvcSpeedButton25", true},
+          {"OvcSpeedButton19", true}}},
+        {"intraday: period page off, term buttons plain",
+         [](TMDIChild &c) {
+             c.Daily = false;
+             c.IntraDay = true;
+             c.ShowIMT = c.ShowMDM = c.ShowLNG = true;
+         },
+         {{"IntermediateTerm1", true}, {"MediumTerm1", true}, {"LongTerm1", true}},
+         {{"Period1", false}},
+         {{"OvcSpeedButton17", false}, {"OvcSpeedButton18", false}, {"OvcSpeedButton19", false}}},
+        {"DDS system on",
+         [](TMDIChild &c) {
+             c.DDSOn = true;
+             c.VOLITOn = true;
+             c.DDSthirdOn = true;
+         },
+         {{"TCISystem1", false},
+          {"ZarvoPlus2", false},
+          {"Volitility1", true},
+          {"DDSSystem1", true},
+          {"TopBottom3rdofLast52Weeks1", true}},
+         {{"TCISystem1", false},
+          {"ZarvoPlus2", false},
+          {"SelectPoint51", false},
+          {"Selectpoint52", false},
+          {"MovePoint41", true},
+          {"ClearDDSPoints2", true},
+          {"Parabolic1", false}},
+         {{"OvcSpeedButton35", true}}},
+        {"parabolic on, volatility off: para Zarvo Plus ends enabled",
+         [](TMDIChild &c) { c.PARAOn = true; },
+         {{"Parabolic1", true}, {"Parabolic2", true}},
+         {{"ParabolicZarvo1", true}, {"Volitility1", false}},
+         {}},
+        {"Zarvo Plus on without the parabolic variant",
+         [](TMDIChild &c) {
+             c.ZarvoPlusOn = true;
+             c.PARAOn = c.VOLITOn = true;
+         },
+         {{"ZarvoPlus2", true},
+          {"Parabolic1", false},
+          {"Volitility2", false},
+          {"ParabolicZarvo1", false}},
+         {{"ParabolicZarvo1", false}, {"Parabolic1", true}, {"Volitility1", true}},
+         {{"OvcSpeedButton24", true}}},
+        {"parabolic Zarvo Plus",
+         [](TMDIChild &c) { c.UseParaZarvoP = true; },
+         {{"ParabolicZarvo1", true}, {"ZarvoPlus2", false}},
+         {{"ParabolicZarvo1", true}, {"ZarvoPlus2", false}, {"Parabolic2", false}},
+         {{"OvcSpeedButton38", true}, {"OvcSpeedButton24", false}}},
+        {"trend-line and note modes",
+         [](TMDIChild &c) { c.TrendLinesOn = c.NotesOn = c.FIBOn = true; },
+         {{"TrendLines1", true},
+          {"TrendLines2", true},
+          {"Notes1", true},
+          {"FibonacciRetracement1", true}},
+         {},
+         {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        // Every case starts from a plain daily chart.
+        c->Daily = true;
+        c->Weekly = c->IntraDay = false;
+        c->MA1On = c->BOLLOn = c->RSIOn = c->CCIOn = c->SWINGOn = c->KeyReversalDayOn = false;
+        c->TCIOn = c->JolvOn = c->JolvProjectionOn = c->DDSOn = c->DDSthirdOn = false;
+        c->ShowIMT = c->ShowMDM = c->ShowLNG = false;
+        c->PARAOn = c->VOLITOn = c->ZarvoPlusOn = c->UseParaZarvoP = false;
+        c->TrendLinesOn = c->NotesOn = c->FIBOn = false;
+        k.set(*c);
+        form->UpdateMenuItems();
+        for (const auto &[n, on] : k.checked)
+            EXPECT_EQ(M(n).Checked(), on) << n;
+        for (const auto &[n, on] : k.enabled)
+            EXPECT_EQ(M(n).Enabled(), on) << n;
+        for (const auto &[n, on] : k.bold)
+            EXPECT_EQ(B(n).Bold(), on) << n;
+    }
+    // Open-close candles show like candle bars; the eSignal type hides the Period menu.
+    c->Bars->CandleStyle = csOpenClose;
+    DataType = 12;
+    form->UpdateMenuItems();
+    EXPECT_FALSE(M("Candlesticks1").Checked());
+    EXPECT_FALSE(M("LineChart1").Checked());
+    EXPECT_EQ(c->Bars->UpCloseColor, form->UpBarColor);
+    EXPECT_FALSE(M("Period1").Visible());
+    DataType = 1;
+    // Inverted prices title the price axis in red.
+    c->Chart1->RightAxis->SetInverted(true);
+    form->UpdateMenuItems();
+    EXPECT_EQ(c->Chart1->RightAxis->Title.Caption, "Inverted Prices");
+    EXPECT_EQ(c->Chart1->RightAxis->Title.Font.Color, 0x0000FF);
+    EXPECT_TRUE(B("OvcSpeedButton5").Bold());
+}
+
+TEST_F(Commands, EveryItemTheChartAndTheMenuStateNameIsInTheMenu)
+{
+    // Names the chart window's activation and the menu state switch, with the pop-up twins.
+    for (const char *n : {"FibonacciSR1",
+                          "FibonacciRetracement1",
+                          "TrendLines1",
+                          "TrendLines2",
+                          "Notes1",
+                          "ViewScrollbar1",
+                          "HollowUpCandlestick1",
+                          "Weekends1",
+                          "Candlesticks1",
+                          "PriceBox1",
+                          "ClickablePricebox1",
+                          "MovingAverage12",
+                          "MovingAverage22",
+                          "MovingAverage32",
+                          "BollingerBands2",
+                          "KeltnerChannel2",
+                          "Stocastic2",
+                          "MACD2",
+                          "CCI1",
+                          "DMI2",
+                          "Parabolic2",
+                          "RSI2",
+                          "Volitility2",
+                          "ADX2",
+                          "SwingSystem2",
+                          "VolumeandOI2",
+                          "KeyReversalDay2",
+                          "MomentumIndex2",
+                          "MoneyFlowIndicator2",
+                          "AndrewsLines2",
+                          "ActionReactionLines2",
+                          "Selectpoint52",
+                          "MovePoint42",
+                          "MovePoint32",
+                          "MovePoint22",
+                          "MovePoint12",
+                          "SetStop2",
+                          "DisplayStops2",
+                          "TopBottom3rdofLast52Weeks1",
+                          "ClearDDSPoints2"})
+        EXPECT_TRUE(form->Menus().Find(n)) << n;
+    EXPECT_NO_THROW(form->PopupMenu("Gruop6PopupMenu1"));
+    // The whole pass finds every item it names, with a chart in front and without.
+    EXPECT_NO_THROW(commands::UpdateMenuItems(*form));
+    ASSERT_TRUE(Open(Line("Test Item", "TST")));
+    EXPECT_NO_THROW(commands::UpdateMenuItems(*form));
+}
+
+// --- Keys and hidden items ---
+
+TEST_F(Commands, HiddenItemsKeepTheirShortcuts)
+{
+    Activate();
+    const std::pair<const char *, const char *> hidden[] = {{"ChartFont1", "Ctrl+Alt+F"},
+                                                            {"GIFfile1", "Ctrl+Alt+G"},
+                                                            {"Orlek1", "Alt+F6"},
+                                                            {"AstronomicalCalendar1", "Ctrl+Alt+A"},
+                                                            {"ClearStudies1", "Ctrl+Alt+X"},
+                                                            {"SendRotations1", "Ctrl+Alt+T"}};
+    for (const auto &[name, keys] : hidden) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(M(name).Visible());
+        int runs = 0;
+        M(name).OnClick = [&] { ++runs; };
+        QTest::keySequence(form.get(), QKeySequence(QString::fromLatin1(keys)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 1);
+    }
+}
+
+TEST_F(Commands, PageKeysPageTheChartInFront)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    Activate();
+    c->Chart1->setFocus();
+    QCoreApplication::processEvents();
+    const double max0 = c->Chart1->BottomAxis->Maximum();
+    const int page = c->Chart1->MaxPointsPerPage();
+    QTest::keyClick(c->Chart1, Qt::Key_PageDown);
+    EXPECT_DOUBLE_EQ(c->Chart1->BottomAxis->Maximum(), max0 - page);
+    QTest::keyClick(c->Chart1, Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(c->Chart1->BottomAxis->Minimum(), 0);
+    QTest::keyClick(c->Chart1, Qt::Key_PageUp);
+    EXPECT_DOUBLE_EQ(c->Chart1->BottomAxis->Minimum(), page);
+    QTest::keyClick(c->Chart1, Qt::Key_End);
+    EXPECT_DOUBLE_EQ(c->Chart1->BottomAxis->Maximum(), c->Bars->Count());
+    // The menu items do the same.
+    Trigger("FirstDate1");
+    EXPECT_DOUBLE_EQ(c->Chart1->BottomAxis->Minimum(), 0);
+}
+
+TEST_F(Commands, ExitByEscapeSavesEveryChartAndAHeldEscapeStillCancelsOneClose)
+{
+    TMDIChild *a = Open(Line("Alpha", "AAA"));
+    ASSERT_TRUE(a);
+    // Escape held while one chart closes on its own: it stays open and unsaved.
+    SetKeyOverrideForTesting(HeldKey::Escape, true);
+    QPointer<QWidget> subA = a->parentWidget();
+    subA->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(subA);
+    EXPECT_FALSE(subA->isHidden());
+    EXPECT_FALSE(FileExists(a->ChartIniName));
+    TMDIChild *b = Open(Line("Bravo", "BBB"));
+    ASSERT_TRUE(b);
+    const std::string iniA = a->ChartIniName, iniB = b->ChartIniName;
+    // Exit by its key, Escape still held while the charts close: every chart is saved.
+    Activate();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->Closing);
+    EXPECT_FALSE(form->ExitRunning);
+    EXPECT_EQ(form->MdiArea->subWindowList().size(), 0);
+    EXPECT_TRUE(FileExists(iniA));
+    EXPECT_TRUE(FileExists(iniB));
+    EXPECT_TRUE(form->isHidden());
+}
+
+// --- Window commands ---
+
+TEST_F(Commands, WindowListBringsItsChartToFrontAndShowsAmpersands)
+{
+    TMDIChild *a = Open(Line("S&P 500 Index", "SP"));
+    ASSERT_TRUE(a);
+    TMDIChild *b = Open(Line("Bravo", "BBB"));
+    ASSERT_TRUE(b);
+    QMenu *window = M("Window1").Submenu();
+    QAction *entry = nullptr;
+    for (QAction *x : window->actions())
+        if (x->text().contains(QStringLiteral("S&&P 500")))
+            entry = x;
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->MdiArea->activeSubWindow(), a->parentWidget());
+    // Tiling, cascading and stepping through the menu.
+    Trigger("WindowTileItem2");
+    EXPECT_EQ(a->parentWidget()->height(), b->parentWidget()->height());
+    EXPECT_NE(a->parentWidget()->x(), b->parentWidget()->x());
+    Trigger("WindowTileItem");
+    EXPECT_EQ(a->parentWidget()->width(), b->parentWidget()->width());
+    EXPECT_NE(a->parentWidget()->y(), b->parentWidget()->y());
+    M("SingleCharts1").SetChecked(false);
+    QWidget *before = form->MdiArea->activeSubWindow();
+    Trigger("NextChart1");
+    EXPECT_NE(form->MdiArea->activeSubWindow(), before);
+    Trigger("WindowCascadeItem");
+    EXPECT_NE(a->parentWidget()->pos(), b->parentWidget()->pos());
+}
+
+TEST_F(Commands, SingleChartsButtonRunsTheCommandAndTheMenuIsWhatIsSaved)
+{
+    M("SingleCharts1").SetChecked(false);
+    form->SingleChartButton->SetDown(false);
+    ASSERT_TRUE(Open(Line("Alpha", "AAA")));
+    ASSERT_TRUE(Open(Line("Bravo", "BBB")));
+    TMDIChild *front = Open(Line("Charlie", "CCC"));
+    ASSERT_TRUE(front);
+    form->SingleChartButton->Button()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(M("SingleCharts1").Checked());
+    EXPECT_TRUE(form->SingleChartButton->Down());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(form->MdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(form->MdiArea->subWindowList().front()->widget(), front);
+    // Turned off, it closes nothing; the button follows the menu option.
+    Trigger("SingleCharts1");
+    EXPECT_FALSE(form->SingleChartButton->Down());
+    EXPECT_EQ(form->MdiArea->subWindowList().size(), 1);
+    const std::string settings = form->SettingsIniPath();
+    form->close();
+    TIniFile ini(settings);
+    EXPECT_FALSE(ini.ReadBool("Params", "SingleChart", true));
+}
+
+// --- Display options ---
+
+TEST_F(Commands, ChartOptionsChangeTheChartInFront)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    TChartAxis *price = c->Chart1->RightAxis;
+    Trigger("LogScale1");
+    EXPECT_TRUE(price->Logarithmic());
+    EXPECT_TRUE(M("LogScale1").Checked());
+    EXPECT_TRUE(B("OvcSpeedButton3").Bold());
+    B("OvcSpeedButton3").Button()->click();
+    EXPECT_FALSE(price->Logarithmic());
+    // Candlesticks and line chart.
+    c->Bars->CandleStyle = csLine;
+    Trigger("Candlesticks1");
+    EXPECT_EQ(c->Bars->CandleStyle, csCandleStick);
+    EXPECT_TRUE(M("Candlesticks1").Checked());
+    Trigger("LineChart1");
+    EXPECT_EQ(c->Bars->CandleStyle, csLine);
+    Trigger("LineChart1");
+    EXPECT_EQ(c->Bars->CandleStyle, csCandleBar);
+    Trigger("InvertedPrices1");
+    EXPECT_TRUE(price->Inverted());
+    // Grid lines follow the option, on every chart.
+    M("GridLines1").SetChecked(false);
+    Trigger("GridLines1");
+    EXPECT_TRUE(c->Chart1->BottomAxis->Grid.Visible);
+    EXPECT_TRUE(price->Grid.Visible);
+    // Read-out settings and cursor lines.
+    Trigger("PriceUnits1");
+    EXPECT_EQ(form->DisplayFormat, 1);
+    EXPECT_TRUE(M("PriceUnits1").Checked());
+    Trigger("FollowTheCursor1");
+    EXPECT_EQ(form->StudyValues, 1);
+    Trigger("BothCursors1");
+    EXPECT_TRUE(VerticalCursorOn && HorizontalCursorOn);
+    Trigger("HorizontalCursor1");
+    EXPECT_TRUE(!VerticalCursorOn && HorizontalCursorOn);
+    // Bar width: the submenu checks the width when it opens.
+    Trigger("N4pixels1");
+    EXPECT_EQ(form->BarWidth, 4);
+    EXPECT_EQ(c->Bars->Pen.Width, 4);
+    emit M("BarWidth1").Submenu()->aboutToShow();
+    EXPECT_TRUE(M("N4pixels1").Checked());
+    EXPECT_FALSE(M("N1pixel1").Checked());
+    // Weekends reload every chart.
+    const int bars = c->Bars->Count();
+    Trigger("Weekends1");
+    EXPECT_TRUE(M("Weekends1").Checked());
+    EXPECT_GT(c->Bars->Count(), 0);
+    EXPECT_NE(c->Bars->Count(), bars);
+    // The options reach the settings when the main window closes.
+    Trigger("UseDST1");
+    const bool dst = form->IsDST;
+    const std::string settings = form->SettingsIniPath();
+    form->close();
+    TIniFile ini(settings);
+    EXPECT_TRUE(ini.ReadBool("Params", "GridLines", false));
+    EXPECT_TRUE(ini.ReadBool("Params", "Weekends", false));
+    EXPECT_EQ(ini.ReadInteger("Params", "BarWidth", 0), 4);
+    EXPECT_EQ(ini.ReadInteger("Params", "DisplayFormat", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Params", "StudyValues", 0), 1);
+    EXPECT_EQ(ini.ReadBool("Params", "IsDST", !dst), dst);
+}
+
+TEST_F(Commands, NeedsAChartOptionsDoNothingWithoutOne)
+{
+    M("ViewToolbar1").SetChecked(true);
+    Trigger("ViewToolbar1");
+    EXPECT_TRUE(M("ViewToolbar1").Checked());
+    M("GridLines1").SetChecked(false);
+    Trigger("GridLines1");
+    EXPECT_TRUE(M("GridLines1").Checked()); // Grid lines only toggle their check
+}
+
+TEST_F(Commands, ColourCommandsUseTheDialogAndTheSharedCustomColours)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    AtomicWriteFile(ProgramFile("CustomColor.txt"), "Keep=1\r\nColorA=00FF00\r\n");
+    QColor pick(0x40, 0x00, 0x40); // the dialog's black: stored as black
+    QColor seenSlotA;
+    SetModalDialogHook([&](QDialog &d) {
+        auto *cd = dynamic_cast<QColorDialog *>(&d);
+        if (!cd)
+            return int(QDialog::Rejected);
+        seenSlotA = QColorDialog::customColor(0);
+        cd->setCurrentColor(pick);
+        QColorDialog::setCustomColor(1, QColor(0x12, 0x34, 0x56));
+        return int(QDialog::Accepted);
+    });
+    form->BackgroundColor = 0x202020;
+    Trigger("Background1");
+    EXPECT_EQ(seenSlotA, QColor(0, 255, 0));
+    EXPECT_EQ(form->BackgroundColor, 0);
+    EXPECT_EQ(c->Chart1->BackWall.Color, 0);
+    EXPECT_EQ(c->Bars->Pen.Color, 0xFFFFFF);
+    std::string custom;
+    ASSERT_TRUE(ReadWholeFile(ProgramFile("CustomColor.txt"), custom));
+    EXPECT_NE(custom.find("Keep=1"), std::string::npos);
+    EXPECT_NE(custom.find("ColorB=563412"), std::string::npos);
+    EXPECT_NE(custom.find("ColorC=FFFFFFFF"), std::string::npos);
+    // A chosen up colour, drawn on the chart.
+    pick = QColor(0, 0, 255);
+    Trigger("UpBars2");
+    EXPECT_EQ(form->UpBarColor, 0xFF0000);
+    // Cancelled: the stored colours are applied again all the same.
+    SetModalDialogHook([](QDialog &) { return int(QDialog::Rejected); });
+    c->Bars->DownCloseColor = 0x123456;
+    Trigger("DownBars1");
+    EXPECT_EQ(c->Bars->DownCloseColor, form->DownBarColor);
+    // Background grabbed: the chart's plotting area shows black.
+    c->Chart1->Repaint();
+    const QImage img = c->Chart1->grab().toImage();
+    const TRect r = c->Chart1->ChartRect();
+    EXPECT_EQ(img.pixelColor(r.Left + 3, r.Top + 3), QColor(0, 0, 0));
+    // A chart showing TCI colours leaves the bar colours alone.
+    c->TCIOn = true;
+    const int up = form->UpBarColor;
+    Trigger("UpBars1");
+    EXPECT_EQ(form->UpBarColor, up);
+}
+
+TEST_F(Commands, FontDialogCancelledSwitchesTheChartFontOff)
+{
+    form->OstrelFont = true;
+    SetModalDialogHook([](QDialog &) { return int(QDialog::Rejected); });
+    form->Menu("ChartFont1")->Click();
+    EXPECT_FALSE(form->OstrelFont);
+    SetModalDialogHook([](QDialog &) { return int(QDialog::Accepted); });
+    form->Menu("ChartFont1")->Click();
+    EXPECT_TRUE(form->OstrelFont);
+}
+
+TEST_F(Commands, DeactivatedChartKeepsZoomLockedThroughPaints)
+{
+    TMDIChild *a = Open(Line("Alpha", "AAA"));
+    ASSERT_TRUE(a);
+    TMDIChild *b = Open(Line("Bravo", "BBB"));
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(a->Chart1->Zoom->Allow);
+    a->Chart1->Repaint();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(a->Chart1->Zoom->Allow);
+    b->Chart1->Repaint();
+    EXPECT_TRUE(b->Chart1->Zoom->Allow);
+}
+
+} // namespace
