@@ -467,3 +467,8 @@ std::string TMDIChild::ChildrenPeriodCode() const
         return "~Y";
     return {};
 }
+
+void TMDIChild::Reload()
+{
+    RecalcChart(qApp);
+}

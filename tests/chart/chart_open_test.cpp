@@ -2,11 +2,13 @@
 // of stored object, the one-time trend-line conversion, damaged counts and unsafe names.
 #include "chart/TMyCandleSeries.h"
 #include "chart/chart_names.h"
+#include "chart/kinds.h"
 #include "chart_test_support.h"
 #include "ui/mru.h"
 
 #include <QDir>
 #include <algorithm>
+#include <map>
 
 using namespace charting;
 
@@ -700,6 +702,36 @@ TEST_F(ChartWindowTest, DamagedCountsAreCapped)
     EXPECT_EQ(chart->FibPrices.Count, -1);
     EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
     EXPECT_TRUE(chart->Notes.empty());
+    // The close writes what the chart holds and erases only the sections the file has.
+    Close(chart);
+    TIniFile ini(P("ES.INI"));
+    EXPECT_EQ(ini.ReadInteger(S, "FIBTIMECOUNT", 0), 1000);
+    EXPECT_EQ(ini.ReadInteger(S, "ANDREWSLINESCOUNT", 0), 1000);
+}
+
+TEST_F(ChartWindowTest, EveryDamagedToolCountStillCloses)
+{
+    std::string keys;
+    for (const char *key :
+         {"FIBTIMECOUNT", "FIBTIME2COUNT", "FIBTIME3COUNT", "FIBPRICECOUNT", "FIBPRICEextCOUNT",
+          "ELLIOTTWAVECount", "FIBAPPCOUNT", "FIBATPCOUNT", "FIBEXTCOUNT", "ANDREWSLINESCOUNT"})
+        keys += std::string(key) + "=2147483647\r\n";
+    // A stale section past any count is erased too; another chart's sections are kept.
+    Put("ES.INI", Section(S, keys) + Section("EMINI SP FT1500", "Left=1\r\n") +
+                      Section("OTHER FT00", "Left=1\r\n"));
+    TMDIChild *chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    std::map<std::string, int> held;
+    for (const ToolKind &kind : ToolKinds())
+        held[kind.countKey] = kind.count(*chart);
+    Close(chart);
+    TIniFile ini(P("ES.INI"));
+    for (const auto &[key, count] : held) {
+        EXPECT_EQ(count, 1000) << key;
+        EXPECT_EQ(ini.ReadInteger(S, key, -5), count) << key;
+    }
+    EXPECT_FALSE(ini.SectionExists("EMINI SP FT1500"));
+    EXPECT_TRUE(ini.SectionExists("OTHER FT00"));
 }
 
 TEST_F(ChartWindowTest, NamesFromTheItemLineStayInTheProgramFolder)
