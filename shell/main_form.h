@@ -201,6 +201,8 @@ class TMainForm : public QMainWindow
     bool formShown_ = false;
     bool libraryLoadFailed_ = false;
     bool closeQueryDone_ = false;
+    // The font dialog's font before the user picks one (the system's normal font).
+    std::string systemFontText_;
     // The failure of the last reader binding, already shown to the user; empty when it bound.
     std::string bindFailure_;
     std::vector<unsigned> handledMessages_;

@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/library.h"
+#include "core/numbered_keys.h"
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
@@ -346,20 +347,8 @@ std::vector<TMainForm::ChildEntry> TMainForm::StoredChildren()
     // Only the entries that exist are visited, from the last down, so a damaged Count costs
     // nothing.
     TIniFile ini(SettingsIniPath());
-    const int count = ini.ReadInteger("Children", "Count", 0);
-    std::vector<int> indexes;
-    for (const std::string &key : ini.ReadSection("Children")) {
-        if (key.size() < 5 || !SameText(key.substr(0, 4), "Item"))
-            continue;
-        const std::string digits = key.substr(4);
-        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const int i = std::stoi(digits);
-        if (i < count && Format("Item%d", i) == "Item" + digits)
-            indexes.push_back(i);
-    }
-    std::sort(indexes.rbegin(), indexes.rend());
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    const std::vector<int> indexes =
+        NumberedKeys(ini, "Children", "Item", ini.ReadInteger("Children", "Count", 0));
     std::vector<ChildEntry> entries;
     for (int i : indexes)
         entries.push_back({ini.ReadString("Children", Format("Item%d", i), " "),

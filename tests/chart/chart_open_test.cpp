@@ -589,6 +589,31 @@ TEST_F(ChartWindowTest, OldTrendLinesAreConvertedOnlyOnce)
     EXPECT_EQ(ini.ReadString("EMINI SP TrLines279", "Line0", ""), "50000,1,50010,2,1");
 }
 
+TEST_F(ChartWindowTest, ConvertingOldTrendLinesKeepsEveryLineTheFileHolds)
+{
+    // More lines than a damaged count could ever make the opening read.
+    std::string lines = "Count=1500\r\n";
+    for (int i = 0; i < 1500; ++i)
+        lines += "Line" + std::to_string(i) + "=" + std::to_string(100 + i) + ",10," +
+                 std::to_string(105 + i) + ",20\r\n";
+    Put("ES.INI", Section("EMINI SP TrLines", lines));
+    TMDIChild *chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 1500);
+    Close(chart);
+    TIniFile ini(P("ES.INI"));
+    EXPECT_EQ(ini.ReadInteger("EMINI SP TrLines279", "Count", 0), 1500);
+    EXPECT_FALSE(ini.ReadString("EMINI SP TrLines279", "Line1499", "").empty());
+
+    // A damaged count converts the lines there are, no more.
+    Put("ES.INI", Section("EMINI SP TrLines", "Count=2147483647\r\nLine0=5,1,6,2\r\n"
+                                              "Line3=7,1,8,2\r\n"));
+    chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 2);
+    EXPECT_EQ(TIniFile(P("ES.INI")).ReadInteger("EMINI SP TrLines279", "Count", 0), 4);
+}
+
 TEST_F(ChartWindowTest, CurrentTrendLinesSkipEmptyEntriesWithoutGaps)
 {
     Put("ES.INI", Section("EMINI SP TrLines279", "Count=4\r\nLine0=0,10,5,20,1\r\n"

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -450,4 +452,28 @@ TEST(ExceptionBox, AddsTheFullStopTheApplicationBoxAdds)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ExceptionBoxText(c.message), c.shown) << c.message;
+}
+
+TEST_F(MainFormTest, TheChartFontIsTheSystemFontUntilOneIsPicked)
+{
+    InstallLibraries();
+    Start();
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    EXPECT_EQ(form->FontDialog1->currentFont().family(), system.family());
+    EXPECT_EQ(form->FontDialog1->currentFont().pointSize(), system.pointSize());
+    EXPECT_FALSE(form->FontDialog1->currentFont().italic());
+    CloseForm();
+    EXPECT_FALSE(TIniFile(P("zv175.INI")).ValueExists("Fonts", "Font"));
+
+    // A font the user picked is kept.
+    form.reset();
+    Start();
+    QFont picked = form->FontDialog1->currentFont();
+    picked.setPointSize(17);
+    form->FontDialog1->setCurrentFont(picked);
+    CloseForm();
+    form.reset();
+    Start();
+    EXPECT_EQ(form->FontDialog1->currentFont().pointSize(), 17);
+    CloseForm();
 }
