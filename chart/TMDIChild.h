@@ -70,6 +70,8 @@ class TMDIChild : public QWidget,
 
     // [Children] period code: "~I" with the minutes, "~D", "~W", "~M", "~Q", "~Y", or empty.
     std::string ChildrenPeriodCode() const override;
+    // The shell's refresh of every open chart: a full recalculation, bars read again.
+    void Reload() override;
 
     // Chart file names, every part made safe so that the name stays in the program folder:
     // program folder + portfolio + symbol part + period suffix + ".INI", and the text file of

@@ -3,6 +3,7 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "core/stringlist.h"
+#include "core/text.h"
 #include "kinds.h"
 
 namespace chart_ini
@@ -50,6 +51,21 @@ bool IsPlacedStudyKey(const std::string &key)
     return false;
 }
 
+// Whether `name` is a section of the tool list with this section format ("%s FT%02d") under the
+// chart section `chartSection`: the format's own spelling of the number at its end.
+bool IsListSection(const std::string &name, const std::string &format,
+                   const std::string &chartSection)
+{
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    const size_t width = name.size() - digits;
+    if (width == 0 || width > 9)
+        return false;
+    const int index = std::stoi(name.substr(digits));
+    return SameText(Format(format.c_str(), chartSection, index), name);
+}
+
 TDateTime DateAt(const std::vector<TDateTime> &dates, size_t i)
 {
     // A date array shorter than its objects means "no date" for the ones it does not reach.
@@ -64,12 +80,15 @@ void WriteToolList(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
     if (!kind)
         return;
     const std::string &format = kind->sectionFormat;
-    int previous = ini.ReadInteger(s, countKey, 0);
-    for (int i = 0; i < previous; ++i) {
-        try {
-            ini.EraseSection(Format(format.c_str(), s, i));
-        } catch (const std::exception &) {
-            // An old section that cannot be erased is left; the next one is tried.
+    // The list's old sections are the ones the file holds, whatever its count key says: a
+    // damaged count must neither cost a pass over billions of names nor leave sections behind.
+    for (const std::string &name : ini.ReadSections()) {
+        if (IsListSection(name, format, s)) {
+            try {
+                ini.EraseSection(name);
+            } catch (const std::exception &) {
+                // An old section that cannot be erased is left; the next one is tried.
+            }
         }
     }
     int count = 0;

@@ -21,6 +21,13 @@ std::string SymbolColumns(std::string_view line, size_t width)
     return std::string(line.substr(kFirst, width));
 }
 
+std::string WindowStateSymbol(std::string_view line, bool esignal)
+{
+    std::string column = TrimRight(SymbolColumns(line, esignal ? 10 : 6));
+    const size_t first = column.find_first_not_of(" @:*");
+    return first == std::string::npos ? std::string() : column.substr(first);
+}
+
 std::string SafeFileNamePart(std::string_view text)
 {
     std::string out(text);

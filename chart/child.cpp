@@ -13,6 +13,8 @@
 #include "ui/formstate.h"
 #include "ui/menu.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -95,7 +97,7 @@ TMDIChild::TMDIChild(TMainForm *Owner) : QWidget(nullptr), owner_(Owner)
 
     // The form-state store: <portfolio><symbol columns><period>[.INI] in the program folder.
     const std::string line = owner_ ? CurrentItemLine(*owner_) : std::string();
-    std::string name = SafeFileNamePart(TrimRight(SymbolColumns(line, DataType == 12 ? 10 : 6)));
+    std::string name = SafeFileNamePart(WindowStateSymbol(line, DataType == 12));
     if (owner_ && owner_->PeriodChange) {
         owner_->PeriodChange = false;
         name += SafeFileNamePart(owner_->OldPeriod);
@@ -205,6 +207,7 @@ void TMDIChild::BuildComponents()
     ScrollBar1->setObjectName(QStringLiteral("ScrollBar1"));
     ScrollBar1->setPageStep(3000);
     ScrollBar1->setSingleStep(300);
+    ScrollBar1->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(ScrollBar1);
 
     DDSAnnotationCallout = Chart1->AddTool<TAnnotationTool>();
@@ -359,6 +362,11 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
     QMdiSubWindow *sub = area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(::ToQString(itemText));
+    // The size the window gets back when it is restored: while the other charts are
+    // maximised the new one opens maximised too, and without this it would restore to its
+    // smallest size. A stored placement replaces it when the window is shown.
+    const QSize room = area->viewport()->size();
+    sub->resize(std::max(room.width() * 2 / 3, 480), std::max(room.height() * 2 / 3, 320));
     area->setUpdatesEnabled(true);
 
     // Activation of the MDI children drives each chart's activate and deactivate handlers.
@@ -439,6 +447,10 @@ void TMDIChild::closeEvent(QCloseEvent *e)
 
 bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
 {
+    // The scroll bar takes the focus when clicked and hands it to the chart at once, so that
+    // the keys keep reaching the chart.
+    if (watched == ScrollBar1 && event->type() == QEvent::FocusIn)
+        ScrollBar1Enter();
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
         int key = k->key();
@@ -468,4 +480,9 @@ std::string TMDIChild::ChildrenPeriodCode() const
     if (Yearly)
         return "~Y";
     return {};
+}
+
+void TMDIChild::Reload()
+{
+    RecalcChart(qApp);
 }

@@ -7,6 +7,7 @@
 #include "TMyCandleSeries.h"
 #include "chart_names.h"
 #include "core/files.h"
+#include "core/numbered_keys.h"
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
@@ -391,15 +392,17 @@ void TMDIChild::ConvertOldTrendLines()
     const int count = ini.ReadInteger(oldSection, "Count", -1);
     if (count <= -1)
         return;
-    const int n = CappedCount(count);
+    // Every line the old section holds is converted, whatever its count says: the file keeps
+    // them all, and a damaged count costs nothing.
+    const std::vector<int> lines = NumberedKeys(ini, oldSection, "Line", count);
+    const int n = lines.empty() ? 0 : lines.front() + 1;
     // Marks the old section as converted before anything else, so it is converted only once.
     ini.WriteInteger(oldSection, "Count", -1);
-    for (int j = 0; j < n; ++j) {
-        const auto fields =
-            SplitCommaList(ini.ReadString(oldSection, Format("Line%d", j), "0,0,0,0,0"));
+    for (auto j = lines.rbegin(); j != lines.rend(); ++j) {
+        const auto fields = SplitCommaList(ini.ReadString(oldSection, Format("Line%d", *j), ""));
         const double a = CommaListNumber(fields, 0), b = CommaListNumber(fields, 1);
         const double c = CommaListNumber(fields, 2), d = CommaListNumber(fields, 3);
-        ini.WriteString(section, Format("Line%d", j),
+        ini.WriteString(section, Format("Line%d", *j),
                         Format("%f,%f,%f,%f,%f", a + 1, b, c + 1, d, 1.0));
     }
     ini.WriteInteger(section, "Count", n);
@@ -409,10 +412,14 @@ void TMDIChild::ReadTrendLines()
 {
     TIniFile &ini = *ChartIni;
     const std::string section = Format("%s %s", TrimRight(IniSection), "TrLines279");
-    const int count = CappedCount(ini.ReadInteger(section, "Count", 0));
+    // Every stored line is read (the save writes back what was read), bounded by the keys the
+    // section holds rather than by its count.
+    const std::vector<int> stored =
+        NumberedKeys(ini, section, "Line", ini.ReadInteger(section, "Count", 0));
     LineStartDates.clear();
     LineEndDates.clear();
-    for (int k = 0; k < count; ++k) {
+    for (auto line = stored.rbegin(); line != stored.rend(); ++line) {
+        const int k = *line;
         const auto fields =
             SplitCommaList(ini.ReadString(section, Format("Line%d", k), "0,0,0,0,0"));
         const double x1 = CommaListNumber(fields, 0), y1 = CommaListNumber(fields, 1);

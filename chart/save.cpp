@@ -163,10 +163,7 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
     // The window-state store: <portfolio><symbol column><period suffix>[.INI].
     const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
     {
-        std::string column =
-            TrimRight(SymbolColumns(ChartName, DataType == kEsignalDataType ? 10 : 6));
-        const size_t first = column.find_first_not_of(" @:*");
-        column = first == std::string::npos ? std::string() : column.substr(first);
+        const std::string column = WindowStateSymbol(ChartName, DataType == kEsignalDataType);
         std::string name = SafeFileNamePart(column) + SafeFileNamePart(PeriodSuffix);
         if (name.find('.') == std::string::npos)
             name += ".INI";

@@ -378,7 +378,6 @@ void TMainForm::FormCloseQuery(bool &canClose)
     if (!libraryLoadFailed_)
         Guarded([&] { SaveComboBox(); });
     QApplication::restoreOverrideCursor();
-    Guarded([&] { ItemList.reset(); });
     {
         TIniFile ini(SettingsIniPath());
         try {
@@ -396,6 +395,17 @@ void TMainForm::FormCloseQuery(bool &canClose)
             child->close();
         ProcessMessages();
     }
+    // A chart that stayed open (its save failed and it said so) still uses the item list, the
+    // reader and the libraries: the exit stops here instead of freeing them under it.
+    bool chartOpen = false;
+    for (QMdiSubWindow *child : MDIChildren())
+        chartOpen = chartOpen || !child->isHidden();
+    if (chartOpen) {
+        canClose = false;
+        Closing = false;
+        return;
+    }
+    Guarded([&] { ItemList.reset(); });
     Guarded([&] {
         ReaderTable = TReaderTable{};
         FreeLibrary(ReaderLibrary);
@@ -435,7 +445,11 @@ void TMainForm::closeEvent(QCloseEvent *e)
     Guarded([&] {
         TIniFile store(ProgramFile(kFormStateStore));
         SaveFormState(*this, store, "TMainForm");
-        store.WriteString("Fonts", "Font", FromQString(FontDialog1->currentFont().toString()));
+        // The font is kept once the user has picked one; the system's font is not made a
+        // stored choice.
+        const std::string font = FromQString(FontDialog1->currentFont().toString());
+        if (font != systemFontText_ || store.ValueExists("Fonts", "Font"))
+            store.WriteString("Fonts", "Font", font);
     });
     OvcFormState1SaveState();
     FormClose();

@@ -188,8 +188,6 @@ class TMainForm : public QMainWindow
     const std::vector<unsigned> &HandledMessages() const { return handledMessages_; }
     // Test hook: called in place of OpenChartWindow when set.
     std::function<void(const std::string &)> OpenChartWindowHook;
-    // Test hook: how often every open chart was asked to reload.
-    int ChartRefreshRequests() const { return chartRefreshRequests_; }
 
   protected:
     bool event(QEvent *e) override;
@@ -225,14 +223,19 @@ class TMainForm : public QMainWindow
     QMetaObject::Connection activeFormConnections_[2];
     bool libraryLoadFailed_ = false;
     bool closeQueryDone_ = false;
+    // The font dialog's font before the user picks one (the system's normal font).
+    std::string systemFontText_;
+    // The failure of the last reader binding, already shown to the user; empty when it bound.
+    std::string bindFailure_;
     std::vector<unsigned> handledMessages_;
-    int chartRefreshRequests_ = 0;
     // [Children] entries whose chart failed to reopen at resume: written back at close so that
     // one failure does not lose them.
     struct ChildEntry {
         std::string item, period;
     };
     std::vector<ChildEntry> unopenedChildren_;
+    // The [Children] entries of the settings, from the last index down.
+    std::vector<ChildEntry> StoredChildren();
 };
 
 // The application's main window (one per program).

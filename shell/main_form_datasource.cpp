@@ -1,10 +1,12 @@
 // The data source of the main window: binding the reader of the data type, the item list and
 // the item combo box, the posted start-up steps and the data-type, data-folder, select and UA
 // commands.
+#include "chart_window.h"
 #include "core/error.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/library.h"
+#include "core/numbered_keys.h"
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
@@ -24,8 +26,10 @@
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <type_traits>
 
 namespace
@@ -98,6 +102,7 @@ void TMainForm::RunCommand(void (TMainForm::*command)())
 
 void TMainForm::BindReader()
 {
+    bindFailure_.clear();
     try {
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
@@ -143,6 +148,7 @@ void TMainForm::BindReader()
                 t.DoStartUp();
         }
     } catch (const std::exception &e) {
+        bindFailure_ = e.what();
         ShowException(e);
         throw;
     }
@@ -182,10 +188,13 @@ void TMainForm::LoadItemList()
             ReaderTable.ASCIIparams(AsciiFormat, AsciiExtension, AsciiType, AsciiSym ? 1 : 0,
                                     AsciiTime, AsciiIntraday);
     }
-    // A reader that could not be bound lists nothing; say why instead of calling through null.
+    // A reader that could not be bound lists nothing; say why instead of calling through null:
+    // the binding's own failure when there was one.
     if (!ReaderTable.ReadMaster)
-        throw Exception(DataTypeAvailable(DataType) ? "Unable to load:  " + ReaderLibraryName + " "
-                                                    : DataTypeNotAvailableMessage(DataType));
+        throw Exception(!bindFailure_.empty() ? bindFailure_
+                        : DataTypeAvailable(DataType)
+                            ? "Unable to load:  " + ReaderLibraryName + " "
+                            : DataTypeNotAvailableMessage(DataType));
     const TReaderTable &t = ReaderTable;
     auto addLines = [&](int count, bool wide) {
         for (int n = 0; n < count; ++n) {
@@ -333,42 +342,76 @@ void TMainForm::OnFirstRun()
     ToolButton1Click();
 }
 
+std::vector<TMainForm::ChildEntry> TMainForm::StoredChildren()
+{
+    // Only the entries that exist are visited, from the last down, so a damaged Count costs
+    // nothing.
+    TIniFile ini(SettingsIniPath());
+    const std::vector<int> indexes =
+        NumberedKeys(ini, "Children", "Item", ini.ReadInteger("Children", "Count", 0));
+    std::vector<ChildEntry> entries;
+    for (int i : indexes)
+        entries.push_back({ini.ReadString("Children", Format("Item%d", i), " "),
+                           ini.ReadString("Children", Format("Per%d", i), "~D")});
+    return entries;
+}
+
 void TMainForm::OnResumeSession()
 {
     ProcessMessages();
     repaint();
+    OpenPending = false;
+    unopenedChildren_.clear();
+    std::vector<ChildEntry> stored;
+    bool noEntries = true;
+    try {
+        stored = StoredChildren();
+        noEntries = TIniFile(SettingsIniPath()).ReadInteger("Children", "Count", 0) == 0;
+    } catch (const std::exception &e) {
+        ShowException(e);
+    }
+    // Until the charts are open again every entry is kept, so a data folder that is away for a
+    // while (an unmounted drive) loses none of them.
+    unopenedChildren_ = stored;
+    // Start-up has shown why the reader could not be bound; there is nothing to list or reopen.
+    if (!ReaderTable.ReadMaster && !bindFailure_.empty()) {
+        Busy = false;
+        return;
+    }
     {
         WaitCursor wait;
         LoadItemList();
     }
-    OpenPending = false;
     unopenedChildren_.clear();
     try {
-        TIniFile ini(SettingsIniPath());
-        const int count = ini.ReadInteger("Children", "Count", 0);
-        if (count == 0)
+        if (noEntries)
             ComboBox1->showPopup();
-        for (int i = count - 1; i >= 0; --i) {
+        for (const ChildEntry &entry : stored) {
             if (Closing)
                 break;
             if (OpenPending)
                 ProcessMessages();
             OpenPending = true;
-            const std::string item = ini.ReadString("Children", Format("Item%d", i), " ");
-            const std::string period = ini.ReadString("Children", Format("Per%d", i), "~D");
-            PendingPeriod = period;
-            int index = ComboBox1->findText(ToQString(TrimRight(item)), Qt::MatchFixedString);
+            PendingPeriod = entry.period;
+            int index = ComboBox1->findText(ToQString(TrimRight(entry.item)), Qt::MatchFixedString);
             ComboBox1->setCurrentIndex(index);
-            if (index < 0)
+            // A chart that cannot be reopened (no longer among the items, or failing) is kept
+            // for the next start; the others still open.
+            if (index < 0) {
+                unopenedChildren_.push_back(entry);
                 continue;
-            // One chart that cannot be reopened is reported and kept for the next start; the
-            // others still open.
+            }
+            const QString caption = ComboBox1->itemText(index);
             try {
                 ComboBox1Click();
             } catch (const std::exception &e) {
                 ShowException(e);
-                unopenedChildren_.push_back({item, period});
             }
+            bool opened = false;
+            for (QMdiSubWindow *child : MDIChildren())
+                opened = opened || child->windowTitle() == caption;
+            if (!opened)
+                unopenedChildren_.push_back(entry);
         }
     } catch (const std::exception &e) {
         ShowException(e);
@@ -540,8 +583,18 @@ void TMainForm::UADataUpdate1Click()
 
 void TMainForm::RefreashallOpenwindows1Click()
 {
-    // Each chart window reloads its bars itself once it exists; until then this is only noted.
-    ++chartRefreshRequests_;
+    // From the last window to the first; a window may close while the one before reloads.
+    std::vector<QMdiSubWindow *> children = MDIChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QPointer<QMdiSubWindow> child = *it;
+        ProcessMessages();
+        if (Closing)
+            break;
+        if (!child)
+            continue;
+        if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
+            chart->Reload();
+    }
 }
 
 void TMainForm::GETDataDir1Click()

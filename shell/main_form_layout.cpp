@@ -9,6 +9,7 @@
 #include "ui/statusbar.h"
 
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -20,8 +21,10 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
-namespace {
+namespace
+{
 // "Name|Caption|Shortcut|flags"; flags h = hidden, d = disabled; ">" opens a submenu, "<"
 // closes it, "-" is a separator.
 const char *const kMainMenu[] = {
@@ -311,28 +314,40 @@ struct ButtonSpec {
     bool separatorBefore;
 };
 
-const ButtonSpec kChartPage[] = {
-    {"OvcSpeedButton1", "Print Chart", false},   {"OvcSpeedButton2", "3D  Chart", true},
-    {"OvcSpeedButton3", "Log Scale", false},     {"OvcSpeedButton4", "Candle- sticks", false},
-    {"OvcSpeedButton36", "Line Chart", false},   {"OvcSpeedButton5", "Invert Prices", false},
-    {"OvcSpeedButton12", "No Cursor", true},     {"OvcSpeedButton13", "Vertical Cursor", false},
-    {"OvcSpeedButton14", "Horizontal Cursor", false}, {"OvcSpeedButton15", "Both Cursors", false},
-    {"OvcSpeedButton16", "Grid Lines", true}};
+const ButtonSpec kChartPage[] = {{"OvcSpeedButton1", "Print Chart", false},
+                                 {"OvcSpeedButton2", "3D  Chart", true},
+                                 {"OvcSpeedButton3", "Log Scale", false},
+                                 {"OvcSpeedButton4", "Candle- sticks", false},
+                                 {"OvcSpeedButton36", "Line Chart", false},
+                                 {"OvcSpeedButton5", "Invert Prices", false},
+                                 {"OvcSpeedButton12", "No Cursor", true},
+                                 {"OvcSpeedButton13", "Vertical Cursor", false},
+                                 {"OvcSpeedButton14", "Horizontal Cursor", false},
+                                 {"OvcSpeedButton15", "Both Cursors", false},
+                                 {"OvcSpeedButton16", "Grid Lines", true}};
 const ButtonSpec kPeriodPage[] = {
-    {"OvcSpeedButton6", "Print Chart", false},   {"OvcSpeedButton7", "Daily  Chart ", true},
-    {"OvcSpeedButton8", "Weekly Chart", false},  {"OvcSpeedButton9", "Monthly Chart", false},
+    {"OvcSpeedButton6", "Print Chart", false},      {"OvcSpeedButton7", "Daily  Chart ", true},
+    {"OvcSpeedButton8", "Weekly Chart", false},     {"OvcSpeedButton9", "Monthly Chart", false},
     {"OvcSpeedButton10", "Quarterly Chart", false}, {"OvcSpeedButton11", "Yearly Chart", false},
     {"OvcSpeedButton42", "FIB Time", true}};
-const ButtonSpec kStudiesPage[] = {
-    {"OvcSpeedButton21", "Print Chart", false},  {"OvcSpeedButton22", "TC  Index", false},
-    {"OvcSpeedButton23", "JOLV System", false},  {"OvcSpeedButton24", "ZARVO PLUS", false},
-    {"OvcSpeedButton38", "PARA ZARVO+", false},  {"OvcSpeedButton34", "TCI System", false},
-    {"OvcSpeedButton35", "DDS", false},          {"OvcSpeedButton25", "JOLV Projection", false},
-    {"OvcSpeedButton27", "Moving Averages", false}, {"OvcSpeedButton26", "Channels", false},
-    {"OvcSpeedButton28", "Osc.", false},         {"OvcSpeedButton30", "Voskar Systems", false},
-    {"OvcSpeedButton29", "Misc.", false},        {"OvcSpeedButton33", "Line Studies", false},
-    {"OvcSpeedButton39", "FIB Time", false},     {"OvcSpeedButton40", "FIB PriceRet", false},
-    {"OvcSpeedButton41", "FIB PriceExt", false}, {"OvcSpeedButton43", "FIB APP", false}};
+const ButtonSpec kStudiesPage[] = {{"OvcSpeedButton21", "Print Chart", false},
+                                   {"OvcSpeedButton22", "TC  Index", false},
+                                   {"OvcSpeedButton23", "JOLV System", false},
+                                   {"OvcSpeedButton24", "ZARVO PLUS", false},
+                                   {"OvcSpeedButton38", "PARA ZARVO+", false},
+                                   {"OvcSpeedButton34", "TCI System", false},
+                                   {"OvcSpeedButton35", "DDS", false},
+                                   {"OvcSpeedButton25", "JOLV Projection", false},
+                                   {"OvcSpeedButton27", "Moving Averages", false},
+                                   {"OvcSpeedButton26", "Channels", false},
+                                   {"OvcSpeedButton28", "Osc.", false},
+                                   {"OvcSpeedButton30", "Voskar Systems", false},
+                                   {"OvcSpeedButton29", "Misc.", false},
+                                   {"OvcSpeedButton33", "Line Studies", false},
+                                   {"OvcSpeedButton39", "FIB Time", false},
+                                   {"OvcSpeedButton40", "FIB PriceRet", false},
+                                   {"OvcSpeedButton41", "FIB PriceExt", false},
+                                   {"OvcSpeedButton43", "FIB APP", false}};
 const ButtonSpec kZarvoPage[] = {
     {"OvcSpeedButton32", "Print Chart", false}, {"OvcSpeedButton17", "IMT", false},
     {"OvcSpeedButton18", "MDM", false},         {"OvcSpeedButton19", "LNG", false},
@@ -345,21 +360,20 @@ struct ToolSpec {
     bool separatorBefore;
     bool hidden;
 };
-const ToolSpec kToolBar[] = {
-    {"ToolButton6", "Type", "Data Type", false, false},
-    {"ToolButton20", "Folder", "Data Folder", false, false},
-    {"ToolButton1", "Select", "Select Items", false, false},
-    {"ToolButton21", "Portfolio", "Portfolio Manager", false, false},
-    {"ToolButton2", "Print", "Print", true, false},
-    {"ToolButton8", "Cascade", "Cascade", true, false},
-    {"ToolButton10", "Tile H", "Tile Horizontally", false, false},
-    {"ToolButton11", "Tile V", "Tile Vertically", false, false},
-    {"ToolButton13", "Prev", "Previous Chart", false, false},
-    {"ToolButton12", "Next", "Next Chart", false, false},
-    {"ToolButton18", "PgDn", "Page Down", false, true},
-    {"ToolButton19", "PgUp", "Page Up", false, true},
-    {"SingleChartButton", "Single", "Single Charts", true, false},
-    {"ToolButton5", "Exit", "Exit", true, false}};
+const ToolSpec kToolBar[] = {{"ToolButton6", "Type", "Data Type", false, false},
+                             {"ToolButton20", "Folder", "Data Folder", false, false},
+                             {"ToolButton1", "Select", "Select Items", false, false},
+                             {"ToolButton21", "Portfolio", "Portfolio Manager", false, false},
+                             {"ToolButton2", "Print", "Print", true, false},
+                             {"ToolButton8", "Cascade", "Cascade", true, false},
+                             {"ToolButton10", "Tile H", "Tile Horizontally", false, false},
+                             {"ToolButton11", "Tile V", "Tile Vertically", false, false},
+                             {"ToolButton13", "Prev", "Previous Chart", false, false},
+                             {"ToolButton12", "Next", "Next Chart", false, false},
+                             {"ToolButton18", "PgDn", "Page Down", false, true},
+                             {"ToolButton19", "PgUp", "Page Up", false, true},
+                             {"SingleChartButton", "Single", "Single Charts", true, false},
+                             {"ToolButton5", "Exit", "Exit", true, false}};
 } // namespace
 
 void TMainForm::BuildComponents()
@@ -384,6 +398,9 @@ void TMainForm::BuildComponents()
     StatusBar->SetText(0, " F1 for Help");
     FontDialog1 = new QFontDialog(this);
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
+    // Until the user picks a font, the charts use the system's normal font.
+    FontDialog1->setCurrentFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    systemFontText_ = FromQString(FontDialog1->currentFont().toString());
 }
 
 void TMainForm::BuildMenus()
@@ -391,7 +408,8 @@ void TMainForm::BuildMenus()
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     menus_.Build(menuBar(), kMainMenu, this);
     // The portfolio list follows New Portfolio; the recent charts close the Windows menu.
-    OvcMenuMRU2 = new TMenuMRU(Menu("PortfolioManager1")->Submenu(), 25, TMenuMRU::AddAt::Top, this);
+    OvcMenuMRU2 =
+        new TMenuMRU(Menu("PortfolioManager1")->Submenu(), 25, TMenuMRU::AddAt::Top, this);
     OvcMenuMRU1 = new TMenuMRU(Menu("Window1")->Submenu(), 20, TMenuMRU::AddAt::Bottom, this);
     for (const PopupSpec &p : kPopups) {
         auto *popup = new QMenu(this);

@@ -2,11 +2,13 @@
 // of stored object, the one-time trend-line conversion, damaged counts and unsafe names.
 #include "chart/TMyCandleSeries.h"
 #include "chart/chart_names.h"
+#include "chart/kinds.h"
 #include "chart_test_support.h"
 #include "ui/mru.h"
 
 #include <QDir>
 #include <algorithm>
+#include <map>
 
 using namespace charting;
 
@@ -587,6 +589,31 @@ TEST_F(ChartWindowTest, OldTrendLinesAreConvertedOnlyOnce)
     EXPECT_EQ(ini.ReadString("EMINI SP TrLines279", "Line0", ""), "50000,1,50010,2,1");
 }
 
+TEST_F(ChartWindowTest, ConvertingOldTrendLinesKeepsEveryLineTheFileHolds)
+{
+    // More lines than a damaged count could ever make the opening read.
+    std::string lines = "Count=1500\r\n";
+    for (int i = 0; i < 1500; ++i)
+        lines += "Line" + std::to_string(i) + "=" + std::to_string(100 + i) + ",10," +
+                 std::to_string(105 + i) + ",20\r\n";
+    Put("ES.INI", Section("EMINI SP TrLines", lines));
+    TMDIChild *chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 1500);
+    Close(chart);
+    TIniFile ini(P("ES.INI"));
+    EXPECT_EQ(ini.ReadInteger("EMINI SP TrLines279", "Count", 0), 1500);
+    EXPECT_FALSE(ini.ReadString("EMINI SP TrLines279", "Line1499", "").empty());
+
+    // A damaged count converts the lines there are, no more.
+    Put("ES.INI", Section("EMINI SP TrLines", "Count=2147483647\r\nLine0=5,1,6,2\r\n"
+                                              "Line3=7,1,8,2\r\n"));
+    chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 2);
+    EXPECT_EQ(TIniFile(P("ES.INI")).ReadInteger("EMINI SP TrLines279", "Count", 0), 4);
+}
+
 TEST_F(ChartWindowTest, CurrentTrendLinesSkipEmptyEntriesWithoutGaps)
 {
     Put("ES.INI", Section("EMINI SP TrLines279", "Count=4\r\nLine0=0,10,5,20,1\r\n"
@@ -700,6 +727,36 @@ TEST_F(ChartWindowTest, DamagedCountsAreCapped)
     EXPECT_EQ(chart->FibPrices.Count, -1);
     EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
     EXPECT_TRUE(chart->Notes.empty());
+    // The close writes what the chart holds and erases only the sections the file has.
+    Close(chart);
+    TIniFile ini(P("ES.INI"));
+    EXPECT_EQ(ini.ReadInteger(S, "FIBTIMECOUNT", 0), 1000);
+    EXPECT_EQ(ini.ReadInteger(S, "ANDREWSLINESCOUNT", 0), 1000);
+}
+
+TEST_F(ChartWindowTest, EveryDamagedToolCountStillCloses)
+{
+    std::string keys;
+    for (const char *key :
+         {"FIBTIMECOUNT", "FIBTIME2COUNT", "FIBTIME3COUNT", "FIBPRICECOUNT", "FIBPRICEextCOUNT",
+          "ELLIOTTWAVECount", "FIBAPPCOUNT", "FIBATPCOUNT", "FIBEXTCOUNT", "ANDREWSLINESCOUNT"})
+        keys += std::string(key) + "=2147483647\r\n";
+    // A stale section past any count is erased too; another chart's sections are kept.
+    Put("ES.INI", Section(S, keys) + Section("EMINI SP FT1500", "Left=1\r\n") +
+                      Section("OTHER FT00", "Left=1\r\n"));
+    TMDIChild *chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    std::map<std::string, int> held;
+    for (const ToolKind &kind : ToolKinds())
+        held[kind.countKey] = kind.count(*chart);
+    Close(chart);
+    TIniFile ini(P("ES.INI"));
+    for (const auto &[key, count] : held) {
+        EXPECT_EQ(count, 1000) << key;
+        EXPECT_EQ(ini.ReadInteger(S, key, -5), count) << key;
+    }
+    EXPECT_FALSE(ini.SectionExists("EMINI SP FT1500"));
+    EXPECT_TRUE(ini.SectionExists("OTHER FT00"));
 }
 
 TEST_F(ChartWindowTest, NamesFromTheItemLineStayInTheProgramFolder)

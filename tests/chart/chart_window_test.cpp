@@ -3,9 +3,11 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart_test_support.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTest>
 
 #include <map>
 
@@ -67,7 +69,12 @@ TEST_F(ChartWindowTest, FormStateStoreName)
          "P1ES~W.INI"},
         {"a symbol with a point keeps its name", ItemLine("BERKSHIRE", "BRK.A"), "", "", "", false,
          "BRK.A"},
-        {"leading @ stays in the store name", ItemLine("X", "@ES"), "", "", "", false, "@ES.INI"},
+        // The close writes the window state without these leading signs; the opening reads it
+        // under the same name.
+        {"leading @", ItemLine("X", "@ES"), "", "", "", false, "ES.INI"},
+        {"leading :", ItemLine("X", ":ES"), "", "", "", false, "ES.INI"},
+        {"leading *", ItemLine("X", "*@ES"), "P1", "~W", "", false, "P1ES~W.INI"},
+        {"leading blank", ItemLine("X", " ES"), "", "", "", false, "ES.INI"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -82,6 +89,53 @@ TEST_F(ChartWindowTest, FormStateStoreName)
         EXPECT_EQ(chart.FormStateFile, ProgramFile(c.file));
         EXPECT_FALSE(form->PeriodChange);
     }
+}
+
+TEST_F(ChartWindowTest, WindowStateComesBackForASymbolWithLeadingSigns)
+{
+    const std::string line = ItemLine("CORN", "@C");
+    TMDIChild *chart = Open(line);
+    ASSERT_NE(chart, nullptr);
+    QWidget *window = chart->parentWidget();
+    window->showNormal();
+    window->setGeometry(37, 41, 520, 330);
+    const QRect placed = window->geometry();
+    Close(chart);
+    EXPECT_TRUE(FileExists(P("C.INI")));
+    chart = Open(line);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->parentWidget()->geometry(), placed);
+}
+
+TEST_F(ChartWindowTest, ClickingTheScrollBarLeavesTheKeysWithTheChart)
+{
+    TMDIChild *chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    QApplication::setActiveWindow(form.get());
+    chart->ScrollBar1->setVisible(true);
+    form->MdiArea->setActiveSubWindow(static_cast<QMdiSubWindow *>(chart->parentWidget()));
+    QCoreApplication::processEvents();
+    QTest::mouseClick(chart->ScrollBar1, Qt::LeftButton, {}, QPoint(4, 4));
+    chart->ScrollBar1->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), chart->Chart1);
+}
+
+TEST_F(ChartWindowTest, AChartOpenedWhileChartsAreMaximisedRestoresToAUsableSize)
+{
+    form->resize(1200, 800);
+    TMDIChild *first = Open(kLine);
+    ASSERT_NE(first, nullptr);
+    first->parentWidget()->showMaximized();
+    QCoreApplication::processEvents();
+    TMDIChild *second = Open(ItemLine("CORN", "C"));
+    ASSERT_NE(second, nullptr);
+    auto *sub = static_cast<QMdiSubWindow *>(second->parentWidget());
+    sub->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_GE(sub->width(), 400);
+    EXPECT_GE(sub->height(), 250);
+    EXPECT_GT(second->Chart1->height(), 100);
 }
 
 TEST_F(ChartWindowTest, CommodityAndIndustryRows)

@@ -108,10 +108,17 @@ DialogStep AcceptItems(std::function<void(QListWidget *)> change = {},
     };
 }
 
+// The captions of the charts reloaded, in order.
+std::vector<std::string> reloadedCharts;
+
 class FakeChart : public QLabel, public IChartWindow
 {
   public:
     std::string ChildrenPeriodCode() const override { return "~D"; }
+    void Reload() override
+    {
+        reloadedCharts.push_back(parentWidget()->windowTitle().toStdString());
+    }
 };
 
 Qmaster2Entry Csi(uint32_t vendor, uint32_t contract, const char *name, const char *symbol)
@@ -378,7 +385,7 @@ TEST_F(DataSourceTest, BindingFillsTheSlotsOfEachDataType)
     EXPECT_NE(ReaderLibrary, nullptr);
     EXPECT_EQ(filled(), "--------");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "ReadMaster is NULL");
+    EXPECT_EQ(boxes[0].text, "ReadMaster is NULL.");
     EXPECT_EQ(boxes[0].caption, "Orvanta");
 
     // A missing library; a code outside the table keeps the last name.
@@ -466,15 +473,42 @@ TEST_F(DataSourceTest, AsciiListingPassesTheStoredOptions)
     EXPECT_EQ(std::vector<int>(args(), args() + 6), (std::vector<int>{1, 1, 3, 0, 0, 0}));
 }
 
-TEST_F(DataSourceTest, ListingWithoutABoundReaderSaysWhy)
+TEST_F(DataSourceTest, AReaderThatCannotBeBoundIsReportedOnceWithItsCause)
 {
-    Start("[Params]\r\nDataType=3\r\n");
-    // Start-up showed the binding's failure, the resume step the listing's.
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "Unable to load:  RDTRACK.DLL ");
-    EXPECT_EQ(boxes[1].text, "Unable to load:  RDTRACK.DLL ");
-    EXPECT_EQ(boxes[1].caption, "Application Error");
-    EXPECT_EQ(Caption(), " ORVANTA Vintrel   TTD - ");
+    struct {
+        const char *type, *box, *caption;
+    } cases[] = {
+        {"3", "Unable to load:  RDTRACK.DLL ", " ORVANTA Vintrel   TTD - "},
+        // The library loads but lacks ReadMaster.
+        {"4", "ReadMaster is NULL.", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        boxes.clear();
+        form.reset();
+        Start(std::string("[Params]\r\nDataType=") + c.type +
+              "\r\n[Children]\r\nCount=1\r\nItem0=Corn  C\r\nPer0=~W\r\n");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_EQ(boxes[0].caption, "Orvanta");
+        if (c.caption) {
+            EXPECT_EQ(Caption(), c.caption);
+        }
+        // Listing says the same cause, not a load failure of a library that loaded.
+        boxes.clear();
+        try {
+            form->LoadItemList();
+            ADD_FAILURE() << "listed without a reader";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(std::string(e.what()) + (c.type[0] == '4' ? "." : ""), c.box);
+        }
+        // No chart could reopen: the entry is kept for the next start.
+        form->close();
+        TIniFile saved(P("ZV175.ini"));
+        EXPECT_EQ(saved.ReadInteger("Children", "Count", 0), 1);
+        EXPECT_EQ(saved.ReadString("Children", "Item0", ""), "Corn  C");
+        EXPECT_EQ(saved.ReadString("Children", "Per0", ""), "~W");
+    }
 }
 
 // --- First run ---
@@ -576,7 +610,7 @@ TEST_F(DataSourceTest, DataTypeChoicesBindTheirReaderOrReportWhy)
          nullptr,
          {"frmDataType"},
          {"Unable to load:  RDSYMF.DLL ", "Unable to load:  RDSYMF.DLL "}},
-        {4, 4, "RDFLINK.DLL", {"frmDataType"}, {"ReadMaster is NULL", "ReadMaster is NULL"}},
+        {4, 4, "RDFLINK.DLL", {"frmDataType"}, {"ReadMaster is NULL.", "ReadMaster is NULL"}},
     };
     for (const Case &c : cases) {
         Put(P(" was list.txt"), "Gold  GC\r\n");
@@ -920,25 +954,34 @@ TEST_F(DataSourceTest, UaDataUpdateDrivesTheProxyUntilItEnds)
         bool terminated;
         int refreshes;
     } cases[] = {
-        {nullptr, "Invalid class string", false, 0},
-        {"Registered=0\r\n", "Invalid class string", false, 0},
+        {nullptr, "Invalid class string.", false, 0},
+        {"Registered=0\r\n", "Invalid class string.", false, 0},
         {"Registered=1\r\nActivePolls=3\r\nCompleteAfter=2\r\n", nullptr, true, 1},
         {"Registered=1\r\nActivePolls=2\r\n", nullptr, true, 0},
         {"Registered=1\r\n", nullptr, true, 0},
         {"Registered=1\r\nActivePolls=2\r\nCompleteAfter=1\r\nFail=Terminate\r\n",
-         "CSIAutoProxy.Application.Terminate failed", false, 0},
+         "CSIAutoProxy.Application.Terminate failed.", false, 0},
         {"Registered=1\r\nActivePolls=2\r\nFail=IsComplete\r\n",
-         "CSIAutoProxy.Application.IsComplete failed", false, 0},
+         "CSIAutoProxy.Application.IsComplete failed.", false, 0},
     };
-    int refreshes = 0;
+    // Three open charts; "Corn" is in front, "Gold" was opened first and is at the back.
+    AddChart("Gold");
+    AddChart("Wheat");
+    AddChart("Corn");
+    std::vector<std::string> lastToFirst;
+    for (auto *child : form->MDIChildren())
+        lastToFirst.insert(lastToFirst.begin(), child->windowTitle().toStdString());
+    ASSERT_EQ(lastToFirst.size(), 3u);
     for (const Case &c : cases) {
         DeleteFile(state);
         if (c.state)
             Put(state, std::string("[Application]\r\n") + c.state);
         boxes.clear();
+        reloadedCharts.clear();
         form->Menu("UADataUpdate1")->Click();
-        refreshes += c.refreshes;
-        EXPECT_EQ(form->ChartRefreshRequests(), refreshes) << (c.state ? c.state : "none");
+        // A completed update reloads every open chart, from the last to the first.
+        EXPECT_EQ(reloadedCharts, c.refreshes ? lastToFirst : std::vector<std::string>{})
+            << (c.state ? c.state : "none");
         EXPECT_EQ(TIniFile(state).ReadBool("Application", "Terminated", false), c.terminated)
             << (c.state ? c.state : "none");
         if (c.box) {
@@ -1013,6 +1056,9 @@ TEST_F(DataSourceTest, ResumeReopensTheChartsBackToFrontInTheirPeriods)
             opened.push_back({item, form->PendingPeriod, form->OpenPending});
             if (extra)
                 extra(item);
+            QMdiSubWindow *w = form->MdiArea->addSubWindow(new FakeChart);
+            w->setWindowTitle(QString::fromStdString(item));
+            w->show();
         };
         form->show();
         QCoreApplication::processEvents();
@@ -1044,13 +1090,14 @@ TEST_F(DataSourceTest, ResumeReopensTheChartsBackToFrontInTheirPeriods)
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2].item, "Wheat  W");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Cannot open Gold");
+    EXPECT_EQ(boxes[0].text, "Cannot open Gold.");
     EXPECT_TRUE(form->isVisible());
     form->close();
     TIniFile saved(P("ZV175.ini"));
-    EXPECT_EQ(saved.ReadInteger("Children", "Count", 0), 1);
-    EXPECT_EQ(saved.ReadString("Children", "Item0", ""), "Gold  GC");
-    EXPECT_EQ(saved.ReadString("Children", "Per0", ""), "~Q");
+    // The two open charts first, then the one that could not open.
+    EXPECT_EQ(saved.ReadInteger("Children", "Count", 0), 3);
+    EXPECT_EQ(saved.ReadString("Children", "Item2", ""), "Gold  GC");
+    EXPECT_EQ(saved.ReadString("Children", "Per2", ""), "~Q");
 
     // No chart at the last close: the list drops down.
     form.reset();
@@ -1078,6 +1125,36 @@ TEST_F(DataSourceTest, ResumeWithNoItemsReopensNothing)
     EXPECT_EQ(boxes[0].caption, "ERROR");
     EXPECT_EQ(boxes[1].text, "No data found ");
     EXPECT_EQ(boxes[1].caption, "Application Error");
+}
+
+TEST_F(DataSourceTest, AMissingDataFolderAtStartKeepsTheOpenCharts)
+{
+    const std::string children =
+        "[Children]\r\nCount=2\r\nItem1=Corn  C\r\nPer1=~W\r\nItem0=Gold  GC\r\nPer0=~D\r\n";
+    Put(P("list.txt"), "Corn  C\r\nGold  GC\r\n");
+    Start("[Params]\r\nDataType=1\r\nDir=" + P("unmounted") + "\r\n" + children);
+    form->close();
+    TIniFile saved(P("ZV175.ini"));
+    EXPECT_EQ(saved.ReadInteger("Children", "Count", 0), 2);
+    EXPECT_EQ(saved.ReadString("Children", "Item1", ""), "Corn  C");
+    EXPECT_EQ(saved.ReadString("Children", "Per1", ""), "~W");
+    EXPECT_EQ(saved.ReadString("Children", "Item0", ""), "Gold  GC");
+}
+
+TEST_F(DataSourceTest, ADamagedChildrenCountVisitsOnlyTheEntriesThatExist)
+{
+    const std::string master = MasterFolder();
+    Put(P("list.txt"), "Corn  C\r\nGold  GC\r\n");
+    Put(P("ZV175.ini"), "[Params]\r\nDataType=1\r\nSingleChart=0\r\nDir=" + master +
+                            "\r\n[Children]\r\nCount=2147483647\r\nItem7=Corn  C\r\n"
+                            "Item0=Gold  GC\r\nItem-1=Corn  C\r\nItem01=Corn  C\r\n");
+    std::vector<std::string> opened;
+    form = std::make_unique<TMainForm>();
+    form->OpenChartWindowHook = [&](const std::string &item) { opened.push_back(item); };
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, (std::vector<std::string>{"Corn  C", "Gold  GC"}));
+    EXPECT_FALSE(form->Busy);
 }
 
 TEST_F(DataSourceTest, ComboClickWarnsOfCopiesInMultiChartMode)

@@ -4,6 +4,7 @@
 #include "shell/chart_window.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "ui/application.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
 
@@ -11,6 +12,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,6 +45,7 @@ class FakeChart : public QLabel, public IChartWindow
   public:
     explicit FakeChart(std::string code) : code_(std::move(code)) {}
     std::string ChildrenPeriodCode() const override { return code_; }
+    void Reload() override {}
 
   private:
     std::string code_;
@@ -348,10 +352,13 @@ TEST_F(MainFormTest, ChildrenAreWrittenFrontFirstWithTheirPeriods)
     QCoreApplication::processEvents();
     CloseForm();
     TIniFile ini(P("ZV175.ini"));
-    EXPECT_EQ(
-        KeysOf(P("ZV175.ini"), "Children"),
-        (std::vector<std::string>{"Count", "Item3", "Per3", "Item1", "Per1", "Item0", "Per0"}));
-    EXPECT_EQ(ini.ReadInteger("Children", "Count", 0), 4);
+    // The stored entry could not reopen (no reader for the data type here): it is kept behind
+    // the open charts.
+    EXPECT_EQ(KeysOf(P("ZV175.ini"), "Children"),
+              (std::vector<std::string>{"Count", "Item4", "Per4", "Item3", "Per3", "Item1", "Per1",
+                                        "Item0", "Per0"}));
+    EXPECT_EQ(ini.ReadInteger("Children", "Count", 0), 5);
+    EXPECT_EQ(ini.ReadString("Children", "Item4", ""), "old");
     EXPECT_EQ(ini.ReadString("Children", "Item0", ""), "Corn  C");
     EXPECT_EQ(ini.ReadString("Children", "Per0", ""), "~W");
     EXPECT_EQ(ini.ReadString("Children", "Per1", ""), "~I15");
@@ -429,4 +436,44 @@ TEST_F(MainFormTest, SavedPlacementNeverComesBackMinimised)
     update.WriteInteger("TMainForm", "ShowCmd", 3);
     form->OvcFormState1SaveState();
     EXPECT_EQ(update.ReadInteger("TMainForm", "ShowCmd", -1), 3);
+}
+
+TEST(ExceptionBox, AddsTheFullStopTheApplicationBoxAdds)
+{
+    struct {
+        const char *message, *shown;
+    } cases[] = {
+        {"ReadMaster is NULL", "ReadMaster is NULL."},
+        {"Unable to write\n/tmp/C.INI", "Unable to write\n/tmp/C.INI."},
+        {"Already ends.", "Already ends."},
+        {"Unable to load:  RDTRACK.DLL ", "Unable to load:  RDTRACK.DLL "},
+        {"Stop!", "Stop!"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExceptionBoxText(c.message), c.shown) << c.message;
+}
+
+TEST_F(MainFormTest, TheChartFontIsTheSystemFontUntilOneIsPicked)
+{
+    InstallLibraries();
+    Start();
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    EXPECT_EQ(form->FontDialog1->currentFont().family(), system.family());
+    EXPECT_EQ(form->FontDialog1->currentFont().pointSize(), system.pointSize());
+    EXPECT_FALSE(form->FontDialog1->currentFont().italic());
+    CloseForm();
+    EXPECT_FALSE(TIniFile(P("zv175.INI")).ValueExists("Fonts", "Font"));
+
+    // A font the user picked is kept.
+    form.reset();
+    Start();
+    QFont picked = form->FontDialog1->currentFont();
+    picked.setPointSize(17);
+    form->FontDialog1->setCurrentFont(picked);
+    CloseForm();
+    form.reset();
+    Start();
+    EXPECT_EQ(form->FontDialog1->currentFont().pointSize(), 17);
+    CloseForm();
 }

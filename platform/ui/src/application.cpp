@@ -5,12 +5,14 @@
 
 #include <QKeyEvent>
 
-namespace {
+namespace
+{
 std::string g_title = "Orvanta";
 ExceptionHandler g_handler;
 
-class KeyStateFilter : public QObject {
-public:
+class KeyStateFilter : public QObject
+{
+  public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -40,10 +42,19 @@ bool VarnakApplication::notify(QObject *receiver, QEvent *event)
     return false;
 }
 
-const std::string &ApplicationTitle() { return g_title; }
-void SetApplicationTitle(const std::string &title) { g_title = title; }
+const std::string &ApplicationTitle()
+{
+    return g_title;
+}
+void SetApplicationTitle(const std::string &title)
+{
+    g_title = title;
+}
 
-void SetApplicationExceptionHandler(ExceptionHandler handler) { g_handler = std::move(handler); }
+void SetApplicationExceptionHandler(ExceptionHandler handler)
+{
+    g_handler = std::move(handler);
+}
 
 void HandleApplicationException(const std::exception &e)
 {
@@ -53,7 +64,20 @@ void HandleApplicationException(const std::exception &e)
         ShowException(e);
 }
 
-void ShowException(const std::exception &e) { MessageBox(e.what(), g_title, MB_ICONSTOP); }
+std::string ExceptionBoxText(const std::string &message)
+{
+    // A message that ends in a letter, a digit or a closing sign gets its full stop; one that
+    // ends in a blank, a full stop or another punctuation mark below it is shown as it is.
+    std::string text = message;
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+void ShowException(const std::exception &e)
+{
+    MessageBox(ExceptionBoxText(e.what()), g_title, MB_ICONSTOP);
+}
 
 void ShowStepError(const std::exception &e)
 {
@@ -63,13 +87,17 @@ void ShowStepError(const std::exception &e)
     MessageBox(text, g_title, MB_ICONSTOP);
 }
 
-void ProcessMessages() { QCoreApplication::processEvents(); }
+void ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
 
 void InstallKeyStateTracking()
 {
     static bool installed = false;
     if (installed || !QCoreApplication::instance())
         return;
-    QCoreApplication::instance()->installEventFilter(new KeyStateFilter(QCoreApplication::instance()));
+    QCoreApplication::instance()->installEventFilter(
+        new KeyStateFilter(QCoreApplication::instance()));
     installed = true;
 }

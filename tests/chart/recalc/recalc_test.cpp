@@ -65,6 +65,7 @@ struct FakeReader {
     std::vector<ReaderBar> bars;
     size_t next = 0;
     int opens = 0, closes = 0, lastItem = -1;
+    std::vector<int> openedItems;
     bool openFails = false;
     std::function<void()> onRead;
 } fake;
@@ -73,6 +74,7 @@ int FakeOpen(const char *, int item)
 {
     ++fake.opens;
     fake.lastItem = item;
+    fake.openedItems.push_back(item);
     fake.next = 0;
     return fake.openFails ? 0 : 1;
 }
@@ -202,6 +204,28 @@ TEST_F(RecalcTest, DailyChartWithGapBarsBlankBarsTitleAndLists)
         EXPECT_TRUE(boxes.empty());
         delete form->MDIChildren().front();
     }
+}
+
+TEST_F(RecalcTest, RefreshAllOpenWindowsReloadsEveryChartLastToFirst)
+{
+    fake.bars = {Bar(20040105, 1), Bar(20040106, 2)};
+    TMDIChild *other = Open("Other Item           OT");
+    TMDIChild *test = Open();
+    ASSERT_EQ(other->Volumes->size(), 2u);
+    ASSERT_EQ(test->Volumes->size(), 2u);
+    // The data update brought a bar more.
+    fake.bars.push_back(Bar(20040107, 3));
+    fake.openedItems.clear();
+    std::vector<int> lastToFirst;
+    for (QMdiSubWindow *w : form->MDIChildren())
+        lastToFirst.insert(lastToFirst.begin(), static_cast<TMDIChild *>(w->widget())->DataIndex);
+    form->RefreashallOpenwindows1Click();
+    EXPECT_EQ(fake.openedItems, lastToFirst);
+    EXPECT_EQ(other->Volumes->size(), 3u);
+    EXPECT_EQ(test->Volumes->size(), 3u);
+    EXPECT_EQ(test->LastClose, 3);
+    ExpectIdle(test);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(RecalcTest, ItemMissingFromTheListAndReaderOpenFailure)

@@ -306,7 +306,8 @@ TEST_F(ChartSaveTest, RemovedToolsRenumberFromZeroAndStaleSectionsGo)
         EXPECT_EQ(ini.ReadInteger(Format(k.format, 1), k.colorKey, -1), k.third) << k.format;
         EXPECT_FALSE(ini.SectionExists(Format(k.format, 2))) << k.format;
     }
-    EXPECT_EQ(ini.ReadString("CORN FAPP07", "FibAPPColor", ""), "777");
+    // A section of the list past its count is the file's too, and goes with the others.
+    EXPECT_FALSE(ini.SectionExists("CORN FAPP07"));
     EXPECT_EQ(ini.ReadInteger("CORN", "FIBPRICECOUNT", -1), 0);
     EXPECT_EQ(ini.ReadInteger("CORN", "ANDREWSLINESCOUNT", -1), 0);
 }

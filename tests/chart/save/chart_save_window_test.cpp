@@ -78,4 +78,36 @@ TEST_F(ChartWindowTest, FailedSaveKeepsTheWindowUsable)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(ChartWindowTest, ExitWithASaveThatFailsStopsAndFreesNothingUnderTheChart)
+{
+    TMDIChild *chart = Open(kLine);
+    ASSERT_NE(chart, nullptr);
+    QPointer<TMDIChild> alive = chart;
+    SetAtomicWriteFailureForTesting(0);
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    SetAtomicWriteFailureForTesting(-1);
+    ASSERT_FALSE(boxes.empty());
+    // The chart told why it stayed open; the program did not go on to free what it uses.
+    ASSERT_TRUE(alive);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->MDIChildCount(), 1);
+    ASSERT_NE(form->ItemList, nullptr);
+    EXPECT_NE(form->ProgressMeter, nullptr);
+    EXPECT_FALSE(form->Closing);
+    // Still a working chart after the stopped exit: it reloads through the list and the reader.
+    chart->RecalcChart(nullptr);
+    EXPECT_FALSE(chart->Saved);
+
+    // Once the save works, the exit goes through.
+    boxes.clear();
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(alive);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(FileExists(P("ES.INI")));
+}
+
 } // namespace

@@ -7,8 +7,9 @@
 #include <functional>
 #include <string>
 
-class VarnakApplication : public QApplication {
-public:
+class VarnakApplication : public QApplication
+{
+  public:
     VarnakApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
@@ -21,9 +22,11 @@ using ExceptionHandler = std::function<void(const std::exception &)>;
 void SetApplicationExceptionHandler(ExceptionHandler handler);
 void HandleApplicationException(const std::exception &e);
 
-// How the application object shows an exception: a box with the message, captioned with the
-// application title.
+// How the application object shows an exception: a box with the message and its full stop,
+// captioned with the application title.
 void ShowException(const std::exception &e);
+// The text of that box: a full stop is added when the message ends in a character above '.'.
+std::string ExceptionBoxText(const std::string &message);
 // A step's failure as the handlers show it: the message with a full stop added, a stop icon.
 void ShowStepError(const std::exception &e);
 
