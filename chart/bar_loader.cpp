@@ -6,6 +6,7 @@
 #include "TMyCandleSeries.h"
 #include "bar_series_fill.h"
 #include "core/numfmt.h"
+#include "kinds.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -101,7 +102,10 @@ void TMDIChild::LoadBars()
     // Clear of each enabled study, tool and system: MA1, MA2, MA3, Bollinger, Keltner,
     // Fibonacci, every Andrews pitchfork, stochastic, volume and open interest, volatility, RSI,
     // DMI, MACD, parabolic, CCI, ADX, momentum, swing, money flow, TCI system, DDS system, key
-    // reversal day. Each class joins this list when it lands.
+    // reversal day: each enabled study empties what it drew.
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.beforeLoad && (!kind.flag || kind.flag(*this)))
+            kind.beforeLoad(*this);
     Chart1->SetScaleLastPage(true);
     LastRecordDate = 0;
     ExpectedDate = 0;

@@ -15,6 +15,7 @@
 
 class TCustomIniFile;
 class TMDIChild;
+struct ChartMouse;
 
 // Order of the computed kinds in one recalculation, which is also the order their objects are
 // created in when a chart opens (and so the order of their series on the chart). Rows give one
@@ -62,6 +63,8 @@ struct StudyKind {
     std::function<void(TMDIChild &)> create;
     // Frees the object and everything it put on the chart (its series, its pane axes).
     std::function<void(TMDIChild &)> clear;
+    // Empties what the study drew before the bars are loaded again (its object stays).
+    std::function<void(TMDIChild &)> beforeLoad;
     // Computes over the bars just loaded.
     std::function<void(TMDIChild &)> calculate;
     // Widens [low, high] by what the study draws over bars first..last of the price pane.
@@ -94,6 +97,10 @@ struct StudyKind {
     // corners in RubberX0/RubberY0 and RubberX1/RubberY1): the row whose pick it is completes
     // it (the Fibonacci retracement). Called for every row, whatever its flag.
     std::function<void(TMDIChild &, int x, int y)> completePick;
+    // A mouse event on the chart while the study's own point pick runs (the Fibonacci
+    // retracement's drag): the chart's mouse handlers offer press, move and release to the rows in
+    // table order; true when the event was taken.
+    std::function<bool(TMDIChild &, const ChartMouse &)> mouse;
 };
 
 // A mouse event on the chart handed to a tool while it is placed or dragged.

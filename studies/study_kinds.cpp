@@ -1,7 +1,14 @@
 #include "study_kinds.h"
 
+#include "TMyBoll.h"
+#include "TMyFIB.h"
+#include "TMyKeltner.h"
+#include "TMyMA1.h"
+#include "TMyMA2.h"
+#include "TMyMA3.h"
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
+#include "study_rows.h"
 
 namespace studies
 {
@@ -23,12 +30,38 @@ void InstallStudyKinds()
     // Each study's computation, drawing and dialog join its row as the study is built; a row
     // with only its flag keeps the flag and its stored key.
     using namespace kind_order;
-    InstallStudyKind(Row<&StudyState::MA1On>("MA1", MA1, false));
-    InstallStudyKind(Row<&StudyState::MA2On>("MA2", MA2, false));
-    InstallStudyKind(Row<&StudyState::MA3On>("MA3", MA3, false));
-    InstallStudyKind(Row<&StudyState::BOLLOn>("BOLL", Bollinger, false));
-    InstallStudyKind(Row<&StudyState::KELTNEROn>("KELTNER", Keltner, false));
-    InstallStudyKind(Row<&StudyState::FIBOn>("FIB", Fibonacci, false));
+    InstallStudyKind(ObjectRow<TMyMA1, &StudyState::MA1On, &StudyState::MyMA1>("MA1", MA1, false));
+    InstallStudyKind(ObjectRow<TMyMA2, &StudyState::MA2On, &StudyState::MyMA2>("MA2", MA2, false));
+    InstallStudyKind(ObjectRow<TMyMA3, &StudyState::MA3On, &StudyState::MyMA3>("MA3", MA3, false));
+    {
+        StudyKind k =
+            ObjectRow<TMyBoll, &StudyState::BOLLOn, &StudyState::MyBoll>("BOLL", Bollinger, false);
+        k.fitPriceAxis = [](TMDIChild &c, int first, int last, double &low, double &high) {
+            if (c.MyBoll)
+                c.MyBoll->FitPriceAxis(first, last, low, high);
+        };
+        InstallStudyKind(std::move(k));
+    }
+    {
+        StudyKind k = ObjectRow<TMyKeltner, &StudyState::KELTNEROn, &StudyState::MyKeltner>(
+            "KELTNER", Keltner, false);
+        k.fitPriceAxis = [](TMDIChild &c, int first, int last, double &low, double &high) {
+            if (c.MyKeltner)
+                c.MyKeltner->FitPriceAxis(first, last, low, high);
+        };
+        InstallStudyKind(std::move(k));
+    }
+    {
+        StudyKind k =
+            ObjectRow<TMyFIB, &StudyState::FIBOn, &StudyState::MyFIB>("FIB", Fibonacci, false);
+        // The retracement exists once its pick is done: a flag read at opening makes it, the
+        // recalculation computes it; it is never made by the recalculation alone.
+        k.calculate = [](TMDIChild &c) {
+            if (c.MyFIB)
+                c.MyFIB->Calculate();
+        };
+        InstallStudyKind(std::move(k));
+    }
     InstallStudyKind(Row<&StudyState::STOCHASTICOn>("STOCHASTIC", Stochastic, true));
     InstallStudyKind(Row<&StudyState::VOLOIOn>("VOLOI", VolumeOpenInterest, true));
     InstallStudyKind(Row<&StudyState::VOLITOn>("VOLIT", Volatility, false));

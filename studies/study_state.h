@@ -43,6 +43,9 @@ struct StudyState {
     bool MomentumOn = false;
     bool KeyReversalDayOn = false;
     bool FibPickState = false; // the retracement's two points are being picked
+    // The retracement's drag in pixels: the press point (its Y snapped when snapping is on) and
+    // the last position the mouse moved to (0 until it moves).
+    int FibX1 = 0, FibY1 = 0, FibX2 = 0, FibY2 = 0;
 
     KindPtr<TMyMA1> MyMA1;
     KindPtr<TMyMA2> MyMA2;

@@ -1,14 +1,12 @@
-#include "custom_colors.h"
+#include "ui/custom_colors.h"
 
 #include "core/files.h"
 #include "core/text.h"
 
+#include <array>
 #include <cstdio>
 #include <sstream>
 #include <vector>
-
-namespace commands
-{
 
 namespace
 {
@@ -95,17 +93,27 @@ CustomColors LoadCustomColors(const std::string &path)
 
 bool SaveCustomColors(const std::string &path, const CustomColors &colors)
 {
+    // Slot lines are rewritten where they stand and the file's other lines are kept, so a file
+    // the user arranged by hand keeps its order; slots not yet in the file are appended.
     std::string text;
-    std::string out;
+    std::vector<std::string> lines;
     if (ReadWholeFile(path, text))
-        for (const std::string &line : Lines(text)) {
-            const size_t eq = line.find('=');
-            if (eq != std::string::npos && SlotOf(Trim(line.substr(0, eq))) >= 0)
-                continue;
-            out += line + "\r\n";
-        }
+        lines = Lines(text);
+    std::array<bool, 16> written{};
+    for (std::string &line : lines) {
+        const size_t eq = line.find('=');
+        const int slot = eq == std::string::npos ? -1 : SlotOf(Trim(line.substr(0, eq)));
+        if (slot < 0)
+            continue;
+        line = SlotName(slot) + "=" + FormatSlot(colors[size_t(slot)]);
+        written[size_t(slot)] = true;
+    }
     for (int i = 0; i < 16; ++i)
-        out += SlotName(i) + "=" + FormatSlot(colors[size_t(i)]) + "\r\n";
+        if (!written[size_t(i)])
+            lines.push_back(SlotName(i) + "=" + FormatSlot(colors[size_t(i)]));
+    std::string out;
+    for (const std::string &line : lines)
+        out += line + "\r\n";
     try {
         AtomicWriteFile(path, out);
         return true;
@@ -125,5 +133,3 @@ bool ChooseColor(int &color)
     SaveCustomColors(CustomColorsPath(), custom);
     return true;
 }
-
-} // namespace commands

@@ -1,0 +1,142 @@
+#include "TMyFIB.h"
+
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "core/error.h"
+#include "core/ini.h"
+#include "core/numfmt.h"
+#include "indicators/price_studies.h"
+#include "shell/data_types.h"
+#include "shell/main_form.h"
+#include "study_common.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace charting;
+
+namespace studies
+{
+TDateTime ParseFibDate(const std::string &text)
+{
+    int part[3] = {0, 0, 0};
+    size_t pos = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t slash = k < 2 ? text.find('/', pos) : text.size();
+        if (slash == std::string::npos)
+            throw EConvertError("'" + text + "' is not a valid date");
+        part[k] = StrToInt(text.substr(pos, slash - pos));
+        pos = slash + 1;
+    }
+    TDateTime d = 0;
+    if (!TryEncodeDate(part[2], part[0], part[1], d))
+        throw EConvertError("'" + text + "' is not a valid date");
+    return d;
+}
+
+std::string FormatFibDate(TDateTime date)
+{
+    return FormatDateTime("m/d/yyyy", date);
+}
+} // namespace studies
+
+TMyFIB::TMyFIB(TMDIChild *Owner) : OwnerChart(Owner)
+{
+    auto click = [this](TChartSeries *s, int i, TMouseButton b, TShiftState sh, int x, int y) {
+        SeriesClick(s, i, b, sh, x, y);
+    };
+    // Made in drawing order: high, half, low, the two 61.8% lines, the two 161.8% lines.
+    TLineSeries **fields[7] = {&HighLine,    &HalfLine,     &LowLine,    &Low618Line,
+                               &High618Line, &High1618Line, &Low1618Line};
+    for (int k = 0; k < 7; ++k) {
+        lines_[k] = studies::MakePriceLine(*Owner, click);
+        *fields[k] = lines_[k].get();
+    }
+    HalfLine->LinePen.Style = psDash;
+    for (TLineSeries *dotted : {Low618Line, High618Line, High1618Line, Low1618Line})
+        dotted->LinePen.Style = psDot;
+    FibDate = 0;
+}
+
+TMyFIB::~TMyFIB() = default;
+
+void TMyFIB::Calculate()
+{
+    studies::ReadIniQuietly(studies::SettingsIniPath(), [&](TCustomIniFile &ini) {
+        Color = ini.ReadInteger("FIB", "Color", 255);
+    });
+    // The pick, read in order until the first key that cannot be read; the members keep what
+    // they held from there on.
+    studies::ReadIniQuietly(studies::ChartIniPath(*OwnerChart), [&](TCustomIniFile &ini) {
+        const std::string &s = OwnerChart->IniSection;
+        if (OwnerChart->IntraDay) {
+            FibDate = TextToDouble(ini.ReadString(s, "FIB DateX", "0"));
+        } else {
+            FibDate = studies::ParseFibDate(
+                ini.ReadString(s, "FIB Date", studies::FormatFibDate(Date())));
+        }
+        FibHigh = StrToFloat(ini.ReadString(s, "FIB High", ""));
+        FibLow = StrToFloat(ini.ReadString(s, "FIB Low", ""));
+    });
+    for (TLineSeries *line :
+         {HighLine, HalfLine, LowLine, Low618Line, High618Line, High1618Line, Low1618Line})
+        line->SetSeriesColor(Color);
+
+    const double anchor = OwnerChart->IntraDay ? FibDate : std::trunc(FibDate);
+    const TMyCandleSeries &bars = *OwnerChart->Bars;
+    std::vector<double> days(static_cast<size_t>(bars.Count()));
+    for (int b = 0; b < bars.Count(); ++b)
+        days[static_cast<size_t>(b)] = static_cast<double>(StrToIntDef(bars.XLabel(b), 0));
+    // Intraday bars are told apart by their HHMM times (a bar without one counts from midnight).
+    std::vector<int> times;
+    if (OwnerChart->IntraDay) {
+        times.assign(days.size(), 0);
+        if (OwnerChart->BarTimes)
+            for (size_t k = 0; k < times.size() && k < OwnerChart->BarTimes->size(); ++k)
+                times[k] = (*OwnerChart->BarTimes)[k];
+    }
+    const int b = indicators::FibonacciAnchorBar(days, times, anchor);
+    if (b < 0)
+        return;
+    const double e = OwnerChart->Chart1->BottomAxis->Maximum();
+    const auto levels = indicators::FibonacciLevels(FibHigh, FibLow);
+    TLineSeries *order[7] = {HighLine,    LowLine,     HalfLine,  High1618Line,
+                             Low1618Line, High618Line, Low618Line};
+    for (int k = 0; k < 7; ++k) {
+        studies::AddPoint(*order[k], b, levels[static_cast<size_t>(k)]);
+        studies::AddPoint(*order[k], e, levels[static_cast<size_t>(k)]);
+    }
+}
+
+void TMyFIB::Clear()
+{
+    try {
+        for (auto &line : lines_)
+            line->Clear();
+    } catch (const std::exception &) {
+        // Emptying the lines cannot fail in a way that matters to the chart.
+    }
+}
+
+std::string TMyFIB::LevelsMessage() const
+{
+    const bool units = MainForm && MainForm->DisplayFormat != 0;
+    auto v = [&](double p) {
+        if (units && ReaderTable.Rconv)
+            return Format("%d", ReaderTable.Rconv(OwnerChart->DataIndex, p));
+        return Format("%.2f", p);
+    };
+    const double r = FibHigh - FibLow;
+    return "Fibonacci Retracement \n\n" + v(FibLow + 1.618 * r) + "\n" + v(FibHigh) + "   High\n" +
+           v(FibLow + 0.618 * r) + "\n" + v(FibHigh - 0.5 * r) + "   50%\n" +
+           v(FibHigh - 0.618 * r) + "\n" + v(FibLow) + "   Low\n" + v(FibHigh - 1.618 * r) + "\n";
+}
+
+void TMyFIB::SeriesClick(TChartSeries *, int, TMouseButton Button, TShiftState, int, int)
+{
+    if (studies::StudySeriesClick(*OwnerChart, Button, "FibonacciSR1Click"))
+        MessageBox(LevelsMessage(), ApplicationTitle(), MB_OK);
+}

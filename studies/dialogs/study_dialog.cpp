@@ -1,0 +1,210 @@
+#include "study_dialog.h"
+
+#include "chart/TMDIChild.h"
+#include "core/error.h"
+#include "core/ini.h"
+#include "core/numfmt.h"
+#include "core/text.h"
+#include "studies/study_common.h"
+#include "ui/application.h"
+#include "ui/custom_colors.h"
+#include "ui/messagebox.h"
+
+#include <QMouseEvent>
+#include <QSignalBlocker>
+
+#include <cmath>
+#include <exception>
+
+namespace studies
+{
+
+TColorPanel::TColorPanel(QWidget *parent, int width, int height) : QFrame(parent)
+{
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(1);
+    setFixedSize(width, height);
+    setAutoFillBackground(true);
+    SetColor(0);
+}
+
+void TColorPanel::SetColor(int colour)
+{
+    color_ = colour;
+    QPalette p = palette();
+    p.setColor(QPalette::Window,
+               QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    setPalette(p);
+    update();
+}
+
+void TColorPanel::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && OnClick)
+        OnClick();
+}
+
+bool ColourPanelClick(TColorPanel &panel, int &held)
+{
+    try {
+        int colour = held;
+        if (!ChooseColor(colour))
+            return false;
+        panel.SetColor(colour);
+        held = panel.Color();
+        return true;
+    } catch (const std::exception &) {
+        // The click ends quietly; what was set before the error stays set.
+        return false;
+    }
+}
+
+TNumberEdit::TNumberEdit(QWidget *parent, const std::string &label)
+    : QLineEdit(parent), label_(new QLabel(ToQString(label), parent))
+{
+    label_->setBuddy(this);
+}
+
+std::string TNumberEdit::Text() const
+{
+    return FromQString(text());
+}
+
+void TNumberEdit::SetText(const std::string &t)
+{
+    setText(ToQString(t));
+}
+
+int TNumberEdit::AsInteger() const
+{
+    return StrToInt(Text());
+}
+
+double TNumberEdit::AsFloat() const
+{
+    return StrToFloat(Text());
+}
+
+TFlatSpinner::TFlatSpinner(QWidget *parent, TNumberEdit *edit)
+    : QWidget(parent), edit_(edit), up_(new QToolButton(this)), down_(new QToolButton(this))
+{
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    up_->setAutoRaise(true);
+    down_->setAutoRaise(true);
+    up_->setGeometry(0, 0, 16, 11);
+    down_->setGeometry(0, 11, 16, 11);
+    setFixedSize(16, 22);
+    QObject::connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+    QObject::connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void TFlatSpinner::Step(int by)
+{
+    int v = 0;
+    // A field that holds no number starts again from 0.
+    if (!TryStrToInt(edit_->Text(), v))
+        v = 0;
+    edit_->SetText(IntToStr(static_cast<long long>(v) + by));
+}
+
+StudySetupDialog::StudySetupDialog(QWidget *owner, const std::string &caption, int width,
+                                   int height)
+    : QDialog(owner)
+{
+    setWindowTitle(ToQString(caption));
+    setFixedSize(width, height);
+}
+
+QCheckBox *StudySetupDialog::MakeGlobalBox(int x, int y)
+{
+    CheckBox3 = new QCheckBox(QStringLiteral("Set As Global Values"), this);
+    CheckBox3->move(x, y);
+    CheckBox3->setChecked(true);
+    QObject::connect(CheckBox3, &QCheckBox::toggled, this, [this] { CheckBox3Click(); });
+    return CheckBox3;
+}
+
+QLabel *StudySetupDialog::MakeLabel(const std::string &text, int x, int y)
+{
+    auto *l = new QLabel(ToQString(text), this);
+    l->move(x, y);
+    return l;
+}
+
+QPushButton *StudySetupDialog::MakeButton(const std::string &text, int x, int y,
+                                          std::function<void()> onClick)
+{
+    auto *b = new QPushButton(ToQString(text), this);
+    b->move(x, y);
+    QObject::connect(b, &QPushButton::clicked, this, [f = std::move(onClick)] { f(); });
+    return b;
+}
+
+void StudySetupDialog::SetGlobalBox(bool checked)
+{
+    if (CheckBox3 && CheckBox3->isChecked() != checked)
+        CheckBox3->setChecked(checked); // runs CheckBox3Click through the box's signal
+}
+
+void StudySetupDialog::CheckBox3Click()
+{
+    if (FirstShow)
+        FirstShow = false;
+    Global = CheckBox3->isChecked();
+    FormShow();
+}
+
+TMDIChild *StudySetupDialog::Chart() const
+{
+    return FrontChart();
+}
+
+void StudySetupDialog::ReadSettings(const std::function<void(TCustomIniFile &)> &read) const
+{
+    ReadIniQuietly(SettingsIniPath(), read);
+}
+
+void StudySetupDialog::WriteSettings(const std::function<void(TCustomIniFile &)> &write) const
+{
+    WriteIniQuietly(SettingsIniPath(), write);
+}
+
+void StudySetupDialog::ReadChart(
+    const std::function<void(TCustomIniFile &, const std::string &)> &read) const
+{
+    if (TMDIChild *c = Chart())
+        ReadIniQuietly(ChartIniPath(*c), [&](TCustomIniFile &ini) { read(ini, c->IniSection); });
+}
+
+void StudySetupDialog::WriteChart(
+    const std::function<void(TCustomIniFile &, const std::string &)> &write) const
+{
+    if (TMDIChild *c = Chart())
+        WriteIniQuietly(ChartIniPath(*c), [&](TCustomIniFile &ini) { write(ini, c->IniSection); });
+}
+
+bool StudySetupDialog::RunOk(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EConvertError &e) {
+        HandleApplicationException(e);
+        return false;
+    }
+}
+
+int ShowSetupDialog(StudySetupDialog &dialog)
+{
+    dialog.FormShow();
+    return ExecModal(dialog);
+}
+
+int ScaledToStored(double shown, double scale)
+{
+    return static_cast<int>(std::lround(shown / scale));
+}
+
+} // namespace studies

@@ -1,0 +1,169 @@
+#include "study_common.h"
+
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "shell/command_table.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+
+#include <QMdiSubWindow>
+
+#include <exception>
+
+using namespace charting;
+
+namespace studies
+{
+
+std::string SettingsIniPath()
+{
+    return ProgramFolder() + (MainForm ? MainForm->SettingsIniName : std::string("ZV175.ini"));
+}
+
+std::string ChartIniPath(const TMDIChild &chart)
+{
+    return chart.ChartFilePath(chart.SymbolFile, chart.PeriodSuffix);
+}
+
+void ReadIniQuietly(const std::string &path, const std::function<void(TCustomIniFile &)> &read)
+{
+    try {
+        TIniFile ini(path);
+        read(ini);
+    } catch (const std::exception &) {
+        // A damaged or unreadable file leaves the values read so far; nothing is reported.
+    }
+}
+
+void WriteIniQuietly(const std::string &path, const std::function<void(TCustomIniFile &)> &write)
+{
+    try {
+        TIniFile ini(path);
+        write(ini);
+    } catch (const std::exception &) {
+        // A file that cannot be written keeps what it held; the other file is still handled.
+    }
+}
+
+bool ReadStudyParameters(
+    const TMDIChild &chart, std::string_view globalKey,
+    const std::function<void(TCustomIniFile &)> &fromSettings,
+    const std::function<void(TCustomIniFile &, const std::string &section)> &fromChart)
+{
+    ReadIniQuietly(SettingsIniPath(), fromSettings);
+    bool global = true;
+    ReadIniQuietly(ChartIniPath(chart), [&](TCustomIniFile &ini) {
+        global = ini.ReadBool(chart.IniSection, globalKey, true);
+        if (!global && fromChart)
+            fromChart(ini, chart.IniSection);
+    });
+    return global;
+}
+
+ChartBars BarsOf(const TMDIChild &chart)
+{
+    ChartBars b;
+    if (!chart.Bars)
+        return b;
+    const TMyCandleSeries &s = *chart.Bars;
+    b.open = s.OpenValues.Values();
+    b.high = s.HighValues.Values();
+    b.low = s.LowValues.Values();
+    b.close = s.CloseValues.Values();
+    return b;
+}
+
+double StudyPrice(int code, int bar, const TMDIChild *chart)
+{
+    const ChartBars b = BarsOf(*chart);
+    const size_t i = static_cast<size_t>(bar);
+    if (b.close[i] == 0)
+        return 0;
+    switch (code) {
+    case 2:
+        return b.low[i];
+    case 3:
+        return b.high[i];
+    case 4:
+        return (b.low[i] + b.high[i] + b.close[i]) * (1.0 / 3.0);
+    case 5:
+        return (b.low[i] + b.high[i]) * 0.5;
+    case 6:
+        return b.open[i];
+    default:
+        return b.close[i];
+    }
+}
+
+std::unique_ptr<TLineSeries> MakePriceLine(TMDIChild &chart, TSeriesClick onClick)
+{
+    auto s = std::make_unique<TLineSeries>();
+    s->SetParentChart(chart.Chart1);
+    s->SetHorizAxis(chart.Chart1->BottomAxis);
+    s->SetVertAxis(chart.Chart1->RightAxis);
+    s->Marks.Visible = false;
+    s->ShowInLegend = false;
+    s->XValues.DateTime = true;
+    s->Pointer.Draw3D = false;
+    s->Cursor = Qt::PointingHandCursor;
+    s->OnClick = std::move(onClick);
+    TMDIChild *c = &chart;
+    s->OnBeforeDrawValues = [c](TChartSeries *x) { c->AllBeforeDrawValues(x); };
+    s->OnAfterDrawValues = [c](TChartSeries *x) { c->AllAfterDrawValues(x); };
+    return s;
+}
+
+int AddPoint(TChartSeries &series, double x, double y)
+{
+    return series.AddXY(x, y, std::string(), clDefault);
+}
+
+bool StudySeriesClick(TMDIChild &chart, TMouseButton button, const std::string &commandName)
+{
+    chart.setFocus();
+    if (button == mbRight) {
+        if (MainForm) {
+            MainForm->SetupFlag = 1;
+            struct Reset {
+                ~Reset()
+                {
+                    if (MainForm)
+                        MainForm->SetupFlag = 0;
+                }
+            } reset;
+            if (const CommandBinding *command = FindCommand(commandName))
+                command->run(*MainForm);
+        }
+        return false;
+    }
+    return button == mbLeft;
+}
+
+TMDIChild *FrontChart()
+{
+    if (!MainForm)
+        return nullptr;
+    QMdiSubWindow *w = MainForm->FirstChart();
+    return w ? qobject_cast<TMDIChild *>(w->widget()) : nullptr;
+}
+
+std::vector<TMDIChild *> ChartsLastToFirst()
+{
+    std::vector<TMDIChild *> charts;
+    if (!MainForm)
+        return charts;
+    const std::vector<QMdiSubWindow *> windows = MainForm->MDIChildren();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (TMDIChild *c = qobject_cast<TMDIChild *>((*it)->widget()))
+            charts.push_back(c);
+    return charts;
+}
+
+int MainBarWidth()
+{
+    return MainForm ? MainForm->BarWidth : 1;
+}
+
+} // namespace studies
