@@ -184,6 +184,11 @@ TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
     ASSERT_EQ(chart->Notes.size(), 2u);
     TChart *c = chart->Chart1;
     const int seriesWhileOpen = c->SeriesCount();
+    // The price studies the chart shows: three lines each, seven for the retracement.
+    int studySeries = 0;
+    for (bool on : {chart->MA1On, chart->MA2On, chart->MA3On, chart->BOLLOn, chart->KELTNEROn})
+        studySeries += on ? 3 : 0;
+    studySeries += chart->MyFIB ? 7 : 0;
 
     TCloseAction action = caNone;
     chart->FormClose(chart, action);
@@ -197,8 +202,8 @@ TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
     EXPECT_EQ(chart->Bars, nullptr);
     EXPECT_EQ(chart->Volumes, nullptr);
     EXPECT_EQ(chart->YearThirdsBand, nullptr);
-    // The bar series and the two notes have left the chart.
-    EXPECT_EQ(c->SeriesCount(), seriesWhileOpen - 3);
+    // The bar series, the two notes and the studies' lines have left the chart.
+    EXPECT_EQ(c->SeriesCount(), seriesWhileOpen - 3 - studySeries);
     EXPECT_EQ(chart->CurrentNote, 1);
     // A paint after the release must not reach anything released (the trend lines stay).
     ASSERT_EQ(chart->ChartTool1->LineCount(), 2);
