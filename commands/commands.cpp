@@ -2,6 +2,7 @@
 
 #include "display_options.h"
 #include "menu_state.h"
+#include "study_commands.h"
 #include "tool_commands.h"
 #include "window_commands.h"
 
@@ -15,6 +16,7 @@ void InstallCommands()
     InstallMenuState();
     InstallWindowCommands();
     InstallDisplayOptions();
+    InstallStudyCommands();
 }
 
 } // namespace commands

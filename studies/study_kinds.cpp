@@ -8,6 +8,7 @@
 #include "TMyMA3.h"
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
+#include "fib_pick.h"
 #include "study_rows.h"
 
 namespace studies
@@ -60,6 +61,7 @@ void InstallStudyKinds()
             if (c.MyFIB)
                 c.MyFIB->Calculate();
         };
+        k.mouse = FibMouse;
         InstallStudyKind(std::move(k));
     }
     InstallStudyKind(Row<&StudyState::STOCHASTICOn>("STOCHASTIC", Stochastic, true));
