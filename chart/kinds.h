@@ -97,10 +97,6 @@ struct StudyKind {
     // corners in RubberX0/RubberY0 and RubberX1/RubberY1): the row whose pick it is completes
     // it (the Fibonacci retracement). Called for every row, whatever its flag.
     std::function<void(TMDIChild &, int x, int y)> completePick;
-    // A mouse event on the chart while the study's own point pick runs (the Fibonacci
-    // retracement's drag): the chart's mouse handlers offer press, move and release to the rows in
-    // table order; true when the event was taken.
-    std::function<bool(TMDIChild &, const ChartMouse &)> mouse;
 };
 
 // A mouse event on the chart handed to a tool while it is placed or dragged.

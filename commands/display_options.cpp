@@ -4,10 +4,10 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart/live_symbol_stop.h"
 #include "chart_windows.h"
-#include "ui/custom_colors.h"
 #include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "ui/custom_colors.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
 

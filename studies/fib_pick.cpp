@@ -91,23 +91,17 @@ void CompleteFibRetracement(TMDIChild &c, int X, int Y)
     c.MyFIB->Calculate();
 }
 
-bool FibMouse(TMDIChild &c, const ChartMouse &m)
+void FibCompletePick(TMDIChild &c, int X, int Y)
 {
-    if (!c.FibPickState || m.button != charting::mbLeft)
-        return false;
-    switch (m.phase) {
-    case ChartMouse::Down:
-        c.FibX1 = m.x;
-        c.FibY1 = Snapped(c, m.x, m.y);
-        return true;
-    case ChartMouse::Move:
-        c.FibX2 = m.x;
-        c.FibY2 = m.y;
-        return true;
-    case ChartMouse::Up:
-        CompleteFibRetracement(c, m.x, m.y);
-        return true;
-    }
-    return false;
+    if (!c.FibPickState)
+        return;
+    // The chart's press and move handlers kept the band's corners: the press point (already
+    // snapped) and the last point the mouse moved to (0 until it moved).
+    c.FibX1 = c.RubberX0;
+    c.FibY1 = c.RubberY0;
+    c.FibX2 = c.RubberX1;
+    c.FibY2 = c.RubberY1;
+    c.RubberX0 = c.RubberY0 = c.RubberX1 = c.RubberY1 = 0;
+    CompleteFibRetracement(c, X, Y);
 }
 } // namespace studies

@@ -61,7 +61,7 @@ void InstallStudyKinds()
             if (c.MyFIB)
                 c.MyFIB->Calculate();
         };
-        k.mouse = FibMouse;
+        k.completePick = FibCompletePick;
         InstallStudyKind(std::move(k));
     }
     InstallStudyKind(Row<&StudyState::STOCHASTICOn>("STOCHASTIC", Stochastic, true));

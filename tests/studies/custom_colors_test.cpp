@@ -61,7 +61,8 @@ TEST_F(CustomColorsTest, CancelChangesNeitherColourNorFile)
 
 TEST_F(CustomColorsTest, SlotsReadWithoutRegardToCaseAndRewrittenInPlace)
 {
-    AtomicWriteFile(File(), "; mine\r\ncolorc=abcdef\r\nColorA=\r\nColorD=zz\r\nColorE=FFFFFFFF\r\n");
+    AtomicWriteFile(File(),
+                    "; mine\r\ncolorc=abcdef\r\nColorA=\r\nColorD=zz\r\nColorE=FFFFFFFF\r\n");
     CustomColors colours = LoadCustomColors(File());
     EXPECT_EQ(colours[0], -1); // empty value
     EXPECT_EQ(colours[1], -1); // no line
@@ -71,8 +72,9 @@ TEST_F(CustomColorsTest, SlotsReadWithoutRegardToCaseAndRewrittenInPlace)
     colours[1] = 0xFF;
     ASSERT_TRUE(SaveCustomColors(File(), colours));
     const std::string text = Text();
-    EXPECT_EQ(text.substr(0, 73), "; mine\r\nColorC=ABCDEF\r\nColorA=FFFFFFFF\r\nColorD=FFFFFFFF\r\n"
-                                  "ColorE=FFFFFFFF\r\n");
+    EXPECT_EQ(text.substr(0, 74),
+              "; mine\r\nColorC=ABCDEF\r\nColorA=FFFFFFFF\r\nColorD=FFFFFFFF\r\n"
+              "ColorE=FFFFFFFF\r\n");
     EXPECT_NE(text.find("ColorB=0000FF\r\n"), std::string::npos);
     EXPECT_EQ(LoadCustomColors(File()), colours);
 }

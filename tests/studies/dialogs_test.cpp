@@ -19,7 +19,7 @@ using namespace studies_test;
 
 namespace
 {
-void Run(const char *command, TMainForm &main)
+void RunCommand(const char *command, TMainForm &main)
 {
     const CommandBinding *c = FindCommand(command);
     ASSERT_NE(c, nullptr) << command;
@@ -196,18 +196,18 @@ TEST_F(StudiesTest, StudyCommandsToggleTheStudyOnTheFrontChart)
 {
     Fake().bars = RisingDays(30);
     TMDIChild *c = Open();
-    Run("MovingAverage11Click", *form);
+    RunCommand("MovingAverage11Click", *form);
     EXPECT_TRUE(c->MA1On);
     ASSERT_NE(c->MyMA1, nullptr);
     EXPECT_GT(c->MyMA1->MALine->Count(), 0);
-    Run("MovingAverage11Click", *form);
+    RunCommand("MovingAverage11Click", *form);
     EXPECT_FALSE(c->MA1On);
     EXPECT_EQ(c->MyMA1, nullptr);
-    Run("BollingerBands1Click", *form);
+    RunCommand("BollingerBands1Click", *form);
     EXPECT_TRUE(c->BOLLOn && c->MyBoll);
-    Run("KeltnerChannel1Click", *form);
+    RunCommand("KeltnerChannel1Click", *form);
     EXPECT_TRUE(c->KELTNEROn && c->MyKeltner);
-    Run("BollingerBands1Click", *form);
+    RunCommand("BollingerBands1Click", *form);
     EXPECT_FALSE(c->BOLLOn || c->MyBoll);
 }
 
@@ -215,7 +215,7 @@ TEST_F(StudiesTest, SetupPathEditsTheAverageOfItsCommandAndRecomputesTheChartsTh
 {
     Fake().bars = RisingDays(30);
     TMDIChild *c = Open();
-    Run("MovingAverage21Click", *form);
+    RunCommand("MovingAverage21Click", *form);
     ASSERT_TRUE(c->MA2On);
     const int before = c->MyMA2->MALine->Count();
     int shown = 0;
@@ -228,7 +228,7 @@ TEST_F(StudiesTest, SetupPathEditsTheAverageOfItsCommandAndRecomputesTheChartsTh
         return QDialog::Accepted;
     });
     SetKeyOverrideForTesting(HeldKey::Shift, true);
-    Run("MovingAverage21Click", *form);
+    RunCommand("MovingAverage21Click", *form);
     ClearKeyOverrides();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(form->MaNumber, 2);
@@ -245,14 +245,14 @@ TEST_F(StudiesTest, FibonacciCommandArmsThePickAndRemovesTheRetracement)
 {
     Fake().bars = RisingDays(30);
     TMDIChild *c = Open();
-    Run("FibonacciSR1Click", *form);
+    RunCommand("FibonacciSR1Click", *form);
     EXPECT_TRUE(c->FibPickState);
     EXPECT_TRUE(c->ChartTool2->Active());
     EXPECT_EQ(c->ChartTool2->Text(), "Fibonacci Retracement Setup - High, 50%, Low  ");
     EXPECT_FALSE(form->Menu("FibonacciSR1")->Enabled());
     EXPECT_FALSE(form->Menu("TrendLines1")->Enabled());
     // While the pick waits the command refuses.
-    Run("FibonacciSR1Click", *form);
+    RunCommand("FibonacciSR1Click", *form);
     EXPECT_TRUE(c->FibPickState);
     EXPECT_FALSE(c->FIBOn);
 
@@ -264,7 +264,7 @@ TEST_F(StudiesTest, FibonacciCommandArmsThePickAndRemovesTheRetracement)
     c->FIBOn = true;
     c->MyFIB = MakeKind<TMyFIB>(c);
     c->MyFIB->Calculate();
-    Run("FibonacciSR1Click", *form);
+    RunCommand("FibonacciSR1Click", *form);
     EXPECT_FALSE(c->FIBOn);
     EXPECT_EQ(c->MyFIB, nullptr);
     EXPECT_TRUE(form->Menu("FibonacciSR1")->Enabled());

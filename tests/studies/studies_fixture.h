@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -51,7 +52,9 @@ inline std::vector<ReaderBar> RisingDays(int n, float first = 1)
     for (int i = 0; i < n; ++i) {
         const TDateTime d = EncodeDate(2004, 1, 1) + i;
         const float c = first + static_cast<float>(i);
-        bars.push_back(MakeBar(DateToYmd(d), c - 0.5f, c + 1, c - 1, c));
+        // The loader passes over a bar whose low is not above 0, so the first bar's low stays
+        // just above it.
+        bars.push_back(MakeBar(DateToYmd(d), c - 0.5f, c + 1, std::max(c - 1, 0.25f), c));
     }
     return bars;
 }

@@ -11,6 +11,9 @@
 #include "studies/TMyMA2.h"
 #include "studies/fib_pick.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
 #include <cmath>
 
 using namespace studies_test;
@@ -30,7 +33,7 @@ TEST_F(StudiesTest, DefaultMovingAverageStartsAfterItsPeriod)
 {
     Fake().bars = RisingDays(20);
     TMDIChild *c = Open();
-    ASSERT_EQ(c->Bars->Count(), 20);
+    ASSERT_EQ(c->Bars->Count(), 21); // the 20 bars and the blank bar after them
     TMyMA1 &ma = Make(c, c->MyMA1, c->MA1On);
     EXPECT_EQ(ma.Period, 7);
     EXPECT_EQ(ma.Color, 65280);
@@ -39,7 +42,7 @@ TEST_F(StudiesTest, DefaultMovingAverageStartsAfterItsPeriod)
     EXPECT_DOUBLE_EQ(ma.MALine->YValue(0), (3 + 4 + 5 + 6 + 7 + 8 + 9) / 7.0);
     EXPECT_EQ(ma.MALine->SeriesColor(), 65280);
     // The first point has index 0, which reads as "none".
-    EXPECT_EQ(ma.PointIndex.size(), 20u);
+    EXPECT_EQ(ma.PointIndex.size(), 21u);
     EXPECT_EQ(ma.PointIndex[8], 0);
     EXPECT_EQ(ma.PointIndex[9], 1);
     EXPECT_EQ(ma.UpperBand->Count(), 0);
@@ -62,7 +65,7 @@ TEST_F(StudiesTest, MovingAverageKeysFromSettingsAndFromTheChart)
     // Bar 4 is drawn at 7; the price box at bar 7 reads the value computed at bar 4.
     EXPECT_EQ(ma.MALine->XValue(0), 7);
     EXPECT_DOUBLE_EQ(ma.MALine->YValue(0), (3 + 4 + 5) / 3.0);
-    EXPECT_EQ(ma.PointIndex.size(), 33u);
+    EXPECT_EQ(ma.PointIndex.size(), 34u); // 30 bars, the blank bar, the displacement
     EXPECT_EQ(ma.PointIndex[8], 1);
     EXPECT_DOUBLE_EQ(ma.UpperBand->YValue(0), 4 * 1.025);
     EXPECT_DOUBLE_EQ(ma.LowerBand->YValue(0), 4 * 0.975);
@@ -133,7 +136,7 @@ TEST_F(StudiesTest, BollingerLeadInNullPointsAndLevelLinesOverAGap)
 
 TEST_F(StudiesTest, BollingerAndKeltnerChartKeysKeepTheirOwnNames)
 {
-    Fake().bars = RisingDays(40);
+    Fake().bars = RisingDays(40, 2);
     TMDIChild *c = Open();
     Settings("BOLL", "Boll Width", "300");
     Settings("KELTNER", "Keltner Width", "100");
@@ -235,10 +238,14 @@ TEST_F(StudiesTest, FibonacciDragWritesTheKeysAndMakesTheRetracement)
     c->FibPickState = true;
     const int xRight = c->Bars->CalcXPosValue(20), xLeft = c->Bars->CalcXPosValue(10);
     const int yTop = c->Bars->CalcYPosValue(25), yBottom = c->Bars->CalcYPosValue(12);
-    // Dragged from right to left: the date comes from the left point, the prices from the rows.
-    ASSERT_TRUE(studies::FibMouse(*c, {ChartMouse::Down, charting::mbLeft, {}, xRight, yBottom}));
-    ASSERT_TRUE(studies::FibMouse(*c, {ChartMouse::Move, charting::mbLeft, {}, xLeft, yTop}));
-    ASSERT_TRUE(studies::FibMouse(*c, {ChartMouse::Up, charting::mbLeft, {}, xLeft, yTop}));
+    // Dragged from right to left with the mouse: the date comes from the left point, the prices
+    // from the rows.
+    QTest::mousePress(c->Chart1, Qt::LeftButton, {}, QPoint(xRight, yBottom));
+    QMouseEvent move(QEvent::MouseMove, QPointF(xLeft, yTop),
+                     c->Chart1->mapToGlobal(QPointF(xLeft, yTop)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(c->Chart1, &move);
+    QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(xLeft, yTop));
     EXPECT_FALSE(c->FibPickState);
     EXPECT_TRUE(c->FIBOn);
     ASSERT_NE(c->MyFIB, nullptr);
@@ -246,6 +253,9 @@ TEST_F(StudiesTest, FibonacciDragWritesTheKeysAndMakesTheRetracement)
     EXPECT_NEAR(std::stod(ChartValue(c, "FIB High")), 25, 0.2);
     EXPECT_NEAR(std::stod(ChartValue(c, "FIB Low")), 12, 0.2);
     EXPECT_EQ(c->MyFIB->HighLine->XValue(0), 10);
-    // No pick armed: the mouse is not taken.
-    EXPECT_FALSE(studies::FibMouse(*c, {ChartMouse::Down, charting::mbLeft, {}, 5, 5}));
+    // No pick armed: a second drag leaves the keys alone.
+    ChartKey(c, "FIB High", "77");
+    QTest::mousePress(c->Chart1, Qt::LeftButton, {}, QPoint(xRight, yBottom));
+    QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(xLeft, yTop));
+    EXPECT_EQ(ChartValue(c, "FIB High"), "77");
 }
