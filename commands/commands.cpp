@@ -2,8 +2,10 @@
 
 #include "display_options.h"
 #include "menu_state.h"
+#include "rotation_download.h"
 #include "study_commands.h"
 #include "tool_commands.h"
+#include "update_check.h"
 #include "window_commands.h"
 
 namespace commands
@@ -17,6 +19,8 @@ void InstallCommands()
     InstallWindowCommands();
     InstallDisplayOptions();
     InstallStudyCommands();
+    InstallUpdateCommands();
+    InstallRotationCommands();
 }
 
 } // namespace commands

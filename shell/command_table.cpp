@@ -74,3 +74,22 @@ const MenuStateUpdater &InstalledMenuStateUpdater()
 {
     return Updater();
 }
+
+namespace
+{
+DailyUpdateCheck &UpdateCheck()
+{
+    static DailyUpdateCheck check;
+    return check;
+}
+} // namespace
+
+void SetDailyUpdateCheck(DailyUpdateCheck check)
+{
+    UpdateCheck() = std::move(check);
+}
+
+const DailyUpdateCheck &InstalledDailyUpdateCheck()
+{
+    return UpdateCheck();
+}

@@ -34,3 +34,9 @@ const ChartWindowFactory &InstalledChartWindowFactory();
 using MenuStateUpdater = std::function<void(TMainForm &)>;
 void SetMenuStateUpdater(MenuStateUpdater updater);
 const MenuStateUpdater &InstalledMenuStateUpdater();
+
+// The daily update check of the main window's show step: the commands' code, installed by the
+// program entry; TMainForm::FormShow runs it after reading AutoUpdateCheck, when it is set.
+using DailyUpdateCheck = std::function<void(TMainForm &)>;
+void SetDailyUpdateCheck(DailyUpdateCheck check);
+const DailyUpdateCheck &InstalledDailyUpdateCheck();

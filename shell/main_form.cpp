@@ -116,7 +116,7 @@ void TMainForm::ApplyConstructorStates()
     };
     set("ZarvoPlusReport1", false, false);
     for (const char *n : {"KeyReversalDay1", "KeyReversalDay2", "ParabolicZarvo1", "AndrewsLines1",
-                          "AndrewsLines2"})
+                          "AndrewsLines2", "VintrelsPage1"})
         set(n, true, true);
     set("ActionReactionLines1", false, false);
     set("ActionReactionLines2", false, false);
@@ -187,8 +187,10 @@ void TMainForm::FormShow()
 {
     try {
         TIniFile update(UpdateIniPath());
-        // The daily check itself (and its CkUpdateDate) comes with the update-check thread.
         AutoUpdateCheck = update.ReadBool("CkUpdate", "AutoUpdateCheck", true);
+        if (AutoUpdateCheck)
+            if (const DailyUpdateCheck &check = InstalledDailyUpdateCheck())
+                check(*this);
     } catch (const std::exception &e) {
         ShowException(e);
     }

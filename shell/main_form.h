@@ -83,6 +83,8 @@ class TMainForm : public QMainWindow
     void UADataUpdate1Click();
     void GETDataDir1Click();
     void RefreashallOpenwindows1Click();
+    // Called by both update paths just before the updater starts; it has nothing to do.
+    void SetThisUpdate() {}
 
     // ListFileName(folder): the per-folder item list file name.
     std::string ListFileName(const std::string &folder) const;

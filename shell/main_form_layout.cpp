@@ -133,6 +133,7 @@ const char *const kMainMenu[] = {
     "StockView1|&View Stock Groups",
     "-",
     "UpdateRotations1|Update Rotations",
+    "VintrelsPage1|Vintrels Login",
     "<",
     ">Studies1|Studies",
     "TCI2|&TC Index",
