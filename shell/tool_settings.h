@@ -4,6 +4,7 @@
 // through this header alone.
 #include <array>
 #include <cstdint>
+#include <string>
 
 // 15 rows (use flag, level) of a Fibonacci drawing tool's level table.
 template <typename Level> struct LevelTable {
@@ -32,3 +33,9 @@ DrawingToolSettings CurrentDrawingToolSettings();
 // dialogs.
 extern TimeLevelTable FIBtime, FIBtime2, FIBtime3;
 extern PriceLevelTable FIBprice, FIBpriceExt, FIBAPP, FIBATP, FIBEXT;
+
+// Makes `value` the default colour of a kind in the main window (nothing while none exists).
+void SetDrawingToolColor(std::int32_t DrawingToolSettings::*field, std::int32_t value);
+// The current portfolio's settings INI, where the level-table dialogs keep the default colours
+// and tables (empty while no main window exists).
+std::string DrawingToolSettingsFile();

@@ -9,6 +9,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "shell/tool_settings.h"
+#include "tools/dialogs/level_table_dialog.h"
 #include "tools/tool_view.h"
 
 #include <functional>
@@ -149,16 +150,19 @@ void InstallToolKinds()
     ToolKind prices =
         PlainKind<TMyFIBPRICE, &ToolState::FibPrices>("FibPrices", "FIBPRICECOUNT", "%s FP%02d");
     AddDrawing<TMyFIBPRICE, &ToolState::FibPrices>(prices, false);
+    prices.setup = OpenLevelTableDialog<TfrmFibPriceSetup>;
     InstallToolKind(std::move(prices));
     ToolKind priceExts = PlainKind<TMyFIBPRICEext, &ToolState::FibPriceExts>(
         "FibPriceExts", "FIBPRICEextCOUNT", "%s FPext%02d");
     AddDrawing<TMyFIBPRICEext, &ToolState::FibPriceExts>(priceExts, false);
+    priceExts.setup = OpenLevelTableDialog<TfrmFibPriceExtSetup>;
     InstallToolKind(std::move(priceExts));
     InstallToolKind(PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
         "ElliottWaves", "ELLIOTTWAVECount", "%s ElliottWave%02d"));
     ToolKind apps =
         PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d");
     AddDrawing<TMyFibAPP, &ToolState::FibAPPs>(apps, true);
+    apps.setup = OpenLevelTableDialog<TfrmFibAPPSetup>;
     InstallToolKind(std::move(apps));
     InstallToolKind(
         PlainKind<TMyFibATP, &ToolState::FibATPs>("FibATPs", "FIBATPCOUNT", "%s FATP%02d"));

@@ -1,0 +1,179 @@
+// One paint of a chart page of 10,000 daily bars, without drawing tools and with 1,000 tools of
+// each price kind (retracements, extensions, alternate price projections) spread over the
+// chart's history as a trader's chart collects them. The page with tools should cost at most
+// twice the page without.
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "core/datetime.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "tools/all_tools.h"
+#include "ui/messagebox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<ReaderBar> gBars;
+size_t gNext = 0;
+
+int Open(const char *, int)
+{
+    gNext = 0;
+    return 1;
+}
+int Read(ReaderBar *bar)
+{
+    if (gNext >= gBars.size())
+        return 0;
+    *bar = gBars[gNext++];
+    return 1;
+}
+void Close() {}
+
+void MakeBars(int n)
+{
+    std::mt19937 rng(7);
+    std::normal_distribution<double> step(0, 1);
+    double price = 1000;
+    TDateTime d = EncodeDate(1980, 1, 1);
+    for (int k = 0; k < n; ++k) {
+        while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
+            d += 1;
+        int y, m, dd;
+        DecodeDate(d, y, m, dd);
+        ReaderBar b{};
+        b.year = y;
+        b.month = m;
+        b.day = dd;
+        b.date = y * 10000 + m * 100 + dd;
+        price = std::max(50.0, price + step(rng) * 4);
+        b.open = static_cast<float>(price);
+        b.high = static_cast<float>(price + 3);
+        b.low = static_cast<float>(price - 3);
+        b.close = static_cast<float>(price + 1);
+        b.volume = 1000;
+        gBars.push_back(b);
+        d += 1;
+    }
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TMDIChild> chart;
+    QImage image{1000, 600, QImage::Format_RGB32};
+
+    Fixture()
+    {
+        PrepareProgram(dir.path().toStdString());
+        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+        DataType = 1;
+        DataFolder = dir.path().toStdString();
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = Open;
+        ReaderTable.ReadComm = Read;
+        ReaderTable.CloseComm = Close;
+        form = std::make_unique<TMainForm>();
+        MaxP = 135;
+        MaxS = 20;
+        const std::string line = "Bench Item           BEN";
+        if (!form->ItemList)
+            form->ItemList = std::make_unique<TStringList>();
+        form->ItemList->Add(line);
+        form->ComboBox1->addItem(QString::fromStdString(line));
+        form->ComboBox1->setCurrentIndex(0);
+        MakeBars(10000);
+        chart = std::make_unique<TMDIChild>(form.get());
+        chart->setWindowTitle(QString::fromStdString(line));
+        chart->resize(1000, 600);
+        chart->show();
+        QCoreApplication::processEvents();
+        chart->FormActivate(chart.get());
+        chart->Chart1->SetAutoRepaint(false);
+        Paint();
+    }
+    void Paint() { chart->Chart1->PaintTo(&image, image.rect()); }
+
+    // Tools on swings of the history: points a few to a few dozen bars apart.
+    void AddTools(int each)
+    {
+        TMDIChild &c = *chart;
+        std::mt19937 rng(11);
+        const int bars = static_cast<int>(gBars.size());
+        std::uniform_int_distribution<int> at(1, bars - 60), gap(3, 50);
+        auto point = [&](int i, double &y) {
+            y = c.Bars->CloseValues[i];
+            return c.BarToDateTime(i);
+        };
+        for (int n = 0; n < each; ++n) {
+            const int a = at(rng), b = a + gap(rng), d = b + gap(rng) / 5;
+            auto r = MakeKind<TMyFIBPRICE>(&c);
+            r->X1 = point(a, r->Y1);
+            r->X2 = point(b, r->Y2);
+            r->Point = 2;
+            c.FibPrices.Add(std::move(r));
+            auto e = MakeKind<TMyFIBPRICEext>(&c);
+            e->X1 = point(a, e->Y1);
+            e->X2 = point(b, e->Y2);
+            e->Point = 2;
+            c.FibPriceExts.Add(std::move(e));
+            auto p = MakeKind<TMyFibAPP>(&c);
+            p->X1 = point(a, p->Y1);
+            p->X2 = point(b, p->Y2);
+            p->X3 = point(d, p->Y3);
+            p->Point = 3;
+            c.FibAPPs.Add(std::move(p));
+        }
+    }
+    void RemoveTools()
+    {
+        chart->FibPrices.Clear();
+        chart->FibPriceExts.Clear();
+        chart->FibAPPs.Clear();
+    }
+};
+
+Fixture &Get()
+{
+    static std::unique_ptr<Fixture> f;
+    if (!f)
+        f = std::make_unique<Fixture>();
+    return *f;
+}
+
+void BM_PaintPage(benchmark::State &state)
+{
+    Fixture &f = Get();
+    f.RemoveTools();
+    if (state.range(0))
+        f.AddTools(static_cast<int>(state.range(0)));
+    f.Paint();
+    for (auto _ : state)
+        f.Paint();
+    state.counters["tools"] = static_cast<double>(3 * state.range(0));
+}
+
+BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

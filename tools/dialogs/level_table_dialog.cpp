@@ -1,0 +1,351 @@
+#include "level_table_dialog.h"
+
+#include "chart/TMDIChild.h"
+#include "charting/Charting.h"
+#include "core/ini.h"
+#include "core/numfmt.h"
+#include "tools/TMyFIBPRICE.h"
+#include "tools/TMyFibAPP.h"
+#include "ui/application.h"
+#include "ui/custom_colors.h"
+#include "ui/messagebox.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <memory>
+
+namespace tools
+{
+namespace
+{
+// A colour panel: a small bordered square that shows a colour and runs `click` when pressed.
+class ColorPanel : public QFrame
+{
+  public:
+    ColorPanel(QWidget *parent, std::function<void()> click) : QFrame(parent), click_(click)
+    {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setAutoFillBackground(true);
+    }
+    void Show(std::int32_t colour)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, charting::ToQColor(colour));
+        setPalette(p);
+    }
+
+  protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && click_)
+            click_();
+    }
+
+  private:
+    std::function<void()> click_;
+};
+
+ColorPanel *AsPanel(QFrame *f)
+{
+    return static_cast<ColorPanel *>(f);
+}
+
+template <class Dialog> QPushButton *Button(Dialog *d, const char *name, const char *text, int x)
+{
+    auto *b = new QPushButton(QString::fromLatin1(text), d);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(x, 398, 75, 25);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Settings INI work of the dialogs ends quietly on an error: the controls keep their values.
+template <class F> void WithSettings(F f)
+{
+    const std::string file = DrawingToolSettingsFile();
+    if (file.empty())
+        return;
+    try {
+        TIniFile ini(file);
+        f(ini);
+    } catch (const std::exception &) {
+    }
+}
+
+// The price kinds' dialogs: the tool in the current slot of `List`.
+template <class T, ToolList<T> ToolState::*List>
+LevelTableKind PriceKind(const char *caption, const char *colorSection,
+                         std::int32_t DrawingToolSettings::*color, const char *levelSection,
+                         PriceLevelTable &defaults)
+{
+    LevelTableKind k;
+    k.caption = caption;
+    k.colorSection = colorSection;
+    k.defaultColor = color;
+    k.levelSection = levelSection;
+    k.percentDefaults = &defaults;
+    k.tool = [](TMDIChild &c) {
+        LevelToolFields f;
+        const auto &list = c.*List;
+        if (T *t = list.Index >= 0 ? list[static_cast<size_t>(list.Index)] : nullptr) {
+            f.color = &t->Color;
+            f.use = &t->Use;
+            f.percent = &t->Levels;
+        }
+        return f;
+    };
+    k.remove = [](TMDIChild &c) {
+        auto &list = c.*List;
+        if (list.Index >= 0 && static_cast<size_t>(list.Index) < list.Items.size())
+            list.Items[static_cast<size_t>(list.Index)].reset();
+    };
+    return k;
+}
+} // namespace
+
+TfrmLevelTable::TfrmLevelTable(TMDIChild &chart, LevelTableKind kind, QWidget *parent)
+    : QDialog(parent), chart_(chart), kind_(std::move(kind))
+{
+    setObjectName("frmLevelTable");
+    setWindowTitle(charting::ToQString(kind_.caption));
+    setFixedSize(688, 453);
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setGeometry(0, 0, 688, 377);
+    Button1 = Button(this, "Button1", "OK", 64);
+    Button4 = Button(this, "Button4", "Set Default", 226);
+    Button2 = Button(this, "Button2", "Remove", 389);
+    Button3 = Button(this, "Button3", "Cancel", 552);
+    auto *label1 = new QLabel("Line Color", Panel1);
+    label1->setObjectName("Label1");
+    label1->move(144, 70);
+    auto *label2 = new QLabel("Default Line Color", Panel1);
+    label2->setObjectName("Label2");
+    label2->move(368, 70);
+    Panel2 = new ColorPanel(Panel1, [this] { Panel2Click(); });
+    Panel2->setObjectName("Panel2");
+    Panel2->setGeometry(248, 70, 17, 17);
+    Panel3 = new ColorPanel(Panel1, [this] { Panel3Click(); });
+    Panel3->setObjectName("Panel3");
+    Panel3->setGeometry(480, 70, 17, 17);
+    auto *group = new QGroupBox(" Select Line Values  ", Panel1);
+    group->setObjectName("GroupBox1");
+    group->setGeometry(104, 104, 465, 193);
+    const int checkX[] = {40, 192, 328}, editX[] = {72, 224, 360};
+    for (int k = 0; k < 15; ++k) {
+        const int col = k / 5, y = 24 + 32 * (k % 5);
+        auto *check = new QCheckBox(group);
+        check->setObjectName(QString("CheckBox%1").arg(k + 1));
+        check->setGeometry(checkX[col], y, 17, 17);
+        auto *edit = new QLineEdit(group);
+        edit->setObjectName(QString("Edit%1").arg(k + 1));
+        edit->setGeometry(editX[col], y, 49, 21);
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { Edit1Change(edit); });
+        CheckBoxes[static_cast<size_t>(k)] = check;
+        Edits[static_cast<size_t>(k)] = edit;
+    }
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+
+    // Loading: the kind's default colour from the settings, the tool's colour and rows.
+    DefaultColor = CurrentDrawingToolSettings().*kind_.defaultColor;
+    WithSettings([&](TIniFile &ini) {
+        DefaultColor = ini.ReadInteger(kind_.colorSection, "Color", DefaultColor);
+    });
+    AsPanel(Panel3)->Show(DefaultColor);
+    const LevelToolFields tool = kind_.tool(chart_);
+    if (!tool.color)
+        return;
+    LineColor = *tool.color;
+    AsPanel(Panel2)->Show(LineColor);
+    for (size_t k = 0; k < 15; ++k) {
+        CheckBoxes[k]->setChecked((*tool.use)[k]);
+        Edits[k]->setText(charting::ToQString(
+            tool.percent ? charting::FormatFloat(".000", static_cast<double>((*tool.percent)[k]) / 100)
+                         : IntToStr((*tool.bars)[k])));
+    }
+    Button1->setFocus();
+}
+
+void TfrmLevelTable::Edit1Change(QLineEdit *edit)
+{
+    // Reports the first character that is neither a digit nor the point; the text stays.
+    for (QChar ch : edit->text())
+        if (ch != '.' && !ch.isDigit()) {
+            MessageBox("Must be numeric", ApplicationTitle());
+            return;
+        }
+}
+
+bool TfrmLevelTable::ReadRows(std::array<double, 15> &levels)
+{
+    for (size_t k = 0; k < 15; ++k) {
+        const std::string text = charting::FromQString(Edits[k]->text());
+        bool ok = false;
+        if (kind_.barDefaults) {
+            int bars = 0;
+            ok = TryStrToInt(text, bars);
+            levels[k] = bars;
+        } else {
+            double ratio = 0;
+            ok = TryStrToFloat(text, ratio) && std::isfinite(ratio);
+            levels[k] = ratio * 100;
+        }
+        if (!ok) {
+            MessageBox(Format("Row %d: '%s' is not a valid %s", static_cast<int>(k + 1), text,
+                              kind_.barDefaults ? "integer value" : "floating point value"),
+                       ApplicationTitle(), MB_OK | MB_ICONERROR);
+            Edits[k]->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmLevelTable::Apply(const std::array<double, 15> &levels)
+{
+    const LevelToolFields tool = kind_.tool(chart_);
+    if (tool.color) {
+        *tool.color = LineColor;
+        for (size_t k = 0; k < 15; ++k) {
+            (*tool.use)[k] = CheckBoxes[k]->isChecked();
+            if (tool.percent)
+                (*tool.percent)[k] = static_cast<float>(levels[k]);
+            else
+                (*tool.bars)[k] = static_cast<std::int32_t>(levels[k]);
+        }
+    }
+    accept();
+}
+
+void TfrmLevelTable::Button1Click()
+{
+    std::array<double, 15> levels{};
+    if (ReadRows(levels))
+        Apply(levels);
+}
+
+void TfrmLevelTable::Button2Click()
+{
+    kind_.remove(chart_);
+    chart_.Chart1->Repaint();
+    accept();
+}
+
+void TfrmLevelTable::Button3Click()
+{
+    reject();
+}
+
+void TfrmLevelTable::Button4Click()
+{
+    std::array<double, 15> levels{};
+    if (!ReadRows(levels))
+        return;
+    for (size_t k = 0; k < 15; ++k) {
+        if (kind_.percentDefaults) {
+            kind_.percentDefaults->use[k] = CheckBoxes[k]->isChecked();
+            kind_.percentDefaults->level[k] = static_cast<float>(levels[k]);
+        } else {
+            kind_.barDefaults->use[k] = CheckBoxes[k]->isChecked();
+            kind_.barDefaults->level[k] = static_cast<std::int32_t>(levels[k]);
+        }
+    }
+    WithSettings([&](TIniFile &ini) {
+        for (size_t k = 0; k < 15; ++k) {
+            const std::string use = Format("USE%02d", static_cast<int>(k));
+            const std::string val = Format("VAL%02d", static_cast<int>(k));
+            if (kind_.percentDefaults) {
+                ini.WriteBool(kind_.levelSection, use, kind_.percentDefaults->use[k]);
+                ini.WriteFloat(kind_.levelSection, val,
+                               static_cast<double>(kind_.percentDefaults->level[k]));
+            } else {
+                ini.WriteBool(kind_.levelSection, use, kind_.barDefaults->use[k]);
+                ini.WriteInteger(kind_.levelSection, val, kind_.barDefaults->level[k]);
+            }
+        }
+    });
+    Apply(levels);
+}
+
+void TfrmLevelTable::Panel2Click()
+{
+    int colour = LineColor;
+    if (ChooseColor(colour)) {
+        LineColor = colour;
+        AsPanel(Panel2)->Show(LineColor);
+    }
+}
+
+void TfrmLevelTable::Panel3Click()
+{
+    int colour = DefaultColor;
+    if (ChooseColor(colour)) {
+        DefaultColor = colour;
+        AsPanel(Panel3)->Show(DefaultColor);
+        SetDrawingToolColor(kind_.defaultColor, DefaultColor);
+    }
+    // Written whether the chooser was confirmed or not.
+    const std::int32_t current = CurrentDrawingToolSettings().*kind_.defaultColor;
+    WithSettings([&](TIniFile &ini) { ini.WriteInteger(kind_.colorSection, "Color", current); });
+}
+
+TfrmFibPriceSetup::TfrmFibPriceSetup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFIBPRICE, &ToolState::FibPrices>(
+                         "Fibonacci Price Retracement Setup", "FIBPRICECOLOR",
+                         &DrawingToolSettings::FibPriceColor, "FIBprice", FIBprice),
+                     parent)
+{
+    setObjectName("frmFibPriceSetup");
+}
+
+TfrmFibPriceExtSetup::TfrmFibPriceExtSetup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFIBPRICEext, &ToolState::FibPriceExts>(
+                         "Fib Price Extension Setup", "FIBPRICEextCOLOR",
+                         &DrawingToolSettings::FibPriceExtColor, "FIBpriceExt", FIBpriceExt),
+                     parent)
+{
+    setObjectName("frmFibPriceExtSetup");
+    findChild<QGroupBox *>("GroupBox1")->setTitle(" Select Line Values ");
+    Button1->move(79, 400);
+    Button4->move(223, 400);
+    Button2->move(379, 400);
+    Button3->move(535, 400);
+}
+
+TfrmFibAPPSetup::TfrmFibAPPSetup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFibAPP, &ToolState::FibAPPs>(
+                         "Fibonacci Alternate Price Projection Setup", "FIBAPPCOLOR",
+                         &DrawingToolSettings::FibAppColor, "FIBAPP", FIBAPP),
+                     parent)
+{
+    setObjectName("frmFibAPPSetup");
+    // A sizeable frame; the rows come first in the tab order.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(696, 480);
+    CheckBoxes[0]->setFocus();
+}
+
+template <class Dialog> void OpenLevelTableDialog(TMDIChild &chart)
+{
+    Dialog dialog(chart);
+    ExecModal(dialog);
+}
+
+template void OpenLevelTableDialog<TfrmFibPriceSetup>(TMDIChild &);
+template void OpenLevelTableDialog<TfrmFibPriceExtSetup>(TMDIChild &);
+template void OpenLevelTableDialog<TfrmFibAPPSetup>(TMDIChild &);
+
+} // namespace tools
