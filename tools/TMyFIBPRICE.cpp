@@ -30,9 +30,12 @@ void DrawTwoPoint(Tool &t, const tools::ToolView &view, Thick thickLines, Row ro
     };
     auto swing = [&] {
         c.Pen.Width = 1;
-        c.Pen.Style = psDot;
-        c.MoveTo(view.X(t.X1), view.Y(t.Y1));
-        c.LineTo(view.X(t.X2), view.Y(t.Y2));
+        const int x0 = view.X(t.X1), y0 = view.Y(t.Y1), x1 = view.X(t.X2), y1 = view.Y(t.Y2);
+        if (tools::SegmentShows(view, x0, y0, x1, y1)) {
+            c.Pen.Style = psDot;
+            c.MoveTo(x0, y0);
+            c.LineTo(x1, y1);
+        }
         c.Pen.Style = psSolid;
     };
     if (t.Point == 0) {
@@ -170,8 +173,8 @@ void TMyFIBPRICE::Draw(const tools::ToolView &view)
 void TMyFIBPRICE::DrawLevel(const tools::ToolView &view, double level)
 {
     const double price = Y2 - (Y2 - Y1) * level / 100;
-    tools::DrawRow(view, view.X(LevelStart(X1, X2, level, true)), view.Y(price),
-                   tools::LevelLabel(level / 100, price));
+    tools::DrawRow(view, view.X(LevelStart(X1, X2, level, true)), view.Y(price), level / 100,
+                   price);
 }
 
 bool TMyFIBPRICE::HitTest(int x, int y)
@@ -230,7 +233,7 @@ void TMyFIBPRICEext::DrawLevel(const tools::ToolView &view, double level, bool f
 {
     const double price = level == 100 && firstPointLine ? Y1 : Y2 + (Y2 - Y1) * level / 100;
     tools::DrawRow(view, view.X(LevelStart(X1, X2, level, firstPointLine)), view.Y(price),
-                   tools::LevelLabel(level / 100, price));
+                   level / 100, price);
 }
 
 bool TMyFIBPRICEext::HitTest(int x, int y)

@@ -21,12 +21,15 @@ void TMyFibAPP::Read(TCustomIniFile &ini, const std::string &section)
 
 namespace
 {
-void Dotted(TChartCanvas &c, int x0, int y0, int x1, int y1)
+void Dotted(const tools::ToolView &view, int x0, int y0, int x1, int y1)
 {
+    TChartCanvas &c = view.Canvas();
     c.Pen.Width = 1;
-    c.Pen.Style = psDot;
-    c.MoveTo(x0, y0);
-    c.LineTo(x1, y1);
+    if (tools::SegmentShows(view, x0, y0, x1, y1)) {
+        c.Pen.Style = psDot;
+        c.MoveTo(x0, y0);
+        c.LineTo(x1, y1);
+    }
     c.Pen.Style = psSolid;
 }
 
@@ -54,21 +57,21 @@ void TMyFibAPP::Draw(const tools::ToolView &view)
     view.Begin(Color);
     // A tool still being placed ends with its last guide line.
     if (b1 > 0)
-        Dotted(c, view.XOfBar(b1), view.Y(Y1), right, view.Y(Y1));
+        Dotted(view, view.XOfBar(b1), view.Y(Y1), right, view.Y(Y1));
     if (Point == 0) {
         c.UnClipRectangle();
         return;
     }
     if (b2 > 0) {
-        Dotted(c, view.XOfBar(b2), view.Y(Y2), right, view.Y(Y2));
-        Dotted(c, view.XOfBar(b1), view.Y(Y1), view.XOfBar(b2), view.Y(Y2));
+        Dotted(view, view.XOfBar(b2), view.Y(Y2), right, view.Y(Y2));
+        Dotted(view, view.XOfBar(b1), view.Y(Y1), view.XOfBar(b2), view.Y(Y2));
     }
     if (Point == 1) {
         c.UnClipRectangle();
         return;
     }
     if (b3 > 0)
-        Dotted(c, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3));
+        Dotted(view, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3));
     if (Point == 2) {
         c.UnClipRectangle();
         return;
@@ -76,8 +79,10 @@ void TMyFibAPP::Draw(const tools::ToolView &view)
     c.Pen.Width = 2;
     c.Pen.Style = psDot;
     DrawLevelUp(view, 0);
-    c.MoveTo(view.XOfBar(b3), view.Y(Y3));
-    c.LineTo(right, view.Y(Y3));
+    if (tools::SegmentShows(view, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3))) {
+        c.MoveTo(view.XOfBar(b3), view.Y(Y3));
+        c.LineTo(right, view.Y(Y3));
+    }
     c.Pen.Style = psSolid;
     if (Y1 != Y2) {
         c.Pen.Width = 1;
@@ -100,8 +105,8 @@ namespace
 void DrawProjected(TMyFibAPP &t, const tools::ToolView &view, double level, double sign)
 {
     const double price = t.Y3 + sign * std::fabs(t.Y2 - t.Y1) * (level * 0.01);
-    tools::DrawRow(view, view.XOfBar(std::trunc(view.Bar(t.X3))), view.Y(price),
-                   tools::LevelLabel(level * 0.01, price), !t.Placing);
+    tools::DrawRow(view, view.XOfBar(std::trunc(view.Bar(t.X3))), view.Y(price), level * 0.01,
+                   price, !t.Placing);
 }
 } // namespace
 

@@ -17,6 +17,8 @@ namespace tools
 class BarDateIndex
 {
   public:
+    // Brings the index up to the chart's bars (once per drawing pass or mouse event).
+    void Prepare(TMDIChild &chart);
     // The position of a date as TMDIChild::DateTimeToBar gives it.
     double Position(TMDIChild &chart, TDateTime date);
 

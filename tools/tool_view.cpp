@@ -76,9 +76,16 @@ void BarDateIndex::Build(TMDIChild &chart)
     }
 }
 
-double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
+void BarDateIndex::Prepare(TMDIChild &chart)
 {
     if (!Current(chart))
+        Build(chart);
+}
+
+double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
+{
+    // The full check runs in Prepare; here only what a change of bars always changes.
+    if (series_ != chart.Bars.get() || count_ != (chart.Bars ? chart.Bars->Count() : 0))
         Build(chart);
     if (!sorted_)
         return chart.DateTimeToBar(date);
@@ -101,6 +108,7 @@ double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
 
 ToolView::ToolView(TMDIChild &chart) : chart_(chart), canvas_(*chart.Chart1->Canvas)
 {
+    chart.ToolBarDates.Prepare(chart);
     TChartAxis *bottom = chart.Chart1->BottomAxis;
     TChartAxis *left = chart.Chart1->LeftAxis;
     right_ = bottom->CalcXPosValue(bottom->Maximum());
@@ -165,16 +173,33 @@ std::string LevelLabel(double ratio, double price)
     return FormatFloat(".000", ratio) + "  " + FormatFloat("#.0000", price) + "  ";
 }
 
-void DrawRow(const ToolView &view, int x, int y, const std::string &label, bool withLabel)
+int ToolView::LabelHeight() const
+{
+    if (labelHeight_ < 0)
+        labelHeight_ = canvas_.TextHeight("0");
+    return labelHeight_;
+}
+
+void DrawRow(const ToolView &view, int x, int y, double ratio, double price, bool withLabel)
 {
     TChartCanvas &c = view.Canvas();
-    const int h = withLabel ? c.TextHeight(label) : 0;
+    const int h = withLabel ? view.LabelHeight() : 0;
+    // Rows outside the plot are clipped away: they are not drawn at all.
     if (!view.RowShows(y, h) || x > view.Right())
         return;
     c.MoveTo(x, y);
     c.LineTo(view.Right() - 1, y);
-    if (withLabel)
+    if (withLabel) {
+        const std::string label = LevelLabel(ratio, price);
         c.TextOut(view.Right() - c.TextWidth(label), y - h, label);
+    }
+}
+
+bool SegmentShows(const ToolView &view, int x0, int y0, int x1, int y1)
+{
+    const charting::TRect &r = view.Plot();
+    return !(std::max(x0, x1) < r.Left || std::min(x0, x1) >= r.Right || std::max(y0, y1) < r.Top ||
+             std::min(y0, y1) >= r.Bottom);
 }
 
 void HoldZoom(TMDIChild &chart)

@@ -36,6 +36,8 @@ class ToolView
     const charting::TRect &Plot() const { return plot_; }
     // True when a horizontal line at y, with a label of height h standing on it, can show.
     bool RowShows(int y, int h) const { return y >= plot_.Top && y - h < plot_.Bottom; }
+    // The height of a label in the canvas font.
+    int LabelHeight() const;
 
     // The date and price under a mouse pixel.
     TDateTime DateAt(int x) const;
@@ -56,15 +58,18 @@ class ToolView
     charting::TChartCanvas &canvas_;
     int right_ = 0;
     charting::TRect plot_;
+    mutable int labelHeight_ = -1;
 };
 
 // A level's label: the ratio with three decimals and the price with four, each followed by
 // two blanks (".618  138.2000  ").
 std::string LevelLabel(double ratio, double price);
 
-// Draws a row: a line from x to one pixel before the right edge at y, and the label ending at
-// the right edge, standing on the line. Rows that cannot show are skipped.
-void DrawRow(const ToolView &view, int x, int y, const std::string &label, bool withLabel = true);
+// Draws a row: a line from x to one pixel before the right edge at y, and its label (ratio and
+// price) ending at the right edge, standing on the line. Rows that cannot show are skipped.
+void DrawRow(const ToolView &view, int x, int y, double ratio, double price, bool withLabel = true);
+// True when the segment can reach into the plot area.
+bool SegmentShows(const ToolView &view, int x0, int y0, int x1, int y1);
 
 // The chart's zoom: placement takes the mouse from it while a point is dragged.
 void HoldZoom(TMDIChild &chart);

@@ -144,12 +144,14 @@ struct Fixture {
     }
 };
 
+// Freed at the end of main, while the program's tables still exist.
+std::unique_ptr<Fixture> gFixture;
+
 Fixture &Get()
 {
-    static std::unique_ptr<Fixture> f;
-    if (!f)
-        f = std::make_unique<Fixture>();
-    return *f;
+    if (!gFixture)
+        gFixture = std::make_unique<Fixture>();
+    return *gFixture;
 }
 
 void BM_PaintPage(benchmark::State &state)
@@ -175,5 +177,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gFixture.reset();
     return 0;
 }
