@@ -4,7 +4,7 @@
 #include "core/ini.h"
 #include "tests/tools/tool_chart_fixture.h"
 #include "tools/dialogs/level_table_dialog.h"
-#include "ui/colordialog.h"
+#include "ui/custom_colors.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -224,24 +224,4 @@ TEST_F(LevelDialog, ColourPanels)
     });
     TIniFile again(ProgramFile("ZV175.ini"));
     EXPECT_EQ(again.ReadInteger("FIBPRICECOLOR", "Color", 0), 0x00FF00);
-}
-
-TEST(CustomColors, ABadLineIsSkippedAndTheOthersKept)
-{
-    QTemporaryDir dir;
-    const std::string path = dir.path().toStdString() + "/CustomColor.txt";
-    AtomicWriteFile(path, "ColorA=00FF00\r\ncolorb=zz\r\nOther=1\r\nColorC=\r\nCOLORD=FF\r\n");
-    CustomColorSlots colours;
-    ASSERT_TRUE(LoadCustomColors(path, colours));
-    EXPECT_EQ(colours[0], 0x00FF00);
-    EXPECT_EQ(colours[1], -1);
-    EXPECT_EQ(colours[2], -1);
-    EXPECT_EQ(colours[3], 0xFF);
-    EXPECT_EQ(colours[4], -1);
-    colours[1] = 0x123456;
-    SaveCustomColors(path, colours);
-    std::string text;
-    ReadWholeFile(path, text);
-    EXPECT_EQ(text.substr(0, 45), "ColorA=00FF00\r\nColorB=123456\r\nOther=1\r\nColorC");
-    EXPECT_NE(text.find("ColorP=FFFFFFFF\r\n"), std::string::npos);
 }

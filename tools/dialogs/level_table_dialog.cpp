@@ -169,8 +169,9 @@ TfrmLevelTable::TfrmLevelTable(TMDIChild &chart, LevelTableKind kind, QWidget *p
     for (size_t k = 0; k < 15; ++k) {
         CheckBoxes[k]->setChecked((*tool.use)[k]);
         Edits[k]->setText(charting::ToQString(
-            tool.percent ? charting::FormatFloat(".000", static_cast<double>((*tool.percent)[k]) / 100)
-                         : IntToStr((*tool.bars)[k])));
+            tool.percent
+                ? charting::FormatFloat(".000", static_cast<double>((*tool.percent)[k]) / 100)
+                : IntToStr((*tool.bars)[k])));
     }
     Button1->setFocus();
 }
