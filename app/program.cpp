@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "commands/commands.h"
+#include "gridview/grid_lines.h"
 #include "shell/command_table.h"
 #include "studies/study_kinds.h"
 #include "sysview/system_kinds.h"
@@ -19,4 +20,5 @@ void InstallProgram()
     sysview::InstallSystemKinds();
     tools::InstallToolKinds();
     commands::InstallCommands();
+    gridview::Install();
 }

@@ -179,6 +179,9 @@ struct ChartHandlers {
                            charting::TMouseButton, charting::TShiftState, int X, int Y)>;
     using Command = std::function<void(TMDIChild &)>;
     SeriesDraw Series1AfterDrawValues;
+    // Painters that the price series' after-draw pass runs first, in the order installed,
+    // before Series1AfterDrawValues (drawings under everything the pass adds).
+    std::vector<SeriesDraw> Series1AfterDrawFirst;
     SeriesDraw LNGseriesAfterDrawValues;
     SeriesDraw MDMseriesAfterDrawValues;
     SeriesDraw IMTseriesAfterDrawValues;

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "astro_calendar.h"
 #include "display_options.h"
 #include "menu_state.h"
 #include "rotation_download.h"
@@ -14,6 +15,7 @@ namespace commands
 void InstallCommands()
 {
     // Each command group (a file pair of this folder) adds its Install call here.
+    InstallAstroCalendar();
     InstallToolCommands();
     InstallMenuState();
     InstallWindowCommands();
