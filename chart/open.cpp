@@ -62,13 +62,12 @@ std::string TMDIChild::ChartFilePath(const std::string &symbolPart, const std::s
 std::string TMDIChild::NoteFilePath(int index) const
 {
     const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
-    // While a template is saved or read its note texts are the template's own, so that a
-    // template never overwrites the note texts of the chart it was made from.
-    const std::string symbolPart =
-        owner_ && owner_->TemplateBusy ? std::string("template") : SafeFileNamePart(SymbolFile);
-    return ProgramFile(
-        Format("%sNote%d.TXT",
-               SafeFileNamePart(portfolio) + symbolPart + SafeFileNamePart(PeriodSuffix), index));
+    // Also while a template is saved or applied: notes belong to their chart, never to a
+    // template.
+    return ProgramFile(Format("%sNote%d.TXT",
+                              SafeFileNamePart(portfolio) + SafeFileNamePart(SymbolFile) +
+                                  SafeFileNamePart(PeriodSuffix),
+                              index));
 }
 
 void TMDIChild::FormShow(QObject *Sender)
@@ -436,8 +435,19 @@ void TMDIChild::ReadTrendLines()
 
 void TMDIChild::ReadNotes(QObject *Sender)
 {
-    TIniFile &ini = *ChartIni;
-    const std::string section = Format("%s %s", TrimRight(IniSection), "Notes");
+    // A template carries no notes: while one is applied the chart's notes come from its own
+    // file and section.
+    std::unique_ptr<TIniFile> own;
+    std::string base = IniSection;
+    if (owner_ && owner_->TemplateBusy) {
+        std::string path = ChartFilePath(SymbolFile, PeriodSuffix);
+        if (!FileExists(path))
+            path = ChartFilePath(SymbolFile, "");
+        own = std::make_unique<TIniFile>(path);
+        base = SavedSection;
+    }
+    TIniFile &ini = own ? *own : *ChartIni;
+    const std::string section = Format("%s %s", TrimRight(base), "Notes");
     Notes.clear();
     NoteDates.clear();
     const int count = CappedCount(ini.ReadInteger(section, "Count", 0));

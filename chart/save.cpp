@@ -231,6 +231,23 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         chart_ini::WritePerPeriodKeys(
             *this, image, section2, [this](int k) { return NoteFilePath(k); }, notes);
         IniSection = ownSection;
+        // Notes stay with their chart: a template carries none, and the chart's own file takes
+        // its notes as they are now, so that neither saving nor applying a template loses or
+        // overwrites them.
+        std::unique_ptr<TMemIniFile> ownNotes;
+        if (templateMode) {
+            image.EraseSection(section2 + " Notes");
+            notes.clear();
+            const std::string ownFile = ChartFilePath(SymbolFile, PeriodSuffix);
+            const bool anyNote =
+                std::any_of(Notes.begin(), Notes.end(), [](const auto &n) { return bool(n); });
+            if (anyNote || FileExists(ownFile)) {
+                ownNotes = LoadImage(ownFile);
+                chart_ini::WriteNotes(
+                    *this, *ownNotes, TrimRight(ownSection),
+                    [this](int k) { return NoteFilePath(k); }, notes);
+            }
+        }
 
         // Everything is built: now the files, all replaced or none.
         FileBatch batch;
@@ -239,6 +256,8 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         batch.Add(periodFree->FileName(), periodFree->Document().Serialize());
         if (perPeriod)
             batch.Add(perPeriod->FileName(), perPeriod->Document().Serialize());
+        if (ownNotes)
+            batch.Add(ownNotes->FileName(), ownNotes->Document().Serialize());
         batch.Commit();
     } catch (const std::exception &e) {
         // The window stays as it was before the close was asked for.

@@ -9,6 +9,9 @@
 #include "update_check.h"
 #include "window_commands.h"
 
+#include "chart_export.h"
+#include "portfolios.h"
+
 namespace commands
 {
 
@@ -20,6 +23,8 @@ void InstallCommands()
     InstallMenuState();
     InstallWindowCommands();
     InstallDisplayOptions();
+    InstallChartExport();
+    InstallPortfolios();
     InstallStudyCommands();
     InstallUpdateCommands();
     InstallRotationCommands();

@@ -1,12 +1,19 @@
 #include "command_table.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
 std::vector<CommandBinding> &Table()
 {
     static std::vector<CommandBinding> table;
+    return table;
+}
+
+std::map<std::string, TextCommand> &TextTable()
+{
+    static std::map<std::string, TextCommand> table;
     return table;
 }
 
@@ -44,6 +51,18 @@ const CommandBinding *FindCommand(const std::string &name)
 void ClearCommands()
 {
     Table().clear();
+    TextTable().clear();
+}
+
+void InstallTextCommand(const std::string &name, TextCommand run)
+{
+    TextTable()[name] = std::move(run);
+}
+
+const TextCommand *FindTextCommand(const std::string &name)
+{
+    auto it = TextTable().find(name);
+    return it == TextTable().end() ? nullptr : &it->second;
 }
 
 void SetChartWindowFactory(ChartWindowFactory factory)

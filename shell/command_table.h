@@ -23,6 +23,11 @@ const std::vector<CommandBinding> &InstalledCommands();
 const CommandBinding *FindCommand(const std::string &name);
 void ClearCommands();
 
+// A command that takes a text: the entry chosen in a most-recently-used list.
+using TextCommand = std::function<void(TMainForm &, const std::string &)>;
+void InstallTextCommand(const std::string &name, TextCommand run);
+const TextCommand *FindTextCommand(const std::string &name);
+
 // Opening a chart window for an item line: the chart window's own code, installed by the
 // program entry.
 using ChartWindowFactory = std::function<void(TMainForm &, const std::string &itemText)>;

@@ -67,6 +67,7 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     move(0, 0);
     OvcMenuMRU1->SetVisible(true);
     OvcMenuMRU1->OnClick = [this](const std::string &entry) { OvcMenuMRU1Click(entry); };
+    OvcMenuMRU2->OnClick = [this](const std::string &entry) { OvcMenuMRU2Click(entry); };
     SetApplicationExceptionHandler(
         [this](const std::exception &e) { ApplicationEvents1Exception(e); });
     SetComboFontBlack(ComboBox1);
@@ -81,6 +82,19 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     activeFormConnections_[1] =
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { PostMenuUpdate(); });
     FormCreate();
+    // The window's placement and the chart font, as they were left. Only here: a portfolio
+    // switch replays FormCreate and must keep the window where it is and the font picked.
+    Guarded([&] {
+        TIniFile store(ProgramFile(kFormStateStore));
+        if (!RestoreFormState(*this, store, "TMainForm"))
+            setWindowState(windowState() | Qt::WindowMaximized);
+        std::string font = store.ReadString("Fonts", "Font", "");
+        if (!font.empty()) {
+            QFont f;
+            if (f.fromString(ToQString(font)))
+                FontDialog1->setCurrentFont(f);
+        }
+    });
 }
 
 TMainForm::~TMainForm()
@@ -168,18 +182,6 @@ void TMainForm::FormCreate()
     int height = std::max(bar->sizeHint().height(), 16);
     ProgressMeter =
         std::make_unique<TProgressMeter>(bar, 2, 2, StatusBar->PanelWidth(0) - 4, height, nullptr);
-    // The window's placement and the chart font, as they were left.
-    Guarded([&] {
-        TIniFile store(ProgramFile(kFormStateStore));
-        if (!RestoreFormState(*this, store, "TMainForm"))
-            setWindowState(windowState() | Qt::WindowMaximized);
-        std::string font = store.ReadString("Fonts", "Font", "");
-        if (!font.empty()) {
-            QFont f;
-            if (f.fromString(ToQString(font)))
-                FontDialog1->setCurrentFont(f);
-        }
-    });
     closeQueryDone_ = false;
 }
 
@@ -267,6 +269,17 @@ void TMainForm::OvcMenuMRU1Click(const std::string &entry)
             OvcMenuMRU1->Add(entry);
             return;
         }
+}
+
+void TMainForm::OvcMenuMRU2Click(const std::string &itemText)
+{
+    if (const TextCommand *run = FindTextCommand("OvcMenuMRU2Click")) {
+        try {
+            (*run)(*this, itemText);
+        } catch (const std::exception &e) {
+            ApplicationEvents1Exception(e);
+        }
+    }
 }
 
 void TMainForm::FileExit1Execute()

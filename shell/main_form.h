@@ -60,6 +60,9 @@ class TMainForm : public QMainWindow
     void PostMenuUpdate();
     // A chart entry of the Windows menu's list: that chart comes to the front.
     void OvcMenuMRU1Click(const std::string &entry);
+    // A portfolio of the Portfolio Manager list was chosen (the installed text command of the
+    // same name switches to it).
+    void OvcMenuMRU2Click(const std::string &itemText);
     // Exit: closes the program through the normal close, every chart saved.
     void FileExit1Execute();
     // The main window became the active window: every guard flag is reset.

@@ -446,6 +446,10 @@ void TMainForm::BuildToolBar()
         a->setVisible(!t.hidden);
         buttons_[t.name] = new TSpeedButton(b, this);
     }
+    if (auto *portfolio = ToolBar2->findChild<QToolButton *>(QStringLiteral("ToolButton21"))) {
+        portfolio->setMenu(Menu("PortfolioManager1")->Submenu());
+        portfolio->setPopupMode(QToolButton::InstantPopup);
+    }
     SingleChartButton = buttons_["SingleChartButton"];
     SingleChartButton->Button()->setCheckable(true);
     ComboBox1 = new QComboBox(ToolBar2);

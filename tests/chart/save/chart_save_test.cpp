@@ -796,14 +796,14 @@ TEST_F(ChartSaveTest, FilesAndSectionsFollowTheMode)
          {"LNX.INI"},
          {},
          "A VERY LONG NAME OF"},
-        {"template: the chart's own files untouched",
+        {"template: the settings go to the template, the notes to the chart's own files",
          ItemLine("CORN", "C"),
          "~W",
          "",
          true,
          false,
-         {"template.INI", "template~W.INI", "template~WNote0.TXT"},
-         {"C.INI", "C~W.INI", "C~WNote0.TXT"},
+         {"C~WNote0.TXT", "template.INI", "template~W.INI"},
+         {"C.INI", "template~WNote0.TXT"},
          "template"},
         {"report: dummy.ini",
          ItemLine("CORN", "C"),
@@ -835,7 +835,16 @@ TEST_F(ChartSaveTest, FilesAndSectionsFollowTheMode)
         TMemIniFile ini(
             P(k.files.back().find(".TXT") != std::string::npos ? k.files[1] : k.files.back()));
         EXPECT_EQ(ini.ReadString(k.section, "MA2", ""), "1");
-        EXPECT_TRUE(ini.SectionExists(k.section + " Notes"));
+        if (k.templ) {
+            // A template carries no notes; the chart's own file has them and no settings.
+            TMemIniFile perPeriod(P("template~W.INI"));
+            EXPECT_FALSE(perPeriod.SectionExists("template Notes"));
+            TMemIniFile own(P("C~W.INI"));
+            EXPECT_TRUE(own.SectionExists("CORN Notes"));
+            EXPECT_EQ(own.ReadString("CORN", "MA2", ""), "");
+        } else {
+            EXPECT_TRUE(ini.SectionExists(k.section + " Notes"));
+        }
         EXPECT_EQ(c.IniSection, k.section == "template" ? "CORN" : k.section);
         EXPECT_EQ(c.FormStateActive, !k.report);
         EXPECT_TRUE(boxes.empty());
@@ -868,9 +877,10 @@ TEST_F(ChartSaveTest, LiveChartStopsItsSymbolAndNamesItsFileByBarLength)
 
 namespace
 {
-// Save Template and Get Template: the template keeps note texts of its own, and the chart's
-// note texts stay as the chart saved them.
-TEST_F(ChartSaveTest, TemplateNotesAreTheTemplatesOwn)
+// Save Template and Get Template: notes stay with their chart. A template carries none; the
+// chart saved into a template brings its own note entries and texts up to date, and a chart
+// opened from a template reads its own notes.
+TEST_F(ChartSaveTest, TemplatesCarryNoNotes)
 {
     const std::string line = ItemLine("CORN", "C");
     TMDIChild &chart = Open(line, "~W");
@@ -879,15 +889,18 @@ TEST_F(ChartSaveTest, TemplateNotesAreTheTemplatesOwn)
     ASSERT_TRUE(Close(chart));
 
     TMDIChild &own = Open(line, "~W");
-    own.Notes.at(0)->SetText({"the template's note"});
+    ASSERT_EQ(own.Notes.size(), 1u);
+    own.Notes.at(0)->SetText({"edited before the template was saved"});
     main->TemplateBusy = true;
     ASSERT_TRUE(Close(own));
     TMDIChild &fromTemplate = Open(line, "~W");
     main->TemplateBusy = false;
 
     ASSERT_EQ(fromTemplate.Notes.size(), 1u);
-    EXPECT_EQ(fromTemplate.Notes[0]->Text(), std::vector<std::string>{"the template's note"});
-    EXPECT_EQ(Slurp(P("C~WNote0.TXT")), "the chart's note\r\n");
-    EXPECT_EQ(Slurp(P("template~WNote0.TXT")), "the template's note\r\n");
+    EXPECT_EQ(fromTemplate.Notes[0]->Text(),
+              std::vector<std::string>{"edited before the template was saved"});
+    EXPECT_EQ(Slurp(P("C~WNote0.TXT")), "edited before the template was saved\r\n");
+    EXPECT_FALSE(FileExists(P("template~WNote0.TXT")));
+    EXPECT_FALSE(TMemIniFile(P("template~W.INI")).SectionExists("template Notes"));
 }
 } // namespace

@@ -1,0 +1,175 @@
+// A main window on a temporary program folder, with charts opened through it from bars that
+// the test gives; message boxes and modal dialogs are answered by script.
+#pragma once
+
+#include "chart/TMDIChild.h"
+#include "core/datetime.h"
+#include "core/files.h"
+#include "core/stringlist.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "ui/menu.h"
+#include "ui/messagebox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fixture
+{
+
+inline std::vector<ReaderBar> &Bars()
+{
+    static std::vector<ReaderBar> bars;
+    return bars;
+}
+inline size_t &NextBar()
+{
+    static size_t next = 0;
+    return next;
+}
+inline int FakeOpen(const char *, int)
+{
+    NextBar() = 0;
+    return 1;
+}
+inline int FakeRead(ReaderBar *bar)
+{
+    if (NextBar() >= Bars().size())
+        return 0;
+    *bar = Bars()[NextBar()++];
+    return 1;
+}
+inline void FakeClose() {}
+
+// n daily bars from 5 January 2004, weekdays only.
+inline std::vector<ReaderBar> DailyBars(int n)
+{
+    std::vector<ReaderBar> out;
+    TDateTime day = EncodeDate(2004, 1, 5);
+    for (int k = 0; k < n; ++k) {
+        ReaderBar b{};
+        int y, m, d;
+        DecodeDate(day, y, m, d);
+        b.year = y;
+        b.month = m;
+        b.day = d;
+        b.date = y * 10000 + m * 100 + d;
+        b.open = 100.0f + float(k % 20);
+        b.close = k % 2 ? b.open + 2 : b.open - 2;
+        b.high = std::max(b.open, b.close) + 1;
+        b.low = std::min(b.open, b.close) - 1;
+        b.volume = 1000;
+        out.push_back(b);
+        day += 1;
+        if (DayOfWeek(day) == 7)
+            day += 2;
+    }
+    return out;
+}
+
+inline std::string Line(const std::string &name, const std::string &symbol)
+{
+    std::string line = name;
+    line.resize(20, ' ');
+    return line + " " + symbol;
+}
+
+struct MainWindowTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+    std::vector<MessageBoxRequest> boxes;
+    // Answers the next modal dialogs in turn; a dialog with no answer left is cancelled.
+    std::vector<std::function<int(QDialog &)>> dialogs;
+
+    void SetUp() override
+    {
+        PrepareProgram(dir.path().toStdString());
+        SetMessageBoxHook([this](const MessageBoxRequest &r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
+        SetModalDialogHook([this](QDialog &d) {
+            if (dialogs.empty())
+                return int(QDialog::Rejected);
+            auto answer = dialogs.front();
+            dialogs.erase(dialogs.begin());
+            return answer(d);
+        });
+        AtomicWriteFile(ProgramFile("ZV175.INI"),
+                        "[Params]\r\nDataType=0\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        form->ComboBox1->hidePopup();
+        boxes.clear();
+        UseFakeReader();
+        MaxP = 100;
+        MaxS = 20;
+        Bars() = DailyBars(60);
+    }
+    void TearDown() override
+    {
+        SetModalDialogHook(nullptr);
+        form.reset();
+        ReaderTable = TReaderTable{};
+        ReleaseProgram();
+    }
+    static void UseFakeReader()
+    {
+        DataType = 1;
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = FakeOpen;
+        ReaderTable.ReadComm = FakeRead;
+        ReaderTable.CloseComm = FakeClose;
+    }
+
+    TMDIChild *Open(const std::string &line)
+    {
+        if (!form->ItemList)
+            form->ItemList = std::make_unique<TStringList>();
+        if (form->ItemList->IndexOf(line) < 0)
+            form->ItemList->Add(line);
+        if (form->ComboBox1->findText(QString::fromStdString(line)) < 0)
+            form->ComboBox1->addItem(QString::fromStdString(line));
+        form->ComboBox1->setCurrentIndex(form->ComboBox1->findText(QString::fromStdString(line)));
+        const int before = form->MDIChildCount();
+        form->OpenChartWindow(line);
+        QCoreApplication::processEvents();
+        if (form->MDIChildCount() != before + 1)
+            return nullptr;
+        QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
+        sub->resize(600, 400);
+        form->MdiArea->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        return qobject_cast<TMDIChild *>(sub->widget());
+    }
+
+    TMenuItem &M(const char *name) { return *form->Menu(name); }
+    // The menu item chosen as the user chooses it.
+    void Trigger(const char *name)
+    {
+        M(name).Action()->trigger();
+        QCoreApplication::processEvents();
+    }
+    std::string Read(const std::string &name)
+    {
+        std::string s;
+        ReadWholeFile(ProgramFile(name), s);
+        return s;
+    }
+};
+
+} // namespace fixture

@@ -1,0 +1,305 @@
+// Portfolios created, switched and removed through the real commands on a temporary program
+// folder, and templates saved and applied; a close that refuses stops a switch.
+#include "main_window_fixture.h"
+
+#include "commands/portfolios.h"
+#include "core/ini.h"
+#include "ui/formstate.h"
+#include "ui/mru.h"
+
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+
+using fixture::Line;
+
+namespace
+{
+
+struct Portfolios : fixture::MainWindowTest {
+    // The next input box is answered with `name`.
+    void Answer(const std::string &name)
+    {
+        dialogs.push_back([name](QDialog &d) {
+            auto *ask = qobject_cast<QInputDialog *>(&d);
+            EXPECT_TRUE(ask);
+            if (!ask)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(ask->windowTitle().toStdString(), "Input Portfolio");
+            EXPECT_EQ(ask->labelText().toStdString(), "Portfolio Name");
+            EXPECT_TRUE(ask->textValue().isEmpty());
+            ask->setTextValue(QString::fromStdString(name));
+            return int(QDialog::Accepted);
+        });
+    }
+    // The next Remove Portfolio dialog: the entry at `row` chosen (-1: none) and OK pressed.
+    void Remove(int row)
+    {
+        dialogs.push_back([this, row](QDialog &d) {
+            auto *del = dynamic_cast<commands::TfrmDelPortfolio *>(&d);
+            EXPECT_TRUE(del);
+            if (!del)
+                return int(QDialog::Rejected);
+            listed.clear();
+            for (int i = 0; i < del->ListBox1->count(); ++i)
+                listed.push_back(del->ListBox1->item(i)->text().toStdString());
+            firstSelected = del->ListBox1->currentRow() == 0;
+            if (row < 0) {
+                del->ListBox1->clearSelection();
+                del->ListBox1->setCurrentItem(nullptr);
+            } else {
+                del->ListBox1->setCurrentRow(row);
+            }
+            del->Button1Click();
+            return del->result();
+        });
+    }
+    std::vector<std::string> listed;
+    bool firstSelected = false;
+
+    // The portfolio list's entry, chosen through the tool bar's Portfolio drop-down.
+    void Choose(const std::string &name)
+    {
+        auto *button = form->findChild<QToolButton *>("ToolButton21");
+        ASSERT_TRUE(button && button->menu());
+        for (QAction *a : button->menu()->actions())
+            if (a->text().endsWith(QString::fromStdString(" " + name))) {
+                a->trigger();
+                QCoreApplication::processEvents();
+                UseFakeReader();
+                return;
+            }
+        FAIL() << "no entry " << name;
+    }
+    // Two portfolios listed, P2 the current one; P1's settings hold MaxP 77.
+    void StartInP2()
+    {
+        AtomicWriteFile(ProgramFile("P1.ini"), "[Params]\r\nDataType=0\r\nMaxP=77\r\n");
+        form->OvcMenuMRU2->Add("P1");
+        form->OvcMenuMRU2->Add("P2");
+        form->PortfolioName = "P2";
+        form->SettingsIniName = "P2.ini";
+        form->ItemListFile = "P2.txt";
+    }
+    std::vector<std::string> List() const { return form->OvcMenuMRU2->Items(); }
+    int ReadInt(const std::string &file, const char *section, const char *key)
+    {
+        TIniFile ini(ProgramFile(file));
+        return ini.ReadInteger(section, key, -99);
+    }
+    std::string ReadStr(const std::string &file, const char *section, const char *key)
+    {
+        TIniFile ini(ProgramFile(file));
+        return ini.ReadString(section, key, "");
+    }
+    void ExpectNames(const std::string &name, const std::string &ini, const std::string &list)
+    {
+        EXPECT_EQ(form->PortfolioName, name);
+        EXPECT_EQ(form->SettingsIniName, ini);
+        EXPECT_EQ(form->ItemListFile, list);
+    }
+};
+
+TEST_F(Portfolios, PortfolioButtonDropsDownThePortfolioManagerMenu)
+{
+    auto *button = form->findChild<QToolButton *>("ToolButton21");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->menu(), M("PortfolioManager1").Submenu());
+    EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup);
+}
+
+TEST_F(Portfolios, NewPortfolioStartsFromTheCurrentSettingsWithNoChart)
+{
+    ASSERT_TRUE(Open(Line("Test Item", "TST")));
+    form->UseTemplate = true;
+    MaxP = 123;
+    Answer("A/B\\C:D");
+    Trigger("NewPortfolio1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(List(), std::vector<std::string>{"A-B-C D"});
+    ExpectNames("A-B-C D", "A-B-C D.ini", "A-B-C D.txt");
+    EXPECT_FALSE(form->UseTemplate);
+    EXPECT_EQ(form->MDIChildCount(), 0);
+    EXPECT_EQ(MaxP, 123); // the settings read back are those of the portfolio it came from
+    // The default portfolio was saved with its chart and left marked as closed properly.
+    EXPECT_EQ(ReadInt("ZV175.ini", "Children", "Count"), 1);
+    EXPECT_EQ(ReadStr("ZV175.ini", "Children", "Item0"), Line("Test Item", "TST"));
+    EXPECT_EQ(ReadInt("ZV175.ini", "Params", "ExitOK"), 1);
+    // Its files come with the next close.
+    EXPECT_FALSE(FileExists(ProgramFile("A-B-C D.ini")));
+
+    // Cancelled or empty: nothing happens.
+    UseFakeReader();
+    ASSERT_TRUE(Open(Line("Test Item", "TST")));
+    Trigger("NewPortfolio1"); // no answer: cancelled
+    Answer("");
+    Trigger("NewPortfolio1");
+    EXPECT_EQ(List().size(), 1u);
+    EXPECT_EQ(form->MDIChildCount(), 1);
+}
+
+TEST_F(Portfolios, SwitchSavesTheOldPortfolioAndReadsTheNewOne)
+{
+    StartInP2();
+    ASSERT_TRUE(Open(Line("Test Item", "TST")));
+    // Neither the window's placement nor its font go back to the stored ones in a switch.
+    {
+        TIniFile store(ProgramFile("zv175.INI"));
+        store.WriteInteger("TMainForm", "Width", 640);
+        store.WriteInteger("TMainForm", "Height", 480);
+        store.WriteString("Fonts", "Font", "Serif,9,-1,5,400,0,0,0,0,0,0,0,0,0,0,1");
+    }
+    form->showNormal();
+    form->resize(820, 610);
+    QCoreApplication::processEvents();
+    const QSize size = form->size();
+    QFont font(QStringLiteral("Monospace"), 17);
+    form->FontDialog1->setCurrentFont(font);
+
+    Choose("P1");
+    ExpectNames("P1", "P1.ini", "P1.txt");
+    EXPECT_EQ(List(), (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(MaxP, 77);
+    EXPECT_EQ(form->MDIChildCount(), 0);
+    EXPECT_EQ(ReadInt("P2.ini", "Children", "Count"), 1);
+    EXPECT_EQ(ReadInt("P2.ini", "Params", "ExitOK"), 1);
+    EXPECT_EQ(ReadInt("P1.ini", "Params", "ExitOK"), 0); // in use now
+    EXPECT_EQ(form->size(), size);
+    EXPECT_EQ(form->FontDialog1->currentFont().pointSize(), 17);
+    EXPECT_EQ(ReadInt("zv175.INI", "TMainForm", "Width"), 640);
+}
+
+TEST_F(Portfolios, RefusedCloseStopsTheSwitch)
+{
+    StartInP2();
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    // Every file write fails, so the chart cannot be saved and stays open.
+    SetAtomicWriteFailureForTesting(0);
+    Choose("P1");
+    SetAtomicWriteFailureForTesting(-1);
+    ExpectNames("P2", "P2.ini", "P2.txt");
+    EXPECT_EQ(List(), (std::vector<std::string>{"P2", "P1"}));
+    EXPECT_NE(MaxP, 77);
+    ASSERT_EQ(form->MDIChildCount(), 1);
+    EXPECT_FALSE(form->MDIChildren().front()->isHidden());
+    EXPECT_FALSE(boxes.empty()); // the failed save said so
+}
+
+TEST_F(Portfolios, RemoveTakesTheChosenEntryAndFallsBackToTheDefault)
+{
+    StartInP2();
+    ASSERT_TRUE(Open(Line("Test Item", "TST")));
+
+    // Nothing selected: says so and changes nothing.
+    Remove(-1);
+    Trigger("RemovePortfolio1");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No Item Selected");
+    EXPECT_EQ(List(), (std::vector<std::string>{"P2", "P1"}));
+    EXPECT_EQ(form->MDIChildCount(), 1);
+    ExpectNames("P2", "P2.ini", "P2.txt");
+
+    // The current portfolio removed: the first remaining one comes.
+    Remove(0);
+    Trigger("RemovePortfolio1");
+    EXPECT_EQ(listed, (std::vector<std::string>{"P2", "P1"}));
+    EXPECT_TRUE(firstSelected);
+    EXPECT_EQ(List(), std::vector<std::string>{"P1"});
+    ExpectNames("P1", "P1.ini", "P1.txt");
+    EXPECT_EQ(form->MDIChildCount(), 0);
+    EXPECT_TRUE(FileExists(ProgramFile("P2.ini"))); // its files stay
+
+    // The last one removed: the default portfolio.
+    Remove(0);
+    Trigger("RemovePortfolio1");
+    EXPECT_TRUE(List().empty());
+    ExpectNames("", "ZV175.ini", "list.txt");
+}
+
+// --- Templates ---
+
+struct Templates : Portfolios {
+    static void AddNote(TMDIChild &c, const std::string &text)
+    {
+        c.AddNote(nullptr, 0, 20, 110, 0);
+        c.Notes.back()->SetText({text});
+    }
+    static std::vector<std::string> NoteTexts(const TMDIChild &c)
+    {
+        std::vector<std::string> out;
+        for (const auto &n : c.Notes)
+            if (n)
+                out.push_back(n->Text().empty() ? "" : n->Text().front());
+        return out;
+    }
+    TMDIChild *Front() { return qobject_cast<TMDIChild *>(form->MDIChildren().front()->widget()); }
+    void Reopen(const std::string &line)
+    {
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        Open(line);
+    }
+};
+
+TEST_F(Templates, SaveAndGetCarrySettingsButNeverTheNotes)
+{
+    const std::string a = Line("Item A", "AAA"), b = Line("Item B", "BBB");
+    form->ComboBox1->addItem(QString::fromStdString(a));
+    form->ComboBox1->addItem(QString::fromStdString(b));
+    TMDIChild *ca = Open(a);
+    ASSERT_TRUE(ca);
+    AddNote(*ca, "note of A");
+    Reopen(a); // A's own files now hold its note
+    ca = Front();
+    ASSERT_EQ(NoteTexts(*ca), std::vector<std::string>{"note of A"});
+    const std::string ownA = ca->ChartFilePath(ca->SymbolFile, ca->PeriodSuffix);
+    ca->Chart1->RightAxis->SetLogarithmic(true);
+    AddNote(*ca, "second note of A");
+
+    Trigger("SaveTemplate1");
+    EXPECT_TRUE(form->UseTemplate);
+    ASSERT_EQ(form->MDIChildCount(), 1);
+    ca = Front();
+    EXPECT_TRUE(ca->Chart1->RightAxis->Logarithmic());
+    EXPECT_EQ(NoteTexts(*ca), (std::vector<std::string>{"note of A", "second note of A"}));
+    // The template holds the settings and no notes; A's own file keeps its settings and has
+    // its notes brought up to date.
+    const std::string templ = ProgramFile("template.INI");
+    EXPECT_EQ(TIniFile(templ).ReadInteger("template", "LogScale", -1), 1);
+    EXPECT_FALSE(TIniFile(templ).SectionExists("template Notes"));
+    EXPECT_EQ(TIniFile(ownA).ReadInteger(ca->IniSection, "LogScale", -1), 0);
+    EXPECT_EQ(TIniFile(ownA).ReadInteger(ca->IniSection + " Notes", "Count", -1), 2);
+
+    // B with its own note and turning-point reference takes the template.
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    TMDIChild *cb = Open(b);
+    ASSERT_TRUE(cb);
+    AddNote(*cb, "note of B");
+    cb->Reference = 7;
+    Trigger("GetTemplate1");
+    ASSERT_EQ(form->MDIChildCount(), 1);
+    cb = Front();
+    EXPECT_EQ(form->MDIChildren().front()->windowTitle().toStdString(), b);
+    EXPECT_TRUE(cb->Chart1->RightAxis->Logarithmic());
+    EXPECT_EQ(cb->Reference, 7);
+    EXPECT_EQ(NoteTexts(*cb), std::vector<std::string>{"note of B"});
+    // And B keeps them from now on.
+    Reopen(b);
+    EXPECT_EQ(NoteTexts(*Front()), std::vector<std::string>{"note of B"});
+    EXPECT_TRUE(Front()->Chart1->RightAxis->Logarithmic());
+}
+
+TEST_F(Templates, NoChartMakesTheTemplateCommandsDoNothing)
+{
+    Trigger("SaveTemplate1");
+    Trigger("GetTemplate1");
+    EXPECT_FALSE(form->UseTemplate);
+    EXPECT_FALSE(form->TemplateBusy);
+    EXPECT_EQ(form->MDIChildCount(), 0);
+}
+
+} // namespace
