@@ -7,6 +7,7 @@
 #include "shell/command_table.h"
 #include "studies/study_kinds.h"
 #include "sysview/system_kinds.h"
+#include "timingview/turning_points.h"
 #include "tools/tool_kinds.h"
 
 void InstallProgram()
@@ -19,6 +20,7 @@ void InstallProgram()
     studies::InstallStudyKinds();
     sysview::InstallSystemKinds();
     tools::InstallToolKinds();
+    timingview::InstallTurningPointDisplay();
     commands::InstallCommands();
     gridview::Install();
 }

@@ -29,6 +29,7 @@
 
 #include "studies/study_state.h"
 #include "sysview/system_state.h"
+#include "timingview/turning_point_state.h"
 #include "tools/tool_state.h"
 
 #include <QWidget>
@@ -54,7 +55,8 @@ class TMDIChild : public QWidget,
                   public IChartWindow,
                   public StudyState,
                   public ToolState,
-                  public SystemState
+                  public SystemState,
+                  public TurningPointState
 {
     Q_OBJECT
   public:
@@ -355,13 +357,8 @@ class TMDIChild : public QWidget,
     bool Comm = false, Stock = false;
     int Reference = 0;
     int UseShort = 0;
-    int ClickedPointIndex = 0;
     bool Inverted = false;
     bool IMTlines = false;
-    int LngPointCount = 0, MdmPointCount = 0, ImtPointCount = 0;
-    int LngMarkTop = 0, LngMarkBottom = 0, LngSpanRow1 = 0, LngSpanRow2 = 0;
-    int MdmSpanRow1 = 0, MdmSpanRow2 = 0, ImtSpanRow1 = 0, ImtSpanRow2 = 0;
-    int ClickedTerm = 0;
     int DDSX1 = 0;
     std::string DDSY1, DDSZ1;
     double DdsMarkPrice1 = 0;
@@ -377,8 +374,8 @@ class TMDIChild : public QWidget,
     bool JolvReportDelete = false, JolvReportAdd = false;
     int JolvReportMF = 0;
     // The trading-system blocks (ZarvoPlusBlock, JolvSystemBlock, JolvSummary, TciResult,
-    // ZarvoPlusSummary, SystemBars, ZarvoPlusTrade) and the turning-point tables (ImtPoints,
-    // MdmPoints, LngPoints) join here with the library interfaces that define them.
+    // ZarvoPlusSummary, SystemBars, ZarvoPlusTrade) join here with the library interfaces that
+    // define them.
     std::unique_ptr<TMyCandleSeries> Bars; // the bar series, made at opening
 
   protected:

@@ -1,6 +1,7 @@
 // The commodity and industry-group tables: each chart's "Reference" names a row, which gives
 // the number handed to the turning-point library, a code and a display name.
 #include "TMDIChild.h"
+#include "market_tables.h"
 
 #include <array>
 #include <cstdint>
@@ -9,12 +10,7 @@
 
 namespace
 {
-struct TableRow {
-    std::int16_t key;
-    std::int16_t number;
-    const char *code;
-    const char *name;
-};
+using TableRow = chart::MarketRow;
 
 const TableRow kFuturesTable[] = {
     {31, 30, "30", "AUSTRALIAN DOLLAR"},
@@ -120,6 +116,16 @@ const TableRow *FindRow(const TableRow *table, int reference)
     return found;
 }
 } // namespace
+
+const chart::MarketRow *chart::CommodityTable()
+{
+    return kFuturesTable;
+}
+
+const chart::MarketRow *chart::StockGroupTable()
+{
+    return IndustryRows();
+}
 
 static const TableRow *ChartRow(bool comm, bool stock, int reference)
 {

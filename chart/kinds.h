@@ -194,6 +194,13 @@ struct ChartHandlers {
     Command PointDown1Click;
     Command ClearAllPoints1Click;
     Command Cancel1Click;
+    // Steps of the price series' after-draw pass that other folders draw, called by the pass
+    // in this order before the turning points: the colour grid lines, then the key reversal
+    // marks (while KeyReversalDayOn); after the system lines, the DDS system's rerun (while
+    // DDSOn, once after a resize or a background change has set DdsRerunPending).
+    Command ColourGridLines;
+    Command KeyReversalMarks;
+    Command RerunDDSsystem;
     // The DDS system started by the left release of its pick: makes the chart's DDS system
     // from the start bar and letter of the press (DDSX1, DDSY1), to show its summary after
     // its first run, and runs it (DDSOn is set).

@@ -6,6 +6,7 @@
 #include "rotation_download.h"
 #include "study_commands.h"
 #include "tool_commands.h"
+#include "turning_point_commands.h"
 #include "update_check.h"
 #include "window_commands.h"
 
@@ -28,6 +29,7 @@ void InstallCommands()
     InstallStudyCommands();
     InstallUpdateCommands();
     InstallRotationCommands();
+    InstallTurningPointCommands();
 }
 
 } // namespace commands

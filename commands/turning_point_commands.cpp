@@ -1,0 +1,86 @@
+#include "turning_point_commands.h"
+
+#include "chart/TMDIChild.h"
+#include "chart_windows.h"
+#include "core/numfmt.h"
+#include "core/text.h"
+#include "shell/command_table.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "timingview/TfrmZarvo.h"
+
+#include <string>
+
+namespace commands
+{
+
+namespace
+{
+constexpr int kEsignalData = 12;
+
+// The symbol column of an item line (6 characters from column 22, 13 for eSignal data) without
+// its trailing blanks and its leading " @:*".
+std::string SetupSymbol(const std::string &line)
+{
+    const size_t width = DataType == kEsignalData ? 13 : 6;
+    std::string symbol = line.size() > 21 ? TrimRight(line.substr(21, width)) : std::string();
+    const size_t first = symbol.find_first_not_of(" @:*");
+    return first == std::string::npos ? std::string() : symbol.substr(first);
+}
+
+void ZarvoSetup1Click(TMainForm &main)
+{
+    if (TMDIChild *c = ActiveChart(main)) {
+        ZarvoSetupName = Format("%-20.20s", c->ChartName);
+        ZarvoSetupSymbol = SetupSymbol(c->ChartName);
+    }
+    TfrmZarvo::Instance(main).ShowModal();
+    ForEveryChart(main, [](TMDIChild &c) {
+        c.Chart1->Repaint();
+        c.UpdateChartTitles();
+    });
+}
+
+// One term command: its series cleared, then the term switched, or the setup dialog when the
+// chart has no market chosen yet and the term is on.
+void TermCommand(TMainForm &main, charting::TPointSeries *TMDIChild::*series, bool TMDIChild::*flag)
+{
+    TMDIChild *c = ActiveChart(main);
+    if (!c)
+        return;
+    (c->*series)->Clear();
+    if (c->Reference < 0 && c->*flag)
+        ZarvoSetup1Click(main);
+    else
+        c->*flag = !(c->*flag);
+    main.UpdateMenuItems();
+    c->Chart1->Repaint();
+    c->UpdateChartTitles();
+}
+
+void ShowSTDDEVBars1Click(TMainForm &main)
+{
+    main.StdDevBars = !main.StdDevBars;
+    RepaintEveryChart(main);
+    main.UpdateMenuItems();
+}
+} // namespace
+
+void InstallTurningPointCommands()
+{
+    InstallCommand({"ZarvoSetup1Click", {"ZarvoSetup1"}, {"OvcSpeedButton20"}, ZarvoSetup1Click});
+    InstallCommand(
+        {"IntermediateTerm1Click", {"IntermediateTerm1"}, {"OvcSpeedButton17"}, [](TMainForm &m) {
+             TermCommand(m, &TMDIChild::IMTseries, &TMDIChild::ShowIMT);
+         }});
+    InstallCommand({"MediumTerm1Click", {"MediumTerm1"}, {"OvcSpeedButton18"}, [](TMainForm &m) {
+                        TermCommand(m, &TMDIChild::MDMseries, &TMDIChild::ShowMDM);
+                    }});
+    InstallCommand({"LongTerm1Click", {"LongTerm1"}, {"OvcSpeedButton19"}, [](TMainForm &m) {
+                        TermCommand(m, &TMDIChild::LNGseries, &TMDIChild::ShowLNG);
+                    }});
+    InstallCommand(
+        {"ShowSTDDEVBars1Click", {"ShowSTDDEVBars1"}, {"OvcSpeedButton37"}, ShowSTDDEVBars1Click});
+}
+
+} // namespace commands

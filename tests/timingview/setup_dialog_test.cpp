@@ -1,0 +1,216 @@
+// The Zarvo Setup dialog through the modal hook, run by the main window's command as the user
+// runs it, on a commodity and on a stock item; and the term commands.
+#include "timingview/TfrmZarvo.h"
+#include "timingview_fixture.h"
+
+#include "core/numfmt.h"
+#include "shell/command_table.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace
+{
+using namespace tvtest;
+
+struct SetupDialogTest : TimingViewTest {
+    int shown = 0;
+    // What the script does with the dialog before it is closed (by OK unless it says so).
+    std::function<void(TfrmZarvo &)> script;
+    int pickedColor = 0x123456;
+
+    void SetUp() override
+    {
+        TimingViewTest::SetUp();
+        SetModalDialogHook([this](QDialog &d) {
+            if (auto *colors = dynamic_cast<QColorDialog *>(&d)) {
+                colors->setCurrentColor(Rgb(pickedColor));
+                return int(QDialog::Accepted);
+            }
+            auto *z = dynamic_cast<TfrmZarvo *>(&d);
+            if (!z)
+                return int(QDialog::Rejected);
+            ++shown;
+            if (script)
+                script(*z);
+            return z->result();
+        });
+    }
+
+    void RunSetup() { FindCommand("ZarvoSetup1Click")->run(*form); }
+    static std::string Selected(const TfrmZarvo &z)
+    {
+        const int row = z.SelectedRow();
+        return row < 0 ? std::string() : FromQString(z.OvcVirtualListBox1->item(row)->text());
+    }
+    static void Ok(TfrmZarvo &z) { QTest::mouseClick(z.Button1, Qt::LeftButton); }
+};
+
+TEST_F(SetupDialogTest, TheLookUpChoosesTheCommodityRowBeforeOk)
+{
+    Put("clist.csv", "Symbol,Name,Number\r\nCL,CRUDE OIL,9\r\n  gc,GOLD,20\r\n");
+    form->LastComm = true;
+    form->LastStock = false;
+    TMDIChild *c = OpenMarket("Gold", -1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->LNGseries->Count(), 0);
+    script = [&](TfrmZarvo &z) {
+        EXPECT_EQ(FromQString(z.windowTitle()),
+                  "Zarvo Setup for  " + Format("%-20.20s", c->ChartName));
+        EXPECT_TRUE(z.RadioButton1->isChecked());
+        EXPECT_FALSE(z.RadioButton2->isChecked());
+        EXPECT_EQ(FromQString(z.ListHeader->text()), "Commodities");
+        EXPECT_EQ(z.OvcVirtualListBox1->count(), 46);
+        EXPECT_EQ(FromQString(z.OvcVirtualListBox1->item(0)->text()), "30. AUSTRALIAN DOLLAR");
+        EXPECT_EQ(Selected(z), "20. GOLD");
+        EXPECT_EQ(c->Reference, 12); // written before OK
+        EXPECT_FALSE(z.CheckBox6->isEnabled());
+        EXPECT_TRUE(z.CheckBox4->isVisibleTo(&z));
+        EXPECT_FALSE(form->LiveUpdates);
+        Ok(z);
+    };
+    RunSetup();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(form->LiveUpdates);
+    EXPECT_TRUE(c->ShowLNG && c->ShowMDM && c->ShowIMT);
+    EXPECT_TRUE(c->Comm);
+    EXPECT_FALSE(c->Forex);
+    EXPECT_EQ(c->Reference, 12);
+    // The command repainted the chart: the points are there.
+    EXPECT_GT(c->LNGseries->Count(), 0);
+    EXPECT_GT(c->IMTseries->Count(), 0);
+
+    // The choice is kept with the chart.
+    const std::string line = c->ChartName;
+    Close(c);
+    TMDIChild *again = Open(line);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Reference, 12);
+    EXPECT_TRUE(again->Comm);
+}
+
+TEST_F(SetupDialogTest, TheStockGroupPathWithAStockItem)
+{
+    // Stock-group tables for group 42, made from the bundled commodity tables.
+    for (const auto &[from, to] :
+         std::vector<std::pair<std::string, std::string>>{{"FILE0.IMT", "I00.IMT"},
+                                                          {"FILE0.MDM", "M00.MDM"},
+                                                          {"FILE0.LNG", "S00.LNG"},
+                                                          {"FILE20.IMT", "I42.IMT"},
+                                                          {"FILE20.MDM", "M42.MDM"},
+                                                          {"FILE20.LNG", "S42.LNG"}})
+        fs::copy_file(P("zarvo/" + from), P("zarvo/" + to));
+    // The symbol in another case, a quoted name holding a comma.
+    Put("list.csv", "Symbol,Name,Number\r\nKSFT,Kestrel,17\r\n  nfrl,\"RAILROADS, INC\",42\r\n");
+    form->LastComm = false;
+    form->LastStock = true;
+    TMDIChild *c = OpenMarket("Northfield Rail", -1, true);
+    ASSERT_NE(c, nullptr);
+    script = [&](TfrmZarvo &z) {
+        EXPECT_TRUE(z.RadioButton2->isChecked());
+        EXPECT_FALSE(z.RadioButton1->isChecked());
+        EXPECT_EQ(FromQString(z.ListHeader->text()), "Stock Groups");
+        EXPECT_EQ(z.OvcVirtualListBox1->count(), 69);
+        EXPECT_EQ(Selected(z), "42. RAILROADS");
+        Ok(z);
+    };
+    RunSetup();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text);
+    EXPECT_TRUE(c->Stock);
+    EXPECT_FALSE(c->Comm);
+    EXPECT_EQ(c->Reference, 42);
+    EXPECT_EQ(c->CommodityNumber(), 142);
+    EXPECT_TRUE(form->LastStock);
+    EXPECT_FALSE(form->LastComm);
+    // The points come from the group's tables.
+    const auto mdm = Ask<MdmPoint>("MDM", 142, "142");
+    ASSERT_EQ(mdm.status, 1);
+    EXPECT_EQ(PlacedBars(c->MDMseries), ExpectedBars(c, mdm));
+    EXPECT_FALSE(PlacedBars(c->MDMseries).empty());
+    const auto lng = Ask<LngPoint>("LNG", 142, "142");
+    EXPECT_EQ(PlacedBars(c->LNGseries), ExpectedBars(c, lng));
+}
+
+TEST_F(SetupDialogTest, OkWithoutARowTurnsTheTermsOff)
+{
+    Put("clist.csv", "Symbol,Name,Number\r\n");
+    form->LastComm = true;
+    TMDIChild *c = OpenMarket("Gold", -1);
+    ASSERT_NE(c, nullptr);
+    script = [&](TfrmZarvo &z) {
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Commodity Symbol  *GC*  not found");
+        EXPECT_EQ(boxes[0].caption, "Error");
+        EXPECT_LT(z.SelectedRow(), 0);
+        boxes.clear();
+        Ok(z);
+    };
+    RunSetup();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, " No Commodity or Stock Selected ");
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_FALSE(c->ShowLNG || c->ShowMDM || c->ShowIMT);
+    EXPECT_EQ(c->Reference, -1);
+    EXPECT_EQ(c->UseShort, -1);
+}
+
+TEST_F(SetupDialogTest, ACurrencyRowAndTheColourPanels)
+{
+    TMDIChild *c = OpenMarket("Gold", 12);
+    ASSERT_NE(c, nullptr);
+    pickedColor = 0x00A0B0C0;
+    script = [&](TfrmZarvo &z) {
+        EXPECT_EQ(Selected(z), "20. GOLD"); // the chart's row
+        EXPECT_EQ(z.PanelColor(z.LNGpanel), kLngColor);
+        for (int i = 0; i < z.OvcVirtualListBox1->count(); ++i)
+            if (FromQString(z.OvcVirtualListBox1->item(i)->text()) == "34. FOREX EU-US")
+                z.OvcVirtualListBox1->setCurrentRow(i);
+        QTest::mouseClick(z.IMTpanel, Qt::LeftButton);
+        EXPECT_EQ(z.PanelColor(z.IMTpanel), pickedColor);
+        EXPECT_EQ(form->ImtColor, kImtColor); // only OK hands the colours on
+        z.CheckBox4->setChecked(true);
+        Ok(z);
+    };
+    RunSetup();
+    EXPECT_TRUE(c->Forex);
+    // The bundled tables hold no currency pair: the repaint's request turns the terms off.
+    EXPECT_EQ(c->Reference, -1);
+    EXPECT_FALSE(c->ShowLNG);
+    EXPECT_EQ(form->ImtColor, pickedColor);
+    EXPECT_EQ(form->LngColor, kLngColor);
+    EXPECT_TRUE(form->StdDevBars);
+}
+
+TEST_F(SetupDialogTest, TermCommandsSwitchOrAskForAMarket)
+{
+    TMDIChild *c = OpenMarket("Gold", 12);
+    ASSERT_NE(c, nullptr);
+    ASSERT_GT(c->LNGseries->Count(), 0);
+    FindCommand("LongTerm1Click")->run(*form);
+    EXPECT_FALSE(c->ShowLNG);
+    EXPECT_EQ(c->LNGseries->Count(), 0);
+    EXPECT_FALSE(form->Menu("LongTerm1")->Checked());
+    FindCommand("LongTerm1Click")->run(*form);
+    EXPECT_TRUE(c->ShowLNG);
+    EXPECT_GT(c->LNGseries->Count(), 0);
+    EXPECT_EQ(shown, 0);
+    // Without a market the command opens the setup dialog instead of switching the term off.
+    c->Reference = -1;
+    script = [](TfrmZarvo &z) { z.reject(); };
+    FindCommand("MediumTerm1Click")->run(*form);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(c->ShowMDM);
+    // STD DEV bars for every chart.
+    const bool before = form->StdDevBars;
+    FindCommand("ShowSTDDEVBars1Click")->run(*form);
+    EXPECT_NE(form->StdDevBars, before);
+    EXPECT_EQ(form->Menu("ShowSTDDEVBars1")->Checked(), form->StdDevBars);
+}
+
+} // namespace
