@@ -1,0 +1,293 @@
+#include "pane_indicators.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace indicators
+{
+namespace
+{
+void Fill(std::span<double> out, size_t n, double v)
+{
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, out.size())), v);
+}
+
+double AtLeastOne(double period)
+{
+    return period < 1 ? 1 : period;
+}
+
+// The bars a study may read: 0..last, inside every input.
+int Bounded(int last, size_t n)
+{
+    return std::min(last, static_cast<int>(n) - 1);
+}
+
+double Capped(double v)
+{
+    return v > 75 ? 75 : v;
+}
+} // namespace
+
+int LastBarWithClose(std::span<const double> close)
+{
+    int last = static_cast<int>(close.size()) - 1;
+    while (last > 0 && !(close[static_cast<size_t>(last)] > 0))
+        --last;
+    return last;
+}
+
+// ---- RSI -----------------------------------------------------------------------------------
+
+int RsiLookback(double period)
+{
+    return static_cast<int>(AtLeastOne(period)) + 1;
+}
+
+int Rsi(std::span<const double> close, int last, double period, std::span<double> out)
+{
+    const size_t n = std::min(close.size(), out.size());
+    Fill(out, close.size(), NoPoint);
+    last = Bounded(last, n);
+    const double p = AtLeastOne(period);
+    int start = 0;
+    while (start <= last && close[static_cast<size_t>(start)] == 0)
+        ++start;
+    if (start > last)
+        return 0;
+    double prev = close[static_cast<size_t>(start)];
+    double avgUp = 0, avgDown = 0; // the sums of the first changes, then the running averages
+    int count = 0, points = 0;
+    for (int b = start + 1; b <= last; ++b) {
+        const double c = close[static_cast<size_t>(b)];
+        if (c == 0)
+            continue;
+        ++count;
+        const double up = c >= prev ? c - prev : 0;
+        const double down = c >= prev ? 0 : prev - c;
+        if (count < p) {
+            avgUp += up;
+            avgDown += down;
+        } else if (count == p) {
+            avgUp = (avgUp + up) / p;
+            avgDown = (avgDown + down) / p;
+        } else {
+            avgUp = ((p - 1) * avgUp + up) / p;
+            avgDown = ((p - 1) * avgDown + down) / p;
+        }
+        const double rs = avgDown > 0 ? avgUp / avgDown : 0;
+        prev = c;
+        out[static_cast<size_t>(b)] = count > p ? 100 - 100 / (rs + 1) : 0;
+        ++points;
+    }
+    return points;
+}
+
+// ---- Directional movement ------------------------------------------------------------------
+
+int AdxLookback(double period)
+{
+    return 2 * static_cast<int>(AtLeastOne(period));
+}
+
+int Directional(std::span<const double> high, std::span<const double> low,
+                std::span<const double> close, int last, double period, DirectionalOut out)
+{
+    const size_t n =
+        std::min({high.size(), low.size(), close.size(), out.plusDI.size(), out.minusDI.size()});
+    Fill(out.plusDI, close.size(), NoPoint);
+    Fill(out.minusDI, close.size(), NoPoint);
+    Fill(out.adx, close.size(), NoPoint);
+    Fill(out.adxr, close.size(), NoPoint);
+    const bool withAdx = out.adx.size() >= n;
+    const bool withAdxr = out.adxr.size() >= n;
+    last = Bounded(last, n);
+    const double p = AtLeastOne(period);
+
+    int start = 0;
+    while (start <= last && close[static_cast<size_t>(start)] == 0)
+        ++start;
+    if (start > last)
+        return 0;
+    // The ADX of each bar once it has settled (0 before, and on bars without a point); the
+    // ADXR pairs a bar with one about `period` bars back.
+    std::vector<double> work(n, 0.0);
+    double prevHigh = high[static_cast<size_t>(start)];
+    double prevLow = low[static_cast<size_t>(start)];
+    double prevClose = close[static_cast<size_t>(start)];
+    double trT = 0, pdmT = 0, mdmT = 0, adxT = 0;
+    int count = 0, points = 0;
+    for (int b = start + 1; b <= last; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        const double h = high[i], l = low[i], c = close[i];
+        if (c == 0)
+            continue;
+        ++count;
+        const double tr = std::max({h - l, std::abs(h - prevClose), std::abs(l - prevClose)});
+        trT = count <= p ? trT + tr : trT + tr - trT / p;
+        if (trT == 0)
+            continue;
+        double up = 0, down = 0;
+        if (h > prevHigh || l < prevLow) {
+            up = h - prevHigh;
+            down = prevLow - l;
+        }
+        if (up >= down)
+            down = 0;
+        else
+            up = 0;
+        if (count <= p) {
+            pdmT += up;
+            mdmT += down;
+        } else {
+            pdmT = pdmT + up - pdmT / p;
+            mdmT = mdmT + down - mdmT / p;
+            const double plus = pdmT / trT, minus = mdmT / trT;
+            // Two movement totals of 0 carry no direction: DX 0.
+            const double dx = plus + minus > 0 ? std::abs(plus - minus) / (plus + minus) * 100 : 0;
+            if (count <= 2 * p) {
+                adxT += dx;
+                if (count == 2 * p)
+                    adxT /= p;
+            } else {
+                adxT = ((p - 1) * adxT + dx) / p;
+            }
+        }
+        out.plusDI[i] = Capped(pdmT / trT * 100);
+        out.minusDI[i] = Capped(mdmT / trT * 100);
+        // The ADX line shows 0 until the first average of DX is complete.
+        if (withAdx)
+            out.adx[i] = count >= 2 * p ? Capped(adxT) : 0;
+        work[i] = count > 2 * p ? adxT : 0;
+        double adxr = 0;
+        if (count > 3 * p) {
+            int k = 0;
+            for (int back = 1; back < b && k < p; ++back)
+                if (work[i - static_cast<size_t>(back)] != 0)
+                    ++k;
+            if (k == p && work[i - static_cast<size_t>(k)] == 0)
+                ++k;
+            adxr = (work[i] + work[i - static_cast<size_t>(k)]) / 2;
+        }
+        if (withAdxr)
+            out.adxr[i] = Capped(adxr);
+        prevHigh = h;
+        prevLow = l;
+        prevClose = c;
+        ++points;
+    }
+    return points;
+}
+
+// ---- CCI -----------------------------------------------------------------------------------
+
+int CciLookback(double period)
+{
+    return static_cast<int>(AtLeastOne(period)) + 1;
+}
+
+int Cci(std::span<const double> high, std::span<const double> low, std::span<const double> close,
+        int last, double period, int maPeriod, CciOut out)
+{
+    const size_t n = std::min({high.size(), low.size(), close.size(), out.cci.size()});
+    Fill(out.cci, close.size(), NoPoint);
+    Fill(out.average, close.size(), NoPoint);
+    last = Bounded(last, n);
+    const double p = AtLeastOne(period);
+    int first = 0;
+    while (first <= last && !(close[static_cast<size_t>(first)] > 0))
+        ++first;
+    if (first > last)
+        return 0;
+    auto typical = [&](size_t i) { return (high[i] + low[i] + close[i]) * (1.0 / 3); };
+
+    std::vector<double> values(n, 0.0); // the unclipped CCI the average adds up
+    std::vector<size_t> window;
+    int points = 0;
+    for (int b = first; b <= last; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        if (close[i] == 0)
+            continue;
+        window.clear();
+        for (int k = b; k >= 0 && static_cast<double>(window.size()) < p; --k)
+            if (close[static_cast<size_t>(k)] != 0)
+                window.push_back(static_cast<size_t>(k));
+        const double j = static_cast<double>(window.size());
+        double sum = 0;
+        for (size_t k : window)
+            sum += typical(k);
+        const double mean = sum / j;
+        double dev = 0;
+        for (size_t k : window)
+            dev += std::abs(mean - typical(k));
+        dev /= j;
+        const double cci = dev == 0 ? 0 : (typical(i) - mean) * 100 / (1.5 * dev);
+        out.cci[i] = std::clamp(cci, -200.0, 200.0);
+        values[i] = b > p ? cci : 0;
+        ++points;
+    }
+    if (out.average.size() >= n && maPeriod > 0) {
+        for (int b = first; b <= last; ++b) {
+            const size_t i = static_cast<size_t>(b);
+            if (close[i] == 0)
+                continue;
+            double sum = 0;
+            int added = 0;
+            for (int k = b; k >= 1 && added < maPeriod; --k)
+                if (values[static_cast<size_t>(k)] != 0) {
+                    sum += values[static_cast<size_t>(k)];
+                    ++added;
+                }
+            out.average[i] = sum / maPeriod;
+        }
+    }
+    return points;
+}
+
+// ---- MACD ----------------------------------------------------------------------------------
+
+int MacdLookback(int fastPeriod, int slowPeriod)
+{
+    return 2 * std::max({fastPeriod, slowPeriod, 1});
+}
+
+int Macd(std::span<const double> close, int last, int fastPeriod, int slowPeriod, MacdOut out)
+{
+    const size_t n = std::min({close.size(), out.macd.size(), out.signal.size(), out.drawn.size()});
+    Fill(out.macd, close.size(), 0);
+    Fill(out.signal, close.size(), 0);
+    Fill(out.drawn, close.size(), NoPoint);
+    last = Bounded(last, n);
+    const double p1 = std::max(fastPeriod, 1), p2 = std::max(slowPeriod, 1);
+    double fast = 0, slow = 0, signal = 0;
+    for (int b = 0; b <= last; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        const double c = close[i];
+        if (c == 0)
+            continue;
+        if (fast == 0 && slow == 0) {
+            fast = slow = c;
+        } else {
+            fast += (c - fast) * 2 / (p1 + 1);
+            slow += (c - slow) * 2 / (p2 + 1);
+        }
+        out.macd[i] = fast - slow;
+        signal = signal == 0 ? out.macd[i] : signal + (out.macd[i] - signal) * 0.2;
+        out.signal[i] = signal;
+    }
+    int count = 0, points = 0;
+    for (int b = 0; b <= last; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        if (close[i] == 0)
+            continue;
+        ++count;
+        if (count > 2 * p1 && count > 2 * p2) {
+            out.drawn[i] = 1;
+            ++points;
+        }
+    }
+    return points;
+}
+
+} // namespace indicators
