@@ -184,6 +184,23 @@ TChartAxis *TChart::AddCustomAxis()
     return customAxes_.back().get();
 }
 
+void TChart::FreeCustomAxis(TChartAxis *axis)
+{
+    auto it = std::find_if(customAxes_.begin(), customAxes_.end(),
+                           [&](const auto &a) { return a.get() == axis; });
+    if (it == customAxes_.end())
+        return;
+    for (auto *s : series_)
+        if (s->VertAxis() == axis)
+            s->SetVertAxis(nullptr);
+    savedRanges_.erase(std::remove_if(savedRanges_.begin(), savedRanges_.end(),
+                                      [&](const SavedRange &r) { return r.axis == axis; }),
+                       savedRanges_.end());
+    customAxes_.erase(it);
+    LayoutChanged();
+    Invalidate();
+}
+
 std::vector<TChartAxis *> TChart::Axes() const
 {
     std::vector<TChartAxis *> v{LeftAxis, RightAxis, TopAxis, BottomAxis};

@@ -169,6 +169,23 @@ TEST(FormatFloatTest, PictureFormats)
         EXPECT_EQ(FormatFloat(c.format, c.value), c.text) << c.format << " " << c.value;
 }
 
+TEST_F(AxisTest, FreedCustomAxisLeavesTheChartAndItsSeries)
+{
+    TChartAxis *a = chart->AddCustomAxis();
+    TChartAxis *b = chart->AddCustomAxis();
+    auto *s = chart->AddSeries<TLineSeries>();
+    s->SetCustomVertAxis(a);
+    const size_t before = chart->Axes().size();
+    chart->FreeCustomAxis(a);
+    EXPECT_EQ(chart->Axes().size(), before - 1);
+    EXPECT_EQ(chart->CustomAxisCount(), 1);
+    EXPECT_EQ(chart->CustomAxis(0), b);
+    EXPECT_EQ(s->VertAxis(), chart->LeftAxis);
+    chart->FreeCustomAxis(a); // not the chart's any more: nothing happens
+    EXPECT_EQ(chart->CustomAxisCount(), 1);
+    chart->Repaint();
+}
+
 TEST(SplitLinesTest, CarriageReturnsSeparateLines)
 {
     EXPECT_EQ(SplitLines("09:30\r1/2/2004"), (std::vector<std::string>{"09:30", "1/2/2004"}));

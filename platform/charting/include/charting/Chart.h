@@ -107,8 +107,10 @@ class TChart : public QWidget
     // The plotting rectangle of the last paint (or of the current size before any paint).
     TRect ChartRect() const;
 
-    // Custom axes belong to the chart and live as long as it does.
+    // Custom axes belong to the chart and live as long as it does, unless freed: FreeCustomAxis
+    // removes the axis (a series drawn against it goes back to the left axis).
     TChartAxis *AddCustomAxis();
+    void FreeCustomAxis(TChartAxis *axis);
     int CustomAxisCount() const { return static_cast<int>(customAxes_.size()); }
     TChartAxis *CustomAxis(int i) const { return customAxes_.at(static_cast<size_t>(i)).get(); }
     std::vector<TChartAxis *> Axes() const;
