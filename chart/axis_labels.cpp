@@ -5,6 +5,7 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
+#include "kinds.h"
 #include "view.h"
 
 #include <charconv>
@@ -65,8 +66,10 @@ void TMDIChild::Chart1GetAxisLabel(TChartAxis *Sender, TChartSeries *Series, int
     }
 }
 
-void TMDIChild::Chart1GetNextAxisLabel(TChartAxis *, int, double &, bool &)
+void TMDIChild::Chart1GetNextAxisLabel(TChartAxis *Sender, int LabelIndex, double &LabelValue,
+                                       bool &Stop)
 {
-    // The RSI pane (30, 50, 70) and the MFI pane (20, 50, 80) fix their labels here once their
-    // studies are present; every other axis keeps the chart's own labels.
+    // Panes with fixed levels (RSI 30, 50, 70; MFI 20, 50, 80) label them; every other axis
+    // keeps the chart's own labels.
+    StudyAxisLabel(*this, Sender, LabelIndex, LabelValue, Stop);
 }

@@ -1,6 +1,7 @@
 #include "kinds.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace
 {
@@ -66,6 +67,31 @@ const ToolKind *FindToolKind(const std::string &countKey)
         if (kind.countKey == countKey)
             return &kind;
     return nullptr;
+}
+
+namespace
+{
+bool Shown(const StudyKind &kind, TMDIChild &chart)
+{
+    return !kind.flag || kind.flag(chart);
+}
+} // namespace
+
+void StudyViewChanged(TMDIChild &chart, ViewChange change)
+{
+    for (const StudyKind &kind : StudyTable())
+        if (kind.viewChanged && Shown(kind, chart))
+            kind.viewChanged(chart, change);
+}
+
+bool StudyAxisLabel(TMDIChild &chart, charting::TChartAxis *axis, int index, double &value,
+                    bool &stop)
+{
+    for (const StudyKind &kind : StudyTable())
+        if (kind.nextAxisLabel && Shown(kind, chart) &&
+            kind.nextAxisLabel(chart, axis, index, value, stop))
+            return true;
+    return false;
 }
 
 void ClearKinds()

@@ -47,6 +47,9 @@ inline constexpr double DDSSystem = 220;
 inline constexpr double KeyReversalDay = 230;
 } // namespace kind_order
 
+// A change of the bottom-axis window that pane studies answer (their pane ranges).
+enum class ViewChange { Scroll, Zoom, UndoZoom, PriceRescale };
+
 // A study or a chart-side system.
 struct StudyKind {
     // Its chart INI flag key in the chart's section ("MA1", "STOCHASTIC"), read with the
@@ -97,6 +100,13 @@ struct StudyKind {
     // corners in RubberX0/RubberY0 and RubberX1/RubberY1): the row whose pick it is completes
     // it (the Fibonacci retracement). Called for every row, whatever its flag.
     std::function<void(TMDIChild &, int x, int y)> completePick;
+    // Value labels of the study's own pane axis: true when `axis` is the study's, and then
+    // `value` and `stop` are set for label `index` (stop ends the labels).
+    std::function<bool(TMDIChild &, charting::TChartAxis *axis, int index, double &value,
+                       bool &stop)>
+        nextAxisLabel;
+    // The bottom-axis window changed: the study sets its pane range again.
+    std::function<void(TMDIChild &, ViewChange)> viewChanged;
 };
 
 // A mouse event on the chart handed to a tool while it is placed or dragged.
@@ -166,6 +176,11 @@ void InstallStudyKind(StudyKind kind);
 void InstallToolKind(ToolKind kind);
 const StudyKind *FindStudyKind(const std::string &key);
 const ToolKind *FindToolKind(const std::string &countKey);
+// Every shown study answers a change of the bottom-axis window.
+void StudyViewChanged(TMDIChild &chart, ViewChange change);
+// The label `index` of `axis` when a shown study fixes that axis' labels: true then.
+bool StudyAxisLabel(TMDIChild &chart, charting::TChartAxis *axis, int index, double &value,
+                    bool &stop);
 // Empties both tables (tests that install their own rows).
 void ClearKinds();
 

@@ -124,4 +124,5 @@ void TMDIChild::RescalePriceAxis()
                  ZarvoPlusSummary.StopDay, ZarvoPlusSummary.DatedStop);
 
     axis->SetMinMax(r.lo, r.hi);
+    StudyViewChanged(*this, ViewChange::PriceRescale);
 }

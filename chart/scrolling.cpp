@@ -2,6 +2,7 @@
 // the scroll bar, zoom and undo zoom.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
+#include "kinds.h"
 #include "view.h"
 
 #include <QScrollBar>
@@ -142,6 +143,7 @@ void TMDIChild::Chart1Scroll()
     CursorBar = -1;
     SkipNextMouseMove = true;
     ResetPaneAxes(*this);
+    StudyViewChanged(*this, ViewChange::Scroll);
     AllBeforeDrawValues(Bars.get());
 
     const std::optional<chart::ChartPeriod> period = PeriodOf(*this);
@@ -168,6 +170,7 @@ void TMDIChild::Chart1Zoom()
     Bars->CandleWidth = 8;
     CursorBar = -1;
     ResetPaneAxes(*this);
+    StudyViewChanged(*this, ViewChange::Zoom);
     AllBeforeDrawValues(Bars.get());
     Chart1->Repaint();
     SkipNextMouseMove = true;
@@ -180,6 +183,7 @@ void TMDIChild::Chart1UndoZoom()
     Chart1->SetAutoRepaint(false);
     Bars->CandleWidth = 4;
     CursorBar = -1;
+    StudyViewChanged(*this, ViewChange::UndoZoom);
     SkipNextMouseMove = true;
     chart::SyncScrollBar(*this);
     Chart1->SetAutoRepaint(true);

@@ -3,6 +3,7 @@
 #include "astro_calendar.h"
 #include "display_options.h"
 #include "menu_state.h"
+#include "pane_study_commands.h"
 #include "rotation_download.h"
 #include "study_commands.h"
 #include "tool_commands.h"
@@ -30,6 +31,7 @@ void InstallCommands()
     InstallUpdateCommands();
     InstallRotationCommands();
     InstallTurningPointCommands();
+    InstallPaneStudyCommands();
 }
 
 } // namespace commands

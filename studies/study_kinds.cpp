@@ -76,6 +76,7 @@ void InstallStudyKinds()
     InstallStudyKind(Row<&StudyState::MomentumOn>("Momentum", Momentum, true));
     InstallStudyKind(Row<&StudyState::MFIOn>("MFI", MoneyFlow, true));
     InstallStudyKind(Row<&StudyState::KeyReversalDayOn>("KeyReversalDay", KeyReversalDay, false));
+    InstallPaneStudyKinds();
 }
 
 } // namespace studies

@@ -4,4 +4,6 @@
 namespace studies
 {
 void InstallStudyKinds();
-}
+// The rows of the oscillators in panes of their own (RSI, DMI, MACD, CCI, ADX).
+void InstallPaneStudyKinds();
+} // namespace studies

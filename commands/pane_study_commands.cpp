@@ -1,0 +1,115 @@
+#include "pane_study_commands.h"
+
+#include "chart/TMDIChild.h"
+#include "chart/kinds.h"
+#include "core/keystate.h"
+#include "shell/command_table.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "studies/TMyADX.h"
+#include "studies/TMyCCI.h"
+#include "studies/TMyDMI.h"
+#include "studies/TMyMACD.h"
+#include "studies/TMyRSI.h"
+#include "studies/dialogs/pane_setup_dialogs.h"
+#include "studies/study_common.h"
+
+#include <functional>
+#include <string>
+
+namespace commands
+{
+namespace
+{
+// Shows a setup dialog of the kind D modally and frees it.
+template <class D> std::function<void()> Dialog()
+{
+    return [] {
+        D dialog(MainForm);
+        studies::ShowSetupDialog(dialog);
+    };
+}
+
+// One row of the protocol: the study's table row (flag, object), its dialog and what the
+// command does beyond the protocol.
+struct PaneCommand {
+    const char *name;
+    std::vector<std::string> menus; // the "Studies" menu items (the group pop-ups come later)
+    const char *kindKey;
+    // The study's setup dialog, shown modally; its result does not matter.
+    std::function<void()> dialog;
+    // After each Calculate (MACD fits its pane).
+    std::function<void(TMDIChild &)> afterCalculate;
+    // After the repaint of each chart the setup path recomputes (DMI rebuilds its titles).
+    bool titlesAfterSetup = false;
+};
+
+void Run(const PaneCommand &cmd)
+{
+    const StudyKind *kind = FindStudyKind(cmd.kindKey);
+    if (!kind)
+        return;
+    const bool setup = IsKeyDown(HeldKey::Shift) || (MainForm && MainForm->SetupFlag != 0);
+    if (setup) {
+        if (cmd.dialog)
+            cmd.dialog();
+        for (TMDIChild *c : studies::ChartsLastToFirst()) {
+            if (!kind->flag(*c))
+                continue;
+            if (kind->beforeLoad)
+                kind->beforeLoad(*c); // Clear
+            kind->calculate(*c);
+            if (cmd.afterCalculate)
+                cmd.afterCalculate(*c);
+            c->Chart1->Repaint();
+            if (cmd.titlesAfterSetup)
+                c->UpdateChartTitles();
+        }
+        return;
+    }
+    TMDIChild *c = studies::FrontChart();
+    if (!c)
+        return;
+    bool &on = kind->flag(*c);
+    if (!on) {
+        on = true;
+        kind->create(*c);
+        kind->calculate(*c);
+        if (cmd.afterCalculate)
+            cmd.afterCalculate(*c);
+    } else {
+        on = false;
+        kind->clear(*c);
+    }
+    c->Chart1->Repaint();
+    c->UpdateChartTitles();
+}
+
+void Install(PaneCommand cmd)
+{
+    CommandBinding b;
+    b.name = cmd.name;
+    b.menus = cmd.menus;
+    b.run = [cmd = std::move(cmd)](TMainForm &) { Run(cmd); };
+    InstallCommand(std::move(b));
+}
+} // namespace
+
+void InstallPaneStudyCommands()
+{
+    Install({"RSI1Click", {"RSI1"}, "RSI", Dialog<studies::TfrmRSIsetup>(), {}, false});
+    Install({"DMI1Click", {"DMI1"}, "DMI", Dialog<studies::TfrmDMIsetup>(), {}, true});
+    Install({"MACD1Click",
+             {"MACD1"},
+             "MACD",
+             Dialog<studies::TfrmMACDsetup>(),
+             [](TMDIChild &c) {
+                 if (c.MyMACD)
+                     c.MyMACD->Rescale();
+             },
+             false});
+    Install({"CCI2Click", {"CCI2"}, "CCI", Dialog<studies::TfrmCCIsetup>(), {}, false});
+    Install({"ADX1Click", {"ADX1"}, "ADX", Dialog<studies::TfrmADXsetup>(), {}, false});
+}
+
+} // namespace commands

@@ -1,0 +1,121 @@
+#include "pane_study.h"
+
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+
+#include <cmath>
+
+using namespace charting;
+
+namespace studies
+{
+
+PanePart::PanePart(TMDIChild &chart) : chart_(chart) {}
+
+PanePart::~PanePart()
+{
+    annotation_.reset();
+    if (axis_ && chart_.Chart1)
+        chart_.Chart1->FreeCustomAxis(axis_);
+}
+
+TChartAxis *PanePart::MakeAxis(double min, double max, double increment)
+{
+    axis_ = chart_.Chart1->AddCustomAxis();
+    min_ = min;
+    max_ = max;
+    axis_->SetAutomatic(false);
+    axis_->SetHorizontal(false);
+    axis_->SetStartPosition(85);
+    axis_->SetEndPosition(100);
+    axis_->SetOtherSide(true);
+    axis_->SetMinMax(min, max);
+    axis_->SetDesiredIncrement(increment);
+    axis_->SetLabelsOnAxis(false);
+    return axis_;
+}
+
+TAnnotationTool *PanePart::MakeAnnotation(const std::string &firstText)
+{
+    annotation_ = std::make_unique<TAnnotationTool>();
+    annotation_->SetParentChart(chart_.Chart1);
+    annotation_->Shape.CustomPosition = true;
+    annotation_->Shape.Left = 0;
+    annotation_->Shape.Top = 0;
+    annotation_->SetText(firstText);
+    annotation_->SetActive(false);
+    return annotation_.get();
+}
+
+void PanePart::SetUpSeries(TChartSeries &series, TSeriesClick onClick) const
+{
+    series.SetParentChart(chart_.Chart1);
+    series.SetCustomVertAxis(axis_);
+    series.SetHorizAxis(chart_.Chart1->BottomAxis);
+    series.Marks.Visible = false;
+    series.ShowInLegend = false;
+    series.XValues.DateTime = true;
+    series.Cursor = Qt::PointingHandCursor;
+    series.OnClick = std::move(onClick);
+}
+
+bool PanePart::PaneMoved()
+{
+    if (!axis_ || !annotation_)
+        return false;
+    const int top = axis_->CalcYPosValue(axis_->Maximum());
+    if (top == annotation_->Shape.Top && annotation_->Active())
+        return false;
+    TChartAxis *bottom = chart_.Chart1->BottomAxis;
+    annotation_->Shape.Left = bottom->CalcXPosValue(bottom->Minimum());
+    annotation_->Shape.Top = top;
+    return true;
+}
+
+void PanePart::ShowText(const std::string &text)
+{
+    SetText(text);
+    annotation_->SetActive(true);
+}
+
+void PanePart::SetText(const std::string &text)
+{
+    if (annotation_)
+        annotation_->SetText(text);
+}
+
+int PanePart::BarAt(int x) const
+{
+    if (!chart_.Bars)
+        return -1;
+    return static_cast<int>(std::trunc(chart_.Bars->XScreenToValue(x) + 0.5));
+}
+
+int PanePart::PointAt(const std::vector<int> &pointIndex, int bar)
+{
+    if (bar < 0 || bar >= static_cast<int>(pointIndex.size()))
+        return 0;
+    return pointIndex[static_cast<size_t>(bar)];
+}
+
+void PanePart::ResetRange()
+{
+    if (axis_)
+        axis_->SetMinMax(min_, max_);
+}
+
+bool FixedPaneLabels(const TChartAxis *pane, const TChartAxis *axis,
+                     const std::vector<double> &levels, int index, double &value, bool &stop)
+{
+    if (!pane || axis != pane)
+        return false;
+    if (index >= 0 && index < static_cast<int>(levels.size())) {
+        value = levels[static_cast<size_t>(index)];
+        stop = false;
+    } else {
+        stop = true;
+    }
+    return true;
+}
+
+} // namespace studies
