@@ -189,6 +189,9 @@ TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
     for (bool on : {chart->MA1On, chart->MA2On, chart->MA3On, chart->BOLLOn, chart->KELTNEROn})
         studySeries += on ? 3 : 0;
     studySeries += chart->MyFIB ? 7 : 0;
+    // The pane studies: RSI and ADX one line, CCI two, MACD three, DMI four.
+    studySeries += (chart->MyRSI ? 1 : 0) + (chart->MyADX ? 1 : 0) + (chart->MyCCI ? 2 : 0) +
+                   (chart->MyMACD ? 3 : 0) + (chart->MyDMI ? 4 : 0);
 
     TCloseAction action = caNone;
     chart->FormClose(chart, action);
