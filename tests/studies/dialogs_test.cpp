@@ -269,3 +269,33 @@ TEST_F(StudiesTest, FibonacciCommandArmsThePickAndRemovesTheRetracement)
     EXPECT_EQ(c->MyFIB, nullptr);
     EXPECT_TRUE(form->Menu("FibonacciSR1")->Enabled());
 }
+
+TEST_F(StudiesTest, StudiesSwitchedOnFromTheirCommandsAreDrawnInTheirColours)
+{
+    Fake().bars = RisingDays(60);
+    Settings("MA1", "Color", std::to_string(0xFF00FF));  // magenta
+    Settings("BOLL", "Color", std::to_string(0xFFFF00)); // cyan (stored blue-green-red)
+    TMDIChild *c = Open();
+    c->resize(700, 450);
+    c->Chart1->resize(700, 420);
+    const auto count = [&](QColor colour) {
+        QImage picture(700, 420, QImage::Format_RGB32);
+        c->Chart1->PaintTo(&picture, picture.rect());
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                n += picture.pixelColor(x, y) == colour;
+        return n;
+    };
+    const QColor magenta(255, 0, 255), cyan(0, 255, 255);
+    EXPECT_EQ(count(magenta), 0);
+    EXPECT_EQ(count(cyan), 0);
+    RunCommand("MovingAverage11Click", *form);
+    RunCommand("BollingerBands1Click", *form);
+    // Each line crosses most of the plot: far more pixels than a stray label could give.
+    EXPECT_GT(count(magenta), 100);
+    EXPECT_GT(count(cyan), 300); // three band lines
+    RunCommand("MovingAverage11Click", *form);
+    EXPECT_EQ(count(magenta), 0);
+    EXPECT_GT(count(cyan), 300);
+}
