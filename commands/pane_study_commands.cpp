@@ -11,6 +11,7 @@
 #include "studies/TMyDMI.h"
 #include "studies/TMyMACD.h"
 #include "studies/TMyRSI.h"
+#include "studies/dialogs/line_pane_dialogs.h"
 #include "studies/dialogs/pane_setup_dialogs.h"
 #include "studies/study_common.h"
 
@@ -110,6 +111,12 @@ void InstallPaneStudyCommands()
              false});
     Install({"CCI2Click", {"CCI2"}, "CCI", Dialog<studies::TfrmCCIsetup>(), {}, false});
     Install({"ADX1Click", {"ADX1"}, "ADX", Dialog<studies::TfrmADXsetup>(), {}, false});
+    Install({"Stocastic1Click",
+             {"Stocastic1", "Stocastic2"},
+             "STOCHASTIC",
+             Dialog<studies::TfrmSTOsetup>(),
+             {},
+             false});
 }
 
 } // namespace commands

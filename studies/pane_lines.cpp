@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "core/ini.h"
+#include "study_common.h"
 
 #include <array>
 #include <cstdio>
@@ -80,6 +81,21 @@ void StorePaneLines(const TDrawLineTool &tool, TCustomIniFile &ini, const std::s
     ini.WriteInteger(section, countKey, tool.LineCount());
     for (int i = 0; i < tool.LineCount(); ++i)
         ini.WriteString(section, LineKeyOf(lineKey, i), FormatPaneLine(*tool.Line(i)));
+}
+
+PaneLineSet::PaneLineSet(TMDIChild &chart, TChartSeries *series, std::string prefix)
+    : chart_(chart), prefix_(std::move(prefix)), tool_(MakePaneLineTool(chart, series))
+{
+    ReadIniQuietly(ChartIniPath(chart_), [this](TCustomIniFile &ini) {
+        RestorePaneLines(*tool_, ini, chart_.IniSection, prefix_ + " LineCount", prefix_ + " Line");
+    });
+}
+
+PaneLineSet::~PaneLineSet()
+{
+    WriteIniQuietly(ChartIniPath(chart_), [this](TCustomIniFile &ini) {
+        StorePaneLines(*tool_, ini, chart_.IniSection, prefix_ + " LineCount", prefix_ + " Line");
+    });
 }
 
 } // namespace studies

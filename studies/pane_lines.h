@@ -37,4 +37,23 @@ void StorePaneLines(const charting::TDrawLineTool &tool, TCustomIniFile &ini,
                     const std::string &section, const std::string &countKey,
                     const std::string &lineKey);
 
+// The user lines of one pane study on a chart: the tool bound to `series`, its lines restored
+// from the chart INI at creation and stored back when the set goes (keys "<prefix> LineCount"
+// and "<prefix> Line<n>").
+class PaneLineSet
+{
+  public:
+    PaneLineSet(TMDIChild &chart, charting::TChartSeries *series, std::string prefix);
+    ~PaneLineSet();
+    PaneLineSet(const PaneLineSet &) = delete;
+    PaneLineSet &operator=(const PaneLineSet &) = delete;
+
+    charting::TDrawLineTool *Tool() const { return tool_.get(); }
+
+  private:
+    TMDIChild &chart_;
+    std::string prefix_;
+    std::unique_ptr<charting::TDrawLineTool> tool_;
+};
+
 } // namespace studies

@@ -64,7 +64,6 @@ void InstallStudyKinds()
         k.completePick = FibCompletePick;
         InstallStudyKind(std::move(k));
     }
-    InstallStudyKind(Row<&StudyState::STOCHASTICOn>("STOCHASTIC", Stochastic, true));
     InstallStudyKind(Row<&StudyState::VOLOIOn>("VOLOI", VolumeOpenInterest, true));
     InstallStudyKind(Row<&StudyState::VOLITOn>("VOLIT", Volatility, false));
     InstallStudyKind(Row<&StudyState::RSIOn>("RSI", RSI, true));
@@ -77,6 +76,7 @@ void InstallStudyKinds()
     InstallStudyKind(Row<&StudyState::MFIOn>("MFI", MoneyFlow, true));
     InstallStudyKind(Row<&StudyState::KeyReversalDayOn>("KeyReversalDay", KeyReversalDay, false));
     InstallPaneStudyKinds();
+    InstallLinePaneStudyKinds();
 }
 
 } // namespace studies

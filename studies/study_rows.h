@@ -7,6 +7,8 @@
 #include "chart/kind_ptr.h"
 #include "chart/kinds.h"
 
+#include <vector>
+
 namespace studies
 {
 
@@ -31,6 +33,35 @@ StudyKind ObjectRow(const char *key, double order, bool pane)
         (c.*Ptr)->Calculate();
     };
     return k;
+}
+
+// The row of an oscillator in a pane of its own: its pane axis for the layout and its read-out
+// at the cursor.
+template <class T, bool StudyState::*Flag, KindPtr<T> StudyState::*Ptr>
+StudyKind PaneRow(const char *key, double order)
+{
+    StudyKind k = ObjectRow<T, Flag, Ptr>(key, order, true);
+    k.axes = [](TMDIChild &c) {
+        std::vector<charting::TChartAxis *> axes;
+        if (c.*Ptr)
+            axes.push_back((c.*Ptr)->PaneAxis);
+        return axes;
+    };
+    k.showValue = [](TMDIChild &c, int x) {
+        if (c.*Ptr)
+            (c.*Ptr)->ShowValue(x);
+    };
+    return k;
+}
+
+// Panes with a fixed scale get it back after a zoom or a scroll.
+template <class T, KindPtr<T> StudyState::*Ptr>
+void FixedRange(StudyKind &k, double min, double max)
+{
+    k.viewChanged = [min, max](TMDIChild &c, ViewChange change) {
+        if ((c.*Ptr) && (change == ViewChange::Scroll || change == ViewChange::Zoom))
+            (c.*Ptr)->PaneAxis->SetMinMax(min, max);
+    };
 }
 
 } // namespace studies

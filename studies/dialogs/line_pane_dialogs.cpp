@@ -1,0 +1,281 @@
+#include "line_pane_dialogs.h"
+
+#include "chart/TMDIChild.h"
+#include "core/ini.h"
+#include "studies/TMySTO.h"
+
+#include <cmath>
+#include <string>
+
+using namespace charting;
+
+namespace studies
+{
+namespace
+{
+std::string Whole(double v)
+{
+    return std::to_string(static_cast<long long>(std::trunc(v)));
+}
+
+TColorPanel *Panel(QWidget *parent, int x, int y)
+{
+    auto *p = new TColorPanel(parent, 17, 17);
+    p->move(x, y);
+    return p;
+}
+
+TNumberEdit *Edit(QWidget *parent, const std::string &label, int x, int y)
+{
+    auto *e = new TNumberEdit(parent, label);
+    e->setGeometry(x, y, 60, 22);
+    if (e->AttachedLabel())
+        e->AttachedLabel()->move(x, y - 18);
+    return e;
+}
+
+TFlatSpinner *Spinner(QWidget *parent, TNumberEdit *edit)
+{
+    auto *s = new TFlatSpinner(parent, edit);
+    s->move(edit->x() + edit->width() + 2, edit->y());
+    return s;
+}
+
+// A whole-number period from its edit; below 1 it is 1, and the edit shows what is kept.
+double PeriodFrom(TNumberEdit &edit)
+{
+    const int v = std::max(edit.AsInteger(), 1);
+    return v;
+}
+} // namespace
+
+// ---- Line mode -----------------------------------------------------------------------------
+
+LinePaneSetupDialog::LinePaneSetupDialog(QWidget *owner, const std::string &caption, int width,
+                                         int height, std::string prompt,
+                                         std::function<TDrawLineTool *(TMDIChild &)> lineTool)
+    : StudySetupDialog(owner, caption, width, height), prompt_(std::move(prompt)),
+      lineTool_(std::move(lineTool))
+{
+}
+
+QCheckBox *LinePaneSetupDialog::MakeLineModeBox(int x, int y)
+{
+    CheckBox1 = new QCheckBox(QStringLiteral("Line Mode"), this);
+    CheckBox1->move(x, y);
+    QObject::connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    return CheckBox1;
+}
+
+void LinePaneSetupDialog::ShowLineMode()
+{
+    TMDIChild *c = Chart();
+    if (!c)
+        return;
+    if (TDrawLineTool *tool = lineTool_(*c))
+        if (CheckBox1->isChecked() != tool->EnableDraw)
+            CheckBox1->setChecked(tool->EnableDraw); // runs CheckBox1Click
+}
+
+void LinePaneSetupDialog::CheckBox1Click()
+{
+    // The box's own change runs this, so the mode always ends equal to the box.
+    LineMode = CheckBox1->isChecked();
+    TMDIChild *c = Chart();
+    if (!c)
+        return;
+    if (TDrawLineTool *tool = lineTool_(*c)) {
+        tool->EnableDraw = LineMode;
+        tool->EnableSelect = LineMode;
+    }
+    if (c->ChartTool2) {
+        if (LineMode)
+            c->ChartTool2->SetText(prompt_);
+        c->ChartTool2->SetActive(LineMode);
+    }
+    if (c->Chart1)
+        c->Chart1->Repaint();
+}
+
+void LinePaneSetupDialog::LineColourClick(TColorPanel &panel, int &held)
+{
+    ColourPanelClick(panel, held);
+    TMDIChild *c = Chart();
+    if (!c)
+        return;
+    if (TDrawLineTool *tool = lineTool_(*c)) {
+        tool->Pen.Color = static_cast<TColor>(held);
+        if (c->Chart1)
+            c->Chart1->Repaint();
+    }
+}
+
+// ---- Stochastic ----------------------------------------------------------------------------
+
+TfrmSTOsetup::TfrmSTOsetup(QWidget *Owner)
+    : LinePaneSetupDialog(Owner, "Stochastic Setup", 460, 330, "Stochastic Draw Trend Lines    ",
+                          [](TMDIChild &c) -> TDrawLineTool * {
+                              return c.STOCHASTICOn && c.MySTO ? c.MySTO->LineTool : nullptr;
+                          })
+{
+    MakeLabel("%K Line Color", 24, 20);
+    Panel1 = Panel(this, 140, 20);
+    Panel1->OnClick = [this] { Panel1Click(); };
+    MakeLabel("%D Line Color", 24, 46);
+    Panel2 = Panel(this, 140, 46);
+    Panel2->OnClick = [this] { Panel2Click(); };
+    MakeLabel(" Line  Color", 24, 72);
+    Panel3 = Panel(this, 140, 72);
+    Panel3->OnClick = [this] { Panel3Click(); };
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Options "), this);
+    GroupBox1->setGeometry(200, 12, 240, 130);
+    RadioButton4 = new QRadioButton(QStringLiteral("(F) Fast"), GroupBox1);
+    RadioButton3 = new QRadioButton(QStringLiteral("(A) Slowed  %D Simple"), GroupBox1);
+    RadioButton1 = new QRadioButton(QStringLiteral("(S) Slowed %D Smoothed"), GroupBox1);
+    RadioButton2 = new QRadioButton(QStringLiteral("(E) Slowed %D Exponential MA"), GroupBox1);
+    int y = 22;
+    for (QRadioButton *b : {RadioButton4, RadioButton3, RadioButton1, RadioButton2}) {
+        b->move(10, y);
+        y += 25;
+    }
+    RadioButton4->setChecked(true);
+
+    OvcNumberEdit1 = Edit(this, "Period", 24, 130);
+    OvcFlatSpinner1 = Spinner(this, OvcNumberEdit1);
+    OvcNumberEdit2 = Edit(this, "%K Smoothing Period", 24, 180);
+    OvcFlatSpinner2 = Spinner(this, OvcNumberEdit2);
+    OvcNumberEdit3 = Edit(this, "%D Smoothing Period", 24, 230);
+    OvcFlatSpinner3 = Spinner(this, OvcNumberEdit3);
+    MakeGlobalBox(200, 160);
+    MakeLineModeBox(200, 190);
+    Button1 = MakeButton("OK", 340, 280, [this] {
+        Button1Click();
+        accept();
+    });
+    Button2 = MakeButton("&Reset", 340, 240, [this] { Button2Click(); });
+}
+
+void TfrmSTOsetup::FormShow()
+{
+    ShowLineMode();
+    ReadSettings([this](TCustomIniFile &ini) {
+        Color1 = ini.ReadInteger("STO", "Color1", 65280);
+        Color2 = ini.ReadInteger("STO", "Color2", 65535);
+        LineColor = ini.ReadInteger("STO", "LineColor", 255);
+        Type = ini.ReadString("STO", "Type", "A");
+        Period = ini.ReadInteger("STO", "Period", 5);
+        Period1 = ini.ReadInteger("STO", "Period1", 3);
+        Period2 = ini.ReadInteger("STO", "Period2", 3);
+    });
+    ReadChart([this](TCustomIniFile &ini, const std::string &s) {
+        if (FirstShow)
+            Global = ini.ReadBool(s, "STO Global", true);
+        if (!Global) {
+            Type = ini.ReadString(s, "STO Type", "A");
+            Period = ini.ReadInteger(s, "STO Period", 5);
+            Period1 = ini.ReadInteger(s, "STO Period1", 3);
+            Period2 = ini.ReadInteger(s, "STO Period2", 3);
+        }
+    });
+    Panel1->SetColor(Color1);
+    Panel2->SetColor(Color2);
+    Panel3->SetColor(LineColor);
+    SetGlobalBox(Global);
+    OvcNumberEdit1->SetText(Whole(Period));
+    OvcNumberEdit2->SetText(Whole(Period1));
+    OvcNumberEdit3->SetText(Whole(Period2));
+    // A type that names no kind leaves the buttons as they are.
+    switch (Type.empty() ? '\0' : Type.front()) {
+    case 'A':
+        RadioButton3->setChecked(true);
+        break;
+    case 'E':
+        RadioButton2->setChecked(true);
+        break;
+    case 'F':
+        RadioButton4->setChecked(true);
+        break;
+    case 'S':
+        RadioButton1->setChecked(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmSTOsetup::Button1Click()
+{
+    RunOk([this] {
+        Color1 = Panel1->Color();
+        Color2 = Panel2->Color();
+        LineColor = Panel3->Color();
+        Period = PeriodFrom(*OvcNumberEdit1);
+        Period1 = PeriodFrom(*OvcNumberEdit2);
+        Period2 = PeriodFrom(*OvcNumberEdit3);
+        OvcNumberEdit1->SetText(Whole(Period));
+        OvcNumberEdit2->SetText(Whole(Period1));
+        OvcNumberEdit3->SetText(Whole(Period2));
+        Global = CheckBox3->isChecked();
+        Type = RadioButton4->isChecked()   ? "F"
+               : RadioButton3->isChecked() ? "A"
+               : RadioButton1->isChecked() ? "S"
+                                           : "E";
+        WriteSettings([this](TCustomIniFile &ini) {
+            ini.WriteInteger("STO", "Color1", Color1);
+            ini.WriteInteger("STO", "Color2", Color2);
+            ini.WriteInteger("STO", "LineColor", LineColor);
+            if (Global) {
+                ini.WriteString("STO", "Type", Type);
+                ini.WriteInteger("STO", "Period", static_cast<int>(Period));
+                ini.WriteInteger("STO", "Period1", static_cast<int>(Period1));
+                ini.WriteInteger("STO", "Period2", static_cast<int>(Period2));
+            }
+        });
+        WriteChart([this](TCustomIniFile &ini, const std::string &s) {
+            ini.WriteBool(s, "STO Global", Global);
+            if (!Global) {
+                ini.WriteString(s, "STO Type", Type);
+                ini.WriteInteger(s, "STO Period", static_cast<int>(Period));
+                ini.WriteInteger(s, "STO Period1", static_cast<int>(Period1));
+                ini.WriteInteger(s, "STO Period2", static_cast<int>(Period2));
+            }
+        });
+    });
+}
+
+void TfrmSTOsetup::Button2Click()
+{
+    SetGlobalBox(true);
+    Color1 = 65280;
+    Color2 = 65535;
+    LineColor = 255;
+    Type = "A";
+    Period = 5;
+    Period1 = 3;
+    Period2 = 3;
+    Panel1->SetColor(Color1);
+    Panel2->SetColor(Color2);
+    Panel3->SetColor(LineColor);
+    RadioButton3->setChecked(true);
+    OvcNumberEdit1->SetText("5");
+    OvcNumberEdit2->SetText("3");
+    OvcNumberEdit3->SetText("3");
+}
+
+void TfrmSTOsetup::Panel1Click()
+{
+    ColourPanelClick(*Panel1, Color1);
+}
+
+void TfrmSTOsetup::Panel2Click()
+{
+    ColourPanelClick(*Panel2, Color2);
+}
+
+void TfrmSTOsetup::Panel3Click()
+{
+    LineColourClick(*Panel3, LineColor);
+}
+
+} // namespace studies

@@ -1,0 +1,140 @@
+// Value tables of the pane oscillators with user lines: warm-up edges, the kinds and their
+// running values, gaps (close 0), flat windows and degenerate periods.
+#include "studies/indicators/range_oscillators.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace indicators;
+
+namespace
+{
+constexpr double N = NoPoint;
+
+void ExpectTable(const std::vector<double> &got, const std::vector<double> &want,
+                 const std::string &what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (std::isnan(want[i]))
+            EXPECT_TRUE(std::isnan(got[i])) << what << " bar " << i << " = " << got[i];
+        else
+            EXPECT_NEAR(got[i], want[i], 1e-3) << what << " bar " << i;
+    }
+}
+
+struct Bars {
+    std::vector<double> high, low, close;
+};
+
+// Eight bars whose windows of three give raw values 25, 80, 83.333 and 66.667 from bar 4 on.
+Bars Small()
+{
+    return {{10, 11, 12, 12, 11, 13, 14, 15},
+            {8, 9, 9, 10, 8, 9, 12, 13},
+            {9, 10, 11, 10, 9, 12, 13, 13}};
+}
+
+struct StoResult {
+    std::vector<double> k, d;
+    int points;
+};
+StoResult RunSto(const Bars &b, double period, double p1, double p2, StochasticKind kind)
+{
+    StoResult r{std::vector<double>(b.close.size(), -1), std::vector<double>(b.close.size(), -1),
+                0};
+    r.points = Stochastic(b.high, b.low, b.close, LastBarWithClose(b.close), period, p1, p2, kind,
+                          {r.k, r.d});
+    return r;
+}
+} // namespace
+
+TEST(Stochastic, KindsOverTheSameBars)
+{
+    struct Case {
+        const char *name;
+        StochasticKind kind;
+        double p1, p2;
+        double k6, d6, k7, d7;
+    };
+    const Case cases[] = {
+        // %D the simple average of the raw values of bars 6 and 5.
+        {"fast", StochasticKind::Fast, 2, 1, 83.333, 81.667, 66.667, 75},
+        // The second average takes bar 5's raw value, which was never smoothed.
+        {"simple", StochasticKind::Simple, 2, 2, 81.667, 80.833, 75, 78.333},
+        // Running values start at 0: the first %K is a third of the raw value.
+        {"smoothed", StochasticKind::Smoothed, 3, 3, 27.778, 9.259, 40.741, 19.753},
+        // With 3 the weight is 2 / 4: the first %K is half of the raw value.
+        {"exponential", StochasticKind::Exponential, 3, 3, 41.667, 20.833, 54.167, 37.5},
+    };
+    for (const Case &c : cases) {
+        const StoResult r = RunSto(Small(), 3, c.p1, c.p2, c.kind);
+        ExpectTable(r.k, {N, N, N, N, N, N, c.k6, c.k7}, std::string(c.name) + " %K");
+        ExpectTable(r.d, {N, N, N, N, N, N, c.d6, c.d7}, std::string(c.name) + " %D");
+        EXPECT_EQ(r.points, 2) << c.name;
+    }
+}
+
+TEST(Stochastic, WarmUpEdgeWithTheDefaults)
+{
+    Bars b;
+    for (int i = 0; i < 14; ++i) {
+        b.high.push_back(10 + i % 4);
+        b.low.push_back(5 + i % 3);
+        b.close.push_back(8 + i % 2);
+    }
+    const StoResult r = RunSto(b, 5, 3, 3, StochasticKind::Simple);
+    // Computing starts after bar 5; five raw values exist at bar 10.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(std::isnan(r.k[static_cast<size_t>(i)])) << i;
+    for (int i = 10; i < 14; ++i)
+        EXPECT_FALSE(std::isnan(r.k[static_cast<size_t>(i)])) << i;
+    EXPECT_EQ(r.points, 4);
+}
+
+TEST(Stochastic, GapsFlatWindowsAndPeriods)
+{
+    // A blank bar (close 0) gets no point and is passed over by the window of the next bars.
+    Bars gap = Small();
+    gap.close[5] = 0;
+    const StoResult g = RunSto(gap, 3, 1, 1, StochasticKind::Fast);
+    ExpectTable(g.k, {N, N, N, N, N, N, N, 71.429}, "gap %K");
+    ExpectTable(g.d, {N, N, N, N, N, N, N, 71.429}, "gap %D");
+
+    // A window without range gets no point.
+    const Bars flat{std::vector<double>(8, 5), std::vector<double>(8, 5),
+                    std::vector<double>(8, 5)};
+    EXPECT_EQ(RunSto(flat, 1, 1, 1, StochasticKind::Simple).points, 0);
+
+    // Periods below 1 are 1.
+    const StoResult zero = RunSto(Small(), 0, -3, 0, StochasticKind::Fast);
+    const StoResult one = RunSto(Small(), 1, 1, 1, StochasticKind::Fast);
+    ExpectTable(zero.k, one.k, "period 0 %K");
+    ExpectTable(zero.d, one.d, "period 0 %D");
+
+    // Blank bars after the data and no bars at all.
+    Bars tail = Small();
+    tail.high.push_back(0);
+    tail.low.push_back(0);
+    tail.close.push_back(0);
+    EXPECT_EQ(RunSto(tail, 3, 2, 1, StochasticKind::Fast).points, 2);
+    EXPECT_EQ(RunSto(Bars{}, 3, 3, 3, StochasticKind::Simple).points, 0);
+}
+
+TEST(Stochastic, TypeTextChoosesTheKindAndFallsBackToTheDefault)
+{
+    const std::pair<const char *, StochasticKind> cases[] = {
+        {"F", StochasticKind::Fast},        {"A", StochasticKind::Simple},
+        {"Slow", StochasticKind::Smoothed}, {"E", StochasticKind::Exponential},
+        {"", StochasticKind::Simple},       {"a", StochasticKind::Simple},
+        {"X", StochasticKind::Simple},
+    };
+    for (const auto &[text, kind] : cases)
+        EXPECT_EQ(StochasticKindOf(text), kind) << '"' << text << '"';
+    for (StochasticKind k : {StochasticKind::Fast, StochasticKind::Simple, StochasticKind::Smoothed,
+                             StochasticKind::Exponential})
+        EXPECT_EQ(StochasticKindOf(std::string(1, StochasticLetter(k))), k);
+}
