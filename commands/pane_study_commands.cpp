@@ -10,6 +10,7 @@
 #include "studies/TMyCCI.h"
 #include "studies/TMyDMI.h"
 #include "studies/TMyMACD.h"
+#include "studies/TMyMOM.h"
 #include "studies/TMyRSI.h"
 #include "studies/dialogs/line_pane_dialogs.h"
 #include "studies/dialogs/pane_setup_dialogs.h"
@@ -115,6 +116,21 @@ void InstallPaneStudyCommands()
              {"Stocastic1", "Stocastic2"},
              "STOCHASTIC",
              Dialog<studies::TfrmSTOsetup>(),
+             {},
+             false});
+    Install({"momentumindex1Click",
+             {"momentumindex1", "MomentumIndex2"},
+             "Momentum",
+             Dialog<studies::TfrmMOMsetup>(),
+             [](TMDIChild &c) {
+                 if (c.MyMOM)
+                     c.MyMOM->Rescale();
+             },
+             false});
+    Install({"MoneyFlowIndicator1Click",
+             {"MoneyFlowIndicator1", "MoneyFlowIndicator2"},
+             "MFI",
+             Dialog<studies::TfrmMFIsetup>(),
              {},
              false});
 }

@@ -72,8 +72,6 @@ void InstallStudyKinds()
     InstallStudyKind(Row<&StudyState::PARAOn>("PARA", Parabolic, false));
     InstallStudyKind(Row<&StudyState::CCIOn>("CCI", CCI, true));
     InstallStudyKind(Row<&StudyState::ADXOn>("ADX", ADX, true));
-    InstallStudyKind(Row<&StudyState::MomentumOn>("Momentum", Momentum, true));
-    InstallStudyKind(Row<&StudyState::MFIOn>("MFI", MoneyFlow, true));
     InstallStudyKind(Row<&StudyState::KeyReversalDayOn>("KeyReversalDay", KeyReversalDay, false));
     InstallPaneStudyKinds();
     InstallLinePaneStudyKinds();

@@ -2,6 +2,8 @@
 
 #include "chart/TMDIChild.h"
 #include "core/ini.h"
+#include "studies/TMyMFI.h"
+#include "studies/TMyMOM.h"
 #include "studies/TMySTO.h"
 
 #include <cmath>
@@ -276,6 +278,132 @@ void TfrmSTOsetup::Panel2Click()
 void TfrmSTOsetup::Panel3Click()
 {
     LineColourClick(*Panel3, LineColor);
+}
+
+// ---- Momentum and money flow --------------------------------------------------------------
+
+PeriodPaneSetupDialog::PeriodPaneSetupDialog(QWidget *owner, const PeriodPaneKeys &keys,
+                                             std::function<TDrawLineTool *(TMDIChild &)> lineTool)
+    : LinePaneSetupDialog(owner, keys.caption, keys.width, keys.height, keys.prompt,
+                          std::move(lineTool)),
+      keys_(keys)
+{
+    MakeLabel(keys.colourLabel, 24, 24);
+    Panel1 = Panel(this, 140, 24);
+    Panel1->OnClick = [this] { Panel1Click(); };
+    MakeLabel(" Line  Color", 24, 52);
+    Panel2 = Panel(this, 140, 52);
+    Panel2->OnClick = [this] { Panel2Click(); };
+    OvcNumberEdit1 = Edit(this, keys.periodLabel, 24, 110);
+    if (keys.spinner)
+        OvcFlatSpinner1 = Spinner(this, OvcNumberEdit1);
+    MakeGlobalBox(24, 160);
+    MakeLineModeBox(24, 190);
+    Button1 = MakeButton("OK", keys.width - 110, keys.height - 60, [this] {
+        Button1Click();
+        accept();
+    });
+    Button2 = MakeButton("&Reset", keys.width - 110, keys.height - 100, [this] { Button2Click(); });
+}
+
+std::string PeriodPaneSetupDialog::Key(const char *name) const
+{
+    return std::string(keys_.section) + " " + name;
+}
+
+void PeriodPaneSetupDialog::FormShow()
+{
+    ShowLineMode();
+    ReadSettings([this](TCustomIniFile &ini) {
+        StudyColor = ini.ReadInteger(keys_.section, keys_.colourKey, 65280);
+        Period = ini.ReadInteger(keys_.section, "Period", keys_.period);
+        LineColor = ini.ReadInteger(keys_.section, "LineColor", 255);
+    });
+    ReadChart([this](TCustomIniFile &ini, const std::string &s) {
+        if (FirstShow)
+            Global = ini.ReadBool(s, Key("Global"), true);
+        if (!Global)
+            Period = ini.ReadInteger(s, Key("Period"), keys_.period);
+    });
+    Panel1->SetColor(StudyColor);
+    Panel2->SetColor(LineColor);
+    SetGlobalBox(Global);
+    OvcNumberEdit1->SetText(Whole(Period));
+}
+
+void PeriodPaneSetupDialog::Button1Click()
+{
+    RunOk([this] {
+        StudyColor = Panel1->Color();
+        LineColor = Panel2->Color();
+        Period = OvcNumberEdit1->AsInteger();
+        OvcNumberEdit1->SetText(Whole(Period));
+        Global = CheckBox3->isChecked();
+        WriteSettings([this](TCustomIniFile &ini) {
+            ini.WriteInteger(keys_.section, keys_.colourKey, StudyColor);
+            ini.WriteInteger(keys_.section, "LineColor", LineColor);
+            if (Global)
+                ini.WriteInteger(keys_.section, "Period", static_cast<int>(Period));
+        });
+        WriteChart([this](TCustomIniFile &ini, const std::string &s) {
+            ini.WriteBool(s, Key("Global"), Global);
+            if (!Global)
+                ini.WriteInteger(s, Key("Period"), static_cast<int>(Period));
+        });
+    });
+}
+
+void PeriodPaneSetupDialog::Button2Click()
+{
+    SetGlobalBox(true);
+    StudyColor = 65280;
+    Period = keys_.period;
+    LineColor = 255;
+    Panel1->SetColor(StudyColor);
+    Panel2->SetColor(LineColor);
+    OvcNumberEdit1->SetText(Whole(Period));
+}
+
+void PeriodPaneSetupDialog::Panel1Click()
+{
+    ColourPanelClick(*Panel1, StudyColor);
+}
+
+void PeriodPaneSetupDialog::Panel2Click()
+{
+    LineColourClick(*Panel2, LineColor);
+}
+
+namespace
+{
+const PeriodPaneKeys kMomentumKeys{"MOMENTUM SETUP",
+                                   431,
+                                   302,
+                                   "MOMENTUM",
+                                   "Color1",
+                                   "Momentum Color",
+                                   "Momentum  period",
+                                   13,
+                                   "Momentum Draw Trend Lines    ",
+                                   false};
+const PeriodPaneKeys kMoneyFlowKeys{"MFI Setup",  420,     269,
+                                    "MFI",        "Color", "MFI  Color",
+                                    "MFI period", 14,      "MFI Draw Trend Lines    ",
+                                    true};
+} // namespace
+
+TfrmMOMsetup::TfrmMOMsetup(QWidget *Owner)
+    : PeriodPaneSetupDialog(Owner, kMomentumKeys, [](TMDIChild &c) -> TDrawLineTool * {
+          return c.MomentumOn && c.MyMOM ? c.MyMOM->LineTool : nullptr;
+      })
+{
+}
+
+TfrmMFIsetup::TfrmMFIsetup(QWidget *Owner)
+    : PeriodPaneSetupDialog(Owner, kMoneyFlowKeys, [](TMDIChild &c) -> TDrawLineTool * {
+          return c.MFIOn && c.MyMFI ? c.MyMFI->LineTool : nullptr;
+      })
+{
 }
 
 } // namespace studies

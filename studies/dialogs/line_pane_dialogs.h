@@ -75,4 +75,58 @@ class TfrmSTOsetup : public LinePaneSetupDialog
     std::string Type;
 };
 
+// The dialog of a pane study with one colour, one period and its user lines (momentum, money
+// flow): the keys of its study.
+struct PeriodPaneKeys {
+    const char *caption;
+    int width, height;
+    const char *section;   // "MOMENTUM"
+    const char *colourKey; // "Color1"
+    const char *colourLabel;
+    const char *periodLabel;
+    int period; // the default period
+    const char *prompt;
+    bool spinner;
+};
+
+class PeriodPaneSetupDialog : public LinePaneSetupDialog
+{
+  public:
+    void FormShow() override;
+    void Button1Click(); // OK
+    void Button2Click(); // Reset
+    void Panel1Click();
+    void Panel2Click();
+
+    TColorPanel *Panel1, *Panel2;
+    TNumberEdit *OvcNumberEdit1;
+    TFlatSpinner *OvcFlatSpinner1 = nullptr;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    int StudyColor = 0, LineColor = 0;
+    double Period = 0;
+
+  protected:
+    PeriodPaneSetupDialog(QWidget *owner, const PeriodPaneKeys &keys,
+                          std::function<charting::TDrawLineTool *(TMDIChild &)> lineTool);
+
+  private:
+    std::string Key(const char *name) const;
+    const PeriodPaneKeys &keys_;
+};
+
+// "MOMENTUM SETUP": colour, period and the user lines of the momentum pane.
+class TfrmMOMsetup : public PeriodPaneSetupDialog
+{
+  public:
+    explicit TfrmMOMsetup(QWidget *Owner);
+};
+
+// "MFI Setup": colour, period and the user lines of the money-flow pane.
+class TfrmMFIsetup : public PeriodPaneSetupDialog
+{
+  public:
+    explicit TfrmMFIsetup(QWidget *Owner);
+};
+
 } // namespace studies

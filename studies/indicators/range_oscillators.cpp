@@ -1,6 +1,7 @@
 #include "range_oscillators.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace indicators
@@ -142,6 +143,80 @@ int Stochastic(std::span<const double> high, std::span<const double> low,
         }
         out.k[i] = k[i];
         out.d[i] = d[i];
+        ++points;
+    }
+    return points;
+}
+
+int Momentum(std::span<const double> close, int last, int period, std::span<double> out)
+{
+    const size_t n = std::min(close.size(), out.size());
+    FillNoPoint(out, close.size());
+    last = std::min(last, static_cast<int>(n) - 1);
+    period = std::max(period, 0);
+    int points = 0;
+    for (int t = 0; t <= last; ++t) {
+        const size_t i = static_cast<size_t>(t);
+        if (close[i] == 0)
+            continue;
+        double diff = 0;
+        if (t > period) {
+            // The bar reached after counting period + 1 bars with a close, t included.
+            int k = period, j = t;
+            while (k >= 0 && j >= 0) {
+                if (close[static_cast<size_t>(j)] != 0)
+                    --k;
+                --j;
+            }
+            ++j;
+            const double then = close[static_cast<size_t>(j)];
+            if (then > 0)
+                diff = close[i] - then;
+        }
+        out[i] = diff;
+        ++points;
+    }
+    return points;
+}
+
+int MoneyFlow(std::span<const double> high, std::span<const double> low,
+              std::span<const double> close, std::span<const double> volume, int last,
+              double period, std::span<double> out)
+{
+    const size_t n = std::min({high.size(), low.size(), close.size(), volume.size(), out.size()});
+    FillNoPoint(out, close.size());
+    last = std::min(last, static_cast<int>(n) - 1);
+    const double p = AtLeastOne(period);
+    int first = 0;
+    while (first <= last && close[static_cast<size_t>(first)] == 0)
+        ++first;
+    if (first > last)
+        return 0;
+    std::vector<double> tp(n, 0.0), mf(n, 0.0);
+    // Before any falling flow the market has only risen: an unbounded ratio, an index of 100.
+    double r = std::numeric_limits<double>::infinity();
+    int points = 0;
+    for (int t = first + 1; t <= last; ++t) {
+        const size_t i = static_cast<size_t>(t);
+        if (close[i] == 0)
+            continue;
+        tp[i] = (high[i] + low[i] + close[i]) / 3;
+        mf[i] = tp[i] * volume[i];
+        double up = 0, down = 0;
+        int seen = 0;
+        for (int w = t; w > 0 && seen < p; --w) {
+            const size_t j = static_cast<size_t>(w);
+            if (close[j] == 0)
+                continue;
+            ++seen;
+            if (tp[j] > tp[j - 1])
+                up += mf[j];
+            else if (tp[j] < tp[j - 1])
+                down += mf[j];
+        }
+        if (down != 0)
+            r = up / down;
+        out[i] = 100 - 100 / (1 + r);
         ++points;
     }
     return points;

@@ -34,4 +34,22 @@ int Stochastic(std::span<const double> high, std::span<const double> low,
                std::span<const double> close, int last, double period, double period1,
                double period2, StochasticKind kind, StochasticOut out);
 
+// --- Momentum ---
+// The close of each bar minus the close `period` bars with a close earlier (bars with close 0
+// are not counted; when the data run out first, bar 0). A bar with a close gets a point: 0 up to
+// bar `period` and where the earlier close is not above 0. A negative period counts as 0.
+// Returns the number of points written.
+int Momentum(std::span<const double> close, int last, int period, std::span<double> out);
+
+// --- Money flow index ---
+// The money flow of a bar is its typical price (high + low + close) / 3 times its volume. From
+// one bar after the first bar with a close, each bar with a close gets 100 - 100 / (1 + R), R
+// the flow of the rising bars over that of the falling ones among its last `period` bars with a
+// close (bar 0 never counted; a bar compares its typical price with that of the bar before it,
+// which is 0 for a bar without one). A bar whose window holds no falling flow keeps the R of
+// the bar before; before any falling flow the index is 100. A period below 1 counts as 1.
+int MoneyFlow(std::span<const double> high, std::span<const double> low,
+              std::span<const double> close, std::span<const double> volume, int last,
+              double period, std::span<double> out);
+
 } // namespace indicators

@@ -4,6 +4,8 @@
 #include "studies_fixture.h"
 
 #include "shell/command_table.h"
+#include "studies/TMyMFI.h"
+#include "studies/TMyMOM.h"
 #include "studies/TMySTO.h"
 #include "studies/dialogs/line_pane_dialogs.h"
 
@@ -185,4 +187,113 @@ TEST_F(StudiesTest, StochasticLineModeAndLineColourActOnTheChartAtOnce)
     c->MySTO->Clear();
     c->MySTO->Calculate();
     EXPECT_EQ(c->MySTO->LineTool->Pen.Color, static_cast<charting::TColor>(255));
+}
+
+TEST_F(StudiesTest, MomentumInPriceUnitsWithAPaneSymmetricAboutZero)
+{
+    Fake().bars = RisingDays(40);
+    TMDIChild *c = Open();
+    // The reader's units: hundredths.
+    ReaderTable.Rconv = [](int, double price) { return static_cast<int>(price * 100); };
+    Settings("MOMENTUM", "Period", "4");
+    RunCommand("momentumindex1Click", *form);
+    ASSERT_TRUE(c->MomentumOn);
+    ASSERT_NE(c->MyMOM, nullptr);
+    TMyMOM &m = *c->MyMOM;
+    ASSERT_GT(m.MomentumLine->Count(), 10);
+    // Bars 0 to 4 show 0; later bars rise by one a bar, four bars back.
+    EXPECT_EQ(m.MomentumLine->YValue(4), 0);
+    EXPECT_EQ(m.MomentumLine->YValue(5), 400);
+    EXPECT_EQ(m.ValueText(400), " Momentum (4)  400");
+    EXPECT_EQ(m.NameText(), " Momentum (4) ");
+    EXPECT_EQ(m.AxisMax, 400);
+    EXPECT_EQ(m.AxisMin, -400);
+    EXPECT_EQ(m.PaneAxis->Minimum(), -400);
+    // Global off without a period key: the built-in 13.
+    ChartKey(c, "MOMENTUM Global", "0");
+    m.Clear();
+    m.Calculate();
+    EXPECT_EQ(m.Period, 13);
+    RunCommand("momentumindex1Click", *form);
+    EXPECT_EQ(c->MyMOM, nullptr);
+}
+
+TEST_F(StudiesTest, MoneyFlowOnAChartWithItsFixedPane)
+{
+    Fake().bars = RisingDays(30);
+    TMDIChild *c = Open();
+    RunCommand("MoneyFlowIndicator1Click", *form);
+    ASSERT_TRUE(c->MFIOn);
+    ASSERT_NE(c->MyMFI, nullptr);
+    TMyMFI &f = *c->MyMFI;
+    // Bar 0 gets no point; a market that only rose shows 100.
+    ASSERT_GT(f.MFILine->Count(), 0);
+    EXPECT_EQ(f.MFILine->XValue(0), 1);
+    EXPECT_EQ(f.MFILine->YValue(5), 100);
+    EXPECT_EQ(f.ValueText(63.24), "MFI (14)  63.2");
+    EXPECT_EQ(f.NameText(), "MFI (14) ");
+    EXPECT_EQ(f.PaneAxis->Maximum(), 100);
+    RunCommand("MoneyFlowIndicator1Click", *form);
+    EXPECT_EQ(c->MyMFI, nullptr);
+}
+
+TEST_F(StudiesTest, MomentumAndMoneyFlowDialogs)
+{
+    Fake().bars = RisingDays(10);
+    TMDIChild *c = Open();
+    struct Case {
+        std::function<std::unique_ptr<studies::PeriodPaneSetupDialog>()> make;
+        const char *caption, *section, *colourKey, *prompt;
+        int period;
+    };
+    const Case cases[] = {
+        {[this] { return std::make_unique<studies::TfrmMOMsetup>(form.get()); }, "MOMENTUM SETUP",
+         "MOMENTUM", "Color1", "Momentum Draw Trend Lines    ", 13},
+        {[this] { return std::make_unique<studies::TfrmMFIsetup>(form.get()); }, "MFI Setup", "MFI",
+         "Color", "MFI Draw Trend Lines    ", 14},
+    };
+    for (const Case &k : cases) {
+        {
+            auto d = k.make();
+            d->FormShow();
+            EXPECT_EQ(d->windowTitle().toStdString(), k.caption);
+            EXPECT_EQ(d->Panel1->Color(), 65280) << k.section;
+            EXPECT_EQ(d->Panel2->Color(), 255) << k.section;
+            EXPECT_EQ(d->OvcNumberEdit1->Text(), std::to_string(k.period)) << k.section;
+            // Line mode on a chart without the study still shows its prompt.
+            d->CheckBox1->setChecked(true);
+            EXPECT_TRUE(c->ChartTool2->Active());
+            EXPECT_EQ(c->ChartTool2->Text(), k.prompt);
+            d->CheckBox1->setChecked(false);
+            EXPECT_FALSE(c->ChartTool2->Active());
+            d->CheckBox3->setChecked(false);
+            d->OvcNumberEdit1->SetText("21");
+            d->Button1Click();
+        }
+        EXPECT_EQ(ChartValue(c, std::string(k.section) + " Period"), "21");
+        EXPECT_EQ(ChartValue(c, std::string(k.section) + " Global"), "0");
+        EXPECT_EQ(SettingsValue(k.section, "Period"), "<none>");
+        EXPECT_EQ(SettingsValue(k.section, k.colourKey), "65280");
+        EXPECT_EQ(SettingsValue(k.section, "LineColor"), "255");
+        auto d = k.make();
+        d->FormShow();
+        EXPECT_EQ(d->OvcNumberEdit1->Text(), "21");
+        d->Button2Click();
+        EXPECT_TRUE(d->CheckBox3->isChecked());
+        EXPECT_EQ(d->OvcNumberEdit1->Text(), std::to_string(k.period));
+    }
+}
+
+TEST_F(StudiesTest, CancelledLineColourStillRecolorsTheMomentumLines)
+{
+    Fake().bars = RisingDays(30);
+    TMDIChild *c = Open();
+    RunCommand("momentumindex1Click", *form);
+    ASSERT_NE(c->MyMOM, nullptr);
+    Settings("MOMENTUM", "LineColor", "4660");
+    studies::TfrmMOMsetup d(form.get());
+    d.FormShow();
+    SetModalDialogHook([](QDialog &) { return QDialog::Rejected; });
+    d.Panel2Click();
+    EXPECT_EQ(c->MyMOM->LineTool->Pen.Color, static_cast<charting::TColor>(4660));
 }

@@ -138,3 +138,82 @@ TEST(Stochastic, TypeTextChoosesTheKindAndFallsBackToTheDefault)
                              StochasticKind::Exponential})
         EXPECT_EQ(StochasticKindOf(std::string(1, StochasticLetter(k))), k);
 }
+
+TEST(Momentum, ValueTables)
+{
+    struct Case {
+        const char *name;
+        std::vector<double> close;
+        int period;
+        std::vector<double> want;
+    };
+    const Case cases[] = {
+        {"plain", {10, 12, 11, 15, 14}, 2, {0, 0, 0, 3, 3}},
+        // The blank bar gets no point and is not counted: bar 3 compares with bar 0.
+        {"gap", {10, 12, 0, 11, 15, 14}, 2, {0, 0, N, 1, 3, 3}},
+        // The comparison bar is the bar itself.
+        {"period 0", {10, 12, 11, 15}, 0, {0, 0, 0, 0}},
+        {"negative period", {10, 12, 11, 15}, -3, {0, 0, 0, 0}},
+        // The data run out at bar 0, whose close is not above 0.
+        {"comparison close not above 0", {-5, 0, 0, 0, 12}, 2, {0, N, N, N, 0}},
+        {"data run out", {10, 0, 0, 0, 12}, 2, {0, N, N, N, 2}},
+        {"blank tail", {10, 12, 11, 15, 0, 0}, 2, {0, 0, 0, 3, N, N}},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> out(c.close.size(), -1);
+        Momentum(c.close, LastBarWithClose(c.close), c.period, out);
+        ExpectTable(out, c.want, c.name);
+    }
+}
+
+namespace
+{
+struct FlowBars {
+    std::vector<double> high, low, close, volume;
+};
+// Typical prices (from bar 1) 10, 9, 11, 11, 10 with money flows 1000, 1800, 1100, 550, 1000.
+FlowBars Flow()
+{
+    return {{10, 11, 10, 12, 12, 11},
+            {8, 9, 8, 10, 10, 9},
+            {9, 10, 9, 11, 11, 10},
+            {100, 100, 200, 100, 50, 100}};
+}
+std::vector<double> RunMfi(const FlowBars &b, double period)
+{
+    std::vector<double> out(b.close.size(), -1);
+    MoneyFlow(b.high, b.low, b.close, b.volume, LastBarWithClose(b.close), period, out);
+    return out;
+}
+} // namespace
+
+TEST(MoneyFlow, ValueTables)
+{
+    FlowBars gap = Flow();
+    gap.close[2] = 0;
+    FlowBars noVolume = Flow();
+    noVolume.volume[2] = 0;
+    FlowBars lateStart = Flow();
+    lateStart.close[0] = 0;
+    struct Case {
+        const char *name;
+        FlowBars bars;
+        double period;
+        std::vector<double> want;
+    };
+    const Case cases[] = {
+        // Bar 1 rises against bar 0, which has no typical price; bar 4 equals bar 3, adds to
+        // neither flow and keeps the ratio of bar 3; bar 5 has only a falling flow.
+        {"period 2", Flow(), 2, {N, 100, 35.714, 37.931, 37.931, 0}},
+        // The bar after a blank bar rises against it.
+        {"gap", gap, 2, {N, 100, N, 100, 100, 0}},
+        // A falling bar without volume brings no falling flow.
+        {"volume 0", noVolume, 2, {N, 100, 100, 100, 100, 0}},
+        // The first bar with a close gets no point.
+        {"late start", lateStart, 2, {N, N, 100, 100, 100, 0}},
+    };
+    for (const Case &c : cases)
+        ExpectTable(RunMfi(c.bars, c.period), c.want, c.name);
+    ExpectTable(RunMfi(Flow(), 0), RunMfi(Flow(), 1), "period 0 is 1");
+    EXPECT_EQ(MoneyFlow({}, {}, {}, {}, -1, 14, {}), 0);
+}
