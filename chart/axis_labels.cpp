@@ -54,7 +54,9 @@ std::string chart::BarDateLabel(const std::string &serial, bool intraday, int hh
 void TMDIChild::Chart1GetAxisLabel(TChartAxis *Sender, TChartSeries *Series, int ValueIndex,
                                    std::string &LabelText)
 {
-    // The volume pane's axis joins here with the volume study (chart::VolumeLabel).
+    // Value labels of a study's own pane axis (the volume pane's K and M).
+    if (Series == nullptr && StudyAxisText(*this, Sender, LabelText))
+        return;
     if (Series != nullptr && Series == Bars.get() && Sender == Chart1->BottomAxis &&
         ValueIndex >= 0) {
         Chart1->SetMarginUnits(muPixels);

@@ -94,6 +94,14 @@ bool StudyAxisLabel(TMDIChild &chart, charting::TChartAxis *axis, int index, dou
     return false;
 }
 
+bool StudyAxisText(TMDIChild &chart, charting::TChartAxis *axis, std::string &text)
+{
+    for (const StudyKind &kind : StudyTable())
+        if (kind.axisLabel && Shown(kind, chart) && kind.axisLabel(chart, axis, text))
+            return true;
+    return false;
+}
+
 void ClearKinds()
 {
     StudyTable().clear();

@@ -105,6 +105,9 @@ struct StudyKind {
     std::function<bool(TMDIChild &, charting::TChartAxis *axis, int index, double &value,
                        bool &stop)>
         nextAxisLabel;
+    // Rewrites a value label of the study's own pane axis (the volume pane's K and M): true
+    // when `axis` is the study's.
+    std::function<bool(TMDIChild &, charting::TChartAxis *axis, std::string &text)> axisLabel;
     // The bottom-axis window changed: the study sets its pane range again.
     std::function<void(TMDIChild &, ViewChange)> viewChanged;
 };
@@ -181,6 +184,8 @@ void StudyViewChanged(TMDIChild &chart, ViewChange change);
 // The label `index` of `axis` when a shown study fixes that axis' labels: true then.
 bool StudyAxisLabel(TMDIChild &chart, charting::TChartAxis *axis, int index, double &value,
                     bool &stop);
+// Rewrites the value label `text` of `axis` when a shown study labels that axis: true then.
+bool StudyAxisText(TMDIChild &chart, charting::TChartAxis *axis, std::string &text);
 // Empties both tables (tests that install their own rows).
 void ClearKinds();
 

@@ -12,8 +12,10 @@
 #include "studies/TMyMACD.h"
 #include "studies/TMyMOM.h"
 #include "studies/TMyRSI.h"
+#include "studies/TMyVOLOI.h"
 #include "studies/dialogs/line_pane_dialogs.h"
 #include "studies/dialogs/pane_setup_dialogs.h"
+#include "studies/dialogs/volume_setup_dialog.h"
 #include "studies/study_common.h"
 
 #include <functional>
@@ -46,7 +48,9 @@ struct PaneCommand {
     bool titlesAfterSetup = false;
 };
 
-void Run(const PaneCommand &cmd)
+// `afterSetup`, when given, takes the place of the per-chart recomputation after the dialog
+// (the volume study reloads every chart, so a new volume type reaches the reader).
+void Run(const PaneCommand &cmd, const std::function<void()> &afterSetup)
 {
     const StudyKind *kind = FindStudyKind(cmd.kindKey);
     if (!kind)
@@ -55,6 +59,10 @@ void Run(const PaneCommand &cmd)
     if (setup) {
         if (cmd.dialog)
             cmd.dialog();
+        if (afterSetup) {
+            afterSetup();
+            return;
+        }
         for (TMDIChild *c : studies::ChartsLastToFirst()) {
             if (!kind->flag(*c))
                 continue;
@@ -87,12 +95,14 @@ void Run(const PaneCommand &cmd)
     c->UpdateChartTitles();
 }
 
-void Install(PaneCommand cmd)
+void Install(PaneCommand cmd, std::function<void()> afterSetup = {})
 {
     CommandBinding b;
     b.name = cmd.name;
     b.menus = cmd.menus;
-    b.run = [cmd = std::move(cmd)](TMainForm &) { Run(cmd); };
+    b.run = [cmd = std::move(cmd), afterSetup = std::move(afterSetup)](TMainForm &) {
+        Run(cmd, afterSetup);
+    };
     InstallCommand(std::move(b));
 }
 } // namespace
@@ -127,6 +137,19 @@ void InstallPaneStudyCommands()
                      c.MyMOM->Rescale();
              },
              false});
+    Install({"VolumeandOI1Click",
+             {"VolumeandOI1", "VolumeandOI2"},
+             "VOLOI",
+             Dialog<studies::TfrmVOLOIsetup>(),
+             [](TMDIChild &c) {
+                 if (c.MyVOLOI)
+                     c.MyVOLOI->Rescale();
+             },
+             false},
+            [] {
+                if (MainForm)
+                    MainForm->RefreashallOpenwindows1Click();
+            });
     Install({"MoneyFlowIndicator1Click",
              {"MoneyFlowIndicator1", "MoneyFlowIndicator2"},
              "MFI",

@@ -64,7 +64,6 @@ void InstallStudyKinds()
         k.completePick = FibCompletePick;
         InstallStudyKind(std::move(k));
     }
-    InstallStudyKind(Row<&StudyState::VOLOIOn>("VOLOI", VolumeOpenInterest, true));
     InstallStudyKind(Row<&StudyState::VOLITOn>("VOLIT", Volatility, false));
     InstallStudyKind(Row<&StudyState::RSIOn>("RSI", RSI, true));
     InstallStudyKind(Row<&StudyState::DMIOn>("DMI", DMI, true));

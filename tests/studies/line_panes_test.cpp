@@ -3,11 +3,14 @@
 // hook (values shown, the right file written, Reset, Line Mode, the line colour).
 #include "studies_fixture.h"
 
+#include "chart/view.h"
 #include "shell/command_table.h"
 #include "studies/TMyMFI.h"
 #include "studies/TMyMOM.h"
 #include "studies/TMySTO.h"
+#include "studies/TMyVOLOI.h"
 #include "studies/dialogs/line_pane_dialogs.h"
+#include "studies/dialogs/volume_setup_dialog.h"
 
 #include <QColorDialog>
 
@@ -296,4 +299,108 @@ TEST_F(StudiesTest, CancelledLineColourStillRecolorsTheMomentumLines)
     SetModalDialogHook([](QDialog &) { return QDialog::Rejected; });
     d.Panel2Click();
     EXPECT_EQ(c->MyMOM->LineTool->Pen.Color, static_cast<charting::TColor>(4660));
+}
+
+namespace
+{
+// Volumes 1000 + 200 i and open interest 50000 + 500 i.
+std::vector<ReaderBar> VolumeDays(int n)
+{
+    std::vector<ReaderBar> bars = RisingDays(n);
+    for (int i = 0; i < n; ++i) {
+        bars[static_cast<size_t>(i)].volume = 1000 + 200 * i;
+        bars[static_cast<size_t>(i)].openInterest = 50000 + 500 * i;
+    }
+    return bars;
+}
+} // namespace
+
+TEST_F(StudiesTest, VolumeAndOpenInterestFitTheirAxesToTheBarsInView)
+{
+    Fake().bars = VolumeDays(20);
+    TMDIChild *c = Open();
+    RunCommand("VolumeandOI1Click", *form);
+    ASSERT_TRUE(c->VOLOIOn);
+    ASSERT_NE(c->MyVOLOI, nullptr);
+    TMyVOLOI &v = *c->MyVOLOI;
+    // One point per priced bar; the blank bar after the data has none.
+    ASSERT_EQ(v.VolumeBars->Count(), 20);
+    ASSERT_EQ(v.OILine->Count(), 20);
+    EXPECT_EQ(v.OILine->YValue(3), 51500);
+    c->Chart1->BottomAxis->SetMinMax(5, 10);
+    v.Rescale();
+    EXPECT_EQ(v.VolumeMin, 2000);
+    EXPECT_EQ(v.VolumeMax, 3000);
+    EXPECT_EQ(v.OIAxis->Minimum(), 52500);
+    EXPECT_EQ(v.OIAxis->Maximum(), 55000);
+    EXPECT_EQ(v.PaneAxis->Minimum(), 2000);
+    // The read-out of a bar in view, and of a bar without a point.
+    const int x7 = c->Chart1->BottomAxis->CalcXPosValue(7);
+    v.ShowValue(x7);
+    EXPECT_EQ(v.Annotation->Text(), " Vol = 2400\r OI   = 53500");
+    v.ShowValue(c->Chart1->BottomAxis->CalcXPosValue(20));
+    EXPECT_EQ(v.Annotation->Text(), " Vol = 0\r OI   = 0");
+    // Both axes share the pane; the volume axis is labelled in K and M.
+    const auto panes = chart::ShownPaneAxes(*c);
+    ASSERT_EQ(panes.size(), 1u);
+    EXPECT_EQ(panes[0].size(), 2u);
+    std::string label = "2400";
+    c->Chart1GetAxisLabel(v.PaneAxis, nullptr, -1, label);
+    EXPECT_EQ(label, "2.4K");
+    label = "2400";
+    c->Chart1GetAxisLabel(c->Chart1->RightAxis, nullptr, -1, label);
+    EXPECT_EQ(label, "2400");
+    RunCommand("VolumeandOI1Click", *form);
+    EXPECT_EQ(c->MyVOLOI, nullptr);
+}
+
+TEST_F(StudiesTest, VolumeWordingFollowsTheDataTypeAndVolumeType)
+{
+    Fake().bars = VolumeDays(10);
+    TMDIChild *c = Open();
+    Settings("VOLOI", "Type", "2");
+    RunCommand("VolumeandOI1Click", *form);
+    ASSERT_NE(c->MyVOLOI, nullptr);
+    EXPECT_EQ(VoloiType, 2);
+    EXPECT_EQ(c->MyVOLOI->ValueText(1, 2), " Vol = 1\r OI   = 2");
+    DataType = 0;
+    c->MyVOLOI->Clear();
+    c->MyVOLOI->Calculate();
+    EXPECT_EQ(c->MyVOLOI->ValueText(1, 2), " Total Vol = 1\r Total OI   = 2");
+    DataType = 1;
+}
+
+TEST_F(StudiesTest, VolumeDialogTypeButtonsAndDefault)
+{
+    Fake().bars = VolumeDays(10);
+    Open();
+    Settings("VOLOI", "Type", "2");
+    {
+        // Another data type has contract figures only.
+        studies::TfrmVOLOIsetup d(form.get());
+        d.FormShow();
+        EXPECT_EQ(d.windowTitle(), "Volume Oi Setup");
+        EXPECT_TRUE(d.RadioButton1->isChecked());
+        EXPECT_FALSE(d.RadioButton1->isEnabled());
+        EXPECT_FALSE(d.RadioButton2->isEnabled());
+        d.Button1Click();
+        EXPECT_EQ(SettingsValue("VOLOI", "Type"), "1");
+        EXPECT_EQ(SettingsValue("VOLOI", "Color2"), "65535");
+    }
+    DataType = 0;
+    Settings("VOLOI", "Type", "7");
+    studies::TfrmVOLOIsetup d(form.get());
+    d.FormShow();
+    EXPECT_TRUE(d.RadioButton2->isChecked());
+    EXPECT_TRUE(d.RadioButton2->isEnabled());
+    EXPECT_EQ(VoloiType, 2);
+    // Default checks the contract figures, at once for the whole program, and writes nothing.
+    d.Button2Click();
+    EXPECT_TRUE(d.RadioButton1->isChecked());
+    EXPECT_EQ(VoloiType, 1);
+    EXPECT_EQ(SettingsValue("VOLOI", "Type"), "7");
+    d.RadioButton2->setChecked(true);
+    d.Button1Click();
+    EXPECT_EQ(SettingsValue("VOLOI", "Type"), "2");
+    DataType = 1;
 }
