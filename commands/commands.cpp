@@ -6,6 +6,8 @@
 #include "pane_study_commands.h"
 #include "rotation_download.h"
 #include "study_commands.h"
+#include "pane_study_commands.h"
+#include "stop_study_commands.h"
 #include "tool_commands.h"
 #include "turning_point_commands.h"
 #include "update_check.h"
@@ -32,6 +34,7 @@ void InstallCommands()
     InstallRotationCommands();
     InstallTurningPointCommands();
     InstallPaneStudyCommands();
+    InstallStopStudyCommands();
 }
 
 } // namespace commands

@@ -6,6 +6,7 @@
 #include "TMyMA1.h"
 #include "TMyMA2.h"
 #include "TMyMA3.h"
+#include "TMyPARA.h"
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "fib_pick.h"
@@ -68,7 +69,14 @@ void InstallStudyKinds()
     InstallStudyKind(Row<&StudyState::RSIOn>("RSI", RSI, true));
     InstallStudyKind(Row<&StudyState::DMIOn>("DMI", DMI, true));
     InstallStudyKind(Row<&StudyState::MACDOn>("MACD", MACD, true));
-    InstallStudyKind(Row<&StudyState::PARAOn>("PARA", Parabolic, false));
+    {
+        StudyKind k =
+            ObjectRow<TMyPARA, &StudyState::PARAOn, &StudyState::MyPARA>("PARA", Parabolic, false);
+        k.priceBox = [](TMDIChild &c, int bar) {
+            return c.MyPARA ? c.MyPARA->PriceBoxText(bar) : std::string();
+        };
+        InstallStudyKind(std::move(k));
+    }
     InstallStudyKind(Row<&StudyState::CCIOn>("CCI", CCI, true));
     InstallStudyKind(Row<&StudyState::ADXOn>("ADX", ADX, true));
     InstallStudyKind(Row<&StudyState::KeyReversalDayOn>("KeyReversalDay", KeyReversalDay, false));

@@ -4,6 +4,9 @@
 // so its fields keep their names (`RSIOn`, `MyRSI`).
 #include "chart/kind_ptr.h"
 
+#include <cstdint>
+#include <vector>
+
 class TMyMA1;
 class TMyMA2;
 class TMyMA3;
@@ -22,6 +25,15 @@ class TMyCCI;
 class TMyMOM;
 class TMyMFI;
 class TMyKeyReversalDay;
+
+// The parabolic study's record of one bar, read by the chart's recalculation.
+struct ParaBarRecord {
+    uint8_t Shown = 0;     // the system variant drew a point for the bar
+    int32_t Direction = 0; // side after the bar: 1 long, -1 short, 0 not computed
+    int32_t EntryBar = 0;  // bar at which the position held after the bar was entered
+    double EntryPrice = 0;
+    double NextStop = 0; // the stop for the next bar
+};
 
 struct StudyState {
     bool MA1On = false;
@@ -65,4 +77,7 @@ struct StudyState {
     KindPtr<TMyMOM> MyMOM;
     KindPtr<TMyMFI> MyMFI;
     KindPtr<TMyKeyReversalDay> MyKeyReversalDay;
+    // One record per bar and one for the bar beyond the last, rewritten by every pass of the
+    // parabolic study.
+    std::vector<ParaBarRecord> ParaBars;
 };

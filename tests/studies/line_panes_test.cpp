@@ -4,12 +4,15 @@
 #include "studies_fixture.h"
 
 #include "chart/view.h"
+#include "core/numfmt.h"
 #include "shell/command_table.h"
 #include "studies/TMyMFI.h"
 #include "studies/TMyMOM.h"
+#include "studies/TMyPARA.h"
 #include "studies/TMySTO.h"
 #include "studies/TMyVOLOI.h"
 #include "studies/dialogs/line_pane_dialogs.h"
+#include "studies/dialogs/stop_setup_dialogs.h"
 #include "studies/dialogs/volume_setup_dialog.h"
 
 #include <QColorDialog>
@@ -403,4 +406,96 @@ TEST_F(StudiesTest, VolumeDialogTypeButtonsAndDefault)
     d.Button1Click();
     EXPECT_EQ(SettingsValue("VOLOI", "Type"), "2");
     DataType = 1;
+}
+
+TEST_F(StudiesTest, ParabolicPointsPriceBoxAndClickMessage)
+{
+    Fake().bars = RisingDays(30);
+    TMDIChild *c = Open();
+    RunCommand("Parabolic1Click", *form);
+    ASSERT_TRUE(c->PARAOn);
+    ASSERT_NE(c->MyPARA, nullptr);
+    TMyPARA &p = *c->MyPARA;
+    // Bars 0 to 3 open the range; every bar after them and the blank bar get a point.
+    ASSERT_EQ(p.Series->Count(), 27);
+    EXPECT_EQ(p.Series->XValue(0), 4);
+    EXPECT_EQ(p.Series->XValue(26), 30);
+    EXPECT_EQ(p.PointIndex[30], 26);
+    // Records for every bar and the one beyond, growing with the bars loaded.
+    ASSERT_EQ(c->ParaBars.size(), p.PointIndex.size());
+    EXPECT_EQ(c->ParaBars[10].Direction, 1);
+    EXPECT_EQ(c->ParaBars[30].NextStop, p.Series->YValue(26));
+    // Long all the way: the points take the long colour.
+    EXPECT_EQ(p.Series->ValueColor(5), static_cast<charting::TColor>(255));
+    EXPECT_EQ(p.ClickMessage(5), Format("PARABOLIC [0.20, 0.02, 0.02]\r \rValue  %f\rNext   %f",
+                                        p.Series->YValue(5), p.Series->YValue(6)));
+    EXPECT_EQ(p.PriceBoxText(9),
+              Format("\r \rPARABOLIC \r  Value %d\r  Next   %d",
+                     static_cast<int>(p.Series->YValue(5)), static_cast<int>(p.Series->YValue(6))));
+    EXPECT_EQ(p.PriceBoxText(2), "");
+    // Global off: the chart's own maximum.
+    ChartKey(c, "PARA Global", "0");
+    ChartKey(c, "PARA MAX", " 0.3 ");
+    p.Clear();
+    p.Calculate();
+    EXPECT_DOUBLE_EQ(p.Max, 0.3);
+    RunCommand("Parabolic1Click", *form);
+    EXPECT_EQ(c->MyPARA, nullptr);
+}
+
+TEST_F(StudiesTest, ParabolicBadNumberEndsTheReadingOfItsFile)
+{
+    Fake().bars = RisingDays(30);
+    TMDIChild *c = Open();
+    Settings("PARA", "MAX", ".3");
+    Settings("PARA", "INC", "fast");
+    Settings("PARA", "INIT", ".05");
+    RunCommand("Parabolic1Click", *form);
+    ASSERT_NE(c->MyPARA, nullptr);
+    EXPECT_DOUBLE_EQ(c->MyPARA->Max, 0.3);
+    EXPECT_DOUBLE_EQ(c->MyPARA->Inc, 0.02);
+    EXPECT_DOUBLE_EQ(c->MyPARA->Init, 0.02);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StudiesTest, ParabolicDialogWritesDecimalTexts)
+{
+    Fake().bars = RisingDays(10);
+    TMDIChild *c = Open();
+    Settings("PARA", "MAX", ".2");
+    {
+        studies::TfrmPARAsetup d(form.get());
+        d.FormShow();
+        EXPECT_EQ(d.windowTitle(), "PARABOLIC setup");
+        EXPECT_EQ(d.Panel1->Color(), 255);
+        EXPECT_EQ(d.Panel2->Color(), 65280);
+        EXPECT_EQ(d.OvcPictureField1->Text(), "0.2");
+        EXPECT_EQ(d.OvcPictureField3->Text(), "0.02");
+        d.Button1Click();
+    }
+    EXPECT_EQ(SettingsValue("PARA", "MAX"), "0.2");
+    EXPECT_EQ(SettingsValue("PARA", "INC"), "0.02");
+    EXPECT_EQ(ChartValue(c, "PARA Global"), "1");
+    {
+        studies::TfrmPARAsetup d(form.get());
+        d.FormShow();
+        d.CheckBox3->setChecked(false);
+        d.OvcPictureField1->SetText("1.5");
+        d.Button1Click();
+    }
+    EXPECT_EQ(ChartValue(c, "PARA MAX"), "1.5");
+    EXPECT_EQ(ChartValue(c, "PARA Global"), "0");
+    EXPECT_EQ(SettingsValue("PARA", "MAX"), "0.2");
+    // A field without a number writes nothing.
+    studies::TfrmPARAsetup d(form.get());
+    d.FormShow();
+    EXPECT_EQ(d.OvcPictureField1->Text(), "1.5");
+    d.OvcPictureField2->SetText("");
+    d.Button1Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "'' is not a valid floating point value");
+    d.Button2Click();
+    EXPECT_TRUE(d.CheckBox3->isChecked());
+    EXPECT_EQ(d.OvcPictureField1->Text(), "0.2");
+    EXPECT_EQ(ChartValue(c, "PARA MAX"), "1.5");
 }

@@ -1,0 +1,129 @@
+#include "TMyPARA.h"
+
+#include "chart/TMDIChild.h"
+#include "core/ini.h"
+#include "core/numfmt.h"
+#include "core/text.h"
+#include "indicators/pane_indicators.h"
+#include "indicators/stop_and_reverse.h"
+#include "shell/data_types.h"
+#include "study_common.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+
+using namespace charting;
+
+namespace
+{
+// A parameter text as a decimal number; a text that is none ends the reading of its file.
+double Decimal(TCustomIniFile &ini, const std::string &section, const std::string &key,
+               const char *fallback)
+{
+    return StrToFloat(Trim(ini.ReadString(section, key, fallback)));
+}
+} // namespace
+
+TMyPARA::TMyPARA(TMDIChild *Owner) : OwnerChart(Owner)
+{
+    Series = std::make_unique<TPointSeries>();
+    Series->SetParentChart(Owner->Chart1);
+    Series->SetHorizAxis(Owner->Chart1->BottomAxis);
+    Series->SetVertAxis(Owner->Chart1->RightAxis);
+    Series->Marks.Visible = false;
+    Series->ShowInLegend = false;
+    Series->XValues.DateTime = true;
+    Series->Pointer.Draw3D = false;
+    Series->Pointer.HorizSize = 1;
+    Series->Pointer.VertSize = 1;
+    Series->Cursor = Qt::PointingHandCursor;
+    Series->OnClick = [this](TChartSeries *s, int i, TMouseButton b, TShiftState sh, int x, int y) {
+        SeriesClick(s, i, b, sh, x, y);
+    };
+    TMDIChild *c = Owner;
+    Series->OnBeforeDrawValues = [c](TChartSeries *x) { c->AllBeforeDrawValues(x); };
+    Series->OnAfterDrawValues = [c](TChartSeries *x) { c->AllAfterDrawValues(x); };
+}
+
+TMyPARA::~TMyPARA()
+{
+    Series->OnBeforeDrawValues = nullptr;
+    Series->OnAfterDrawValues = nullptr;
+}
+
+void TMyPARA::Calculate()
+{
+    Global = studies::ReadStudyParameters(
+        *OwnerChart, "PARA Global",
+        [this](TCustomIniFile &ini) {
+            Color1 = ini.ReadInteger("PARA", "Color1", 255);
+            Color2 = ini.ReadInteger("PARA", "Color2", 65280);
+            Max = Decimal(ini, "PARA", "MAX", ".2");
+            Inc = Decimal(ini, "PARA", "INC", ".02");
+            Init = Decimal(ini, "PARA", "INIT", ".02");
+        },
+        [this](TCustomIniFile &ini, const std::string &section) {
+            Max = Decimal(ini, section, "PARA MAX", ".2");
+            Inc = Decimal(ini, section, "PARA INC", ".02");
+            Init = Decimal(ini, section, "PARA INIT", ".02");
+        });
+    ThresholdReached = false;
+    const studies::ChartBars bars = studies::BarsOf(*OwnerChart);
+    const indicators::ParabolicResult r =
+        indicators::Parabolic(bars.open, bars.high, bars.low, bars.close,
+                              indicators::LastBarWithClose(bars.close), {Max, Inc, Init});
+    // One entry per bar and one for the point beyond the last bar, so the records grow with
+    // the bars loaded.
+    PointIndex.assign(r.stop.size(), 0);
+    std::vector<ParaBarRecord> &records = OwnerChart->ParaBars;
+    records.assign(r.records.size(), ParaBarRecord{});
+    for (size_t b = 0; b < r.stop.size(); ++b) {
+        const indicators::ParabolicBar &in = r.records[b];
+        records[b] = {in.shown, in.direction, in.entryBar, in.entryPrice, in.nextStop};
+        if (!indicators::HasPoint(r.stop[b]))
+            continue;
+        const int colour = r.side[b] > 0 ? Color1 : Color2;
+        PointIndex[b] = Series->AddXY(static_cast<double>(b), r.stop[b], std::string(),
+                                      static_cast<TColor>(colour));
+    }
+}
+
+void TMyPARA::Clear()
+{
+    Series->Clear();
+    PointIndex.clear();
+    ThresholdReached = false;
+}
+
+void TMyPARA::SeriesClick(TChartSeries *, int ValueIndex, TMouseButton Button, TShiftState, int,
+                          int)
+{
+    if (studies::StudySeriesClick(*OwnerChart, Button, "Parabolic1Click"))
+        MessageBox(ClickMessage(ValueIndex), ApplicationTitle(), MB_OK);
+}
+
+std::string TMyPARA::ClickMessage(int point) const
+{
+    const int n = Series->Count();
+    const double value = point >= 0 && point < n ? Series->YValue(point) : 0;
+    // The last point has no point after it: it is itself the stop for the next bar.
+    const double next = point + 1 < n ? Series->YValue(point + 1) : value;
+    return Format("PARABOLIC [%.2f, %.2f, %.2f]\r \rValue  %f\rNext   %f", Max, Inc, Init, value,
+                  next);
+}
+
+std::string TMyPARA::PriceBoxText(int bar) const
+{
+    if (bar < 0 || bar >= static_cast<int>(PointIndex.size()))
+        return {};
+    const int i = PointIndex[static_cast<size_t>(bar)];
+    const int n = Series->Count();
+    if (!(i > 0 && i < n))
+        return {};
+    const auto units = [this](double price) {
+        return ReaderTable.Rconv ? ReaderTable.Rconv(OwnerChart->DataIndex, price)
+                                 : static_cast<int>(price);
+    };
+    const double value = Series->YValue(i);
+    const double next = i + 1 < n ? Series->YValue(i + 1) : value;
+    return Format("\r \rPARABOLIC \r  Value %d\r  Next   %d", units(value), units(next));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The setup dialogs of the stop-and-reverse studies of the price pane: the parabolic (two
+// colours, the acceleration maximum, increment and start as decimal texts).
+#include "study_dialog.h"
+
+namespace studies
+{
+
+// "PARABOLIC setup".
+class TfrmPARAsetup : public StudySetupDialog
+{
+  public:
+    explicit TfrmPARAsetup(QWidget *Owner);
+    void FormShow() override;
+    void Button1Click(); // OK
+    void Button2Click(); // Reset
+    void Panel1Click();
+    void Panel2Click();
+
+    TColorPanel *Panel1, *Panel2;
+    TNumberEdit *OvcPictureField1; // "Maximum"
+    TNumberEdit *OvcPictureField2; // "Increment"
+    TNumberEdit *OvcPictureField3; // "Initial"
+    QPushButton *Button1;
+    QPushButton *Button2;
+    int LowStopColor = 0, HighStopColor = 0;
+    double Maximum = 0, Increment = 0, Initial = 0;
+};
+
+// A decimal parameter as it is stored: general format, up to 15 significant digits ("0.2").
+std::string DecimalText(double v);
+
+} // namespace studies
