@@ -3,6 +3,7 @@
 #include "TMyBoll.h"
 #include "TMyFIB.h"
 #include "TMyKeltner.h"
+#include "TMyKeyReversalDay.h"
 #include "TMyMA1.h"
 #include "TMyMA2.h"
 #include "TMyMA3.h"
@@ -79,7 +80,21 @@ void InstallStudyKinds()
     }
     InstallStudyKind(Row<&StudyState::CCIOn>("CCI", CCI, true));
     InstallStudyKind(Row<&StudyState::ADXOn>("ADX", ADX, true));
-    InstallStudyKind(Row<&StudyState::KeyReversalDayOn>("KeyReversalDay", KeyReversalDay, false));
+    {
+        StudyKind k =
+            ObjectRow<TMyKeyReversalDay, &StudyState::KeyReversalDayOn,
+                      &StudyState::MyKeyReversalDay>("KeyReversalDay", KeyReversalDay, false);
+        // The marks follow every drawing of the chart, not its recalculation.
+        k.calculate = [](TMDIChild &c) {
+            if (!c.MyKeyReversalDay)
+                c.MyKeyReversalDay = MakeKind<TMyKeyReversalDay>(&c);
+        };
+        k.afterDraw = [](TMDIChild &c) {
+            if (c.MyKeyReversalDay)
+                c.MyKeyReversalDay->Calculate();
+        };
+        InstallStudyKind(std::move(k));
+    }
     InstallPaneStudyKinds();
     InstallLinePaneStudyKinds();
 }

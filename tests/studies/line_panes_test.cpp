@@ -6,6 +6,7 @@
 #include "chart/view.h"
 #include "core/numfmt.h"
 #include "shell/command_table.h"
+#include "studies/TMyKeyReversalDay.h"
 #include "studies/TMyMFI.h"
 #include "studies/TMyMOM.h"
 #include "studies/TMyPARA.h"
@@ -498,4 +499,39 @@ TEST_F(StudiesTest, ParabolicDialogWritesDecimalTexts)
     EXPECT_TRUE(d.CheckBox3->isChecked());
     EXPECT_EQ(d.OvcPictureField1->Text(), "0.2");
     EXPECT_EQ(ChartValue(c, "PARA MAX"), "1.5");
+}
+
+TEST_F(StudiesTest, KeyReversalMarksAreBuiltByTheNextDrawing)
+{
+    std::vector<ReaderBar> bars = RisingDays(12, 20);
+    // Bar 10 makes a new high and closes below its open and the previous close.
+    bars[10].open = 30.5f;
+    bars[10].high = 33;
+    bars[10].low = 28;
+    bars[10].close = 28.5f;
+    Fake().bars = bars;
+    TMDIChild *c = Open();
+    form->KrdColor = 0xFF00FF;
+    RunCommand("KeyReversalDay1Click", *form);
+    ASSERT_TRUE(c->KeyReversalDayOn);
+    ASSERT_NE(c->MyKeyReversalDay, nullptr);
+    EXPECT_EQ(c->MyKeyReversalDay->Series->Count(), 0);
+    c->Chart1->grab();
+    ASSERT_EQ(c->MyKeyReversalDay->Series->Count(), 1);
+    // The next drawing shows the mark in the key reversal colour at the bar.
+    const QImage image = c->Chart1->grab().toImage();
+    const int x = c->Chart1->BottomAxis->CalcXPosValue(10);
+    const int y = c->Chart1->RightAxis->CalcYPosValue(32);
+    bool found = false;
+    for (int dx = -2; dx <= 2 && !found; ++dx)
+        found = image.pixelColor(x + dx, y) == QColor(0xFF, 0x00, 0xFF);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(c->MyKeyReversalDay->Series->XValue(0), 10);
+    EXPECT_DOUBLE_EQ(c->MyKeyReversalDay->Series->LowValues[0], 30.5);
+    EXPECT_EQ(c->MyKeyReversalDay->Series->SeriesColor(), static_cast<charting::TColor>(0xFF00FF));
+    // The recalculation computes nothing; a reload empties the marks until the next drawing.
+    c->MyKeyReversalDay->Clear();
+    RunCommand("KeyReversalDay1Click", *form);
+    EXPECT_FALSE(c->KeyReversalDayOn);
+    EXPECT_EQ(c->MyKeyReversalDay, nullptr);
 }
