@@ -94,6 +94,9 @@ PaneLineSet::PaneLineSet(TMDIChild &chart, TChartSeries *series, std::string pre
 PaneLineSet::~PaneLineSet()
 {
     WriteIniQuietly(ChartIniPath(chart_), [this](TCustomIniFile &ini) {
+        // A pane that never had a line leaves the chart INI as it was.
+        if (tool_->LineCount() == 0 && !ini.ValueExists(chart_.IniSection, prefix_ + " LineCount"))
+            return;
         StorePaneLines(*tool_, ini, chart_.IniSection, prefix_ + " LineCount", prefix_ + " Line");
     });
 }
