@@ -232,5 +232,8 @@ struct ChartHandlers {
     // Plus and its variants) for the bar, each starting with "\r"; called only for bars that
     // pass chart::SystemDateHolds.
     std::function<std::string(TMDIChild &, int bar)> PriceBoxSystemLines;
+    // Every paint, before the series are drawn (the axes are set for the bars in view): the
+    // system lines are placed for the window shown.
+    Command BeforeDrawSeries;
 };
 ChartHandlers &InstalledChartHandlers();

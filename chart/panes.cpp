@@ -123,6 +123,8 @@ void TMDIChild::Chart1BeforeDrawAxes()
 
 void TMDIChild::Chart1BeforeDrawSeries()
 {
+    if (auto &h = InstalledChartHandlers().BeforeDrawSeries)
+        h(*this);
     if (MenuOn("ClickablePricebox1") && MouseMovement->Active()) {
         MouseMovement->Shape.CustomPosition = true;
         MouseMovement->Shape.Left = Chart1->BottomAxis->CalcXPosValue(MouseMarkerX);

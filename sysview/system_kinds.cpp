@@ -1,7 +1,10 @@
 #include "system_kinds.h"
 
+#include "TMySWING.h"
+#include "TMyTCIsystem.h"
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
+#include "system_boxes.h"
 
 namespace sysview
 {
@@ -9,19 +12,59 @@ namespace sysview
 void InstallSystemKinds()
 {
     // The swing system and the Jolv projection keep their flags under per-period keys; the
-    // TCI and DDS systems' flags are read with the chart's other system keys. Each system's
-    // computation and drawing join its row as it is built.
+    // TCI and DDS systems' flags are read with the chart's other system keys.
     StudyKind projection;
     projection.key = "JolvProjection";
     projection.order = kind_order::JolvProjection;
     projection.flag = [](TMDIChild &c) -> bool & { return c.JolvProjectionOn; };
+    // The bar load empties the candles; the recalculation builds them again.
+    projection.calculate = [](TMDIChild &c) { BuildJolvProjection(c); };
     InstallStudyKind(std::move(projection));
 
     StudyKind swing;
     swing.key = "SWING";
     swing.order = kind_order::Swing;
     swing.flag = [](TMDIChild &c) -> bool & { return c.SWINGOn; };
+    swing.create = [](TMDIChild &c) { c.MySWING = MakeKind<TMySWING>(&c); };
+    swing.clear = [](TMDIChild &c) { c.MySWING.reset(); };
+    swing.beforeLoad = [](TMDIChild &c) {
+        if (c.MySWING)
+            c.MySWING->Clear();
+    };
+    swing.calculate = [](TMDIChild &c) {
+        if (!c.MySWING)
+            c.MySWING = MakeKind<TMySWING>(&c);
+        c.MySWING->Clear();
+        c.MySWING->Calculate();
+    };
     InstallStudyKind(std::move(swing));
+
+    StudyKind tci;
+    tci.name = "TCIsystem";
+    tci.order = kind_order::TCISystem;
+    tci.flag = [](TMDIChild &c) -> bool & { return c.TCIsystemOn; };
+    tci.create = [](TMDIChild &c) { c.MyTCIsystem = MakeKind<TMyTCIsystem>(&c); };
+    tci.clear = [](TMDIChild &c) { c.MyTCIsystem.reset(); };
+    tci.beforeLoad = [](TMDIChild &c) {
+        if (c.MyTCIsystem)
+            c.MyTCIsystem->Clear();
+    };
+    // The chart's record follows every run at once.
+    tci.calculate = [](TMDIChild &c) {
+        if (!c.MyTCIsystem)
+            c.MyTCIsystem = MakeKind<TMyTCIsystem>(&c);
+        c.MyTCIsystem->Calculate();
+        c.MyTCIsystem->FillSystemRecord(&c.TciSystemResult);
+    };
+    InstallStudyKind(std::move(tci));
+
+    ChartHandlers &h = InstalledChartHandlers();
+    h.JOLVSeriesClick = [](TMDIChild &c, charting::TChartSeries *s, int i, charting::TMouseButton,
+                           charting::TShiftState, int, int) { JOLVSeriesClick(c, s, i); };
+    h.ZPSeriesClick = [](TMDIChild &c, charting::TChartSeries *s, int i, charting::TMouseButton,
+                         charting::TShiftState, int, int) { ZPSeriesClick(c, s, i); };
+    h.PriceBoxSystemLines = [](TMDIChild &c, int bar) { return PriceBoxSystemLines(c, bar); };
+    h.BeforeDrawSeries = [](TMDIChild &c) { PlaceSystemLines(c); };
 }
 
 } // namespace sysview

@@ -2,6 +2,7 @@
 // The trading systems a chart window computes itself: their flags and objects. The chart
 // window inherits this, so its fields keep their names (`SWINGOn`, `MyTCIsystem`).
 #include "chart/kind_ptr.h"
+#include "sysview/system_records.h"
 
 class TMySWING;
 class TMyTCIsystem;
@@ -14,4 +15,6 @@ struct SystemState {
     KindPtr<TMySWING> MySWING;
     KindPtr<TMyTCIsystem> MyTCIsystem;
     KindPtr<TMyDDSsystem> MyDDSsystem;
+    // The TCI system's state after its last run.
+    ::TciSystemResult TciSystemResult{};
 };

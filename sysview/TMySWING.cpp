@@ -1,0 +1,170 @@
+#include "TMySWING.h"
+
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "core/datetime.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/numfmt.h"
+#include "shell/command_table.h"
+#include "shell/main_form.h"
+#include "sysview/swing_compute.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace charting;
+
+namespace sysview
+{
+namespace
+{
+std::function<void(TMDIChild &)> &LimitPrompt()
+{
+    static std::function<void(TMDIChild &)> prompt;
+    return prompt;
+}
+} // namespace
+
+void SetSwingLimitPrompt(std::function<void(TMDIChild &)> prompt)
+{
+    LimitPrompt() = std::move(prompt);
+}
+
+double ReadSwingLimit(const TMDIChild &chart)
+{
+    try {
+        TIniFile ini(chart.ChartFilePath(chart.SymbolFile, chart.PeriodSuffix));
+        return ini.ReadFloat(chart.IniSection, "SwingLIMIT", 0);
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+} // namespace sysview
+
+namespace
+{
+template <class S> void SetUpSwingSeries(S &s, TMDIChild *owner)
+{
+    s.SetParentChart(owner->Chart1);
+    s.SetHorizAxis(owner->Chart1->BottomAxis);
+    s.SetVertAxis(owner->Chart1->RightAxis);
+    s.Marks.Visible = false;
+    s.ShowInLegend = false;
+    s.XValues.DateTime = true;
+    s.Pointer.Draw3D = false;
+    s.Pointer.HorizSize = s.Pointer.VertSize = 2;
+    s.Pen.Width = 2;
+    s.Cursor = Qt::PointingHandCursor;
+    s.OnBeforeDrawValues = [owner](TChartSeries *x) { owner->AllBeforeDrawValues(x); };
+    s.OnAfterDrawValues = [owner](TChartSeries *x) { owner->AllAfterDrawValues(x); };
+}
+} // namespace
+
+TMySWING::TMySWING(TMDIChild *owner) : Owner(owner)
+{
+    entryLine_ = std::make_unique<TLineSeries>();
+    EntryLine = entryLine_.get();
+    EntryLine->SetName("SwingEntry");
+    SetUpSwingSeries(*EntryLine, owner);
+    sarPoints_ = std::make_unique<TPointSeries>();
+    SarPoints = sarPoints_.get();
+    SarPoints->SetName("SwingSAR");
+    SetUpSwingSeries(*SarPoints, owner);
+    SarPoints->Pointer.Visible = true;
+    auto click = [this](TChartSeries *s, int i, TMouseButton b, TShiftState sh, int x, int y) {
+        SeriesClick(s, i, b, sh, x, y);
+    };
+    EntryLine->OnClick = click;
+    SarPoints->OnClick = click;
+}
+
+TMySWING::~TMySWING()
+{
+    for (TChartSeries *s :
+         {static_cast<TChartSeries *>(EntryLine), static_cast<TChartSeries *>(SarPoints)}) {
+        s->OnBeforeDrawValues = nullptr;
+        s->OnAfterDrawValues = nullptr;
+    }
+}
+
+void TMySWING::Clear()
+{
+    EntryLine->Clear();
+    SarPoints->Clear();
+    SarByBar.clear();
+    SarByBar.shrink_to_fit();
+    EntryByBar.clear();
+    EntryByBar.shrink_to_fit();
+}
+
+void TMySWING::Calculate()
+{
+    // Settings: a file that cannot be read leaves what was read before it.
+    try {
+        TIniFile ini(ProgramFolder() + (MainForm ? MainForm->SettingsIniName : "ZV175.ini"));
+        Color1 = ini.ReadInteger("SWING", "Color1", 65280);
+        Color2 = ini.ReadInteger("SWING", "Color2", 255);
+        Color3 = ini.ReadInteger("SWING", "Color3", 0xFFFFFF);
+        DispEntryLine = ini.ReadBool("SWING", "DispEntryLine", true);
+    } catch (const std::exception &) {
+    }
+    SwingLimit = sysview::ReadSwingLimit(*Owner);
+    if (SwingLimit == 0) {
+        // The dialog edits this chart's limit, whichever chart is in front.
+        if (auto &prompt = sysview::LimitPrompt())
+            prompt(*Owner);
+        SwingLimit = sysview::ReadSwingLimit(*Owner);
+    }
+
+    EntryLine->Clear();
+    SarPoints->Clear();
+    TMyCandleSeries *bars = Owner->Bars.get();
+    if (!bars)
+        return;
+    const sysview::SwingRun run =
+        sysview::RunSwingSystem({bars->OpenValues.Values(), bars->HighValues.Values(),
+                                 bars->LowValues.Values(), bars->CloseValues.Values()},
+                                SwingLimit);
+    SarByBar = run.sarByBar;
+    EntryByBar = run.entryByBar;
+    ValidBars = run.validBars;
+    Position = run.finalPosition;
+    for (size_t i = 0; i < SarByBar.size(); ++i) {
+        const int position = run.position[i];
+        if (SarByBar[i] > 0 && position != 0)
+            SarPoints->AddXY(static_cast<double>(i), SarByBar[i], "",
+                             position > 0 ? Color1 : Color2);
+        if (DispEntryLine && EntryByBar[i] > 0)
+            EntryLine->AddXY(static_cast<double>(i), EntryByBar[i], "", Color3);
+    }
+}
+
+void TMySWING::SeriesClick(TChartSeries *, int, TMouseButton Button, TShiftState, int X, int)
+{
+    Owner->setFocus();
+    if (Button == mbRight) {
+        if (MainForm) {
+            MainForm->SetupFlag = 1;
+            if (const CommandBinding *command = FindCommand("SwingSystem1Click"))
+                command->run(*MainForm);
+            MainForm->SetupFlag = 0;
+        }
+        return;
+    }
+    if (Button != mbLeft || !Owner->Bars)
+        return;
+    const double x = Owner->Bars->XScreenToValue(X) + 0.5;
+    if (!std::isfinite(x))
+        return;
+    const long b = static_cast<long>(std::trunc(x));
+    // A click beside the bars of the run names no bar: nothing to show.
+    if (b < 0 || b >= static_cast<long>(SarByBar.size()))
+        return;
+    const std::string when = FormatDateTime("c", Owner->BarToDateTime(static_cast<double>(b)));
+    MessageBox(Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%s\r\r Entry =  %f\r SAR   =  %f",
+                      SwingLimit, when, EntryByBar[b], SarByBar[b]),
+               ApplicationTitle(), MB_OK);
+}

@@ -1,0 +1,265 @@
+#include "system_boxes.h"
+
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/bar_dates.h"
+#include "chart/contract_price.h"
+#include "core/datetime.h"
+#include "core/numfmt.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace charting;
+
+namespace sysview
+{
+namespace
+{
+
+// A price in the item's integer units (the reader's Rconv for the chart's item).
+int Units(const TMDIChild &c, double price)
+{
+    if (ReaderTable.Rconv)
+        return ReaderTable.Rconv(c.DataIndex, price);
+    return static_cast<int>(std::lround(price));
+}
+
+std::string Money(double amount)
+{
+    return chart::MoneyText(amount);
+}
+
+void ShowInformation(const std::string &text)
+{
+    MessageBox(text, ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+}
+
+// The first bar whose day label is on or after `day`, or -1.
+int FirstBarOnOrAfter(const TMyCandleSeries &bars, int first, long long day)
+{
+    for (int k = first; k < bars.Count(); ++k) {
+        long long d = 0;
+        if (chart::LabelToDay(bars.XLabel(k), d) && d >= day)
+            return k;
+    }
+    return -1;
+}
+
+// The line date of a summary: only the low 16 bits of each part count.
+long long DayOf(int year, int month, int dayOfMonth)
+{
+    TDateTime date = 0;
+    if (!TryEncodeDate(year & 0xFFFF, month & 0xFFFF, dayOfMonth & 0xFFFF, date))
+        return 0;
+    return static_cast<long long>(date);
+}
+
+std::string RankSuffix(int rank)
+{
+    return rank <= 17 ? Format(" (%d)", rank) : std::string();
+}
+
+} // namespace
+
+std::string ShownEntryText(const char *text, size_t size, long value)
+{
+    // tradesys_shown_text reads at most its own length; copy into a buffer of that length.
+    char in[TRADESYS_SHOWN_TEXT_LEN] = {};
+    std::memcpy(in, text, std::min(size, sizeof in - 1));
+    std::string s(in);
+    const size_t ld = s.find("%ld");
+    const size_t d = s.find("%d");
+    if (ld != std::string::npos && (d == std::string::npos || ld < d)) {
+        char out[TRADESYS_SHOWN_TEXT_LEN + 24];
+        tradesys_shown_text(in, value, out, sizeof out);
+        return out;
+    }
+    if (d != std::string::npos)
+        s.replace(d, 2, std::to_string(value));
+    return s;
+}
+
+std::string JolvBoxText(TMDIChild &c)
+{
+    const ::SystemSummary &s = c.SystemSummary;
+    const std::string entry =
+        ShownEntryText(s.ShownText, sizeof s.ShownText, Units(c, s.ShownPrice));
+    return "JOLV Theory System\n\n" + c.IniSection + "\n\n" + "  " + entry + "\n\n" +
+           Format("  Stop  = %d\n\n", Units(c, s.Stop)) + "  Equity = " + Money(s.OpenProfit) +
+           "\n\n" + "  Prev Trade Profit = " + Money(s.LastTradeProfit) + "\n\n";
+}
+
+std::string ZarvoPlusBoxText(TMDIChild &c)
+{
+    const ::ZarvoPlusSummary &z = c.ZarvoPlusSummary;
+    auto contract = [&c](double price) { return chart::FormatContractPrice(c, Units(c, price)); };
+    if (c.DDSOn)
+        return "DDS Stop\r \r" + c.IniSection + "\r \r" + "  STOP=" + contract(z.DatedStop) +
+               "\r \r";
+    std::string text;
+    if (c.UseParaZarvoP) {
+        const ParaZarvoPlusState &p = c.ParaZarvoPlus;
+        text = "Para Zarvo Plus System\r \r" + c.IniSection + "\r \r" +
+               " Dollar/Point=" + Money(z.PointValue) + "  \r \r";
+        if (z.MoneyStop > 0)
+            text += " Target = " + Money(z.MoneyStop) + "\r \r";
+        text += "  Entry = " + contract(p.EntryPrice) + "\r \r";
+        text += "  SAR   = " + contract(p.Sar) + "\r \r";
+        text += "  Equity = " + Money(p.OpenEquity) + "\r \r";
+        text += "  Prev Trade Equity = " + Money(p.PrevTradeEquity) + "\r \r";
+        return text;
+    }
+    text = "ZarvoPlus System\r \r" + c.IniSection + "\r \r" +
+           " Dollar/Point=" + Money(z.PointValue) + "  \r \r";
+    text +=
+        "  " + ShownEntryText(z.ShownText, sizeof z.ShownText, Units(c, z.EntryPrice)) + "\r \r";
+    text += Format("  SAR   = %d\r \r", Units(c, z.DatedStop));
+    text += "  Equity = " + Money(z.OpenEquity) + "\r \r";
+    text += "  Prev Trade Equity = " + Money(z.PrevTradeEquity) + "\r \r";
+    return text;
+}
+
+void JOLVSeriesClick(TMDIChild &c, TChartSeries *, int ValueIndex)
+{
+    if (ValueIndex < 0)
+        return;
+    ShowInformation(JolvBoxText(c));
+}
+
+void ZPSeriesClick(TMDIChild &c, TChartSeries *, int ValueIndex)
+{
+    if (ValueIndex < 0)
+        return;
+    ShowInformation(ZarvoPlusBoxText(c));
+}
+
+int WidestLineWidth(TMDIChild &c, const std::string &text, int &lineCount)
+{
+    lineCount = 0;
+    int widest = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\r', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start) {
+            ++lineCount;
+            widest = std::max(widest, c.Chart1->Canvas->TextWidth(text.substr(start, end - start)));
+        }
+        start = end + 1;
+    }
+    return widest;
+}
+
+void BuildJolvProjection(TMDIChild &c)
+{
+    TCandleSeries *pro = c.JolvPro;
+    const TMyCandleSeries *bars = c.Bars.get();
+    if (!pro || !bars)
+        return;
+    const int colour = MainForm ? MainForm->JolvProColor : 65280;
+    pro->UpCloseColor = pro->DownCloseColor = colour;
+    pro->SetSeriesColor(colour);
+    pro->CandleStyle = bars->CandleStyle;
+
+    int a = bars->Count() - 1;
+    while (a > 0 && !(bars->CloseValues[a] > 0))
+        --a;
+    if (a < 0 || !(bars->CloseValues[a] > 0))
+        return;
+    const double pivot = bars->HighValues[a] + bars->LowValues[a];
+    for (int i = a + 1, j = a - 1; i <= a + MaxS && j >= 1; ++i, --j) {
+        if (!(bars->CloseValues[j] > 0))
+            continue;
+        const double top = pivot - bars->LowValues[j];
+        const double bottom = pivot - bars->HighValues[j];
+        pro->AddCandle(i, top, top, bottom, bottom);
+    }
+}
+
+void PlaceSystemLines(TMDIChild &c)
+{
+    const TMyCandleSeries *bars = c.Bars.get();
+    if (!bars)
+        return;
+    const double axisMax = c.Chart1->BottomAxis->Maximum();
+    // The lines are placed anew for every paint, for the bars in view.
+    if (c.JolvOn && c.JOLVSeries) {
+        c.JOLVSeries->Clear();
+        const ::SystemSummary &s = c.SystemSummary;
+        const long long day = s.StateLetter != ' ' ? DayOf(s.StopYear, s.StopMonth, s.StopDay) : 0;
+        const int k = day > 0 ? FirstBarOnOrAfter(*bars, 0, day) : -1;
+        if (k >= 0 && k < axisMax) {
+            c.JOLVSeries->SetSeriesColor(s.StateColour);
+            c.JOLVSeries->AddXY(k, s.Stop, "");
+            c.JOLVSeries->AddXY(axisMax, s.Stop, "");
+        }
+    }
+    if (c.ZarvoPlusOn && c.ZPSeries) {
+        const ::ZarvoPlusSummary &z = c.ZarvoPlusSummary;
+        const double level = z.DatedStop;
+        const long long day = DayOf(z.StopYear, z.StopMonth, z.StopDay);
+        if (level == 0 || day <= 0)
+            return;
+        c.ZPSeries->Clear();
+        c.ZPSeries->LinePen.Width = z.MarketId > 17 ? 1 : 3;
+        const int k = FirstBarOnOrAfter(*bars, 0, day);
+        if (k >= 0 && k < axisMax) {
+            c.ZPSeries->SetSeriesColor(0x00FFFF);
+            c.ZPSeries->AddXY(k, level, "");
+            c.ZPSeries->AddXY(std::trunc(axisMax), level, "");
+        }
+    }
+}
+
+std::string PriceBoxSystemLines(TMDIChild &c, int)
+{
+    std::string text;
+    if (c.TCIsystemOn) {
+        const ::TciSystemResult &r = c.TciSystemResult;
+        text += "\r \r TCI System" + RankSuffix(r.Rank);
+        try {
+            text += "\rDate=" + DateToStr(r.EntryDate);
+        } catch (const std::exception &) {
+            // The date line is left out.
+        }
+        text += "\r" + ShownEntryText(r.EntryFormat, sizeof r.EntryFormat, Units(c, r.EntryPrice));
+        text += r.Sar == 0 ? std::string("\rSAR=None") : Format("\rSAR=%d", Units(c, r.TurnStop));
+        text += "\rEq=" + Money(r.OpenEquity) + "\rPT Eq=" + Money(r.TradeEquity);
+    }
+    if (c.JolvOn) {
+        const ::SystemSummary &s = c.SystemSummary;
+        text += "\r \r   JOLV";
+        text += "\r" + ShownEntryText(s.ShownText, sizeof s.ShownText, Units(c, s.ShownPrice));
+        text += Format("\rStop=%d", Units(c, s.Stop));
+        text += "\rEq=" + Money(s.OpenProfit) + "\rPT Eq=" + Money(s.LastTradeProfit);
+    }
+    if (c.ZarvoPlusOn && !c.DDSOn) {
+        const ::ZarvoPlusSummary &z = c.ZarvoPlusSummary;
+        if (c.UseParaZarvoP) {
+            const ParaZarvoPlusState &p = c.ParaZarvoPlus;
+            text += "\r \r PARA ZARVO +" + RankSuffix(z.MarketId);
+            text += "\r Date " + DateToStr(p.EntryDate);
+            text += "\r Entry " + chart::FormatContractPrice(c, Units(c, p.EntryPrice));
+            text += "\r SAR " + chart::FormatContractPrice(c, Units(c, p.Sar));
+            text += "\r Eq=" + Money(p.OpenEquity) + "\r PT Eq=" + Money(p.PrevTradeEquity);
+        } else {
+            text += "\r \r   ZARVO +" + RankSuffix(z.MarketId);
+            text += z.SignalDate == 0 ? std::string("\rDate= None")
+                                      : "\rDate=" + DateToStr(z.SignalDate);
+            text += "\r" + ShownEntryText(z.ShownText, sizeof z.ShownText, Units(c, z.EntryPrice));
+            text += Format("\rSAR=%d", Units(c, z.Stop));
+            text += "\rEq=" + Money(z.OpenEquity) + "\rPT Eq=" + Money(z.PrevTradeEquity);
+        }
+    }
+    return text;
+}
+
+} // namespace sysview
