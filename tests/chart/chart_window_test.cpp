@@ -210,8 +210,9 @@ TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
     EXPECT_EQ(chart->Bars, nullptr);
     EXPECT_EQ(chart->Volumes, nullptr);
     EXPECT_EQ(chart->YearThirdsBand, nullptr);
-    // The bar series, the two notes and the studies' lines have left the chart.
-    EXPECT_EQ(c->SeriesCount(), seriesWhileOpen - 3 - studySeries);
+    // The bar series, the two notes, the studies' lines and the swing system's points and
+    // entry line have left the chart.
+    EXPECT_EQ(c->SeriesCount(), seriesWhileOpen - 5 - studySeries);
     EXPECT_EQ(chart->CurrentNote, 1);
     // A paint after the release must not reach anything released (the trend lines stay).
     ASSERT_EQ(chart->ChartTool1->LineCount(), 2);
