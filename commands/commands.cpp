@@ -7,6 +7,7 @@
 #include "rotation_download.h"
 #include "stop_study_commands.h"
 #include "study_commands.h"
+#include "system_commands.h"
 #include "tool_commands.h"
 #include "turning_point_commands.h"
 #include "update_check.h"
@@ -34,6 +35,7 @@ void InstallCommands()
     InstallTurningPointCommands();
     InstallPaneStudyCommands();
     InstallStopStudyCommands();
+    InstallSystemCommands();
 }
 
 } // namespace commands

@@ -5,6 +5,8 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "system_boxes.h"
+#include "system_dialogs.h"
+#include "ui/messagebox.h"
 
 namespace sysview
 {
@@ -65,6 +67,12 @@ void InstallSystemKinds()
                          charting::TShiftState, int, int) { ZPSeriesClick(c, s, i); };
     h.PriceBoxSystemLines = [](TMDIChild &c, int bar) { return PriceBoxSystemLines(c, bar); };
     h.BeforeDrawSeries = [](TMDIChild &c) { PlaceSystemLines(c); };
+
+    // A swing calculation without a limit asks for the limit of its own chart.
+    SetSwingLimitPrompt([](TMDIChild &c) {
+        TfrmSWINGSetup dialog(c);
+        ExecModal(dialog);
+    });
 }
 
 } // namespace sysview

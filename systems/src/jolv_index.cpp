@@ -52,8 +52,21 @@ template <class It, class T> It upperBound(It lo, It hi, const T &value)
 
 } // namespace
 
+void JolvIndex::clear()
+{
+    closes_.clear();
+    upSum_.clear();
+    downSum_.clear();
+    maxDate_.clear();
+    descents_.clear();
+}
+
 void JolvIndex::forget(int k)
 {
+    // Usually bar k is new: nothing to forget.
+    if ((closes_.empty() || closes_.back() < k) && maxDate_.size() <= static_cast<size_t>(k) &&
+        (descents_.empty() || descents_.back() < k))
+        return;
     const auto keep = lowerBound(closes_.begin(), closes_.end(), k) - closes_.begin();
     closes_.resize(static_cast<size_t>(keep));
     upSum_.resize(closes_.size());

@@ -22,6 +22,8 @@ class JolvIndex
   public:
     enum class Side { Up, Down };
 
+    // Forgets every bar; the memory stays for the next run.
+    void clear();
     // Bar k is about to be written again: forgets it and every bar after it.
     void forget(int k);
     // Bar k (the bars before it are known) with its final bias.

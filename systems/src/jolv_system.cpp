@@ -37,7 +37,24 @@ bool JolvSystem::init(const char *marketName, const char *symbol)
     const int row = findJolvMarket(marketName, symbol);
     if (row < 0)
         return false;
+    // A new run from nothing, in the memory of the run before: a chart recalculated again
+    // takes its bars without growing the store anew.
+    std::vector<Bar> bars = std::move(bars_);
+    std::vector<double> atr1 = std::move(atr1_), atr2 = std::move(atr2_);
+    std::vector<std::int32_t> counter = std::move(counter_), signal = std::move(barSignal_),
+                              bias = std::move(bias_);
+    std::vector<std::int8_t> weekday = std::move(weekday_);
+    JolvIndex index = std::move(index_);
     *this = JolvSystem{};
+    bars_ = std::move(bars);
+    atr1_ = std::move(atr1);
+    atr2_ = std::move(atr2);
+    counter_ = std::move(counter);
+    barSignal_ = std::move(signal);
+    bias_ = std::move(bias);
+    weekday_ = std::move(weekday);
+    index_ = std::move(index);
+    index_.clear();
     const JolvMarketRow &m = jolvMarketTable()[static_cast<size_t>(row)];
     p1_ = m.p1 * 0.01;
     p2_ = m.p2 * 0.01;
@@ -54,17 +71,31 @@ bool JolvSystem::init(const char *marketName, const char *symbol)
 bool JolvSystem::ensureSlot(int n)
 {
     const size_t need = static_cast<size_t>(n) + 1;
-    if (bars_.size() >= need)
-        return true;
-    try {
-        bars_.resize(need, Bar{});
-        atr1_.resize(need, 0.0);
-        atr2_.resize(need, 0.0);
-        counter_.resize(need, 0);
-        barSignal_.resize(need, 0);
-        bias_.resize(need, 0);
-    } catch (const std::bad_alloc &) {
-        return false;
+    if (bars_.size() < need) {
+        // The store grows in steps that double it, so a bar seldom pays for growing.
+        const size_t size = std::min(std::max({need, bars_.size() * 2, size_t{4096}}),
+                                     static_cast<size_t>(kMaxBars));
+        try {
+            bars_.resize(size, Bar{});
+            atr1_.resize(size, 0.0);
+            atr2_.resize(size, 0.0);
+            counter_.resize(size, 0);
+            barSignal_.resize(size, 0);
+            bias_.resize(size, 0);
+            weekday_.resize(size, 0);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    // A slot this run has not used yet starts from zeros, whatever an earlier run left there;
+    // a slot used before in this run keeps what that bar left, as a store grown for this run
+    // alone would.
+    if (n >= usedSlots_) {
+        bars_[n] = Bar{};
+        atr1_[n] = atr2_[n] = 0;
+        counter_[n] = barSignal_[n] = bias_[n] = 0;
+        weekday_[n] = 0;
+        usedSlots_ = n + 1;
     }
     return true;
 }
@@ -77,6 +108,8 @@ int JolvSystem::run(const ReaderBar &in)
     bars_[n] = Bar{in.date, in.open, in.high, in.low, in.close};
     if (in.date == 0)
         return TRADESYS_BAR_TAKEN; // not counted: the next bar takes this slot
+    const int weekday = weekdayOfDate(in.date);
+    weekday_[n] = static_cast<std::int8_t>(weekday);
 
     index_.forget(n); // the slot may hold a bar that was not counted
     if (n >= 2)
@@ -86,13 +119,13 @@ int JolvSystem::run(const ReaderBar &in)
         volatility(n);
         if (D(n) < kFirstTradedDate)
             return TRADESYS_BAR_TAKEN; // not counted
-        if (weekdayOfDate(D(n)) == kFriday)
+        if (weekday == kFriday)
             buildWeeklyTables(n);
         if (C(n) != 0 && H(n) != 0 && L(n) != 0)
             barRules(n);
     }
 
-    storeResult();
+    storeStale_ = true;
     if (barSignal_[n] != 0)
         signalSeen_ = true;
     barCount_ = n + 1;
@@ -153,9 +186,13 @@ void JolvSystem::biasCounter(int n)
 {
     counter_[n] = 0;
     if (n >= 8 && C(n) > 0) {
-        const int a = previousWithClose(n, 1);
-        const int b = previousWithClose(a, 1);
-        const int c = previousWithClose(b, 1);
+        // The three nearest earlier bars with a close (bar 1 when there are fewer): the index
+        // holds the bars before n only.
+        const std::vector<int> &closes = index_.closes();
+        const size_t i = closes.size();
+        const int a = i >= 1 ? closes[i - 1] : 1;
+        const int b = i >= 2 ? closes[i - 2] : 1;
+        const int c = i >= 3 ? closes[i - 3] : 1;
         const double hh = std::max({H(n), H(a), H(b), H(c)});
         const double ll = std::min({L(n), L(a), L(b), L(c)});
         const double mid = std::abs(hh + ll) * 0.5;
@@ -222,12 +259,12 @@ void JolvSystem::buildWeeklyTables(int n)
         weekFirstDate_[w] = 0;
     }
     int a = n;
-    while (a > 2 && weekdayOfDate(D(a)) < kFriday)
+    while (a > 2 && weekday_[a] < kFriday)
         --a;
     bool started[25] = {};
     int w = 5;
     for (; a > 2; --a) {
-        if (weekdayOfDate(D(a)) == kFriday) {
+        if (weekday_[a] == kFriday) {
             --w;
             if (w < 0)
                 break;
@@ -696,6 +733,10 @@ void JolvSystem::storeResult()
 
 void JolvSystem::close(SystemSummary &out)
 {
+    if (storeStale_) {
+        storeResult();
+        storeStale_ = false;
+    }
     ResultStore &s = store_;
     out.Position = s.position;
     out.reserved32 = 0;

@@ -85,7 +85,9 @@ class JolvSystem
     std::vector<Bar> bars_;
     std::vector<double> atr1_, atr2_;
     std::vector<std::int32_t> counter_, barSignal_, bias_;
+    std::vector<std::int8_t> weekday_; // of each bar's date, worked out once
     int barCount_ = 0;
+    int usedSlots_ = 0;    // slots of the store this run has written
     bool started_ = false; // a market was found by init
     JolvIndex index_;
     bool signalSeen_ = false; // some counted bar holds a non-zero bias signal
@@ -113,6 +115,8 @@ class JolvSystem
     double exitPrice_ = 0, lastTradeProfit_ = 0, prevTradeProfit_ = 0;
 
     ResultStore store_;
+    // The run state changed since store_ was last written (close writes it then).
+    bool storeStale_ = false;
 };
 
 } // namespace tradesys
