@@ -11,6 +11,8 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "sysview/TMySWING.h"
+#include "sysview/TMyTCIsystem.h"
 #include "tests/support/program_test.h"
 #include "ui/messagebox.h"
 
@@ -162,6 +164,11 @@ void BM_RecalcChart1M(benchmark::State &state)
     if (on && (!f.chart->JolvOn || f.chart->TciSystemResult.Position == 0))
         state.SkipWithError("a system did not run");
     state.SetLabel(on ? "every system on" : "no system");
+    if (on) {
+        state.counters["tciMarks"] = f.chart->MyTCIsystem->Series->Count();
+        state.counters["swingPoints"] = f.chart->MySWING->SarPoints->Count();
+        state.counters["projection"] = f.chart->JolvPro->Count();
+    }
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
 BENCHMARK(BM_RecalcChart1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
