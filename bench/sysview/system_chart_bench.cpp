@@ -140,10 +140,18 @@ struct SystemChart {
     }
 };
 
+// Made on first use and released before the application object goes.
+std::unique_ptr<SystemChart> &Fixture()
+{
+    static std::unique_ptr<SystemChart> chart;
+    return chart;
+}
+
 SystemChart &Get()
 {
-    static SystemChart chart;
-    return chart;
+    if (!Fixture())
+        Fixture() = std::make_unique<SystemChart>();
+    return *Fixture();
 }
 
 void BM_RecalcChart1M(benchmark::State &state)
@@ -182,5 +190,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Fixture().reset();
     return 0;
 }
