@@ -7,6 +7,7 @@
 #include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "studies/indicators/price_studies.h"
 
 #include <QMdiSubWindow>
 
@@ -78,23 +79,7 @@ ChartBars BarsOf(const TMDIChild &chart)
 double StudyPrice(int code, int bar, const TMDIChild *chart)
 {
     const ChartBars b = BarsOf(*chart);
-    const size_t i = static_cast<size_t>(bar);
-    if (b.close[i] == 0)
-        return 0;
-    switch (code) {
-    case 2:
-        return b.low[i];
-    case 3:
-        return b.high[i];
-    case 4:
-        return (b.low[i] + b.high[i] + b.close[i]) * (1.0 / 3.0);
-    case 5:
-        return (b.low[i] + b.high[i]) * 0.5;
-    case 6:
-        return b.open[i];
-    default:
-        return b.close[i];
-    }
+    return indicators::StudyPrice({b.open, b.high, b.low, b.close}, code, bar);
 }
 
 std::unique_ptr<TLineSeries> MakePriceLine(TMDIChild &chart, TSeriesClick onClick)
