@@ -199,9 +199,6 @@ struct ChartHandlers {
                            charting::TMouseButton, charting::TShiftState, int X, int Y)>;
     using Command = std::function<void(TMDIChild &)>;
     SeriesDraw Series1AfterDrawValues;
-    // Painters that the price series' after-draw pass runs first, in the order installed,
-    // before Series1AfterDrawValues (drawings under everything the pass adds).
-    std::vector<SeriesDraw> Series1AfterDrawFirst;
     SeriesDraw LNGseriesAfterDrawValues;
     SeriesDraw MDMseriesAfterDrawValues;
     SeriesDraw IMTseriesAfterDrawValues;
@@ -214,12 +211,10 @@ struct ChartHandlers {
     Command PointDown1Click;
     Command ClearAllPoints1Click;
     Command Cancel1Click;
-    // Steps of the price series' after-draw pass that other folders draw, called by the pass
-    // in this order before the turning points: the colour grid lines, then the key reversal
-    // marks (while KeyReversalDayOn); after the system lines, the DDS system's rerun (while
-    // DDSOn, once after a resize or a background change has set DdsRerunPending).
+    // Steps of the price series' after-draw pass that other folders draw: the colour grid lines
+    // before the turning points; after them, the DDS system's rerun (while DDSOn, once after a
+    // resize or a background change has set DdsRerunPending).
     Command ColourGridLines;
-    Command KeyReversalMarks;
     Command RerunDDSsystem;
     // The DDS system started by the left release of its pick: makes the chart's DDS system
     // from the start bar and letter of the press (DDSX1, DDSY1), to show its summary after

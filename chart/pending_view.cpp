@@ -26,8 +26,6 @@ void TMDIChild::Diamond1Click(QObject *) {}
 // Turning-point display and system series: their folders install the handlers.
 void TMDIChild::Series1AfterDrawValues(TChartSeries *s)
 {
-    for (const auto &first : InstalledChartHandlers().Series1AfterDrawFirst)
-        first(*this, s);
     if (auto &h = InstalledChartHandlers().Series1AfterDrawValues)
         h(*this, s);
 }

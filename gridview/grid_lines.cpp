@@ -323,11 +323,9 @@ void DrawColourGridLines(TMDIChild &c)
 
 void Install()
 {
-    InstalledChartHandlers().Series1AfterDrawFirst.push_back([](TMDIChild &c, TChartSeries *) {
-        // The lines reach above and below the series area, so the series' clip goes.
-        c.Chart1->Canvas->UnClipRectangle();
-        DrawColourGridLines(c);
-    });
+    // The price series' after-draw pass has lifted the series' clip (the lines reach above and
+    // below the series area) before it calls this step.
+    InstalledChartHandlers().ColourGridLines = DrawColourGridLines;
 }
 
 } // namespace gridview

@@ -341,69 +341,6 @@ void StampHorizon(void *array)
     std::memcpy(array, &horizon, sizeof horizon);
 }
 
-// --- System lines -------------------------------------------------------------------------
-
-bool SystemLineDate(int year, int month, int day, TDateTime &date)
-{
-    return TryEncodeDate(year & 0xFFFF, month & 0xFFFF, day & 0xFFFF, date);
-}
-
-// The Jolv system's line from its date to the right edge. The series is refilled, not added
-// to, so that it holds the one line however often the chart is painted.
-void DrawJolvLine(TMDIChild &c)
-{
-    c.CursorBar = -1;
-    const ::SystemSummary &s = c.SystemSummary;
-    if (s.StateLetter == ' ' || s.StateLetter == '\0')
-        return;
-    TDateTime date = 0;
-    if (!SystemLineDate(s.StopYear, s.StopMonth, s.StopDay, date))
-        return;
-    c.JOLVSeries->Clear();
-    const double max = c.Chart1->BottomAxis->Maximum();
-    for (int k = 0; k < c.Bars->Count(); ++k) {
-        double day = 0;
-        if (!BarDay(c, k, day) || !(date > 0 && day >= date))
-            continue;
-        if (k >= max)
-            return;
-        c.JOLVSeries->SetSeriesColor(s.StateColour);
-        c.JOLVSeries->AddXY(k, s.Stop, "", clDefault);
-        c.JOLVSeries->AddXY(max, s.Stop, "", clDefault);
-        return;
-    }
-}
-
-// The Zarvo Plus line from its date to the right edge of the window.
-void DrawZarvoPlusLine(TMDIChild &c)
-{
-    c.CursorBar = -1;
-    const ::ZarvoPlusSummary &z = c.ZarvoPlusSummary;
-    if (z.DatedStop == 0)
-        return;
-    TDateTime date = 0;
-    if (!SystemLineDate(z.StopYear, z.StopMonth, z.StopDay, date))
-        return;
-    c.ZPSeries->Clear();
-    c.ZPSeries->LinePen.Width = z.MarketId > 17 ? 1 : 3;
-    const double max = c.Chart1->BottomAxis->Maximum();
-    const double end = std::trunc(max);
-    int last = c.Bars->Count() - 1;
-    while (last > 0 && !(c.Bars->CloseValues[last] > 0))
-        --last;
-    for (int k = 0; k <= last; ++k) {
-        double day = 0;
-        if (!BarDay(c, k, day) || !(date > 0 && day >= date))
-            continue;
-        if (k >= max)
-            return;
-        c.ZPSeries->SetSeriesColor(0x00FFFF);
-        c.ZPSeries->AddXY(k, z.DatedStop, "", clDefault);
-        c.ZPSeries->AddXY(end, z.DatedStop, "", clDefault);
-        return;
-    }
-}
-
 // Puts back what the pass switched off for its duration, also when a step throws.
 class PassGuard
 {
@@ -515,15 +452,9 @@ void Series1AfterDrawValues(TMDIChild &c, TChartSeries *)
     const ChartHandlers &h = InstalledChartHandlers();
     if (h.ColourGridLines)
         h.ColourGridLines(c);
-    if (c.KeyReversalDayOn && h.KeyReversalMarks) {
-        DetachedPass detached(c);
-        h.KeyReversalMarks(c);
-    }
+    // The Jolv and Zarvo Plus lines are placed by the system display before the series are
+    // drawn (so they show in the same paint), not here.
     RequestTurningPoints(c);
-    if (c.JolvOn)
-        DrawJolvLine(c);
-    if (c.ZarvoPlusOn)
-        DrawZarvoPlusLine(c);
     if (c.DDSOn) {
         DetachedPass detached(c);
         if (c.DdsRerunPending) {
