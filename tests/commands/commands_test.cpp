@@ -11,6 +11,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/program_test.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
@@ -39,121 +40,16 @@ using namespace charting;
 
 namespace
 {
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
+using fixture::Line;
 
-int FakeOpen(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-int FakeRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void FakeClose() {}
-
-std::vector<ReaderBar> DailyBars(int n)
-{
-    std::vector<ReaderBar> out;
-    TDateTime day = EncodeDate(2004, 1, 5);
-    for (int k = 0; k < n; ++k) {
-        ReaderBar b{};
-        int y, m, d;
-        DecodeDate(day, y, m, d);
-        b.year = y;
-        b.month = m;
-        b.day = d;
-        b.date = y * 10000 + m * 100 + d;
-        b.open = 100.0f + float(k % 20);
-        b.close = k % 2 ? b.open + 2 : b.open - 2;
-        b.high = std::max(b.open, b.close) + 1;
-        b.low = std::min(b.open, b.close) - 1;
-        b.volume = 1000;
-        out.push_back(b);
-        day += 1;
-        if (DayOfWeek(day) == 7)
-            day += 2;
-    }
-    return out;
-}
-
-std::string Line(const std::string &name, const std::string &symbol)
-{
-    std::string line = name;
-    line.resize(20, ' ');
-    return line + " " + symbol;
-}
-
-struct Commands : ::testing::Test {
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    std::vector<MessageBoxRequest> boxes;
-
-    void SetUp() override
+struct Commands : fixture::MainWindowTest {
+    Commands()
     {
-        PrepareProgram(dir.path().toStdString());
-        SetMessageBoxHook([this](const MessageBoxRequest &r) {
-            boxes.push_back(r);
-            return IDOK;
-        });
-        AtomicWriteFile(ProgramFile("ZV175.INI"),
-                        "[Params]\r\nDataType=0\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
-        form = std::make_unique<TMainForm>();
-        form->show();
-        QCoreApplication::processEvents();
-        form->ComboBox1->hidePopup();
-        boxes.clear();
-        DataType = 1;
-        ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
-        MaxP = 100;
-        MaxS = 20;
-        gBars = DailyBars(300);
+        barCount = 300;
+        chartSize = {900, 500};
+        soleComboItem = true;
     }
-    void TearDown() override
-    {
-        SetModalDialogHook(nullptr);
-        ClearKeyOverrides();
-        form.reset();
-        ReaderTable = TReaderTable{};
-        ReleaseProgram();
-    }
-
-    TMDIChild *Open(const std::string &line)
-    {
-        if (!form->ItemList)
-            form->ItemList = std::make_unique<TStringList>();
-        if (form->ItemList->IndexOf(line) < 0)
-            form->ItemList->Add(line);
-        form->ComboBox1->clear();
-        form->ComboBox1->addItem(QString::fromStdString(line));
-        form->ComboBox1->setCurrentIndex(0);
-        const int before = form->MDIChildCount();
-        form->OpenChartWindow(line);
-        QCoreApplication::processEvents();
-        if (form->MDIChildCount() != before + 1)
-            return nullptr;
-        QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
-        sub->resize(900, 500);
-        form->MdiArea->setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-        return qobject_cast<TMDIChild *>(sub->widget());
-    }
-
-    TMenuItem &M(const char *name) { return *form->Menu(name); }
     TSpeedButton &B(const char *name) { return *form->Button(name); }
-    // A click on the item as the user's menu choice makes it.
-    void Trigger(const char *name)
-    {
-        M(name).Action()->trigger();
-        QCoreApplication::processEvents();
-    }
     void Activate()
     {
         form->activateWindow();

@@ -12,6 +12,7 @@
 #include "sysview/TMySWING.h"
 #include "sysview/TMyTCIsystem.h"
 #include "sysview/system_dialogs.h"
+#include "tests/support/main_window_fixture.h"
 #include "tests/support/program_test.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
@@ -35,131 +36,19 @@
 
 namespace
 {
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-
-int FakeOpen(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-int FakeRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void FakeClose() {}
-
-std::vector<ReaderBar> DailyBars(int n)
-{
-    std::vector<ReaderBar> out;
-    TDateTime day = EncodeDate(2004, 1, 5);
-    for (int k = 0; k < n; ++k) {
-        ReaderBar b{};
-        int y, m, d;
-        DecodeDate(day, y, m, d);
-        b.year = y;
-        b.month = m;
-        b.day = d;
-        b.date = y * 10000 + m * 100 + d;
-        b.open = 100.0f + float(k % 20);
-        b.close = k % 2 ? b.open + 2 : b.open - 2;
-        b.high = std::max(b.open, b.close) + 1;
-        b.low = std::min(b.open, b.close) - 1;
-        out.push_back(b);
-        day += DayOfWeek(day) == 6 ? 3 : 1;
-    }
-    return out;
-}
-
-std::string Line(const std::string &name, const std::string &symbol)
-{
-    std::string line = name;
-    line.resize(20, ' ');
-    return line + " " + symbol;
-}
+using fixture::Line;
 
 template <class T> T *Child(QDialog &d, const char *name)
 {
     return d.findChild<T *>(QString::fromLatin1(name));
 }
 
-struct SystemCommands : ::testing::Test {
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    std::vector<MessageBoxRequest> boxes;
-    // What each modal dialog is answered with, in turn; the names of those shown.
-    std::vector<std::function<int(QDialog &)>> answers;
-    std::vector<std::string> shown;
-
-    void SetUp() override
+struct SystemCommands : fixture::MainWindowTest {
+    SystemCommands()
     {
-        PrepareProgram(dir.path().toStdString());
-        SetMessageBoxHook([this](const MessageBoxRequest &r) {
-            boxes.push_back(r);
-            return IDOK;
-        });
-        SetModalDialogHook([this](QDialog &d) {
-            shown.push_back(d.objectName().toStdString());
-            if (answers.empty())
-                return int(QDialog::Rejected);
-            auto answer = answers.front();
-            answers.erase(answers.begin());
-            return answer(d);
-        });
-        AtomicWriteFile(ProgramFile("ZV175.INI"),
-                        "[Params]\r\nDataType=0\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
-        form = std::make_unique<TMainForm>();
-        form->show();
-        QCoreApplication::processEvents();
-        form->ComboBox1->hidePopup();
-        boxes.clear();
-        DataType = 1;
-        ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
-        MaxP = 100;
-        MaxS = 20;
-        gBars = DailyBars(120);
-    }
-    void TearDown() override
-    {
-        SetModalDialogHook(nullptr);
-        ClearKeyOverrides();
-        form.reset();
-        ReaderTable = TReaderTable{};
-        ReleaseProgram();
-    }
-
-    TMDIChild *Open(const std::string &line)
-    {
-        if (!form->ItemList)
-            form->ItemList = std::make_unique<TStringList>();
-        if (form->ItemList->IndexOf(line) < 0)
-            form->ItemList->Add(line);
-        form->ComboBox1->clear();
-        form->ComboBox1->addItem(QString::fromStdString(line));
-        form->ComboBox1->setCurrentIndex(0);
-        const int before = form->MDIChildCount();
-        form->OpenChartWindow(line);
-        QCoreApplication::processEvents();
-        if (form->MDIChildCount() != before + 1)
-            return nullptr;
-        QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
-        sub->resize(900, 500);
-        form->MdiArea->setActiveSubWindow(sub);
-        QCoreApplication::processEvents();
-        return qobject_cast<TMDIChild *>(sub->widget());
-    }
-    void Trigger(const char *name)
-    {
-        TMenuItem *item = form->Menu(name);
-        ASSERT_NE(item, nullptr) << name;
-        item->Action()->trigger();
-        QCoreApplication::processEvents();
+        barCount = 120;
+        chartSize = {900, 500};
+        soleComboItem = true;
     }
     std::string Read(const TMDIChild &c, const char *key)
     {
@@ -230,14 +119,14 @@ TEST_F(SystemCommands, TciColourDialogChangesTheColoursAtOnce)
     TciDownColor = 0x654321;
     // Up panel: a colour chosen in the colour dialog (shown from inside the TCI dialog); then
     // "&Default"; then the window's close box.
-    answers.push_back([](QDialog &d) {
+    dialogs.push_back([](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), "TCI setup");
         QTest::mouseClick(Child<QPushButton>(d, "Panel1"), Qt::LeftButton);
         EXPECT_EQ(TciUpColor, 0x00FF00);
         QTest::mouseClick(Child<QPushButton>(d, "Button2"), Qt::LeftButton);
         return int(QDialog::Rejected);
     });
-    answers.push_back([](QDialog &d) {
+    dialogs.push_back([](QDialog &d) {
         auto *colours = qobject_cast<QColorDialog *>(&d);
         EXPECT_NE(colours, nullptr);
         if (colours)
@@ -260,7 +149,7 @@ TEST_F(SystemCommands, SwingDialogWritesTheChartBeingCalculated)
     TMDIChild *b = Open(Line("Beta Market", "BB"));
     ASSERT_TRUE(a && b);
     // B is in front; A is calculated without a limit and asks for it.
-    answers.push_back([](QDialog &d) {
+    dialogs.push_back([](QDialog &d) {
         EXPECT_EQ(d.windowTitle(), "SWING System Setup");
         EXPECT_EQ(Child<QLineEdit>(d, "Edit1")->text(), "1.0000");
         return SetLimitAndOk(d, "2.5");
@@ -284,7 +173,7 @@ TEST_F(SystemCommands, SwingSetupThroughTheCommand)
     SetKeyOverrideForTesting(HeldKey::Shift, true);
 
     // The limit goes through a 32-bit float; the colours and the box to the settings file.
-    answers.push_back([](QDialog &d) {
+    dialogs.push_back([](QDialog &d) {
         Child<QCheckBox>(d, "CheckBox1")->click();
         return SetLimitAndOk(d, "0.1");
     });
@@ -298,7 +187,7 @@ TEST_F(SystemCommands, SwingSetupThroughTheCommand)
     }
 
     // Shown again as 0.1000; "&Reset" gives back the three colours only.
-    answers.push_back([](QDialog &d) {
+    dialogs.push_back([](QDialog &d) {
         EXPECT_EQ(Child<QLineEdit>(d, "Edit1")->text(), "0.1000");
         EXPECT_FALSE(Child<QCheckBox>(d, "CheckBox1")->isChecked());
         auto *dialog = dynamic_cast<TfrmSWINGSetup *>(&d);
@@ -318,7 +207,7 @@ TEST_F(SystemCommands, SwingSetupThroughTheCommand)
     EXPECT_EQ(Read(*c, "SwingLIMIT"), "0.100000001490116");
 
     // A limit that is not a number: an error box, nothing written.
-    answers.push_back([](QDialog &d) { return SetLimitAndOk(d, "abc"); });
+    dialogs.push_back([](QDialog &d) { return SetLimitAndOk(d, "abc"); });
     boxes.clear();
     Trigger("SwingSystem1");
     EXPECT_EQ(boxes.size(), 1u);
@@ -340,7 +229,7 @@ TEST_F(SystemCommands, ProjectionColourIsStoredAndRebuildsTheProjections)
     ASSERT_NE(c, nullptr);
     Trigger("JolvProjection2");
     ASSERT_GT(c->JolvPro->Count(), 0);
-    answers.push_back([](QDialog &d) {
+    dialogs.push_back([](QDialog &d) {
         if (auto *colours = qobject_cast<QColorDialog *>(&d))
             colours->setCurrentColor(QColor(0, 0, 255));
         return int(QDialog::Accepted);

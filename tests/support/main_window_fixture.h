@@ -1,10 +1,13 @@
 // A main window on a temporary program folder, with charts opened through it from bars that
-// the test gives; message boxes and modal dialogs are answered by script.
+// the test gives (daily bars from a fake reader); message boxes and modal dialogs are answered
+// by script. A suite sets the bar count, the chart window's size and whether the item combo box
+// holds only the item opened last in its constructor.
 #pragma once
 
 #include "chart/TMDIChild.h"
 #include "core/datetime.h"
 #include "core/files.h"
+#include "core/keystate.h"
 #include "core/stringlist.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
@@ -19,6 +22,7 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSize>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,8 +95,14 @@ struct MainWindowTest : ::testing::Test {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     std::vector<MessageBoxRequest> boxes;
-    // Answers the next modal dialogs in turn; a dialog with no answer left is cancelled.
+    // Answers the next modal dialogs in turn; a dialog with no answer left is cancelled. The
+    // object names of the dialogs shown, in turn.
     std::vector<std::function<int(QDialog &)>> dialogs;
+    std::vector<std::string> shown;
+    // Set by a suite before SetUp.
+    int barCount = 60;
+    QSize chartSize{600, 400};
+    bool soleComboItem = false;
 
     void SetUp() override
     {
@@ -102,6 +112,7 @@ struct MainWindowTest : ::testing::Test {
             return IDOK;
         });
         SetModalDialogHook([this](QDialog &d) {
+            shown.push_back(d.objectName().toStdString());
             if (dialogs.empty())
                 return int(QDialog::Rejected);
             auto answer = dialogs.front();
@@ -118,11 +129,12 @@ struct MainWindowTest : ::testing::Test {
         UseFakeReader();
         MaxP = 100;
         MaxS = 20;
-        Bars() = DailyBars(60);
+        Bars() = DailyBars(barCount);
     }
     void TearDown() override
     {
         SetModalDialogHook(nullptr);
+        ClearKeyOverrides();
         form.reset();
         ReaderTable = TReaderTable{};
         ReleaseProgram();
@@ -142,6 +154,8 @@ struct MainWindowTest : ::testing::Test {
             form->ItemList = std::make_unique<TStringList>();
         if (form->ItemList->IndexOf(line) < 0)
             form->ItemList->Add(line);
+        if (soleComboItem)
+            form->ComboBox1->clear();
         if (form->ComboBox1->findText(QString::fromStdString(line)) < 0)
             form->ComboBox1->addItem(QString::fromStdString(line));
         form->ComboBox1->setCurrentIndex(form->ComboBox1->findText(QString::fromStdString(line)));
@@ -151,7 +165,7 @@ struct MainWindowTest : ::testing::Test {
         if (form->MDIChildCount() != before + 1)
             return nullptr;
         QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
-        sub->resize(600, 400);
+        sub->resize(chartSize);
         form->MdiArea->setActiveSubWindow(sub);
         QCoreApplication::processEvents();
         return qobject_cast<TMDIChild *>(sub->widget());
@@ -161,7 +175,9 @@ struct MainWindowTest : ::testing::Test {
     // The menu item chosen as the user chooses it.
     void Trigger(const char *name)
     {
-        M(name).Action()->trigger();
+        TMenuItem *item = form->Menu(name);
+        ASSERT_NE(item, nullptr) << name;
+        item->Action()->trigger();
         QCoreApplication::processEvents();
     }
     std::string Read(const std::string &name)

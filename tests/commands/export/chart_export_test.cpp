@@ -1,6 +1,6 @@
 // The File menu's chart pictures, CSV file and e-mail, through the real menu items on charts
 // the main window opened; the save dialog and the mail client are answered by script.
-#include "main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 #include "chart/TMyCandleSeries.h"
 #include "commands/chart_export.h"

@@ -1,6 +1,6 @@
 // Portfolios created, switched and removed through the real commands on a temporary program
 // folder, and templates saved and applied; a close that refuses stops a switch.
-#include "main_window_fixture.h"
+#include "tests/support/main_window_fixture.h"
 
 #include "commands/portfolios.h"
 #include "core/ini.h"
