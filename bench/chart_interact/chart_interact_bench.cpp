@@ -35,6 +35,8 @@ void BM_MouseMoveStep(benchmark::State &state)
     const charting::TRect r = c.Chart1->ChartRect();
     const int x0 = r.Left + r.Width() / 3, x1 = r.Left + 2 * r.Width() / 3;
     const int y = r.Top + r.Height() / 3;
+    // The chart passes over the first move after it was shown or scrolled.
+    c.Chart1MouseMove({}, x1, y);
     bool left = true;
     for (auto _ : state) {
         c.Chart1MouseMove({}, left ? x0 : x1, y);

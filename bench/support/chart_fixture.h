@@ -15,8 +15,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace bench_chart
@@ -38,11 +40,13 @@ inline int Read(ReaderBar *bar)
 }
 inline void Close() {}
 
-inline void MakeBars(int n)
+// n bars on consecutive weekdays from `first`; `price` sets the prices (and volume) of bar k.
+inline std::vector<ReaderBar> WeekdayBars(int n, TDateTime first,
+                                          const std::function<void(int, ReaderBar &)> &price)
 {
-    gBars.clear();
-    gBars.reserve(static_cast<size_t>(n));
-    TDateTime d = EncodeDate(1900, 1, 1);
+    std::vector<ReaderBar> bars;
+    bars.reserve(static_cast<size_t>(n));
+    TDateTime d = first;
     for (int k = 0; k < n; ++k) {
         while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
             d += 1;
@@ -53,25 +57,39 @@ inline void MakeBars(int n)
         b.month = m;
         b.day = dd;
         b.date = y * 10000 + m * 100 + dd;
+        price(k, b);
+        bars.push_back(b);
+        d += 1;
+    }
+    return bars;
+}
+
+// The chart benchmarks' usual bars: a saw of prices from 1900 on.
+inline std::vector<ReaderBar> SawBars(int n)
+{
+    return WeekdayBars(n, EncodeDate(1900, 1, 1), [](int k, ReaderBar &b) {
         const float base = 100.0f + static_cast<float>(k % 500) * 0.25f;
         b.open = base;
         b.high = base + 2;
         b.low = base - 2;
         b.close = k % 2 ? base + 1 : base - 1;
         b.volume = 1000;
-        gBars.push_back(b);
-        d += 1;
-    }
+    });
 }
 
-// One chart window per size, opened once.
+inline const std::string kBenchItem = "Bench Item           BEN";
+
+// A chart window on the given bars (read through the reader table from gBars), shown at
+// 1000x600; with `activate` it is also loaded and its first page painted.
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TMDIChild> chart;
     QImage image{1000, 600, QImage::Format_RGB32};
 
-    explicit Fixture(int n)
+    explicit Fixture(int n) : Fixture(SawBars(n)) {}
+    explicit Fixture(std::vector<ReaderBar> bars, const std::string &line = kBenchItem,
+                     bool activate = true)
     {
         PrepareProgram(dir.path().toStdString());
         SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
@@ -89,18 +107,19 @@ struct Fixture {
         form->UpBarColor = 0x00FF00;
         form->DownBarColor = 0x0000FF;
         form->Menu("PriceBox1")->SetChecked(true);
-        const std::string line = "Bench Item           BEN";
         if (!form->ItemList)
             form->ItemList = std::make_unique<TStringList>();
         form->ItemList->Add(line);
         form->ComboBox1->addItem(QString::fromStdString(line));
         form->ComboBox1->setCurrentIndex(0);
-        MakeBars(n);
+        gBars = std::move(bars);
         chart = std::make_unique<TMDIChild>(form.get());
         chart->setWindowTitle(QString::fromStdString(line));
         chart->resize(1000, 600);
         chart->show();
         QCoreApplication::processEvents();
+        if (!activate)
+            return;
         chart->FormActivate(chart.get());
         chart->Chart1->SetAutoRepaint(false);
         Paint();

@@ -2,6 +2,7 @@
 // first page painted, with no system on and with every chart system on at once: the Jolv
 // system of tradesys.so, the TCI colouring and TCI system, the swing system and the Jolv
 // projection (Zarvo Plus is never on with the Jolv system, and its block holds 20,000 bars).
+#include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "core/datetime.h"
@@ -30,68 +31,25 @@
 namespace
 {
 
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-int Open(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-int Read(ReaderBar *b)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *b = gBars[gNext++];
-    return 1;
-}
-void Close() {}
-
 // Weekday bars from 1990 on a wave with noise, so every system trades throughout.
-void MakeBars(int n)
+std::vector<ReaderBar> WaveBars(int n)
 {
-    gBars.clear();
-    gBars.reserve(static_cast<size_t>(n));
-    TDateTime d = EncodeDate(1990, 1, 2);
-    for (int k = 0; k < n; ++k) {
-        while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
-            d += 1;
-        int y, m, dd;
-        DecodeDate(d, y, m, dd);
-        ReaderBar b{};
-        b.year = y;
-        b.month = m;
-        b.day = dd;
-        b.date = y * 10000 + m * 100 + dd;
+    return bench_chart::WeekdayBars(n, EncodeDate(1990, 1, 2), [](int k, ReaderBar &b) {
         const double mid = 60 + 10 * std::sin(k / 23.0) + 3 * std::sin(k / 4.1);
         b.open = static_cast<float>(mid + std::sin(k * 1.3));
         b.close = static_cast<float>(mid - std::sin(k * 0.7));
         b.high = std::max(b.open, b.close) + 0.8f;
         b.low = std::min(b.open, b.close) - 0.8f;
         b.volume = 1000;
-        gBars.push_back(b);
-        d += 1;
-    }
+    });
 }
 
-struct SystemChart {
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TMDIChild> chart;
+// The chart is loaded by the benchmark itself (RecalcChart), with tradesys.so bound.
+struct SystemChart : bench_chart::Fixture {
     HMODULE lib = nullptr;
-    QImage image{1000, 600, QImage::Format_RGB32};
 
-    SystemChart()
+    SystemChart() : bench_chart::Fixture(WaveBars(1'000'000), "Light Crude Oil      CL", false)
     {
-        PrepareProgram(dir.path().toStdString() + "/");
-        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-        DataType = 1;
-        DataFolder = dir.path().toStdString();
-        ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = Open;
-        ReaderTable.ReadComm = Read;
-        ReaderTable.CloseComm = Close;
-        ReaderTable.Rconv = [](int, double p) { return static_cast<int>(p * 100 + 0.5); };
-        ReaderTable.Dconv = [](int, double raw) { return raw / 100; };
         lib = LoadLibrary(std::string(VARNAK_BIN_DIR) + "/tradesys.so");
         if (lib) {
             auto &t = TradesysEntries;
@@ -101,21 +59,6 @@ struct SystemChart {
             t.CloseTheSystem =
                 reinterpret_cast<CloseTheSystemFn>(GetProcAddress(lib, "CloseTheSystem"));
         }
-        form = std::make_unique<TMainForm>();
-        MaxP = 135;
-        MaxS = 20;
-        const std::string line = "Light Crude Oil      CL";
-        if (!form->ItemList)
-            form->ItemList = std::make_unique<TStringList>();
-        form->ItemList->Add(line);
-        form->ComboBox1->addItem(QString::fromStdString(line));
-        form->ComboBox1->setCurrentIndex(0);
-        MakeBars(1'000'000);
-        chart = std::make_unique<TMDIChild>(form.get());
-        chart->setWindowTitle(QString::fromStdString(line));
-        chart->resize(1000, 600);
-        chart->show();
-        QCoreApplication::processEvents();
         TIniFile ini(chart->ChartFilePath(chart->SymbolFile, chart->PeriodSuffix));
         ini.WriteFloat(chart->IniSection, "SwingLIMIT", 2);
     }

@@ -2,6 +2,7 @@
 // each price kind (retracements, extensions, alternate price projections) spread over the
 // chart's history as a trader's chart collects them. The page with tools should cost at most
 // twice the page without.
+#include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "core/datetime.h"
@@ -24,93 +25,31 @@
 
 namespace
 {
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-
-int Open(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-int Read(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void Close() {}
-
-void MakeBars(int n)
+// A random walk from 1980, so that the tools' levels spread over the chart's prices.
+std::vector<ReaderBar> WalkBars(int n)
 {
     std::mt19937 rng(7);
     std::normal_distribution<double> step(0, 1);
     double price = 1000;
-    TDateTime d = EncodeDate(1980, 1, 1);
-    for (int k = 0; k < n; ++k) {
-        while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
-            d += 1;
-        int y, m, dd;
-        DecodeDate(d, y, m, dd);
-        ReaderBar b{};
-        b.year = y;
-        b.month = m;
-        b.day = dd;
-        b.date = y * 10000 + m * 100 + dd;
+    return bench_chart::WeekdayBars(n, EncodeDate(1980, 1, 1), [&](int, ReaderBar &b) {
         price = std::max(50.0, price + step(rng) * 4);
         b.open = static_cast<float>(price);
         b.high = static_cast<float>(price + 3);
         b.low = static_cast<float>(price - 3);
         b.close = static_cast<float>(price + 1);
         b.volume = 1000;
-        gBars.push_back(b);
-        d += 1;
-    }
+    });
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TMDIChild> chart;
-    QImage image{1000, 600, QImage::Format_RGB32};
-
-    Fixture()
-    {
-        PrepareProgram(dir.path().toStdString());
-        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-        DataType = 1;
-        DataFolder = dir.path().toStdString();
-        ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = Open;
-        ReaderTable.ReadComm = Read;
-        ReaderTable.CloseComm = Close;
-        form = std::make_unique<TMainForm>();
-        MaxP = 135;
-        MaxS = 20;
-        const std::string line = "Bench Item           BEN";
-        if (!form->ItemList)
-            form->ItemList = std::make_unique<TStringList>();
-        form->ItemList->Add(line);
-        form->ComboBox1->addItem(QString::fromStdString(line));
-        form->ComboBox1->setCurrentIndex(0);
-        MakeBars(10000);
-        chart = std::make_unique<TMDIChild>(form.get());
-        chart->setWindowTitle(QString::fromStdString(line));
-        chart->resize(1000, 600);
-        chart->show();
-        QCoreApplication::processEvents();
-        chart->FormActivate(chart.get());
-        chart->Chart1->SetAutoRepaint(false);
-        Paint();
-    }
-    void Paint() { chart->Chart1->PaintTo(&image, image.rect()); }
+struct Fixture : bench_chart::Fixture {
+    Fixture() : bench_chart::Fixture(WalkBars(10000)) {}
 
     // Tools on swings of the history: points a few to a few dozen bars apart.
     void AddTools(int each)
     {
         TMDIChild &c = *chart;
         std::mt19937 rng(11);
-        const int bars = static_cast<int>(gBars.size());
+        const int bars = static_cast<int>(bench_chart::gBars.size());
         std::uniform_int_distribution<int> at(1, bars - 60), gap(3, 50);
         auto point = [&](int i, double &y) {
             y = c.Bars->CloseValues[i];
