@@ -113,17 +113,12 @@ std::string TMyPARA::ClickMessage(int point) const
 
 std::string TMyPARA::PriceBoxText(int bar) const
 {
-    if (bar < 0 || bar >= static_cast<int>(PointIndex.size()))
-        return {};
-    const int i = PointIndex[static_cast<size_t>(bar)];
     const int n = Series->Count();
-    if (!(i > 0 && i < n))
+    const int i = studies::ReadablePoint(PointIndex, bar, n);
+    if (i == 0)
         return {};
-    const auto units = [this](double price) {
-        return ReaderTable.Rconv ? ReaderTable.Rconv(OwnerChart->DataIndex, price)
-                                 : static_cast<int>(price);
-    };
     const double value = Series->YValue(i);
     const double next = i + 1 < n ? Series->YValue(i + 1) : value;
-    return Format("\r \rPARABOLIC \r  Value %d\r  Next   %d", units(value), units(next));
+    return Format("\r \rPARABOLIC \r  Value %d\r  Next   %d",
+                  studies::PriceUnits(*OwnerChart, value), studies::PriceUnits(*OwnerChart, next));
 }

@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "core/ini.h"
+#include "core/numfmt.h"
 #include "study_common.h"
 
 #include <algorithm>
@@ -43,6 +44,19 @@ void BandStudy::BeginCalculate()
         PointIndex.assign(static_cast<size_t>(BarsOf(*OwnerChart).count()), 0);
     if (Period < 1)
         Period = 1;
+}
+
+std::string BandStudy::ReadOut(const std::string &label, int bar, bool priceUnits) const
+{
+    const int p = ReadablePoint(PointIndex, bar, LowerBand->Count());
+    if (p == 0 || p >= MiddleLine->Count() || p >= UpperBand->Count())
+        return {};
+    const double lower = LowerBand->YValue(p), middle = MiddleLine->YValue(p),
+                 upper = UpperBand->YValue(p);
+    if (priceUnits)
+        return Format(label + "%d,%d,%d", PriceUnits(*OwnerChart, lower),
+                      PriceUnits(*OwnerChart, middle), PriceUnits(*OwnerChart, upper));
+    return Format(label + "%.4f,%.4f,%.4f", lower, middle, upper);
 }
 
 void BandStudy::Clear()

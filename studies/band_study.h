@@ -36,6 +36,9 @@ class BandStudy
     // Widens [low, high] by the largest upper band and the smallest lower band of the points
     // whose X lies in [first, last].
     void FitPriceAxis(int first, int last, double &low, double &high) const;
+    // The status-bar read-out of the bar: `label` then lower, middle and upper, joined by
+    // commas without blanks ("%.4f", or reader units with `priceUnits`); empty without a point.
+    std::string ReadOut(const std::string &label, int bar, bool priceUnits) const;
 
     int Color = 0;
     double Period = 0;

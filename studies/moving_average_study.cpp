@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "core/ini.h"
+#include "core/numfmt.h"
 #include "indicators/price_studies.h"
 #include "study_common.h"
 
@@ -95,6 +96,53 @@ void MovingAverageStudy::Calculate()
         if (indexed)
             PointIndex[static_cast<size_t>(target)] = point;
     }
+}
+
+namespace
+{
+// The bands are read at a point only when both hold it (a width of 1 or more leaves the lower
+// band without points).
+bool BandsAt(const MovingAverageStudy &s, int point)
+{
+    return s.Band && s.Width > 0 && point < s.UpperBand->Count() && point < s.LowerBand->Count();
+}
+} // namespace
+
+std::string MovingAverageStudy::ReadOut(int bar, bool priceUnits) const
+{
+    const int p = ReadablePoint(PointIndex, bar, MALine->Count());
+    if (p == 0)
+        return {};
+    const std::string name = kind_.section;
+    const double average = MALine->YValue(p);
+    if (BandsAt(*this, p)) {
+        const double lower = LowerBand->YValue(p), upper = UpperBand->YValue(p);
+        if (priceUnits)
+            return Format("   " + name + " %d, %d, %d", PriceUnits(*OwnerChart, lower),
+                          PriceUnits(*OwnerChart, average), PriceUnits(*OwnerChart, upper));
+        return Format("   " + name + " %.4f, %.4f, %.4f", lower, average, upper);
+    }
+    if (priceUnits)
+        return Format("  " + name + " %d", PriceUnits(*OwnerChart, average));
+    return Format("  " + name + " %.4f", average);
+}
+
+std::string MovingAverageStudy::PriceBoxText(int bar) const
+{
+    const int n = ReadablePoint(PointIndex, bar, MALine->Count());
+    if (n == 0)
+        return {};
+    int k = n - 1;
+    while (k > 0 && !(MALine->YValue(k) > 0))
+        --k;
+    const double value = MALine->YValue(n);
+    const char *sign = value >= MALine->YValue(k) ? "+" : "-";
+    std::string text = Format("\r" + std::string(kind_.section) + "(%.0f) %d%s", Period,
+                              PriceUnits(*OwnerChart, value), sign);
+    if (BandsAt(*this, n))
+        text += Format("\r %d, %d", PriceUnits(*OwnerChart, UpperBand->YValue(n)),
+                       PriceUnits(*OwnerChart, LowerBand->YValue(n)));
+    return text;
 }
 
 void MovingAverageStudy::Clear()

@@ -34,6 +34,13 @@ class MovingAverageStudy
     // The keys as the settings INI and the chart INI hold them (the chart's own with `Global`
     // false); also used by the setup dialog's tests.
     void ReadParameters();
+    // The status-bar read-out of the bar: "  MA1 101.2500", with its bands
+    // "   MA1 lower, average, upper" (reader units with `priceUnits`); empty without a point.
+    std::string ReadOut(int bar, bool priceUnits) const;
+    // The price-box lines of the bar: "\rMA1(14) 10125+" (the sign: up or level against the
+    // last positive point before), with its bands a second line " upper, lower"; empty without
+    // a point.
+    std::string PriceBoxText(int bar) const;
 
     // In declared order.
     int Color = 0;

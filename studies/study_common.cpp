@@ -5,6 +5,7 @@
 #include "core/files.h"
 #include "core/ini.h"
 #include "shell/command_table.h"
+#include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "studies/indicators/price_studies.h"
@@ -80,6 +81,19 @@ double StudyPrice(int code, int bar, const TMDIChild *chart)
 {
     const ChartBars b = BarsOf(*chart);
     return indicators::StudyPrice({b.open, b.high, b.low, b.close}, code, bar);
+}
+
+int PriceUnits(const TMDIChild &chart, double price)
+{
+    return ReaderTable.Rconv ? ReaderTable.Rconv(chart.DataIndex, price) : static_cast<int>(price);
+}
+
+int ReadablePoint(const std::vector<int> &index, int bar, int points)
+{
+    if (bar < 0 || bar >= static_cast<int>(index.size()))
+        return 0;
+    const int p = index[static_cast<size_t>(bar)];
+    return p > 0 && p < points ? p : 0;
 }
 
 std::unique_ptr<TLineSeries> MakePriceLine(TMDIChild &chart, TSeriesClick onClick)

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TCustomIniFile;
 class TMDIChild;
@@ -58,6 +59,12 @@ std::unique_ptr<charting::TLineSeries> MakePriceLine(TMDIChild &chart,
                                                      charting::TSeriesClick onClick);
 // Adds a point that takes the series colour; returns its index.
 int AddPoint(charting::TChartSeries &series, double x, double y);
+// A price as the reader's stored integer (its Rconv for the chart's item); without a bound
+// reader, the price cut to an integer.
+int PriceUnits(const TMDIChild &chart, double price);
+// The point a study's index gives the bar: above 0 (point 0 is never read out) and below
+// `points`; 0 for none, also for a bar beyond the index.
+int ReadablePoint(const std::vector<int> &index, int bar, int points);
 
 // The click on a study series: the chart window takes the focus; a right click runs the study's
 // command (by its name in the command table) with TMainForm::SetupFlag set, which opens the

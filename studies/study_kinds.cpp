@@ -26,6 +26,27 @@ template <bool StudyState::*Flag> StudyKind Row(const char *key, double order, b
     k.pane = pane;
     return k;
 }
+// A moving average: its read-out at the mouse and its lines of the price box.
+template <class T, bool StudyState::*Flag, KindPtr<T> StudyState::*Ptr>
+StudyKind AverageRow(const char *key, double order)
+{
+    StudyKind k = ObjectRow<T, Flag, Ptr>(key, order, false);
+    k.readOut = [](TMDIChild &c, int bar, bool priceUnits) {
+        return c.*Ptr ? (c.*Ptr)->ReadOut(bar, priceUnits) : std::string();
+    };
+    k.priceBox = [](TMDIChild &c, int bar) {
+        return c.*Ptr ? (c.*Ptr)->PriceBoxText(bar) : std::string();
+    };
+    return k;
+}
+
+// A band study's read-out at the mouse, after its label.
+template <class T, KindPtr<T> StudyState::*Ptr> void BandReadOut(StudyKind &k, const char *label)
+{
+    k.readOut = [label](TMDIChild &c, int bar, bool priceUnits) {
+        return c.*Ptr ? (c.*Ptr)->ReadOut(label, bar, priceUnits) : std::string();
+    };
+}
 } // namespace
 
 void InstallStudyKinds()
@@ -33,9 +54,9 @@ void InstallStudyKinds()
     // Each study's computation, drawing and dialog join its row as the study is built; a row
     // with only its flag keeps the flag and its stored key.
     using namespace kind_order;
-    InstallStudyKind(ObjectRow<TMyMA1, &StudyState::MA1On, &StudyState::MyMA1>("MA1", MA1, false));
-    InstallStudyKind(ObjectRow<TMyMA2, &StudyState::MA2On, &StudyState::MyMA2>("MA2", MA2, false));
-    InstallStudyKind(ObjectRow<TMyMA3, &StudyState::MA3On, &StudyState::MyMA3>("MA3", MA3, false));
+    InstallStudyKind(AverageRow<TMyMA1, &StudyState::MA1On, &StudyState::MyMA1>("MA1", MA1));
+    InstallStudyKind(AverageRow<TMyMA2, &StudyState::MA2On, &StudyState::MyMA2>("MA2", MA2));
+    InstallStudyKind(AverageRow<TMyMA3, &StudyState::MA3On, &StudyState::MyMA3>("MA3", MA3));
     {
         StudyKind k =
             ObjectRow<TMyBoll, &StudyState::BOLLOn, &StudyState::MyBoll>("BOLL", Bollinger, false);
@@ -43,6 +64,7 @@ void InstallStudyKinds()
             if (c.MyBoll)
                 c.MyBoll->FitPriceAxis(first, last, low, high);
         };
+        BandReadOut<TMyBoll, &StudyState::MyBoll>(k, " Boll Bands ");
         InstallStudyKind(std::move(k));
     }
     {
@@ -52,6 +74,7 @@ void InstallStudyKinds()
             if (c.MyKeltner)
                 c.MyKeltner->FitPriceAxis(first, last, low, high);
         };
+        BandReadOut<TMyKeltner, &StudyState::MyKeltner>(k, "  Keltner Channel ");
         InstallStudyKind(std::move(k));
     }
     {

@@ -259,3 +259,67 @@ TEST_F(StudiesTest, FibonacciDragWritesTheKeysAndMakesTheRetracement)
     QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(xLeft, yTop));
     EXPECT_EQ(ChartValue(c, "FIB High"), "77");
 }
+
+TEST_F(StudiesTest, OverlayStudiesReadOutAtTheMouseAndInThePriceBox)
+{
+    Fake().bars = RisingDays(60, 2);
+    ReaderTable.Rconv = [](int, double price) { return static_cast<int>(price * 100 + 0.5); };
+    Settings("MA1", "Period", "3");
+    Settings("MA1", "Band", "1");
+    Settings("MA1", "Width", "10");
+    TMDIChild *c = Open();
+    c->resize(900, 500);
+    c->Chart1->resize(900, 480);
+    TMyMA1 &ma = Make(c, c->MyMA1, c->MA1On);
+    TMyMA2 &ma2 = Make(c, c->MyMA2, c->MA2On);
+    TMyBoll &boll = Make(c, c->MyBoll, c->BOLLOn);
+    Make(c, c->MyKeltner, c->KELTNEROn);
+    QImage picture(900, 480, QImage::Format_RGB32);
+    c->Chart1->PaintTo(&picture, picture.rect());
+
+    const int bar = 40;
+    const auto moveTo = [&](int b) {
+        const charting::TRect r = c->Chart1->ChartRect();
+        // The chart passes over the first move after it was shown, so the mouse comes in from
+        // the left.
+        for (int dx : {-2, 0}) {
+            const QPointF at(c->Bars->CalcXPosValue(b) + dx, r.Top + r.Height() / 2);
+            QMouseEvent e(QEvent::MouseMove, at, c->Chart1->mapToGlobal(at), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(c->Chart1, &e);
+        }
+    };
+    form->DisplayFormat = 0;
+    moveTo(bar);
+    const int p = ma.PointIndex[bar], q = ma2.PointIndex[bar], b = boll.PointIndex[bar];
+    ASSERT_GT(p, 0);
+    ASSERT_GT(b, 0);
+    const std::string readOut = form->StatusBar->Text(1);
+    char want[160];
+    std::snprintf(want, sizeof want, "   MA1 %.4f, %.4f, %.4f  MA2 %.4f Boll Bands %.4f,%.4f,%.4f",
+                  ma.LowerBand->YValue(p), ma.MALine->YValue(p), ma.UpperBand->YValue(p),
+                  ma2.MALine->YValue(q), boll.LowerBand->YValue(b), boll.MiddleLine->YValue(b),
+                  boll.UpperBand->YValue(b));
+    EXPECT_NE(readOut.find(want), std::string::npos) << readOut;
+    EXPECT_NE(readOut.find("  Keltner Channel "), std::string::npos) << readOut;
+    // In the reader's units.
+    form->DisplayFormat = 1;
+    moveTo(bar + 1);
+    moveTo(bar);
+    std::snprintf(want, sizeof want, "  MA2 %d", int(ma2.MALine->YValue(q) * 100 + 0.5));
+    EXPECT_NE(form->StatusBar->Text(1).find(want), std::string::npos) << form->StatusBar->Text(1);
+
+    // The price box: the averages with their direction, MA1's bands on a line of their own.
+    c->PriceBoxBar = bar;
+    c->UpdatePriceBox();
+    const auto units = [](double v) { return int(v * 100 + 0.5); };
+    char box[160];
+    std::snprintf(box, sizeof box, "\rMA1(3) %d+\r %d, %d\rMA2(14) %d+",
+                  units(ma.MALine->YValue(p)), units(ma.UpperBand->YValue(p)),
+                  units(ma.LowerBand->YValue(p)), units(ma2.MALine->YValue(q)));
+    EXPECT_NE(c->ChartTool5->Text().find(box), std::string::npos) << c->ChartTool5->Text();
+    // A bar before the first point reads out nothing of the average.
+    c->PriceBoxBar = 2;
+    c->UpdatePriceBox();
+    EXPECT_EQ(c->ChartTool5->Text().find("MA1("), std::string::npos);
+}
