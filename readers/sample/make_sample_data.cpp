@@ -322,6 +322,12 @@ int main(int argc, char **argv)
         }
         WriteFile((folder / "QMASTER").string(), master);
         WriteOtherFormats(folder, argv[2]);
+        // The turning-point setup's look-up of the futures: symbol to the name of its row of
+        // the commodity table, for the markets the sample rotation tables cover.
+        WriteFile((std::filesystem::path(argv[2]) / "clist.csv").string(),
+                  "Symbol,Name,Number\r\nS,SOYBEANS,1\r\nC,CORN,2\r\nW,WHEAT,3\r\n"
+                  "US,T-BONDS,7\r\nCL,CRUDE OIL,9\r\nSP,S & P  6 pt. LTD,15\r\n"
+                  "JY,JAPANESE YEN,18\r\nGC,GOLD,20\r\n");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_sample_data: %s\n", e.what());
         return 1;

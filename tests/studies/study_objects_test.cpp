@@ -10,6 +10,7 @@
 #include "studies/TMyMA1.h"
 #include "studies/TMyMA2.h"
 #include "studies/fib_pick.h"
+#include "ui/statusbar.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

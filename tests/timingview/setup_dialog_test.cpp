@@ -3,6 +3,7 @@
 #include "timingview/TfrmZarvo.h"
 #include "timingview_fixture.h"
 
+#include "core/files.h"
 #include "core/numfmt.h"
 #include "shell/command_table.h"
 
@@ -214,3 +215,28 @@ TEST_F(SetupDialogTest, TermCommandsSwitchOrAskForAMarket)
 }
 
 } // namespace
+
+TEST_F(SetupDialogTest, TheBundledLookUpFindsEverySampleFuturesMarket)
+{
+    // The program folder's own look-up table, as a trader starts with it.
+    std::string bundled;
+    ASSERT_TRUE(ReadWholeFile(VARNAK_BIN_DIR "/clist.csv", bundled));
+    Put("clist.csv", bundled);
+    form->LastComm = true;
+    form->LastStock = false;
+    for (const char *market : {"Soybeans", "Corn", "Wheat", "Gold", "Crude Oil", "S&P 500 Index",
+                               "Treasury Bonds", "Japanese Yen"}) {
+        TMDIChild *c = OpenMarket(market, -1);
+        ASSERT_NE(c, nullptr) << market;
+        script = [&](TfrmZarvo &z) {
+            EXPECT_FALSE(Selected(z).empty()) << market;
+            Ok(z);
+        };
+        RunSetup();
+        EXPECT_TRUE(boxes.empty()) << market << ": " << (boxes.empty() ? "" : boxes[0].text);
+        boxes.clear();
+        // The row chosen has its rotation tables: the long-term points are placed.
+        EXPECT_GT(c->LNGseries->Count(), 0) << market;
+        Close(c);
+    }
+}
