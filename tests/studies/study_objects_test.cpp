@@ -265,6 +265,7 @@ TEST_F(StudiesTest, OverlayStudiesReadOutAtTheMouseAndInThePriceBox)
 {
     Fake().bars = RisingDays(60, 2);
     ReaderTable.Rconv = [](int, double price) { return static_cast<int>(price * 100 + 0.5); };
+    ReaderTable.Dconv = [](int, double raw) { return raw / 100; };
     Settings("MA1", "Period", "3");
     Settings("MA1", "Band", "1");
     Settings("MA1", "Width", "10");
@@ -311,6 +312,7 @@ TEST_F(StudiesTest, OverlayStudiesReadOutAtTheMouseAndInThePriceBox)
     EXPECT_NE(form->StatusBar->Text(1).find(want), std::string::npos) << form->StatusBar->Text(1);
 
     // The price box: the averages with their direction, MA1's bands on a line of their own.
+    form->Menu("PriceBox1")->SetChecked(true);
     c->PriceBoxBar = bar;
     c->UpdatePriceBox();
     const auto units = [](double v) { return int(v * 100 + 0.5); };
