@@ -275,29 +275,48 @@ void TMDIChild::STDDEVClick(TAnnotationTool *, TMouseButton, TShiftState, int, i
 
 void chart::VertCursorSync(TMDIChild &from, int bar)
 {
+    if (!MainForm)
+        return;
+    const auto readOut = [](TMDIChild &c) {
+        if (MainForm->StudyValues == 1)
+            c.DispAllValues(TShiftState{ssLeft}, c.Chart1->BottomAxis->CalcXPosValue(c.PriceBoxBar),
+                            0);
+    };
+    // An intraday chart leads no other chart: its bars' dates repeat within the day.
+    if (from.IntraDay) {
+        try {
+            readOut(from);
+        } catch (const std::exception &) {
+            // A read-out that fails leaves the chart as it is; the cursor move stands.
+        }
+        return;
+    }
     long long day = 0;
-    if (!MainForm || bar < 0 || bar >= from.Bars->Count() ||
+    if (!from.Bars || bar < 0 || bar >= from.Bars->Count() ||
         !LabelToDay(from.Bars->XLabel(bar), day))
         return;
     const auto windows = MainForm->MDIChildren();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         TMDIChild *c = ChartOf(*it);
-        if (!c || c == &from || !c->Bars)
+        if (!c || !c->Bars || c->IntraDay)
             continue;
-        const int first =
-            std::max(0, static_cast<int>(std::ceil(c->Chart1->BottomAxis->Minimum())));
-        const int last = std::min(c->Bars->Count() - 1,
-                                  static_cast<int>(std::floor(c->Chart1->BottomAxis->Maximum())));
-        for (int i = first; i <= last; ++i) {
+        const double minimum = c->Chart1->BottomAxis->Minimum();
+        const double maximum = c->Chart1->BottomAxis->Maximum();
+        // Only the bars in view: a chart whose window does not reach the date keeps its bar,
+        // and the scan stops at the first later date (the chart has no bar on that day).
+        for (int s = std::max(0, static_cast<int>(minimum)); s < maximum && s < c->Bars->Count();
+             ++s) {
+            const double x = c->Bars->XValue(s);
+            if (x < minimum || x > maximum)
+                continue;
             long long d = 0;
-            if (LabelToDay(c->Bars->XLabel(i), d) && d >= day) {
-                c->PriceBoxBar = i;
-                if (MainForm->StudyValues == 1 && (!c->IntraDay || c == &from))
-                    c->DispAllValues(TShiftState{ssLeft},
-                                     c->Chart1->BottomAxis->CalcXPosValue(c->PriceBoxBar), 0);
-                c->Chart1->Repaint();
+            if (!LabelToDay(c->Bars->XLabel(s), d) || d < day)
+                continue;
+            if (d > day)
                 break;
-            }
+            c->PriceBoxBar = s;
+            c->Chart1->Repaint();
+            readOut(*c);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "astro_calendar.h"
+#include "chart_commands.h"
 #include "display_options.h"
 #include "menu_state.h"
 #include "pane_study_commands.h"
@@ -36,6 +37,7 @@ void InstallCommands()
     InstallPaneStudyCommands();
     InstallStopStudyCommands();
     InstallSystemCommands();
+    InstallChartCommands();
 }
 
 } // namespace commands

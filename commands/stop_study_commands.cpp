@@ -3,7 +3,6 @@
 #include "chart/TMDIChild.h"
 #include "chart/kind_ptr.h"
 #include "shell/main_form.h"
-#include "studies/TMyKeyReversalDay.h"
 #include "studies/TMyPARA.h"
 #include "studies/dialogs/stop_setup_dialogs.h"
 #include "studies/study_common.h"
@@ -56,23 +55,6 @@ void InstallStopStudyCommands()
     InstallStudyCommand(
         StopStudy<TMyPARA, &StudyState::PARAOn, &StudyState::MyPARA, studies::TfrmPARAsetup>(
             "Parabolic1Click", {"Parabolic1", "Parabolic2"}));
-    // The key reversal marks have no setup: switching on makes the object, and the repaint that
-    // follows builds the marks.
-    StudyCommand krd;
-    krd.name = "KeyReversalDay1Click";
-    krd.menus = {"KeyReversalDay1", "KeyReversalDay2"};
-    krd.flag = [](TMDIChild &c) -> bool & { return c.KeyReversalDayOn; };
-    krd.create = [](TMDIChild &c) { c.MyKeyReversalDay = MakeKind<TMyKeyReversalDay>(&c); };
-    krd.destroy = [](TMDIChild &c) {
-        if (c.MyKeyReversalDay)
-            c.MyKeyReversalDay->Clear();
-        c.MyKeyReversalDay.reset();
-    };
-    krd.afterToggle = [](TMainForm &main, TMDIChild &c) {
-        UpdateMenus(main);
-        c.Chart1->Repaint();
-    };
-    InstallStudyCommand(std::move(krd));
 }
 
 } // namespace commands
