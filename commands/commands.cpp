@@ -16,6 +16,7 @@
 
 #include "chart_export.h"
 #include "portfolios.h"
+#include "utility_dialogs.h"
 
 namespace commands
 {
@@ -38,6 +39,7 @@ void InstallCommands()
     InstallStopStudyCommands();
     InstallSystemCommands();
     InstallChartCommands();
+    InstallUtilityDialogs();
 }
 
 } // namespace commands

@@ -171,6 +171,24 @@ struct MainWindowTest : ::testing::Test {
         return qobject_cast<TMDIChild *>(sub->widget());
     }
 
+    // Answers the next dialog, which must be a T: `act` runs on it while it is shown and
+    // gives its result.
+    template <class T> void Answer(std::function<int(T &)> act)
+    {
+        dialogs.push_back([act](QDialog &d) {
+            auto *dialog = dynamic_cast<T *>(&d);
+            if (!dialog) {
+                ADD_FAILURE() << "unexpected dialog " << d.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            dialog->show();
+            QCoreApplication::processEvents();
+            const int result = act(*dialog);
+            dialog->hide();
+            return result;
+        });
+    }
+
     TMenuItem &M(const char *name) { return *form->Menu(name); }
     // The menu item chosen as the user chooses it.
     void Trigger(const char *name)

@@ -1,0 +1,145 @@
+#include "utility_dialogs.h"
+
+#include "chart/TMDIChild.h"
+#include "chart_export.h"
+#include "chart_windows.h"
+#include "dialogs/TAboutBox.h"
+#include "dialogs/TfrmBars.h"
+#include "dialogs/TfrmCalcu.h"
+#include "dialogs/TfrmList.h"
+#include "dialogs/TfrmManualUpdate.h"
+#include "dialogs/TfrmMyCal.h"
+#include "dialogs/TfrmWhatIf.h"
+#include "shell/command_table.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace commands
+{
+
+namespace
+{
+
+constexpr int kAsciiDataType = 6;
+
+void ManualUpdate1Click(TMainForm &main)
+{
+    if (DataType != kAsciiDataType)
+        return;
+    ContractFileName.clear();
+    // The file edited is the item file of the chart in front.
+    if (!FirstChart(main)) {
+        MessageBox("Open the chart of the item whose prices you want to edit first.",
+                   "Manual Update", MB_ICONINFORMATION);
+        return;
+    }
+    int result = 0;
+    {
+        TfrmManualUpdate dialog(main);
+        result = dialog.ShowModal();
+    }
+    if (result == QDialog::Accepted)
+        main.RefreashallOpenwindows1Click();
+}
+
+void CreateaContract1Click(TMainForm &main)
+{
+    if (DataType != kAsciiDataType)
+        return;
+    ContractFileName.clear();
+    QFileDialog &save = SaveDialog(main);
+    save.setNameFilter(QStringLiteral("Spreadsheet files (*.CSV)"));
+    save.setWindowTitle(QStringLiteral("Spreadsheet (CSV) save"));
+    save.setDefaultSuffix(QStringLiteral("CSV"));
+    save.setDirectory(QFile::decodeName(DataFolder.c_str()));
+    if (ExecModal(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
+        return;
+    ContractFileName = QFile::encodeName(save.selectedFiles().front()).toStdString();
+    int result = 0;
+    {
+        TfrmManualUpdate dialog(main);
+        result = dialog.ShowModal();
+    }
+    // The new file joins the item list through the item selection.
+    if (result == QDialog::Accepted)
+        main.ToolButton1Click();
+}
+
+void StockView1Click(TMainForm &)
+{
+    TfrmList dialog;
+    dialog.ShowModal();
+}
+
+void About1Click(TMainForm &)
+{
+    TAboutBox box;
+    box.ShowModal();
+}
+
+void NumberofBars1Click(TMainForm &main)
+{
+    {
+        TfrmBars dialog(main);
+        dialog.ShowModal();
+    }
+    // The dialog's result is not looked at: a close stored its values in any case.
+    ForEveryChart(main, [](TMDIChild &c) { c.RecalcChart(nullptr); });
+}
+
+void Calendar1Click(TMainForm &)
+{
+    TfrmMyCal dialog;
+    ExecModal(dialog);
+}
+
+void Calculator1Click(TMainForm &)
+{
+    TfrmCalcu dialog;
+    ExecModal(dialog);
+}
+
+void WhatIf1Click(TMainForm &main)
+{
+    QPointer<TMDIChild> chart = ActiveChart(main);
+    if (!chart)
+        return;
+    {
+        TfrmWhatIf dialog(*chart);
+        dialog.ShowModal();
+    }
+    ProcessMessages();
+    if (!chart)
+        return;
+    chart->MenuRebuild = false;
+    chart->CutDate = 0;
+    chart->RecalcChart(nullptr);
+    if (!chart)
+        return;
+    chart->MenuRebuild = false;
+    if (chart->ScrollBar1)
+        chart->ScrollBar1->setEnabled(false);
+}
+
+} // namespace
+
+void InstallUtilityDialogs()
+{
+    InstallCommand({"ManualUpdate1Click", {"ManualUpdate1"}, {}, ManualUpdate1Click});
+    InstallCommand({"CreateaContract1Click", {"CreateaContract1"}, {}, CreateaContract1Click});
+    InstallCommand({"StockView1Click", {"StockView1"}, {}, StockView1Click});
+    InstallCommand({"About1Click", {"About1"}, {}, About1Click});
+    InstallCommand({"NumberofBars1Click", {"NumberofBars1"}, {}, NumberofBars1Click});
+    InstallCommand({"Calendar1Click", {"Calendar1"}, {}, Calendar1Click});
+    InstallCommand({"Calculator1Click", {"Calculator1"}, {}, Calculator1Click});
+    InstallCommand({"WhatIf1Click", {"WhatIf1"}, {}, WhatIf1Click});
+}
+
+} // namespace commands

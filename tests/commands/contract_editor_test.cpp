@@ -1,0 +1,431 @@
+// The contract price editor of Manual Update and Create a Contract: on charts the main window
+// opened through the ASCII reader, the dialog answered through the modal hook and driven by
+// keys and mouse, the file it writes read back by the same reader.
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "charting/Series.h"
+#include "commands/contract_file.h"
+#include "commands/dialogs/TfrmManualUpdate.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/stringlist.h"
+#include "shell/command_table.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/main_window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char *const kHeading = "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n";
+const char *const kTwoBars = "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n"
+                             "20040312,1.10,1.20,1.00,1.15,100,50\n"
+                             "20040315,1.15,1.30,1.10,1.25,120,55\n";
+
+struct ContractEditor : fixture::MainWindowTest {
+    std::string data;
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        data = ProgramFile("data");
+        QDir().mkpath(QString::fromStdString(data));
+        QFile::copy(QStringLiteral(VARNAK_BIN_DIR "/rdplain.so"),
+                    QString::fromStdString(ProgramFile("rdplain.so")));
+    }
+    std::string Item(const std::string &name) { return data + "/" + name; }
+    // The ASCII reader bound and the data folder listed, YYYYMMDD dates, CSV files.
+    void UseAsciiReader(int time = 0)
+    {
+        TIniFile ini(form->SettingsIniPath());
+        ini.WriteInteger("ASCII", "Format", 5);
+        ini.WriteInteger("ASCII", "Extension", 4);
+        ini.WriteInteger("ASCII", "Type", 3);
+        ini.WriteInteger("ASCII", "Time", time);
+        DataType = 6;
+        DataFolder = data;
+        form->BindReader();
+        form->LoadItemList();
+        form->UpdateMenuItems();
+    }
+    TMDIChild *OpenFirstItem() { return Open(form->ItemList->Lines().front()); }
+    static std::string Cell(TfrmManualUpdate &e, int row, int column)
+    {
+        QTableWidgetItem *item = e.OvcTable1->item(row, column);
+        return item ? item->text().toStdString() : "<none>";
+    }
+    // Types `text` into a cell as the user does: the cell made current, keys, Enter.
+    static void Type(TfrmManualUpdate &e, int row, int column, const QString &text)
+    {
+        e.OvcTable1->setFocus();
+        e.OvcTable1->setCurrentCell(row, column);
+        QTest::keyClick(e.OvcTable1, Qt::Key_F2);
+        QWidget *editor = e.OvcTable1->indexWidget(e.OvcTable1->currentIndex());
+        ASSERT_TRUE(editor);
+        QTest::keySequence(editor, QKeySequence::SelectAll);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static int Update(TfrmManualUpdate &e)
+    {
+        e.Button1Click();
+        return e.result();
+    }
+    // The bars the ASCII reader reads from the item file `name`.
+    std::vector<ReaderBar> ReadBack(const std::string &name)
+    {
+        std::vector<ReaderBar> bars;
+        const int count = ReaderTable.ReadMaster(data.c_str(), ReaderErrorBox);
+        for (int n = 0; n < count; ++n) {
+            if (ExtractFileName(ReaderTable.GetFileName(n)) != name)
+                continue;
+            if (ReaderTable.OpenComm(data.c_str(), n) != 1)
+                break;
+            ReaderBar bar{};
+            while (ReaderTable.ReadComm(&bar) == 1)
+                bars.push_back(bar);
+            ReaderTable.CloseComm();
+        }
+        return bars;
+    }
+};
+
+TEST_F(ContractEditor, ManualUpdateShowsTheFrontChartsFileAndWritesItBackByteForByte)
+{
+    AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
+    UseAsciiReader();
+    TMDIChild *c = OpenFirstItem();
+    ASSERT_TRUE(c);
+    std::vector<std::string> seen;
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        seen.push_back(e.windowTitle().toStdString());
+        for (int col = 0; col < e.OvcTable1->columnCount(); ++col)
+            seen.push_back(e.OvcTable1->horizontalHeaderItem(col)->text().toStdString());
+        for (int col = 0; col < 8; ++col)
+            seen.push_back(Cell(e, 0, col));
+        seen.push_back(std::to_string(e.OvcTable1->rowCount()));
+        seen.push_back(std::to_string(e.OvcTable1->currentRow()) + "," +
+                       std::to_string(e.OvcTable1->currentColumn()));
+        return Update(e);
+    });
+    Trigger("ManualUpdate1");
+    const std::vector<std::string> expected = {"Manual Data Update for " + Item("GCJ04.CSV"),
+                                               "Record",
+                                               "Date",
+                                               "Open",
+                                               "High",
+                                               "Low",
+                                               "Close",
+                                               "Volume",
+                                               "OI",
+                                               "1",
+                                               "20040312",
+                                               "1.10",
+                                               "1.20",
+                                               "1.00",
+                                               "1.15",
+                                               "100",
+                                               "50",
+                                               "2",
+                                               "1,1"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(shown, std::vector<std::string>{"frmManualUpdate"});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Read("data/GCJ04.CSV"), kTwoBars);
+    // The refresh after OK read the file again: the chart still shows both bars.
+    ASSERT_GE(c->Bars->Count(), 2);
+    const std::vector<ReaderBar> bars = ReadBack("GCJ04.CSV");
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[1].date, 20040315);
+    EXPECT_FLOAT_EQ(bars[1].close, 1.25f);
+    EXPECT_EQ(bars[1].openInterest, 55);
+}
+
+TEST_F(ContractEditor, EditsAddedAndDeletedRowsReachTheFileAndTheChart)
+{
+    AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
+    UseAsciiReader();
+    TMDIChild *c = OpenFirstItem();
+    ASSERT_TRUE(c);
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        // The close of the first bar typed over.
+        Type(e, 0, 5, "1.17");
+        EXPECT_EQ(e.OvcTable1->currentRow(), 1) << "Enter moves down a row";
+        // A row added after the last one through the grid's pop-up menu, then filled in.
+        e.OvcTable1->setCurrentCell(1, 1);
+        const QRect cell = e.OvcTable1->visualItemRect(e.OvcTable1->item(1, 1));
+        QTest::mouseClick(e.OvcTable1->viewport(), Qt::RightButton, {}, cell.center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(e.PopupMenu1->isVisible());
+        e.PopupMenu1->hide();
+        e.AddaRow1->trigger();
+        EXPECT_EQ(e.OvcTable1->rowCount(), 3);
+        EXPECT_EQ(Cell(e, 2, 0), "3");
+        const char *cells[] = {"20040316", "1.25", "1.40", "1.20", "1.35", "90", "60"};
+        for (int col = 1; col <= 7; ++col)
+            Type(e, 2, col, QString::fromLatin1(cells[col - 1]));
+        // A row added between the first two and deleted again; then the first deleted.
+        e.OvcTable1->setCurrentCell(0, 1);
+        e.AddaRow1->trigger();
+        EXPECT_EQ(Cell(e, 1, 1), "");
+        EXPECT_EQ(Cell(e, 2, 1), "20040315");
+        e.DeletethisRow1->trigger();
+        e.OvcTable1->setCurrentCell(0, 1);
+        e.DeletethisRow1->trigger();
+        EXPECT_EQ(Cell(e, 0, 0), "1");
+        EXPECT_EQ(Cell(e, 0, 1), "20040315");
+        return Update(e);
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Read("data/GCJ04.CSV"), std::string(kHeading) +
+                                          "20040315,1.15,1.30,1.10,1.25,120,55\n"
+                                          "20040316,1.25,1.40,1.20,1.35,90,60\n");
+    ASSERT_EQ(ReadBack("GCJ04.CSV").size(), 2u);
+    // The chart read the new bars in the refresh after OK.
+    ASSERT_TRUE(c->Bars);
+    bool found = false;
+    for (int i = 0; i < c->Bars->Count(); ++i)
+        found = found || std::abs(c->Bars->CloseValues[i] - 1.35) < 1e-6;
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ContractEditor, ABadRowIsNamedAndNothingIsWrittenUntilEveryRowIsGood)
+{
+    AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
+    UseAsciiReader();
+    ASSERT_TRUE(OpenFirstItem());
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        Type(e, 1, 1, "20040231");
+        EXPECT_NE(Update(e), QDialog::Accepted);
+        Type(e, 1, 1, "20040316");
+        Type(e, 0, 3, "1.2x");
+        EXPECT_NE(Update(e), QDialog::Accepted);
+        // The bad cell is the active one, for the user to mend.
+        EXPECT_EQ(e.OvcTable1->currentRow(), 0);
+        EXPECT_EQ(e.OvcTable1->currentColumn(), 3);
+        EXPECT_EQ(Read("data/GCJ04.CSV"), kTwoBars);
+        Type(e, 0, 3, "1.21");
+        return Update(e);
+    });
+    Trigger("ManualUpdate1");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].flags, unsigned(MB_ICONERROR));
+    EXPECT_NE(boxes[0].text.find("Row 2: \"20040231\" is not a date."), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[1].text.find("Row 1: the high \"1.2x\" is not a number."), std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(Read("data/GCJ04.CSV"), std::string(kHeading) +
+                                          "20040312,1.10,1.21,1.00,1.15,100,50\n"
+                                          "20040316,1.15,1.30,1.10,1.25,120,55\n");
+}
+
+TEST_F(ContractEditor, CancelAndAFailedWriteLeaveTheFileAsItWas)
+{
+    AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
+    UseAsciiReader();
+    ASSERT_TRUE(OpenFirstItem());
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        Type(e, 0, 5, "9.99");
+        e.Button2->click();
+        return e.result();
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_EQ(Read("data/GCJ04.CSV"), kTwoBars);
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        // The edit of the cancelled showing is gone.
+        EXPECT_EQ(Cell(e, 0, 5), "1.15");
+        Type(e, 0, 5, "9.99");
+        SetAtomicWriteFailureForTesting(10);
+        const int result = Update(e);
+        SetAtomicWriteFailureForTesting(-1);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_EQ(Read("data/GCJ04.CSV"), kTwoBars);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+}
+
+TEST_F(ContractEditor, CreateAContractMakesAFileWithTheHeadingOnlyAndOpensTheSelection)
+{
+    AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
+    UseAsciiReader(1);
+    const std::string path = Item("SIK05.CSV");
+    std::string folder;
+    dialogs.push_back([&](QDialog &d) {
+        auto *save = dynamic_cast<QFileDialog *>(&d);
+        EXPECT_TRUE(save);
+        if (!save)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(save->windowTitle().toStdString(), "Spreadsheet (CSV) save");
+        EXPECT_EQ(save->defaultSuffix().toStdString(), "CSV");
+        folder = save->directory().absolutePath().toStdString();
+        save->selectFile(QString::fromStdString(path));
+        return int(QDialog::Accepted);
+    });
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        EXPECT_EQ(e.OvcTable1->rowCount(), 0);
+        EXPECT_EQ(e.OvcTable1->columnCount(), 9);
+        EXPECT_EQ(e.OvcTable1->horizontalHeaderItem(2)->text().toStdString(), "Time");
+        EXPECT_EQ(Read("data/SIK05.CSV"),
+                  "\"Date\",\"Time\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n");
+        return Update(e);
+    });
+    Trigger("CreateaContract1");
+    EXPECT_EQ(QDir(QString::fromStdString(folder)).canonicalPath(),
+              QDir(QString::fromStdString(data)).canonicalPath());
+    EXPECT_EQ(Read("data/SIK05.CSV"),
+              "\"Date\",\"Time\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n");
+    EXPECT_EQ(ContractFileName, path);
+    // The save dialog, the editor, then the item selection so that the file can be added.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], "frmManualUpdate");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ContractEditor, OtherDataTypesAndAMissingFileOrChart)
+{
+    AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
+    UseAsciiReader();
+    // No chart: nothing to edit, and the user is told.
+    FindCommand("ManualUpdate1Click")->run(*form);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    boxes.clear();
+    ASSERT_TRUE(OpenFirstItem());
+    // The item file gone: "File Not Found" and an empty grid; Cancel writes nothing.
+    DeleteFile(Item("GCJ04.CSV"));
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        EXPECT_EQ(e.OvcTable1->rowCount(), 0);
+        return int(QDialog::Rejected);
+    });
+    Trigger("ManualUpdate1");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File Not Found");
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_FALSE(FileExists(Item("GCJ04.CSV")));
+    // Another data type: both commands do nothing.
+    DataType = 1;
+    shown.clear();
+    FindCommand("ManualUpdate1Click")->run(*form);
+    FindCommand("CreateaContract1Click")->run(*form);
+    EXPECT_TRUE(shown.empty());
+}
+
+// --- The file's rows ---
+
+TEST(ContractFile, LinesBecomeRowsAndRowsBecomeLines)
+{
+    struct Case {
+        const char *name;
+        bool time;
+        std::string text;
+        std::vector<contract_file::Row> rows;
+        std::string heading;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"no time column",
+         false,
+         "20040312,1.10,1.20,1.00,1.15,100,50\n",
+         {{"20040312", " ", "1.10", "1.20", "1.00", "1.15", "100", "50"}},
+         "0",
+         "20040312,1.10,1.20,1.00,1.15,100,50\n"},
+        {"time column",
+         true,
+         "\"D\",\"T\"\r\n20040312,0930,1,2,0.5,1.5,7,8\r\n",
+         {{"20040312", "0930", "1", "2", "0.5", "1.5", "7", "8"}},
+         "\"D\",\"T\"\r\n",
+         "\"D\",\"T\"\r\n20040312,0930,1,2,0.5,1.5,7,8\n"},
+        {"an empty field shifts the rest left",
+         false,
+         "20040312,1.10,,1.00,1.15,100,50\n",
+         {{"20040312", " ", "1.10", "1.00", "1.15", "100", "50", ""}},
+         "0",
+         "20040312,1.10,1.00,1.15,100,50,\n"},
+        {"comma lines passed over, the last heading kept, blank and 0 rows dropped",
+         false,
+         "\"A\"\n,1,2\n\n0,1,2,3,4,5,6\n\"B\"\n20040312,1,2,3,4,5,6",
+         {{"", " ", "", "", "", "", "", ""},
+          {"0", " ", "1", "2", "3", "4", "5", "6"},
+          {"20040312", " ", "1", "2", "3", "4", "5", "6"}},
+         "\"B\"\n",
+         "\"B\"\n20040312,1,2,3,4,5,6\n"},
+    };
+    for (const Case &c : cases) {
+        const contract_file::Contents contents = contract_file::Parse(c.text, c.time);
+        EXPECT_EQ(contents.rows, c.rows) << c.name;
+        EXPECT_EQ(contents.heading, c.heading) << c.name;
+        EXPECT_EQ(contract_file::Compose(contents, c.time), c.written) << c.name;
+    }
+}
+
+TEST(ContractFile, RowsTheReaderCouldNotReadAreFound)
+{
+    struct Case {
+        int format;
+        bool time;
+        contract_file::Row row;
+        int cell; // -1: good
+    };
+    using R = contract_file::Row;
+    const std::vector<Case> cases = {
+        {5, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "100", "50"}, -1},
+        {5, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {5, false, R{"20040230", " ", "1.1", "1.2", "1", "1.15", "", ""}, 0},
+        {5, false, R{"2004-03-12", " ", "1.1", "1.2", "1", "1.15", "", ""}, 0},
+        {1, false, R{"040312", " ", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {2, false, R{"031204", " ", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {2, false, R{"130404", " ", "1.1", "1.2", "1", "1.15", "", ""}, 0},
+        {4, false, R{"03/12/2004", " ", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {3, false, R{"3/12/04", " ", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {4, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "", ""}, 0},
+        {6, false, R{"03122004", " ", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {5, false, R{"20040312", " ", "1.1", "", "1", "1.15", "", ""}, 3},
+        {5, false, R{"20040312", " ", "1.1", "1.2", "1", "-.5", "", ""}, -1},
+        {5, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "", "50"}, 6},
+        {5, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "1e3", ""}, 6},
+        {5, true, R{"20040312", "930", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {5, true, R{"20040312", "9:30 PM", "1.1", "1.2", "1", "1.15", "", ""}, -1},
+        {5, true, R{"20040312", "2460", "1.1", "1.2", "1", "1.15", "", ""}, 1},
+        {5, true, R{"20040312", "", "1.1", "1.2", "1", "1.15", "", ""}, 1},
+        // Rows left out of the file are not looked at.
+        {5, false, R{"0", " ", "x", "", "", "", "", ""}, -1},
+        {5, false, R{"", " ", "x", "", "", "", "", ""}, -1},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case &c = cases[k];
+        contract_file::Contents contents;
+        // A row left out before the one looked at, so that the fault names the second row.
+        contents.rows = {R{"0", " ", "", "", "", "", "", ""}, c.row};
+        const auto fault = contract_file::FindFault(contents, c.time, c.format);
+        if (c.cell < 0) {
+            EXPECT_FALSE(fault) << "case " << k << ": " << fault->message;
+            continue;
+        }
+        ASSERT_TRUE(fault) << "case " << k;
+        EXPECT_EQ(fault->row, 1) << "case " << k;
+        EXPECT_EQ(fault->cell, c.cell) << "case " << k << ": " << fault->message;
+        EXPECT_EQ(fault->message.rfind("Row 2: ", 0), 0u) << fault->message;
+    }
+}
+
+} // namespace
