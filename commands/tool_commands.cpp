@@ -3,9 +3,14 @@
 #include "chart/TMDIChild.h"
 #include "shell/command_table.h"
 #include "shell/main_form.h"
+#include "tools/TMyAL.h"
+#include "tools/TMyELLIOTTWAVE.h"
 #include "tools/TMyFIBPRICE.h"
 #include "tools/TMyFibAPP.h"
+#include "tools/dialogs/TfrmALsetup.h"
 #include "tools/tool_view.h"
+
+#include <QApplication>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -81,6 +86,47 @@ void FibonacciAlternatePriceProjection1Click(TMDIChild &chart)
                  });
 }
 
+void Elliot1Click(TMDIChild &chart)
+{
+    StartPlacing(chart, chart.ElliottWaves, "Elliott Wave Setup - Click on Beginning Point ",
+                 [](TMyELLIOTTWAVE &t) {
+                     t.Placing = true;
+                     t.PointCount = 0;
+                 });
+}
+
+void AndrewsLines1Click(TMainForm &main, TMDIChild &chart)
+{
+    if (chart.NotesOn || tools::PromptShown(chart)) {
+        QApplication::beep();
+        return;
+    }
+    if (main.SetupFlag != 0) {
+        tools::OpenAndrewsSetupDialog(chart);
+        // New colours show on every chart.
+        const auto children = main.MDIChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (auto *c = dynamic_cast<TMDIChild *>((*it)->widget())) {
+                tools::RecalculateAndrewsLines(*c);
+                c->Chart1->Repaint();
+            }
+    } else {
+        auto &list = chart.AndrewsLines;
+        list.Items.emplace_back();
+        list.Index = static_cast<int>(list.Items.size() - 1);
+        list.Items.back() = MakeKind<TMyAL>(&chart);
+        TMyAL &t = *list.Items.back();
+        tools::ShowPrompt(chart, "Andrews Lines Setup - Select first pivot ");
+        t.Pick1X = t.Pick2X = t.Pick3X = 0;
+        t.PickStep = 0;
+        chart.AndrewsPick = true;
+        tools::EnableAndrewsPickItems(false, false);
+        main.UpdateMenuItems();
+        chart.RescalePriceAxis();
+    }
+    chart.Chart1->setFocus();
+}
+
 void InstallToolCommands()
 {
     // The second item of each command, in the pop-up menu of the "Line Studies" button, joins
@@ -91,6 +137,11 @@ void InstallToolCommands()
             FibonacciPriceExtension1Click);
     Install("FibonacciAlternatePriceProjection1Click", {"FibonacciAlternatePriceProjection1"},
             {"OvcSpeedButton43"}, FibonacciAlternatePriceProjection1Click);
+    Install("Elliot1Click", {"Elliot1"}, {}, Elliot1Click);
+    InstallCommand({"AndrewsLines1Click", {"AndrewsLines1"}, {}, [](TMainForm &main) {
+                        if (TMDIChild *chart = ActiveChart(main))
+                            AndrewsLines1Click(main, *chart);
+                    }});
     // The action reaction lines have no effect; their menu items stay.
     InstallCommand({"ActionReactionLines1Click", {"ActionReactionLines1"}, {}, [](TMainForm &) {}});
 }

@@ -14,4 +14,9 @@ void InstallToolCommands();
 void FibonacciPriceindevelopment1Click(TMDIChild &chart);
 void FibonacciPriceExtension1Click(TMDIChild &chart);
 void FibonacciAlternatePriceProjection1Click(TMDIChild &chart);
+void Elliot1Click(TMDIChild &chart);
+// Refused with a beep in note mode or while a prompt shows; with the main window's SetupFlag
+// it opens the pitchfork dialog and computes every pitchfork of every chart again, else it
+// starts the pick of a new pitchfork.
+void AndrewsLines1Click(TMainForm &main, TMDIChild &chart);
 } // namespace commands

@@ -1,24 +1,54 @@
 #pragma once
 // Andrews median lines (a pitchfork): a median line from pivot C through the middle of A and B,
-// two parallels through A and B, and optional warning lines beyond them.
-//
-// Only the stored state lives here for now; the five line series and the drag tool the
-// pitchfork draws with come with its drawing code.
+// two parallels through A and B, and optional warning lines beyond them. The lines are five
+// line series of the chart, filled by Calculate and drawn, clipped and clicked with the bars.
+#include "charting/Charting.h"
 #include "core/datetime.h"
 #include "tools/tool_fields.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TCustomIniFile;
 class TMDIChild;
+struct ChartMouse;
 
 class TMyAL
 {
   public:
+    // Makes the five series and the drag tool on the owner's chart (none without an owner).
     explicit TMyAL(TMDIChild *owner);
+    ~TMyAL();
+    TMyAL(const TMyAL &) = delete;
+    TMyAL &operator=(const TMyAL &) = delete;
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // Fills the five series from the pivots and options; only appends, so Clear comes first
+    // whenever the series may hold points.
+    void Calculate();
+    void Clear();
+    // Takes the lines off the screen at once (drawing and clicks) while the object itself
+    // waits to be freed after the event that removed it.
+    void Hide();
+    // The click of a median or parallel line.
+    void SeriesClick(charting::TChartSeries *Sender, int ValueIndex, charting::TMouseButton Button,
+                     charting::TShiftState Shift, int X, int Y);
+    // The drag tool moved a point.
+    void DragPoint(charting::TDragPointTool *Sender, int Index);
+    // Whether `s` is one of the three clickable lines.
+    bool Owns(const charting::TChartSeries *s) const
+    {
+        return s && (s == Median.get() || s == LateParallel.get() || s == EarlyParallel.get());
+    }
+    // The drag tool is armed on one of the lines.
+    bool Armed() const { return DragTool && DragTool->Active(); }
+    // Disarms the drag tool and hides the handles of its line.
+    void Disarm();
+    // Pivots C, B and A from the pick pixels (1, 2 and 3): dates of the bar under each pixel
+    // (half a bar on, unless intraday) and the prices under them.
+    void PivotsFromPicks();
 
     // The stored fields, in the order of their keys. The pivots are stored as "%g" text.
     template <class Self, class F> static void Fields(Self &t, F &f)
@@ -46,6 +76,12 @@ class TMyAL
     std::int32_t WarningColor = 255;
     TMDIChild *Owner = nullptr; // not owned
     std::int32_t BarA = 0, BarB = 0, BarC = 0;
+    std::unique_ptr<charting::TLineSeries> LateParallel;
+    std::unique_ptr<charting::TLineSeries> Median;
+    std::unique_ptr<charting::TLineSeries> EarlyParallel;
+    std::unique_ptr<charting::TLineSeries> HighWarnings;
+    std::unique_ptr<charting::TLineSeries> LowWarnings;
+    std::unique_ptr<charting::TDragPointTool> DragTool;
     std::int32_t Pick3X = 0, Pick2X = 0, Pick1X = 0;
     std::int32_t Pick3Y = 0, Pick2Y = 0, Pick1Y = 0;
     std::int32_t PickStep = 0;
@@ -62,3 +98,19 @@ class TMyAL
     std::int32_t WidthHL = 1;
     std::int32_t WidthWarn = 1;
 };
+
+namespace tools
+{
+// The pitchfork row's share of the chart's mouse handling: picking the three pivots of a new
+// pitchfork (presses, the rubber band while moving, the release after the third pivot) and
+// the end of a drag of an armed line at the release. True when the event was taken.
+bool AndrewsMouse(TMDIChild &chart, const ChartMouse &m);
+// Every pitchfork of the chart computed again.
+void RecalculateAndrewsLines(TMDIChild &chart);
+// Takes the chart's current pitchfork out of its slot (the slot stays, empty) and frees it
+// once the event being handled has returned: the removal may come from the click of one of
+// its own lines.
+void RemoveCurrentAndrewsLines(TMDIChild &chart);
+// The main window's menu items that a pitchfork pick disables, enabled again.
+void EnableAndrewsPickItems(bool enabled, bool withRetracement);
+} // namespace tools

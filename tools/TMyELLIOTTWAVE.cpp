@@ -1,6 +1,13 @@
 #include "TMyELLIOTTWAVE.h"
 
+#include "chart/TMDIChild.h"
+#include "chart/interaction.h"
 #include "shell/tool_settings.h"
+#include "tools/tool_view.h"
+
+#include <string>
+
+using namespace charting;
 
 TMyELLIOTTWAVE::TMyELLIOTTWAVE(TMDIChild *owner)
     : Owner(owner), Color(CurrentDrawingToolSettings().ElliottWaveColor)
@@ -12,4 +19,102 @@ void TMyELLIOTTWAVE::Read(TCustomIniFile &ini, const std::string &section)
     tool_fields::Read(*this, ini, section);
     // A stored wave is complete; its unset points lie at date 0 and price 0.
     PointCount = 6;
+    Placing = false;
+}
+
+void TMyELLIOTTWAVE::Draw()
+{
+    Draw(tools::ToolView(*Owner));
+}
+
+void TMyELLIOTTWAVE::Draw(const tools::ToolView &view)
+{
+    TChartCanvas &c = view.Canvas();
+    view.Begin(Color);
+    c.Pen.Width = 2;
+    c.Font.Size = 12;
+    const int h = c.TextHeight("5");
+    const int points = PointCount < 6 ? PointCount : 6;
+    for (int i = 1; i <= 5 && points >= i; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const int x0 = view.XExact(X[k - 1]), y0 = view.Y(Y[k - 1]);
+        const int x1 = view.XExact(X[k]), y1 = view.Y(Y[k]);
+        c.MoveTo(x0, y0);
+        c.LineTo(x1, y1);
+        // A rising wave carries its number above its end, a level or falling one below.
+        if (PointCount >= 6)
+            c.TextOut(x1, Y[k] > Y[k - 1] ? y1 - h : y1, std::to_string(i));
+    }
+    c.Font.Size = 8;
+    view.End();
+    Owner->Chart1->Zoom->Allow = true;
+}
+
+bool TMyELLIOTTWAVE::HitTest(TMDIChild &chart, int x, int y)
+{
+    return HitTest(tools::ToolView(chart), x, y);
+}
+
+bool TMyELLIOTTWAVE::HitTest(const tools::ToolView &view, int x, int y)
+{
+    for (int i = 1; i <= 5 && PointCount >= i; ++i)
+        for (size_t k : {static_cast<size_t>(i - 1), static_cast<size_t>(i)})
+            if (view.InBand(x, y, view.XExact(X[k]), view.Y(Y[k])))
+                return true;
+    return false;
+}
+
+bool TMyELLIOTTWAVE::Press(int x, int y)
+{
+    if (!Placing || PointCount >= 6)
+        return false;
+    const tools::ToolView view(*Owner);
+    tools::HoldZoom(*Owner);
+    const TDateTime date = view.DateAt(x);
+    const double price = view.PriceAt(y);
+    if (PointCount == 0) {
+        X[0] = date;
+        Y[0] = price;
+    }
+    ++PointCount;
+    X[static_cast<size_t>(PointCount)] = date;
+    Y[static_cast<size_t>(PointCount)] = price;
+    if (PointCount < 6)
+        tools::ShowPrompt(*Owner, "Elliott Wave Setup - Click on Point " +
+                                      std::to_string(PointCount) + " ");
+    return true;
+}
+
+bool TMyELLIOTTWAVE::Follow(int x, int y)
+{
+    if (!Placing)
+        return false;
+    // Before the first press nothing follows, but the move still ends here.
+    if (PointCount < 1 || PointCount >= 6)
+        return true;
+    const tools::ToolView view(*Owner);
+    Owner->Chart1->Zoom->SetActive(false);
+    TChartCanvas &c = view.Canvas();
+    c.Pen.Mode = pmXor;
+    Draw(view);
+    X[static_cast<size_t>(PointCount)] = view.DateAt(x);
+    Y[static_cast<size_t>(PointCount)] = view.PriceAt(y);
+    c.Pen.Mode = pmXor;
+    Draw(view);
+    c.Pen.Mode = pmCopy;
+    return true;
+}
+
+bool TMyELLIOTTWAVE::Release(int, int)
+{
+    if (!Placing)
+        return false;
+    if (PointCount < 6)
+        return true;
+    tools::HidePrompt(*Owner);
+    Placing = false;
+    tools::ReleaseZoom(*Owner);
+    chart::RefreshMainMenus(*Owner);
+    Owner->Chart1->Repaint();
+    return true;
 }

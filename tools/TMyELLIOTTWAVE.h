@@ -9,6 +9,10 @@
 
 class TCustomIniFile;
 class TMDIChild;
+namespace tools
+{
+class ToolView;
+}
 
 class TMyELLIOTTWAVE
 {
@@ -16,6 +20,22 @@ class TMyELLIOTTWAVE
     explicit TMyELLIOTTWAVE(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // Draws the segments of the points placed and, once all are placed, the wave numbers, on
+    // the chart's canvas with the pen mode in force.
+    void Draw();
+    void Draw(const tools::ToolView &view);
+    // True when (x, y) lies in the band of a placed point: from the point to the right edge,
+    // 4 pixels above and below it.
+    bool HitTest(TMDIChild &chart, int x, int y);
+    bool HitTest(const tools::ToolView &view, int x, int y);
+
+    // Placement, while Placing: a left press fixes the point that followed the mouse and
+    // starts the next one, a move drags the newest point, the release after the sixth press
+    // completes the wave. Each returns true when it took the event.
+    bool Press(int x, int y);
+    bool Follow(int x, int y);
+    bool Release(int x, int y);
 
     // The stored fields, in the order of their keys: points 0 to 5 (the seventh slot only
     // follows the mouse after the last click).

@@ -9,6 +9,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "shell/tool_settings.h"
+#include "tools/dialogs/TfrmElliottWaveSetup.h"
 #include "tools/dialogs/level_table_dialog.h"
 #include "tools/tool_view.h"
 
@@ -157,8 +158,15 @@ void InstallToolKinds()
     AddDrawing<TMyFIBPRICEext, &ToolState::FibPriceExts>(priceExts, false);
     priceExts.setup = OpenLevelTableDialog<TfrmFibPriceExtSetup>;
     InstallToolKind(std::move(priceExts));
-    InstallToolKind(PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
-        "ElliottWaves", "ELLIOTTWAVECount", "%s ElliottWave%02d"));
+    ToolKind waves = PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
+        "ElliottWaves", "ELLIOTTWAVECount", "%s ElliottWave%02d");
+    AddDrawing<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(waves, true);
+    waves.hitsSlot = [](TMDIChild &c, size_t slot, int x, int y) {
+        TMyELLIOTTWAVE *wave = c.ElliottWaves[slot];
+        return wave && wave->HitTest(c, x, y);
+    };
+    waves.setup = OpenElliottWaveDialog;
+    InstallToolKind(std::move(waves));
     ToolKind apps =
         PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d");
     AddDrawing<TMyFibAPP, &ToolState::FibAPPs>(apps, true);
@@ -171,6 +179,12 @@ void InstallToolKinds()
     ToolKind andrews = PlainKind<TMyAL, &ToolState::AndrewsLines>("AndrewsLines",
                                                                   "ANDREWSLINESCOUNT", "%s AL%02d");
     andrews.order = kind_order::AndrewsLines;
+    andrews.clear = [](TMDIChild &c) {
+        c.AndrewsLines.Clear();
+        c.AndrewsRemoved.clear();
+    };
+    andrews.calculate = RecalculateAndrewsLines;
+    andrews.place = AndrewsMouse;
     InstallToolKind(std::move(andrews));
 }
 

@@ -5,6 +5,8 @@
 #include "chart/kind_ptr.h"
 #include "tools/bar_date_index.h"
 
+#include <vector>
+
 class TMyAL;
 class TMyELLIOTTWAVE;
 class TMyFIBPRICE;
@@ -28,7 +30,10 @@ struct ToolState {
     ToolList<TMyAL> AndrewsLines;
     bool AndrewsPick = false;    // a pitchfork is being placed
     bool AndrewsDragged = false; // a pitchfork point was dragged
-    bool AndrewsClicked = false; // a pitchfork line was clicked
+    // The release of the click that armed a pitchfork's drag tool has come.
+    bool AndrewsClickReleased = false;
+    // Pitchforks removed while an event of their own lines ran, freed when it has returned.
+    std::vector<KindPtr<TMyAL>> AndrewsRemoved;
     // The bar dates as the tools look them up while they draw and hit-test.
     tools::BarDateIndex ToolBarDates;
 };
