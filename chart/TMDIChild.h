@@ -15,6 +15,7 @@
 //   chart/close.cpp       FormClose
 //   chart/commodity.cpp   the commodity and industry-group tables
 //   chart/notes.cpp       AddNote, DeleteNote1Click
+//   chart/printing.cpp    PrintActiveChart, PrintAllPages
 //   chart/recalc.cpp      recalculation, bar loading, titles, date/bar conversions, periods
 //   chart/save.cpp        FormCloseQuery
 //   chart/view.cpp        drawing, axes, scrolling, keys, mouse, activation
@@ -209,7 +210,7 @@ class TMDIChild : public QWidget,
     // The chart, filling the client area above the scroll bar. Prices on the right axis, dates
     // on the bottom axis, the left axis hidden (0 to 1000, for the DDS year-thirds band).
     charting::TChart *Chart1 = nullptr;
-    // (The printer set-up dialog comes with printing.)
+    // (The printer set-up dialog is made by each print command, over the program's printer.)
     charting::TPointSeries *LNGseries = nullptr; // long-term turning points
     QMenu *MyPopUpMenu = nullptr;                // turning-point menu
     TMenuItem *PointUp1 = nullptr;

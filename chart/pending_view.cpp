@@ -7,8 +7,6 @@ using namespace charting;
 
 // View and interaction.
 void TMDIChild::ReanchorTrendLines() {}
-void TMDIChild::PrintAllPages() {}
-void TMDIChild::PrintActiveChart() {}
 void TMDIChild::ChartTool1NewLine(TDrawLineTool *) {}
 void TMDIChild::ChartTool1DraggedLine(TDrawLineTool *) {}
 void TMDIChild::AndrewsLinesMove(TDragPointTool *, int) {}

@@ -5,6 +5,7 @@
 #include "display_options.h"
 #include "menu_state.h"
 #include "pane_study_commands.h"
+#include "period_commands.h"
 #include "rotation_download.h"
 #include "stop_study_commands.h"
 #include "study_commands.h"
@@ -40,6 +41,7 @@ void InstallCommands()
     InstallSystemCommands();
     InstallChartCommands();
     InstallUtilityDialogs();
+    InstallPeriodCommands();
 }
 
 } // namespace commands

@@ -520,7 +520,12 @@ void TMainForm::Dispatch(TMessage &message)
     }
 }
 
-void TMainForm::OnChartReZoom() {}
+void TMainForm::OnChartReZoom()
+{
+    // The re-zoom works on chart windows, which the commands know.
+    if (const CommandBinding *c = FindCommand("OnChartReZoom"))
+        c->run(*this);
+}
 
 void TMainForm::ApplicationEvents1Exception(const std::exception &e)
 {

@@ -354,12 +354,24 @@ void TChartCanvas::Polyline(const std::vector<TPoint> &points)
     penPos_ = points.back();
 }
 
+QFont TChartCanvas::DrawFont() const
+{
+    return chart_ ? chart_->PaintFont(Font) : Font.ToQFont();
+}
+
+QPaintDevice *TChartCanvas::MeasureDevice() const
+{
+    if (painter_ && painter_->device())
+        return painter_->device();
+    return chart_ ? chart_->MeasureDevice() : nullptr;
+}
+
 void TChartCanvas::TextOut(int x, int y, const std::string &text)
 {
     if (text.empty() || Font.Color == clNone)
         return;
-    const QFont f = Font.ToQFont();
-    const QFontMetrics fm(f);
+    const QFont f = DrawFont();
+    const QFontMetrics fm(f, MeasureDevice());
     const QString s = ToQString(text);
     QRect b(x, y, fm.horizontalAdvance(s) + 2, fm.height() + 1);
     Draw(
@@ -374,12 +386,12 @@ void TChartCanvas::TextOut(int x, int y, const std::string &text)
 
 int TChartCanvas::TextWidth(const std::string &text) const
 {
-    return QFontMetrics(Font.ToQFont()).horizontalAdvance(ToQString(text));
+    return QFontMetrics(DrawFont(), MeasureDevice()).horizontalAdvance(ToQString(text));
 }
 
 int TChartCanvas::TextHeight(const std::string &) const
 {
-    return QFontMetrics(Font.ToQFont()).height();
+    return QFontMetrics(DrawFont(), MeasureDevice()).height();
 }
 
 void TChartCanvas::ClipRectangle(const TRect &r)

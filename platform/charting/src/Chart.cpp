@@ -41,9 +41,9 @@ TMouseButton ButtonOf(Qt::MouseButton b)
     }
 }
 
-int LineHeight(const TChartFont &f)
+int LineHeight(const QFont &f, QPaintDevice *device)
 {
-    return QFontMetrics(f.ToQFont()).height();
+    return QFontMetrics(f, device).height();
 }
 
 } // namespace
@@ -410,6 +410,7 @@ void TChart::AutoRange(TChartAxis *axis, double &min, double &max) const
 void TChart::DoLayout(const QRect &r) const
 {
     layoutDirty_ = false;
+    QPaintDevice *dev = MeasureDevice();
     // Automatic ranges: horizontal axes first, the vertical ones look at the bottom window.
     for (auto *a : Axes()) {
         if (!a->Horizontal())
@@ -440,20 +441,20 @@ void TChart::DoLayout(const QRect &r) const
         if (!t.empty())
             ++titleLines;
     if (Title.Visible && titleLines > 0)
-        top += titleLines * LineHeight(Title.Font) + 4;
+        top += titleLines * LineHeight(PaintFont(Title.Font), dev) + 4;
 
     auto drawn = [&](const TChartAxis *a) {
         return a->Visible() && (a == BottomAxis || UsedBy(series_, a));
     };
     auto labelWidth = [&](const TChartAxis *a) {
-        const QFontMetrics fm(a->LabelsFont.ToQFont());
+        const QFontMetrics fm(PaintFont(a->LabelsFont), dev);
         const double mn = a->Minimum(), mx = a->Maximum();
         int w = std::max(fm.horizontalAdvance(ToQString(FormatFloat(a->ValueFormat(), mn))),
                          fm.horizontalAdvance(ToQString(FormatFloat(a->ValueFormat(), mx))));
         w = std::max(w, fm.horizontalAdvance(QStringLiteral("000")));
         int size = kTick + 3 + w + 2;
         if (!a->Title.Caption.empty())
-            size += LineHeight(a->Title.Font) + 2;
+            size += LineHeight(PaintFont(a->Title.Font), dev) + 2;
         return size;
     };
     int leftRes = 0, rightRes = 0;
@@ -468,13 +469,13 @@ void TChart::DoLayout(const QRect &r) const
     }
     int bottomRes = 0;
     if (drawn(BottomAxis)) {
-        bottomRes = kTick + 1 + LineHeight(BottomAxis->LabelsFont);
+        bottomRes = kTick + 1 + LineHeight(PaintFont(BottomAxis->LabelsFont), dev);
         if (!BottomAxis->Title.Caption.empty())
-            bottomRes += LineHeight(BottomAxis->Title.Font) + 2;
+            bottomRes += LineHeight(PaintFont(BottomAxis->Title.Font), dev) + 2;
     }
     int topRes = 0;
     if (drawn(TopAxis))
-        topRes = kTick + 1 + LineHeight(TopAxis->LabelsFont);
+        topRes = kTick + 1 + LineHeight(PaintFont(TopAxis->LabelsFont), dev);
 
     TRect cr;
     cr.Left = r.left() + ml + leftRes;
@@ -544,6 +545,21 @@ void TChart::paintEvent(QPaintEvent *e)
                  QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
 }
 
+QFont TChart::PaintFont(const TChartFont &f) const
+{
+    QFont q = f.ToQFont();
+    if (fontScale_ != 1)
+        q.setPointSizeF(q.pointSizeF() * fontScale_);
+    return q;
+}
+
+QPaintDevice *TChart::MeasureDevice() const
+{
+    if (paintDevice_)
+        return paintDevice_;
+    return const_cast<TChart *>(this);
+}
+
 void TChart::PaintTo(QPaintDevice *device, const QRect &rect)
 {
     QPainter p(device);
@@ -562,6 +578,11 @@ void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
 {
     painting_ = true;
     paintRect_ = r;
+    paintDevice_ = p.device();
+    // Texts keep their point size on the device whatever the painter's scale: a chart painted
+    // in 800 by 600 units stretched onto a page prints its labels at their own size.
+    const double scale = std::abs(p.combinedTransform().m22());
+    fontScale_ = scale > 0 && std::isfinite(scale) ? 1 / scale : 1;
     DoLayout(r);
     Canvas->BeginPaint(&p);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -588,6 +609,8 @@ void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
     if (overlay)
         DrawOverlay();
     Canvas->EndPaint();
+    paintDevice_ = nullptr;
+    fontScale_ = 1;
     painting_ = false;
 }
 
@@ -677,9 +700,10 @@ void TChart::DrawAxis(TChartAxis *axis)
             p->setCompositionMode(QPainter::CompositionMode_SourceOver);
             p->translate(x, yc + w / 2);
             p->rotate(-90);
-            p->setFont(axis->Title.Font.ToQFont());
+            p->setFont(PaintFont(axis->Title.Font));
             p->setPen(ToQColor(axis->Title.Font.Color));
-            p->drawText(0, QFontMetrics(axis->Title.Font.ToQFont()).ascent(), ToQString(cap));
+            p->drawText(0, QFontMetrics(PaintFont(axis->Title.Font), MeasureDevice()).ascent(),
+                        ToQString(cap));
             p->restore();
         }
     }

@@ -5,6 +5,7 @@
 
 #include "charting/Types.h"
 
+#include <QFont>
 #include <QRect>
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 class QPainter;
+class QPaintDevice;
 class QLine;
 
 namespace charting
@@ -41,7 +43,8 @@ class TChartCanvas
     void FillRect(const TRect &r); // brush only
     void Polygon(const std::vector<TPoint> &points);
     void Polyline(const std::vector<TPoint> &points);
-    // Text in the canvas font with its top-left corner at (x, y); the background stays.
+    // Text in the canvas font with its top-left corner at (x, y); the background stays. Texts
+    // are measured at the resolution of the device being drawn on.
     void TextOut(int x, int y, const std::string &text);
     int TextWidth(const std::string &text) const;
     int TextHeight(const std::string &text) const;
@@ -60,6 +63,8 @@ class TChartCanvas
     QPainter *Painter() const { return painter_; }
 
   private:
+    QPaintDevice *MeasureDevice() const;
+    QFont DrawFont() const;
     void Draw(const QRect &bounds, const std::function<void(QPainter &)> &op, bool usePen,
               bool useBrush, const QLine *line = nullptr);
     void Apply(QPainter &p, bool usePen, bool useBrush) const;

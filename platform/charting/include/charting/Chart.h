@@ -101,9 +101,15 @@ class TChart : public QWidget
     void SetAutoRepaint(bool a) { autoRepaint_ = a; }
     void Invalidate();
     void Repaint();
-    // Paints the whole chart onto any device (image, printer, metafile) in rect.
+    // Paints the whole chart onto any device (image, printer, metafile) in rect, in the
+    // device's own pixels: every text is measured at the device's resolution, so a label keeps
+    // its point size on a printer as on the screen.
     void PaintTo(QPaintDevice *device, const QRect &rect);
     void PaintTo(QPainter &painter, const QRect &rect);
+    // The device texts are measured on: the one being painted, else the widget (the screen).
+    QPaintDevice *MeasureDevice() const;
+    // A chart font as the running paint draws it.
+    QFont PaintFont(const TChartFont &f) const;
     // The plotting rectangle of the last paint (or of the current size before any paint).
     TRect ChartRect() const;
 
@@ -255,6 +261,8 @@ class TChart : public QWidget
     mutable TRect chartRect_;
     mutable LayoutInputs layoutInputs_;
     QRect paintRect_;
+    QPaintDevice *paintDevice_ = nullptr;
+    double fontScale_ = 1;
 
     int maxPointsPerPage_ = 0;
     bool scaleLastPage_ = true;

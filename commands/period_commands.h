@@ -1,0 +1,14 @@
+#pragma once
+// The period commands of the main window (daily to yearly: the chart in front closed and its
+// item opened again in the new period; the live source changes it in place), printing the
+// chart in front (its page or all its pages), and the double click's re-zoom.
+#include <string>
+
+class TMDIChild;
+
+namespace commands
+{
+void InstallPeriodCommands();
+// A chart's period code: "~I" (without the minutes), "~W", "~M", "~Q", "~Y", or "" for daily.
+std::string PeriodCode(const TMDIChild &c);
+} // namespace commands

@@ -1,0 +1,330 @@
+// The period commands, printing and the re-zoom through the main window's own menu actions,
+// buttons and keys; printouts go to PDF files read back by an outside PDF reader.
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/printing.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/main_window_fixture.h"
+#include "ui/menu.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace charting;
+
+namespace
+{
+using fixture::Line;
+
+struct PeriodCommands : fixture::MainWindowTest {
+    PeriodCommands()
+    {
+        barCount = 300;
+        chartSize = {900, 500};
+        soleComboItem = true;
+    }
+    TMDIChild *Front()
+    {
+        QMdiSubWindow *sub = form->MdiArea->activeSubWindow();
+        return sub ? qobject_cast<TMDIChild *>(sub->widget()) : nullptr;
+    }
+    // The next printer set-up dialog is confirmed with output to this PDF file.
+    void PrintTo(const std::string &pdf)
+    {
+        dialogs.push_back([pdf](QDialog &d) {
+            auto *dialog = qobject_cast<QPrintDialog *>(&d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+            // Portrait chosen in the dialog still prints landscape.
+            dialog->printer()->setPageOrientation(QPageLayout::Portrait);
+            return int(QDialog::Accepted);
+        });
+    }
+    static std::string Run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(30000))
+            return {};
+        return p.readAllStandardOutput().toStdString();
+    }
+    static int PageCount(const std::string &pdf)
+    {
+        const std::string info = Run("pdfinfo", {QString::fromStdString(pdf)});
+        QRegularExpressionMatch m =
+            QRegularExpression(R"(Pages:\s+(\d+))").match(QString::fromStdString(info));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    static std::string PageText(const std::string &pdf, int page)
+    {
+        return Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page),
+                                 QString::fromStdString(pdf), "-"});
+    }
+    struct Word {
+        double xMin, yMin, xMax, yMax;
+        std::string text;
+    };
+    // The words of one page with their boxes, in points.
+    static std::vector<Word> PageWords(const std::string &pdf, int page)
+    {
+        const std::string html =
+            Run("pdftotext", {"-bbox", "-f", QString::number(page), "-l", QString::number(page),
+                              QString::fromStdString(pdf), "-"});
+        std::vector<Word> words;
+        QRegularExpression re(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        auto it = re.globalMatch(QString::fromStdString(html));
+        while (it.hasNext()) {
+            auto m = it.next();
+            words.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble(),
+                             m.captured(5).toStdString()});
+        }
+        return words;
+    }
+    std::string Pdf(const char *name) { return dir.filePath(name).toStdString(); }
+};
+
+// --- Period commands ---
+
+TEST_F(PeriodCommands, EveryPeriodCommandReopensTheChartInThatPeriodAndStoresIt)
+{
+    struct Case {
+        const char *item, *button, *suffix, *flag;
+    } cases[] = {
+        {"Weekly1", "OvcSpeedButton8", "~W", "Weekly"},
+        {"Monthly1", "OvcSpeedButton9", "~M", "Monthly"},
+        {"Quarterly1", "OvcSpeedButton10", "~Q", "Quarterly"},
+        {"Yearly1", "OvcSpeedButton11", "~Y", "Yearly"},
+        {"Daily1", "OvcSpeedButton7", "", "Daily"},
+    };
+    const std::string line = Line("Test Item", "TST");
+    ASSERT_TRUE(Open(line));
+    for (bool byButton : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.item) + (byButton ? " button" : " menu"));
+            TMDIChild *before = Front();
+            ASSERT_TRUE(before);
+            const std::string periodFree = before->ChartFilePath(before->SymbolFile, "");
+            if (byButton)
+                form->Button(c.button)->Click();
+            else
+                Trigger(c.item);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(form->MDIChildCount(), 1);
+            TMDIChild *after = Front();
+            ASSERT_TRUE(after);
+            EXPECT_EQ(after->PeriodSuffix, c.suffix);
+            for (const char *flag : {"Daily", "Weekly", "Monthly", "Quarterly", "Yearly"}) {
+                const bool on = std::string(flag) == c.flag;
+                EXPECT_EQ(on, flag == std::string("Daily")       ? after->Daily
+                              : flag == std::string("Weekly")    ? after->Weekly
+                              : flag == std::string("Monthly")   ? after->Monthly
+                              : flag == std::string("Quarterly") ? after->Quarterly
+                                                                 : after->Yearly)
+                    << flag;
+                // The closed chart wrote the new period into its period-free file.
+                TIniFile ini(periodFree);
+                EXPECT_EQ(ini.ReadBool(after->IniSection, flag, !on), on) << flag;
+            }
+            EXPECT_EQ(form->PendingPeriod, "");
+        }
+    }
+    // Closing the chart writes the file of its own period under its section.
+    TMDIChild *last = Front();
+    const std::string weekly = last->ChartFilePath(last->SymbolFile, "~W");
+    ASSERT_TRUE(FileExists(weekly));
+    TIniFile ini(weekly);
+    EXPECT_TRUE(ini.SectionExists(last->IniSection));
+}
+
+TEST_F(PeriodCommands, KeypadPlusAndMinusStepThroughDailyWeeklyMonthly)
+{
+    ASSERT_TRUE(Open(Line("Test Item", "TST")));
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct Step {
+        Qt::Key key;
+        const char *suffix;
+    } steps[] = {{Qt::Key_Plus, "~W"},  {Qt::Key_Plus, "~M"},  {Qt::Key_Plus, ""},
+                 {Qt::Key_Minus, "~M"}, {Qt::Key_Minus, "~W"}, {Qt::Key_Minus, ""}};
+    for (const Step &s : steps) {
+        TMDIChild *c = Front();
+        ASSERT_TRUE(c);
+        c->Chart1->setFocus();
+        QTest::keyClick(c->Chart1, s.key, Qt::KeypadModifier);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(Front());
+        EXPECT_EQ(Front()->PeriodSuffix, s.suffix);
+    }
+}
+
+TEST_F(PeriodCommands, LiveSourceHasNoQuarterlyOrYearlyBars)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    DataType = 12;
+    Trigger("Quarterly1");
+    Trigger("Yearly1");
+    DataType = 1;
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "Quarterly Data not available from eSignal");
+    EXPECT_EQ(boxes[1].text, "Yearly Data not available from eSignal");
+    EXPECT_EQ(boxes[0].caption, "WARNING");
+    EXPECT_EQ(Front(), c);
+    EXPECT_FALSE(c->Quarterly || c->Yearly);
+}
+
+TEST_F(PeriodCommands, AChartThatRefusesToCloseKeepsItsPeriod)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    SetKeyOverrideForTesting(HeldKey::Escape, true);
+    Trigger("Weekly1");
+    SetKeyOverrideForTesting(HeldKey::Escape, false);
+    ASSERT_EQ(form->MDIChildCount(), 1);
+    ASSERT_EQ(Front(), c);
+    EXPECT_TRUE(c->Daily);
+    EXPECT_FALSE(c->Weekly);
+    EXPECT_FALSE(form->PeriodChange);
+    EXPECT_EQ(form->PendingPeriod, "");
+}
+
+// --- Re-zoom ---
+
+TEST_F(PeriodCommands, DoubleClickEndsTheChartAtTheBarUnderTheMouse)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    const int x = c->Chart1->BottomAxis->CalcXPosValue(250);
+    const int y = c->Chart1->ChartRect().Top + 40;
+    QTest::mouseMove(c->Chart1, QPoint(x, y));
+    const int bar = static_cast<int>(c->Bars->XScreenToValue(x) + 0.5);
+    const std::string label = c->Bars->XLabel(bar);
+    QTest::mouseDClick(c->Chart1, Qt::LeftButton, {}, QPoint(x, y));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GT(c->CutDate, 0);
+    // The last real bar is the double-clicked one.
+    int lastReal = c->Bars->Count() - 1;
+    while (lastReal > 0 && !(c->Bars->CloseValues[lastReal] > 0))
+        --lastReal;
+    EXPECT_EQ(c->Bars->XLabel(lastReal), label);
+    EXPECT_TRUE(c->Chart1->Zoom->Allow);
+}
+
+// --- Printing ---
+
+TEST_F(PeriodCommands, PrintPutsTheVisibleChartOnOneLandscapePageWithItsTitleAndLabels)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    const double min0 = c->Chart1->BottomAxis->Minimum(), max0 = c->Chart1->BottomAxis->Maximum();
+    c->Chart1->BackWall.Color = clBlack;
+    const std::string pdf = Pdf("one.pdf");
+    PrintTo(pdf);
+    Trigger("FileCloseItem");
+    ASSERT_EQ(shown, std::vector<std::string>{"PrinterSetupDialog1"});
+    ASSERT_EQ(PageCount(pdf), 1);
+    const std::string text = PageText(pdf, 1);
+    EXPECT_NE(text.find("DAILY Bars"), std::string::npos) << text;
+    // The price labels of the right axis.
+    EXPECT_TRUE(QRegularExpression(R"(\b1[01]\d\b)").match(QString::fromStdString(text)).hasMatch())
+        << text;
+
+    // Landscape whatever the dialog said, and labels at their point size on the page.
+    const std::string info = Run("pdfinfo", {QString::fromStdString(pdf)});
+    QRegularExpressionMatch size = QRegularExpression(R"(Page size:\s+([\d.]+) x ([\d.]+))")
+                                       .match(QString::fromStdString(info));
+    ASSERT_TRUE(size.hasMatch()) << info;
+    const double pageW = size.captured(1).toDouble(), pageH = size.captured(2).toDouble();
+    EXPECT_GT(pageW, pageH);
+    const std::vector<Word> words = PageWords(pdf, 1);
+    ASSERT_FALSE(words.empty());
+    for (const Word &w : words) {
+        SCOPED_TRACE(w.text);
+        const double h = w.yMax - w.yMin;
+        EXPECT_GT(h, 5.0);
+        EXPECT_LT(h, 20.0);
+        EXPECT_GE(w.xMin, pageW * 0.05 - 1);
+        EXPECT_LE(w.xMax, pageW + 1);
+        EXPECT_GE(w.yMin, pageH * 0.05 - 1);
+        EXPECT_LE(w.yMax, pageH * 0.95 + 1);
+    }
+    // Labels of one row do not run into each other.
+    for (size_t i = 0; i < words.size(); ++i)
+        for (size_t j = i + 1; j < words.size(); ++j) {
+            const Word &a = words[i], &b = words[j];
+            const bool sameRow = std::abs(a.yMin - b.yMin) < 1;
+            if (sameRow) {
+                EXPECT_TRUE(a.xMax <= b.xMin + 0.5 || b.xMax <= a.xMin + 0.5)
+                    << a.text << " / " << b.text;
+            }
+        }
+
+    // The screen chart is as it was: same window, own colours.
+    EXPECT_EQ(c->Chart1->BottomAxis->Minimum(), min0);
+    EXPECT_EQ(c->Chart1->BottomAxis->Maximum(), max0);
+    EXPECT_EQ(c->Chart1->BackWall.Color, clBlack);
+    EXPECT_EQ(c->Bars->Pen.Color, clWhite);
+    EXPECT_EQ(c->Bars->CandleWidth, 4);
+    EXPECT_FALSE(chart::PrintBusy());
+}
+
+TEST_F(PeriodCommands, PrintAllPagesPrintsWholePagesMostRecentFirstAndShowsTheLastPage)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    const int mpp = c->Chart1->MaxPointsPerPage();
+    const int count = c->Bars->Count();
+    ASSERT_GT(mpp, 0);
+    c->Chart1->BottomAxis->SetMinMax(0, mpp); // another page shown before
+    const std::string pdf = Pdf("all.pdf");
+    PrintTo(pdf);
+    Trigger("PrintallPages1");
+    EXPECT_EQ(PageCount(pdf), std::max(1, count / mpp));
+    EXPECT_EQ(c->Chart1->BottomAxis->Minimum(), count - mpp);
+    EXPECT_EQ(c->Chart1->BottomAxis->Maximum(), count);
+    // The first sheet has dates of the latest year of the bars on its axis, the last sheet
+    // none (the title names the last bar's date on every sheet).
+    auto count2005 = [](const std::string &text) {
+        int n = 0;
+        for (size_t at = text.find("/2005"); at != std::string::npos;
+             at = text.find("/2005", at + 1))
+            ++n;
+        return n;
+    };
+    const std::string first = PageText(pdf, 1), last = PageText(pdf, count / mpp);
+    EXPECT_GT(count2005(first), 1) << first;
+    EXPECT_EQ(count2005(last), 1) << last;
+}
+
+TEST_F(PeriodCommands, CancelledSetupPrintsNothingAndBusyPrintingIgnoresCommands)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    Trigger("FileCloseItem"); // no answer: the dialog is cancelled
+    Trigger("PrintallPages1");
+    EXPECT_EQ(shown.size(), 2u);
+    chart::PrintBusy() = true;
+    Trigger("FileCloseItem");
+    Trigger("PrintallPages1");
+    chart::PrintBusy() = false;
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+} // namespace
