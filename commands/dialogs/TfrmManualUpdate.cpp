@@ -166,7 +166,8 @@ void TfrmManualUpdate::FormShow()
     }
     setWindowTitle(ToQString("Manual Data Update for " + filePath_));
     std::string text;
-    if (filePath_.empty() || !ReadWholeFile(filePath_, text))
+    unread_ = filePath_.empty() || !ReadWholeFile(filePath_, text);
+    if (unread_)
         MessageBox("File Not Found", "ERROR", MB_ICONERROR);
     else
         contents_ = contract_file::Parse(text, withTime_);
@@ -261,6 +262,12 @@ void TfrmManualUpdate::Button1Click()
     if (auto fault = contract_file::FindFault(contents_, withTime_, dateFormat_)) {
         OvcTable1->setCurrentCell(fault->row, ColumnOfCell(fault->cell));
         MessageBox(fault->message + "\nNothing was written; correct the row or delete it.", "ERROR",
+                   MB_ICONERROR);
+        return;
+    }
+    // A file that is there but could not be read is not replaced by the rows added here.
+    if (unread_ && FileExists(filePath_)) {
+        MessageBox("The file " + filePath_ + " could not be read, so it is not replaced.", "ERROR",
                    MB_ICONERROR);
         return;
     }

@@ -61,5 +61,6 @@ class TfrmManualUpdate : public QDialog
     int dateFormat_ = 1;
     std::string filePath_;
     contract_file::Contents contents_;
+    bool unread_ = false; // the file could not be read at the showing
     bool filling_ = false;
 };

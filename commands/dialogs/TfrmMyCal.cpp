@@ -68,6 +68,11 @@ void TColorCalendar::paintCell(QPainter *painter, const QRect &rect, QDate date)
     } else {
         painter->fillRect(inner, kOtherMonths);
     }
+    // Today framed in red.
+    if (date == QDate::currentDate()) {
+        painter->setPen(QPen(Qt::red, 2));
+        painter->drawRect(inner.adjusted(1, 1, -1, -1));
+    }
     const QRect text = rect.adjusted(2, 2, -2, -2);
     painter->setPen(Qt::black);
     painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

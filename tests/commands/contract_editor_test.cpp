@@ -69,8 +69,10 @@ struct ContractEditor : fixture::MainWindowTest {
         QTableWidgetItem *item = e.OvcTable1->item(row, column);
         return item ? item->text().toStdString() : "<none>";
     }
-    // Types `text` into a cell as the user does: the cell made current, keys, Enter.
-    static void Type(TfrmManualUpdate &e, int row, int column, const QString &text)
+    // Types `text` into a cell as the user does: the cell made current, F2, the keys, and Enter
+    // unless `enter` is false (the edit is still open then).
+    static void Type(TfrmManualUpdate &e, int row, int column, const QString &text,
+                     bool enter = true)
     {
         e.OvcTable1->setFocus();
         e.OvcTable1->setCurrentCell(row, column);
@@ -79,7 +81,8 @@ struct ContractEditor : fixture::MainWindowTest {
         ASSERT_TRUE(editor);
         QTest::keySequence(editor, QKeySequence::SelectAll);
         QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
+        if (enter)
+            QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     static int Update(TfrmManualUpdate &e)
@@ -221,7 +224,8 @@ TEST_F(ContractEditor, ABadRowIsNamedAndNothingIsWrittenUntilEveryRowIsGood)
         EXPECT_EQ(e.OvcTable1->currentRow(), 0);
         EXPECT_EQ(e.OvcTable1->currentColumn(), 3);
         EXPECT_EQ(Read("data/GCJ04.CSV"), kTwoBars);
-        Type(e, 0, 3, "1.21");
+        // Update pressed while the edit is still open takes the edit.
+        Type(e, 0, 3, "1.21", false);
         return Update(e);
     });
     Trigger("ManualUpdate1");

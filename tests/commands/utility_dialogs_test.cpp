@@ -403,6 +403,13 @@ TEST_F(UtilityDialogs, CalculatorComputesShowsTheResultAndPrintsItsTape)
         press({"8", "/", "0", "="});
         EXPECT_EQ(calc.DisplayText().toStdString(), "Error");
         press({"C"});
+        // The memory: recall is greyed out until something is stored.
+        EXPECT_FALSE(calc.Button("MR")->isEnabled());
+        press({"4", "2", "MS", "C", "MR", "+", "MR", "="});
+        EXPECT_EQ(calc.DisplayText().toStdString(), "84.00");
+        EXPECT_TRUE(calc.Button("MR")->isEnabled());
+        press({"MC", "C"});
+        EXPECT_FALSE(calc.Button("MR")->isEnabled());
         // Fixed entry with "Float": no decimals (-0); with "2": typed digits take two.
         tick(d.cbFixedEntry);
         EXPECT_EQ(calc.Decimals(), -2);

@@ -123,6 +123,8 @@ TCalculator::TCalculator(QWidget *owner) : QWidget(owner)
     pad->addWidget(inverse, 5, 0, 1, 2);
     pad->addWidget(equals, 5, 2, 1, 3);
     column->addLayout(pad);
+    for (const char *memoryKey : {"MR", "MC"})
+        buttons_[QString::fromLatin1(memoryKey)]->setEnabled(false);
     ShowValue(0);
 }
 
@@ -303,6 +305,9 @@ void TCalculator::Press(const QString &caption)
     } else if (key == "M+") {
         memory_ += Entry();
     }
+    // Recall and clear of an empty memory are greyed out.
+    for (const char *memoryKey : {"MR", "MC"})
+        buttons_[QString::fromLatin1(memoryKey)]->setEnabled(memory_ != 0);
     if (OnButtonPressed)
         OnButtonPressed(caption);
 }
