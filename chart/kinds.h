@@ -223,6 +223,10 @@ struct ChartHandlers {
     // The DDS system's actual entry, for the callout of the price-box bar: false while there
     // is no system object.
     std::function<bool(TMDIChild &, double &entryPrice, int &entryBar)> DDSEntry;
+    // What the volatility stop reads of the DDS system when it serves as the system's stop: the
+    // start day, the mode letter ('l'/'L' long, 'h'/'H' short) and the baseline; false while
+    // the chart has no DDS system.
+    std::function<bool(TMDIChild &, double &startDay, char &mode, double &baseline)> DDSStopInputs;
     // The price box's lines of the trading systems that run on the chart (TCI, Jolv, Zarvo
     // Plus and its variants) for the bar, each starting with "\r"; called only for bars that
     // pass chart::SystemDateHolds.

@@ -4,6 +4,7 @@
 #include "chart/kind_ptr.h"
 #include "shell/main_form.h"
 #include "studies/TMyPARA.h"
+#include "studies/TMyVOLIT.h"
 #include "studies/dialogs/stop_setup_dialogs.h"
 #include "studies/study_common.h"
 #include "study_commands.h"
@@ -55,6 +56,9 @@ void InstallStopStudyCommands()
     InstallStudyCommand(
         StopStudy<TMyPARA, &StudyState::PARAOn, &StudyState::MyPARA, studies::TfrmPARAsetup>(
             "Parabolic1Click", {"Parabolic1", "Parabolic2"}));
+    InstallStudyCommand(
+        StopStudy<TMyVOLIT, &StudyState::VOLITOn, &StudyState::MyVOLIT, studies::TfrmVOLITsetup>(
+            "Volitility1Click", {"Volitility1", "Volitility2"}));
 }
 
 } // namespace commands

@@ -8,6 +8,7 @@
 #include "TMyMA2.h"
 #include "TMyMA3.h"
 #include "TMyPARA.h"
+#include "TMyVOLIT.h"
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "fib_pick.h"
@@ -89,15 +90,26 @@ void InstallStudyKinds()
         k.completePick = FibCompletePick;
         InstallStudyKind(std::move(k));
     }
-    InstallStudyKind(Row<&StudyState::VOLITOn>("VOLIT", Volatility, false));
+    {
+        StudyKind k = ObjectRow<TMyVOLIT, &StudyState::VOLITOn, &StudyState::MyVOLIT>(
+            "VOLIT", Volatility, false);
+        k.priceBox = [](TMDIChild &c, int bar) {
+            return c.MyVOLIT ? c.MyVOLIT->PriceBoxText(bar) : std::string();
+        };
+        // After the parabolic stop in the price box.
+        k.priceBoxOrder = Parabolic + 1;
+        InstallStudyKind(std::move(k));
+    }
     InstallStudyKind(Row<&StudyState::RSIOn>("RSI", RSI, true));
     InstallStudyKind(Row<&StudyState::DMIOn>("DMI", DMI, true));
     InstallStudyKind(Row<&StudyState::MACDOn>("MACD", MACD, true));
     {
         StudyKind k =
             ObjectRow<TMyPARA, &StudyState::PARAOn, &StudyState::MyPARA>("PARA", Parabolic, false);
+        // Not with the DDS system on, nor while the parabolic serves Zarvo Plus.
         k.priceBox = [](TMDIChild &c, int bar) {
-            return c.MyPARA ? c.MyPARA->PriceBoxText(bar) : std::string();
+            return c.MyPARA && !c.DDSOn && !c.UseParaZarvoP ? c.MyPARA->PriceBoxText(bar)
+                                                            : std::string();
         };
         InstallStudyKind(std::move(k));
     }

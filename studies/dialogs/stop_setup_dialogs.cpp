@@ -4,6 +4,8 @@
 #include "core/numfmt.h"
 #include "core/text.h"
 
+#include <QGroupBox>
+
 #include <string>
 
 namespace studies
@@ -130,6 +132,132 @@ void TfrmPARAsetup::Panel1Click()
 void TfrmPARAsetup::Panel2Click()
 {
     ColourPanelClick(*Panel2, HighStopColor);
+}
+
+TfrmVOLITsetup::TfrmVOLITsetup(QWidget *Owner)
+    : StudySetupDialog(Owner, std::string(17, ' '), 360, 300)
+{
+    setObjectName("frmVOLITsetup");
+    MakeLabel("Low stop color  ", 24, 24);
+    Panel1 = Panel(this, 140, 24);
+    Panel1->OnClick = [this] { Panel1Click(); };
+    MakeLabel("High stop color   ", 24, 52);
+    Panel2 = Panel(this, 140, 52);
+    Panel2->OnClick = [this] { Panel2Click(); };
+    OvcSimpleField1 = Edit(this, "Constant  ", 24, 110);
+    OvcSimpleField1->setMaxLength(14);
+    OvcSimpleField1->SetRange(1.0, 3.1);
+    OvcFlatSpinner2 = new TFlatSpinner(this, OvcSimpleField1, 0.1);
+    OvcFlatSpinner2->move(86, 110);
+    OvcSimpleField2 = Edit(this, "Period  ", 24, 160);
+    OvcSimpleField2->setMaxLength(6);
+    OvcSimpleField2->SetRange(1, 99);
+    OvcFlatSpinner1 = new TFlatSpinner(this, OvcSimpleField2);
+    OvcFlatSpinner1->move(86, 160);
+    auto *group = new QGroupBox(" Type ", this);
+    group->setGeometry(24, 196, 200, 64);
+    RadioButton1 = new QRadioButton("C  - reverse on close", group);
+    RadioButton1->setGeometry(8, 16, 186, 20);
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton("P - reverse on penatration", group);
+    RadioButton2->setGeometry(8, 38, 186, 20);
+    MakeGlobalBox(180, 110);
+    Button1 = MakeButton("OK", 250, 250, [this] {
+        Button1Click();
+        accept();
+    });
+    Button2 = MakeButton("&Reset", 250, 210, [this] { Button2Click(); });
+}
+
+void TfrmVOLITsetup::FormShow()
+{
+    ReadSettings([this](TCustomIniFile &ini) {
+        Color1 = ini.ReadInteger("VOLIT", "Color1", 255);
+        Color2 = ini.ReadInteger("VOLIT", "Color2", 32768);
+        Period = ini.ReadInteger("VOLIT", "Period", 7);
+        Constant = StrToFloat(Trim(ini.ReadString("VOLIT", "Con", "3.0")));
+        Type = ini.ReadString("VOLIT", "Type", "C");
+    });
+    ReadChart([this](TCustomIniFile &ini, const std::string &s) {
+        if (FirstShow)
+            Global = ini.ReadBool(s, "VOLIT Global", true);
+        if (!Global) {
+            Period = ini.ReadInteger(s, "VOLIT Period", 7);
+            Constant = StrToFloat(Trim(ini.ReadString(s, "VOLIT Con", "3.0")));
+            Type = ini.ReadString(s, "VOLIT Type", "C");
+        }
+    });
+    Panel1->SetColor(Color1);
+    Panel2->SetColor(Color2);
+    SetGlobalBox(Global);
+    // An empty stored type reads as reverse on close.
+    TypeLetter = Type.empty() ? 'C' : Type[0];
+    OvcSimpleField1->SetText(DecimalText(Constant));
+    OvcSimpleField2->SetText(IntToStr(Period));
+    if (TypeLetter == 'C')
+        RadioButton1->setChecked(true);
+    else if (TypeLetter == 'P')
+        RadioButton2->setChecked(true);
+}
+
+void TfrmVOLITsetup::Button1Click()
+{
+    RunOk([this] {
+        Color1 = Panel1->Color();
+        Color2 = Panel2->Color();
+        Period = OvcSimpleField2->AsInteger();
+        Constant = OvcSimpleField1->AsFloat();
+        Global = CheckBox3->isChecked();
+        if (RadioButton1->isChecked())
+            TypeLetter = 'C';
+        else if (RadioButton2->isChecked())
+            TypeLetter = 'P';
+        std::string type = Type.empty() ? std::string(1, TypeLetter) : Type;
+        type[0] = TypeLetter;
+        WriteSettings([this, &type](TCustomIniFile &ini) {
+            ini.WriteInteger("VOLIT", "Color1", Color1);
+            ini.WriteInteger("VOLIT", "Color2", Color2);
+            if (Global) {
+                ini.WriteInteger("VOLIT", "Period", Period);
+                ini.WriteString("VOLIT", "Con", DecimalText(Constant));
+                ini.WriteString("VOLIT", "Type", type);
+            }
+        });
+        WriteChart([this, &type](TCustomIniFile &ini, const std::string &s) {
+            ini.WriteBool(s, "VOLIT Global", Global);
+            if (!Global) {
+                ini.WriteInteger(s, "VOLIT Period", Period);
+                ini.WriteString(s, "VOLIT Con", DecimalText(Constant));
+                ini.WriteString(s, "VOLIT Type", type);
+            }
+        });
+    });
+}
+
+void TfrmVOLITsetup::Button2Click()
+{
+    SetGlobalBox(true);
+    Color1 = 255;
+    Color2 = 32768;
+    Type = "C";
+    TypeLetter = 'C';
+    Period = 7;
+    Constant = 3.0;
+    Panel1->SetColor(Color1);
+    Panel2->SetColor(Color2);
+    RadioButton1->setChecked(true);
+    OvcSimpleField1->SetText("3");
+    OvcSimpleField2->SetText("7");
+}
+
+void TfrmVOLITsetup::Panel1Click()
+{
+    ColourPanelClick(*Panel1, Color1);
+}
+
+void TfrmVOLITsetup::Panel2Click()
+{
+    ColourPanelClick(*Panel2, Color2);
 }
 
 } // namespace studies

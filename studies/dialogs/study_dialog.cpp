@@ -78,16 +78,35 @@ void TNumberEdit::SetText(const std::string &t)
 
 int TNumberEdit::AsInteger() const
 {
-    return StrToInt(Text());
+    const int v = StrToInt(Text());
+    CheckRange(v);
+    return v;
 }
 
 double TNumberEdit::AsFloat() const
 {
-    return StrToFloat(Text());
+    const double v = StrToFloat(Text());
+    CheckRange(v);
+    return v;
 }
 
-TFlatSpinner::TFlatSpinner(QWidget *parent, TNumberEdit *edit)
-    : QWidget(parent), edit_(edit), up_(new QToolButton(this)), down_(new QToolButton(this))
+void TNumberEdit::SetRange(double min, double max)
+{
+    ranged_ = true;
+    min_ = min;
+    max_ = max;
+}
+
+void TNumberEdit::CheckRange(double v) const
+{
+    if (ranged_ && (v < min_ || v > max_))
+        throw EConvertError(Format("Value must be between %s and %s", Format("%.15g", min_).c_str(),
+                                   Format("%.15g", max_).c_str()));
+}
+
+TFlatSpinner::TFlatSpinner(QWidget *parent, TNumberEdit *edit, double step)
+    : QWidget(parent), edit_(edit), step_(step), up_(new QToolButton(this)),
+      down_(new QToolButton(this))
 {
     up_->setArrowType(Qt::UpArrow);
     down_->setArrowType(Qt::DownArrow);
@@ -102,6 +121,14 @@ TFlatSpinner::TFlatSpinner(QWidget *parent, TNumberEdit *edit)
 
 void TFlatSpinner::Step(int by)
 {
+    if (step_ != std::floor(step_)) {
+        double d = 0;
+        if (!TryStrToFloat(edit_->Text(), d))
+            d = 0;
+        // Rounded to the step's tenths, so repeated steps do not gather binary noise.
+        edit_->SetText(Format("%.15g", std::round((d + by * step_) * 1e6) / 1e6));
+        return;
+    }
     int v = 0;
     // A field that holds no number starts again from 0.
     if (!TryStrToInt(edit_->Text(), v))

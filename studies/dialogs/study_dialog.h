@@ -57,21 +57,29 @@ class TNumberEdit : public QLineEdit
     // value", "... floating point value") for text that is not one.
     int AsInteger() const;
     double AsFloat() const;
+    // The field's range: a number outside it is refused as AsInteger and AsFloat read it
+    // (EConvertError "Value must be between %s and %s").
+    void SetRange(double min, double max);
 
   private:
+    void CheckRange(double v) const;
     QLabel *label_;
+    bool ranged_ = false;
+    double min_ = 0, max_ = 0;
 };
 
 class TFlatSpinner : public QWidget
 {
   public:
-    TFlatSpinner(QWidget *parent, TNumberEdit *edit);
+    // Each button steps the number by `step` (a whole step keeps the field whole).
+    TFlatSpinner(QWidget *parent, TNumberEdit *edit, double step = 1);
     QToolButton *Up() const { return up_; }
     QToolButton *Down() const { return down_; }
 
   private:
     void Step(int by);
     TNumberEdit *edit_;
+    double step_;
     QToolButton *up_, *down_;
 };
 

@@ -11,6 +11,7 @@
 #include "studies/TMyMOM.h"
 #include "studies/TMyPARA.h"
 #include "studies/TMySTO.h"
+#include "studies/TMyVOLIT.h"
 #include "studies/TMyVOLOI.h"
 #include "studies/dialogs/line_pane_dialogs.h"
 #include "studies/dialogs/stop_setup_dialogs.h"
@@ -442,6 +443,119 @@ TEST_F(StudiesTest, ParabolicPointsPriceBoxAndClickMessage)
     EXPECT_DOUBLE_EQ(p.Max, 0.3);
     RunCommand("Parabolic1Click", *form);
     EXPECT_EQ(c->MyPARA, nullptr);
+}
+
+TEST_F(StudiesTest, VolatilityStopPointsPriceBoxClickAndDrawing)
+{
+    // Every true range is 2: with period 7 and constant 3 the stop trails the close by 6.
+    Fake().bars = RisingDays(30, 100);
+    TMDIChild *c = Open();
+    RunCommand("Volitility1Click", *form);
+    ASSERT_TRUE(c->VOLITOn);
+    ASSERT_NE(c->MyVOLIT, nullptr);
+    TMyVOLIT &v = *c->MyVOLIT;
+    // Bars 0 to 6 average, bar 7 opens long, bars 8 to 29 and the blank bar 30 get points.
+    ASSERT_EQ(v.Series->Count(), 23);
+    EXPECT_EQ(v.Series->XValue(0), 8);
+    EXPECT_DOUBLE_EQ(v.Series->YValue(0), 107 - 6);
+    EXPECT_EQ(v.PointIndex[30], 22);
+    EXPECT_DOUBLE_EQ(v.Series->YValue(22), 129 - 6);
+    EXPECT_DOUBLE_EQ(v.LastStop, 129 - 6);
+    EXPECT_EQ(v.Series->ValueColor(5), static_cast<charting::TColor>(255));
+    EXPECT_EQ(v.ClickMessage(0),
+              Format("VOLATILITY  [7, 3.0, C]\r \rValue  %f\rNext   %f", 101.0, 102.0));
+    // The last point is itself the next stop.
+    EXPECT_EQ(v.ClickMessage(22),
+              Format("VOLATILITY  [7, 3.0, C]\r \rValue  %f\rNext   %f", 123.0, 123.0));
+    EXPECT_EQ(v.PriceBoxText(9), "\r \rVOLATILITY\r  Value 102\r  Next   103");
+    EXPECT_EQ(v.PriceBoxText(3), "");
+    // The long stops are drawn red: in the column of a bar with a point, none in the warm-up.
+    const QImage image = c->Chart1->grab().toImage();
+    const auto redInColumn = [&](int bar) {
+        const int x = c->Chart1->BottomAxis->CalcXPosValue(bar);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x + dx, y) == QColor(255, 0, 0))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(redInColumn(20));
+    EXPECT_TRUE(redInColumn(8));
+    EXPECT_FALSE(redInColumn(3));
+    // The chart's own parameters; a type that is neither C nor P reverses on the close.
+    ChartKey(c, "VOLIT Global", "0");
+    ChartKey(c, "VOLIT Period", "3");
+    ChartKey(c, "VOLIT Type", "penetration");
+    v.Clear();
+    v.Calculate();
+    EXPECT_DOUBLE_EQ(v.Period, 3);
+    EXPECT_EQ(v.StopType, 'C');
+    EXPECT_EQ(v.Series->XValue(0), 4);
+    RunCommand("Volitility1Click", *form);
+    EXPECT_FALSE(c->VOLITOn);
+    EXPECT_EQ(c->MyVOLIT, nullptr);
+}
+
+TEST_F(StudiesTest, VolatilityStopDialogStoresTheConstantAsGeneralText)
+{
+    Fake().bars = RisingDays(20, 100);
+    TMDIChild *c = Open();
+    {
+        studies::TfrmVOLITsetup d(form.get());
+        d.FormShow();
+        EXPECT_EQ(d.windowTitle(), QString(17, ' '));
+        EXPECT_EQ(d.Panel1->Color(), 255);
+        EXPECT_EQ(d.Panel2->Color(), 32768);
+        EXPECT_EQ(d.OvcSimpleField1->Text(), "3");
+        EXPECT_EQ(d.OvcSimpleField2->Text(), "7");
+        EXPECT_TRUE(d.RadioButton1->isChecked());
+        d.OvcSimpleField1->SetText("2.5");
+        d.RadioButton2->setChecked(true);
+        d.Button1Click();
+    }
+    EXPECT_EQ(SettingsValue("VOLIT", "Color2"), "32768");
+    EXPECT_EQ(SettingsValue("VOLIT", "Con"), "2.5");
+    EXPECT_EQ(SettingsValue("VOLIT", "Type"), "P");
+    EXPECT_EQ(ChartValue(c, "VOLIT Global"), "1");
+    {
+        // Not global: period, constant and type go to the chart; the colours still to the
+        // settings.
+        studies::TfrmVOLITsetup d(form.get());
+        d.FormShow();
+        EXPECT_EQ(d.OvcSimpleField1->Text(), "2.5");
+        EXPECT_TRUE(d.RadioButton2->isChecked());
+        d.CheckBox3->setChecked(false);
+        d.OvcSimpleField1->SetText("3.0");
+        d.OvcSimpleField2->SetText("9");
+        d.Button1Click();
+    }
+    EXPECT_EQ(ChartValue(c, "VOLIT Global"), "0");
+    EXPECT_EQ(ChartValue(c, "VOLIT Con"), "3");
+    EXPECT_EQ(ChartValue(c, "VOLIT Period"), "9");
+    EXPECT_EQ(SettingsValue("VOLIT", "Period"), "7");
+    EXPECT_EQ(SettingsValue("VOLIT", "Con"), "2.5");
+    // A constant outside the field's range, or no number, writes nothing.
+    studies::TfrmVOLITsetup d(form.get());
+    d.FormShow();
+    EXPECT_FALSE(d.CheckBox3->isChecked());
+    EXPECT_EQ(d.OvcSimpleField2->Text(), "9");
+    d.OvcSimpleField1->SetText("4.5");
+    d.Button1Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(ChartValue(c, "VOLIT Con"), "3");
+    d.OvcSimpleField1->SetText("x");
+    d.Button1Click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "'x' is not a valid floating point value");
+    // The spinner steps the constant by a tenth; Reset restores the defaults, writing nothing.
+    d.OvcSimpleField1->SetText("2.9");
+    d.OvcFlatSpinner2->Up()->click();
+    EXPECT_EQ(d.OvcSimpleField1->Text(), "3");
+    d.Button2Click();
+    EXPECT_TRUE(d.CheckBox3->isChecked());
+    EXPECT_EQ(d.Panel2->Color(), 32768);
+    EXPECT_EQ(d.OvcSimpleField2->Text(), "7");
+    EXPECT_EQ(ChartValue(c, "VOLIT Period"), "9");
 }
 
 TEST_F(StudiesTest, ParabolicBadNumberEndsTheReadingOfItsFile)
