@@ -233,6 +233,52 @@ TEST_F(Tools, PitchforkTakesThreePivotsAndDrawsItsLines)
                 1e-9);
 }
 
+TEST_F(Tools, PickDrawsARubberBandOnScreenAndErasesIt)
+{
+    Trigger("AndrewsLines1");
+    const QPoint c(Px(10), Py(0.7)), b1(Px(30), Py(0.3)), b2(Px(34), Py(0.55));
+    Click(c.x(), c.y());
+    Settle();
+    const QImage before = chart->Chart1->Picture()->copy();
+    auto changed = [&](const QImage &now, QPoint a, QPoint b, double t0, double t1) {
+        int n = 0, diff = 0;
+        for (double t = t0; t <= t1; t += 0.02, ++n) {
+            const QPoint p(static_cast<int>(std::lround(a.x() + (b.x() - a.x()) * t)),
+                           static_cast<int>(std::lround(a.y() + (b.y() - a.y()) * t)));
+            bool any = false;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    any = any || now.pixel(p + QPoint(dx, dy)) != before.pixel(p + QPoint(dx, dy));
+            diff += any;
+        }
+        return double(diff) / n;
+    };
+    // Left of the first pivot nothing is drawn.
+    Move(c.x() - 20, c.y() - 30);
+    EXPECT_EQ(chart->AndrewsLines[0]->Pick2X, 0);
+    Move(b1.x(), b1.y());
+    EXPECT_GT(changed(chart->Chart1->Picture()->copy(), c, b1, 0.1, 0.9), 0.9);
+    // The next move erases that segment and draws the new one.
+    Move(b2.x(), b2.y());
+    const QImage moved = chart->Chart1->Picture()->copy();
+    EXPECT_EQ(changed(moved, c, b1, 0.5, 0.9), 0);
+    EXPECT_GT(changed(moved, c, b2, 0.1, 0.9), 0.9);
+    // After the second pivot the fork follows the pointer out to the right edge.
+    Press(b2.x(), b2.y());
+    Release(b2.x(), b2.y());
+    const QImage second = chart->Chart1->Picture()->copy();
+    Move(Px(50), Py(0.4));
+    const QImage fork = chart->Chart1->Picture()->copy();
+    int diff = 0;
+    for (int x = Px(52); x < Px(80); ++x)
+        for (int y = 0; y < fork.height(); ++y)
+            diff += fork.pixel(x, y) != second.pixel(x, y);
+    EXPECT_GE(diff, 3 * (Px(80) - Px(52)) * 9 / 10);
+    Move(Px(55), Py(0.6));
+    Move(Px(50), Py(0.4));
+    EXPECT_EQ(chart->Chart1->Picture()->copy(), fork);
+}
+
 TEST_F(Tools, PitchforkLinesFollowTheirOptions)
 {
     TMyAL &t = PlacePitchfork({Px(10), Py(0.5)}, {Px(30), Py(0.3)}, {Px(40), Py(0.6)});

@@ -1,6 +1,6 @@
 #pragma once
-// What the pitchfork and Elliott wave dialogs share: a small bordered panel that shows a
-// colour and runs its click when pressed, and the settings INI opened for one piece of work.
+// What the drawing-tool dialogs share: a small bordered panel that shows a colour and runs its
+// click when pressed, and the settings INI opened for one piece of work.
 #include "charting/Charting.h"
 #include "core/ini.h"
 #include "shell/tool_settings.h"

@@ -6,6 +6,7 @@
 #include "core/numfmt.h"
 #include "tools/TMyFIBPRICE.h"
 #include "tools/TMyFibAPP.h"
+#include "tools/dialogs/color_panel.h"
 #include "ui/application.h"
 #include "ui/custom_colors.h"
 #include "ui/messagebox.h"
@@ -15,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <memory>
@@ -24,38 +24,6 @@ namespace tools
 {
 namespace
 {
-// A colour panel: a small bordered square that shows a colour and runs `click` when pressed.
-class ColorPanel : public QFrame
-{
-  public:
-    ColorPanel(QWidget *parent, std::function<void()> click) : QFrame(parent), click_(click)
-    {
-        setFrameStyle(QFrame::Box | QFrame::Plain);
-        setAutoFillBackground(true);
-    }
-    void Show(std::int32_t colour)
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, charting::ToQColor(colour));
-        setPalette(p);
-    }
-
-  protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && click_)
-            click_();
-    }
-
-  private:
-    std::function<void()> click_;
-};
-
-ColorPanel *AsPanel(QFrame *f)
-{
-    return static_cast<ColorPanel *>(f);
-}
-
 template <class Dialog> QPushButton *Button(Dialog *d, const char *name, const char *text, int x)
 {
     auto *b = new QPushButton(QString::fromLatin1(text), d);
@@ -63,19 +31,6 @@ template <class Dialog> QPushButton *Button(Dialog *d, const char *name, const c
     b->setGeometry(x, 398, 75, 25);
     b->setAutoDefault(false);
     return b;
-}
-
-// Settings INI work of the dialogs ends quietly on an error: the controls keep their values.
-template <class F> void WithSettings(F f)
-{
-    const std::string file = DrawingToolSettingsFile();
-    if (file.empty())
-        return;
-    try {
-        TIniFile ini(file);
-        f(ini);
-    } catch (const std::exception &) {
-    }
 }
 
 // The price kinds' dialogs: the tool in the current slot of `List`.
@@ -128,10 +83,10 @@ TfrmLevelTable::TfrmLevelTable(TMDIChild &chart, LevelTableKind kind, QWidget *p
     auto *label2 = new QLabel("Default Line Color", Panel1);
     label2->setObjectName("Label2");
     label2->move(368, 70);
-    Panel2 = new ColorPanel(Panel1, [this] { Panel2Click(); });
+    Panel2 = new ToolColorPanel(Panel1, [this] { Panel2Click(); });
     Panel2->setObjectName("Panel2");
     Panel2->setGeometry(248, 70, 17, 17);
-    Panel3 = new ColorPanel(Panel1, [this] { Panel3Click(); });
+    Panel3 = new ToolColorPanel(Panel1, [this] { Panel3Click(); });
     Panel3->setObjectName("Panel3");
     Panel3->setGeometry(480, 70, 17, 17);
     auto *group = new QGroupBox(" Select Line Values  ", Panel1);
@@ -157,15 +112,15 @@ TfrmLevelTable::TfrmLevelTable(TMDIChild &chart, LevelTableKind kind, QWidget *p
 
     // Loading: the kind's default colour from the settings, the tool's colour and rows.
     DefaultColor = CurrentDrawingToolSettings().*kind_.defaultColor;
-    WithSettings([&](TIniFile &ini) {
+    WithToolSettings([&](TIniFile &ini) {
         DefaultColor = ini.ReadInteger(kind_.colorSection, "Color", DefaultColor);
     });
-    AsPanel(Panel3)->Show(DefaultColor);
+    AsToolColorPanel(Panel3)->Show(DefaultColor);
     const LevelToolFields tool = kind_.tool(chart_);
     if (!tool.color)
         return;
     LineColor = *tool.color;
-    AsPanel(Panel2)->Show(LineColor);
+    AsToolColorPanel(Panel2)->Show(LineColor);
     for (size_t k = 0; k < 15; ++k) {
         CheckBoxes[k]->setChecked((*tool.use)[k]);
         Edits[k]->setText(charting::ToQString(
@@ -260,7 +215,7 @@ void TfrmLevelTable::Button4Click()
             kind_.barDefaults->level[k] = static_cast<std::int32_t>(levels[k]);
         }
     }
-    WithSettings([&](TIniFile &ini) {
+    WithToolSettings([&](TIniFile &ini) {
         for (size_t k = 0; k < 15; ++k) {
             const std::string use = Format("USE%02d", static_cast<int>(k));
             const std::string val = Format("VAL%02d", static_cast<int>(k));
@@ -282,7 +237,7 @@ void TfrmLevelTable::Panel2Click()
     int colour = LineColor;
     if (ChooseColor(colour)) {
         LineColor = colour;
-        AsPanel(Panel2)->Show(LineColor);
+        AsToolColorPanel(Panel2)->Show(LineColor);
     }
 }
 
@@ -291,12 +246,13 @@ void TfrmLevelTable::Panel3Click()
     int colour = DefaultColor;
     if (ChooseColor(colour)) {
         DefaultColor = colour;
-        AsPanel(Panel3)->Show(DefaultColor);
+        AsToolColorPanel(Panel3)->Show(DefaultColor);
         SetDrawingToolColor(kind_.defaultColor, DefaultColor);
     }
     // Written whether the chooser was confirmed or not.
     const std::int32_t current = CurrentDrawingToolSettings().*kind_.defaultColor;
-    WithSettings([&](TIniFile &ini) { ini.WriteInteger(kind_.colorSection, "Color", current); });
+    WithToolSettings(
+        [&](TIniFile &ini) { ini.WriteInteger(kind_.colorSection, "Color", current); });
 }
 
 TfrmFibPriceSetup::TfrmFibPriceSetup(TMDIChild &chart, QWidget *parent)
