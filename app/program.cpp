@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
+#include "chart/live_updates.h"
 #include "commands/commands.h"
 #include "gridview/grid_lines.h"
 #include "shell/command_table.h"
@@ -23,4 +24,5 @@ void InstallProgram()
     timingview::InstallTurningPointDisplay();
     commands::InstallCommands();
     gridview::Install();
+    chart::InstallLiveChartUpdates();
 }

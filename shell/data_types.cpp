@@ -1,5 +1,7 @@
 #include "data_types.h"
 
+#include "live_data.h"
+
 #include "main_form.h"
 #include "ui/messagebox.h"
 
@@ -74,7 +76,9 @@ std::string DataTypeDisplayName(int code)
 
 bool DataTypeAvailable(int code)
 {
-    return code != 10 && code != 12 && code != 13;
+    if (code == 12)
+        return static_cast<bool>(InstalledLiveDataService().bind);
+    return code != 10 && code != 13;
 }
 
 std::string DataTypeNotAvailableMessage(int code)

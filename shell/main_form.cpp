@@ -10,6 +10,7 @@
 #include "data_types.h"
 #include "globals.h"
 #include "libraries.h"
+#include "live_data.h"
 #include "services/csi_auto_proxy.h"
 #include "ui/application.h"
 #include "ui/formstate.h"
@@ -162,6 +163,8 @@ void TMainForm::FormCreate()
     // Every number the program formats or parses uses '.' whatever the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     ReaderLibrary = nullptr;
+    if (const LiveDataService &live = InstalledLiveDataService(); live.windowCreated)
+        live.windowCreated();
     SetApplicationExceptionHandler(
         [this](const std::exception &e) { ApplicationEvents1Exception(e); });
     SetComboFontBlack(ComboBox1);
@@ -423,7 +426,12 @@ void TMainForm::FormCloseQuery(bool &canClose)
     Guarded([&] { ItemList.reset(); });
     Guarded([&] {
         ReaderTable = TReaderTable{};
-        FreeLibrary(ReaderLibrary);
+        if (DataType == 12) {
+            if (const LiveDataService &live = InstalledLiveDataService(); live.stop)
+                live.stop();
+        } else {
+            FreeLibrary(ReaderLibrary);
+        }
         ReaderLibrary = nullptr;
     });
     Guarded([&] { FreeTradesysLibrary(); });
@@ -510,9 +518,16 @@ void TMainForm::Dispatch(TMessage &message)
         case WM_APP + 5:
             OnChartReZoom();
             break;
+        case WM_APP + 6:
+        case WM_APP + 7:
+        case WM_APP + 8:
+        case WM_APP + 9:
+            // The live-data client's notifications and its reload request.
+            if (const LiveDataService &live = InstalledLiveDataService(); live.handle)
+                live.handle(message.Msg);
+            break;
         default:
-            // WM_APP+4 does nothing; the live-data notifications arrive with the live-data
-            // client.
+            // WM_APP+4 does nothing.
             break;
         }
     } catch (const std::exception &e) {

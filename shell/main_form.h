@@ -86,6 +86,10 @@ class TMainForm : public QMainWindow
     void UADataUpdate1Click();
     void GETDataDir1Click();
     void RefreashallOpenwindows1Click();
+    // The live data type: the symbol list editor in place of a data folder, and the wait at
+    // resume until the data manager is ready.
+    void EditLiveSymbols();
+    void WaitForLiveData();
     // Called by both update paths just before the updater starts; it has nothing to do.
     void SetThisUpdate() {}
 

@@ -13,12 +13,14 @@
 #include "data_source_dialogs.h"
 #include "data_types.h"
 #include "globals.h"
+#include "live_data.h"
 #include "main_form.h"
 #include "services/csi_auto_proxy.h"
 #include "services/vendor_settings.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
+#include "ui/statusbar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -109,8 +112,13 @@ void TMainForm::BindReader()
         ReaderTable = TReaderTable{};
         if (const char *name = DataTypeLibraryName(DataType))
             ReaderLibraryName = name;
-        // The two TC2000 automation-server readers and the eSignal reader come with their own
-        // services; until then their codes cannot be bound.
+        // The built-in live reader: the client starts and fills the table; no library.
+        if (DataType == 12 && InstalledLiveDataService().bind) {
+            InstalledLiveDataService().bind(ReaderTable);
+            return;
+        }
+        // The two TC2000 automation-server readers come with their own services; until then
+        // their codes cannot be bound.
         if (DataType == 12 || DataType == 13)
             throw Exception(DataTypeNotAvailableMessage(DataType));
         HMODULE h = LoadLibrary(ProgramFolder() + ReaderLibraryName);
@@ -381,6 +389,9 @@ void TMainForm::OnResumeSession()
     {
         WaitCursor wait;
         LoadItemList();
+        // The live data type reopens its charts once the data manager says it is ready.
+        if (DataType == 12)
+            WaitForLiveData();
     }
     unopenedChildren_.clear();
     try {
@@ -480,6 +491,15 @@ void TMainForm::ToolButton6Click()
         TfrmASCII dialog(this, SettingsIniPath());
         ExecModal(dialog);
     }
+    if (DataType == 12) {
+        EditLiveSymbols();
+        try {
+            UpdateMainCaption(DataFolder);
+            ToolButton1Click();
+        } catch (...) {
+        }
+        return;
+    }
     if (!StBrowser1.Execute(this))
         return;
     // The Select command shows the hour-glass while it lists, not over its dialog.
@@ -507,11 +527,16 @@ void TMainForm::RunDataFolderCommand(const std::string &startFolder)
         SaveComboBoxTo(ProgramFile(FolderListFile));
     } catch (...) {
     }
-    StBrowser1.SelectedFolder = startFolder;
-    StBrowser1.Prompt = "Choose a directory for the data";
-    if (!StBrowser1.Execute(this)) {
-        StBrowser1.SelectedFolder = DataFolder;
-        return;
+    if (DataType == 12) {
+        // The live type has no folder: its symbol list is edited instead, and that confirms.
+        EditLiveSymbols();
+    } else {
+        StBrowser1.SelectedFolder = startFolder;
+        StBrowser1.Prompt = "Choose a directory for the data";
+        if (!StBrowser1.Execute(this)) {
+            StBrowser1.SelectedFolder = DataFolder;
+            return;
+        }
     }
     CloseAllCharts(true);
     unopenedChildren_.clear();
@@ -594,6 +619,34 @@ void TMainForm::RefreashallOpenwindows1Click()
             continue;
         if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
             chart->Reload();
+    }
+}
+
+void TMainForm::EditLiveSymbols()
+{
+    DataFolder.clear();
+    StBrowser1.SelectedFolder = DataFolder;
+    if (const LiveDataService &live = InstalledLiveDataService(); live.editSymbols)
+        live.editSymbols(*this);
+}
+
+void TMainForm::WaitForLiveData()
+{
+    const LiveDataService &live = InstalledLiveDataService();
+    if (!live.ready)
+        return;
+    QPointer<TMainForm> self(this);
+    while (self && !Closing && !live.ready()) {
+        QEventLoop pause;
+        QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (!self || Closing || live.ready())
+            break;
+        StatusBar->SetText(0, "Wait..");
+        if (StatusBar->Bar())
+            StatusBar->Bar()->repaint();
+        repaint();
+        ProcessMessages();
     }
 }
 

@@ -1,0 +1,124 @@
+// Live values replayed into an open live chart through the local data manager: each value is
+// queued by the data manager, notified to the main window, taken by the local connection's pump
+// and applied to the chart's last bar, which is repainted. The cost of one value must not grow
+// with the bars loaded (1,000 against 1,000,000).
+#include "bench/support/chart_fixture.h"
+#include "chart/live_updates.h"
+#include "core/files.h"
+#include "readers/live/esignal_client.h"
+#include "readers/live/esignal_reader.h"
+#include "services/streaming_data.h"
+#include "services/vendor_settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+constexpr int kTicks = 100000;
+const std::string kLine = "Bench Item           BEN";
+
+struct LiveChart {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+    TMDIChild *chart = nullptr;
+
+    explicit LiveChart(int bars)
+    {
+        streaming::LocalDataManager::Stop();
+        ResetEsignalClient();
+        ResetEsignalTable();
+        const std::string root = dir.path().toStdString() + "/";
+        PrepareProgram(root);
+        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+        QDir().mkpath(QString::fromStdString(root + "manager"));
+        SetVendorSettingsFolder(root);
+        AtomicWriteFile(root + "winros.ini", "[winros]\r\nStartPath=" + root + "manager/\r\n");
+        AtomicWriteFile(root + "manager/datamanager.ini", "[DataManager]\r\nTickInterval=0\r\n");
+        AtomicWriteFile(root + "ESIGsymbols.txt", "BEN,Bench Item\r\n");
+
+        // The history comes through the bench reader; the live link is the real one.
+        DataType = 12;
+        form = std::make_unique<TMainForm>();
+        EsignalStart(0, 1, 0);
+        while (!DataManagerReady)
+            QCoreApplication::processEvents();
+        form->LiveUpdates = true;
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = bench_chart::Open;
+        ReaderTable.ReadComm = bench_chart::Read;
+        ReaderTable.CloseComm = bench_chart::Close;
+        MaxP = 135;
+        MaxS = 20;
+        bench_chart::gBars = bench_chart::SawBars(bars);
+        form->ItemList->Add(kLine);
+        form->resize(1100, 700);
+        form->show();
+        form->OpenChartWindow(kLine);
+        QCoreApplication::processEvents();
+        QMdiSubWindow *sub = form->MdiArea->subWindowList().back();
+        sub->resize(1000, 600);
+        chart = qobject_cast<TMDIChild *>(sub->widget());
+
+        // The clock stands in the last bar's day: the blank bars after it lie ahead.
+        int lastBar = chart->BarCount - 1;
+        while (lastBar > 0 && chart->Bars->CloseValues[lastBar] == 0)
+            --lastBar;
+        const double day = std::atof(chart->Bars->XLabel(lastBar).c_str()) + 0.5;
+        SetLiveUpdateClock([day] { return day; });
+
+        // The symbol's slot as the reader leaves it after a load: bars handed out, registered.
+        EsignalReadMaster("", nullptr);
+        EsignalSlot &slot = EsignalSymbolTable[0];
+        slot.Bars = std::make_unique<std::vector<ReaderBar>>();
+        slot.IntervalMinutes = 1;
+        slot.LiveRegistered = true;
+        EsignalLibrary->DbcAddDMSymbol(LocalConnection, "BEN", 1);
+        std::vector<double> prices(kTicks);
+        for (int i = 0; i < kTicks; ++i)
+            prices[size_t(i)] = 100.0 + (i % 41) * 0.25;
+        streaming::LocalDataManager::Instance()->SetTicks("BEN", std::move(prices));
+    }
+    ~LiveChart()
+    {
+        SetLiveUpdateClock(nullptr);
+        form.reset();
+        streaming::LocalDataManager::Stop();
+        ResetEsignalClient();
+        ResetEsignalTable();
+        ReleaseProgram();
+    }
+};
+
+void BM_LiveTick(benchmark::State &state)
+{
+    LiveChart live(static_cast<int>(state.range(0)));
+    streaming::LocalDataManager &manager = *streaming::LocalDataManager::Instance();
+    int last = live.chart->BarCount - 1;
+    while (last > 0 && live.chart->Bars->CloseValues[last] == 0)
+        --last;
+    for (auto _ : state) {
+        manager.ReplayTicks();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(live.chart->Bars->CloseValues[last]);
+    }
+    state.counters["bars"] = static_cast<double>(live.chart->BarCount);
+}
+BENCHMARK(BM_LiveTick)->Arg(1000)->Arg(1000000)->Iterations(kTicks)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

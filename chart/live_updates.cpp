@@ -1,0 +1,294 @@
+#include "live_updates.h"
+
+#include "TMDIChild.h"
+#include "TMyCandleSeries.h"
+#include "core/datetime.h"
+#include "live_symbol_stop.h"
+#include "readers/live/esignal_client.h"
+#include "readers/live/esignal_reader.h"
+#include "readers/live/live_values.h"
+#include "readers/live/symbol_list_editor.h"
+#include "shell/data_types.h"
+#include "shell/live_data.h"
+#include "shell/main_form.h"
+#include "ui/application.h"
+#include "ui/menu.h"
+#include "ui/messagebox.h"
+#include "ui/messages.h"
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr unsigned kRefreshMessage = WM_APP + 9;
+
+std::function<TDateTime()> &Clock()
+{
+    static std::function<TDateTime()> clock;
+    return clock;
+}
+
+bool ValidSlot(int s)
+{
+    return s >= 0 && s <= EsignalItemCount && s < kEsignalSlots;
+}
+
+void AskForReload(EsignalSlot &slot)
+{
+    slot.LivePending = false;
+    slot.ReloadRequested = true;
+    slot.AppliedTime = 0;
+    slot.AppliedPrice = 0;
+    if (MainForm)
+        PostMessage(MainForm, kRefreshMessage);
+}
+
+// The moment of bar k of a chart: its day (the X label) at the hour and minute of its time.
+TDateTime BarMoment(const TMDIChild &chart, int k)
+{
+    const double day = std::atof(chart.Bars->XLabel(k).c_str());
+    int hhmm = 0;
+    if (chart.BarTimes && k < int(chart.BarTimes->size()))
+        hhmm = (*chart.BarTimes)[size_t(k)];
+    return day + (hhmm / 100) / 24.0 + (hhmm % 100) / 1440.0;
+}
+
+// One chart of the slot's symbol takes the live value; false when the slot asked for a reload.
+void UpdateChart(TMDIChild &chart, EsignalSlot &slot)
+{
+    if (slot.LiveTime == 0)
+        slot.LiveTime = static_cast<int32_t>(EsignalNow());
+    if (slot.LiveTime == 0 || !chart.Bars)
+        return;
+    int k = std::min(chart.BarCount, chart.Bars->Count()) - 1;
+    const TDateTime now = Clock() ? Clock()() : Now();
+    while (k > 0 && BarMoment(chart, k) > now)
+        --k;
+    if (k <= 0)
+        return;
+    EsignalStatusText(0, chart.SymbolFile);
+    if (slot.AppliedTime == 0) {
+        slot.AppliedTime = slot.LiveTime;
+        slot.AppliedPrice = slot.LivePrice;
+    }
+    TMyCandleSeries &bars = *chart.Bars;
+    const double price = slot.LivePrice;
+    if (bars.CloseValues[k] == 0) {
+        // An empty bar the time has reached: it is filled by a reload, not in place.
+        bars.OpenValues.SetValue(k, price);
+        bars.HighValues.SetValue(k, price);
+        bars.LowValues.SetValue(k, price);
+        if (!slot.Loading)
+            AskForReload(slot);
+        return;
+    }
+    bars.CloseValues.SetValue(k, price);
+    if (price > bars.HighValues[k])
+        bars.HighValues.SetValue(k, price);
+    if (price < bars.LowValues[k])
+        bars.LowValues.SetValue(k, price);
+    charting::TChartAxis &axis = *chart.Chart1->RightAxis;
+    if (price > axis.Maximum())
+        axis.SetMinMax(axis.Minimum(), price);
+    else if (price < axis.Minimum())
+        axis.SetMinMax(price, axis.Maximum());
+    // The title's close follows the latest bar, so the two never disagree.
+    bool latest = true;
+    for (int j = k + 1; j < chart.BarCount && latest; ++j)
+        latest = bars.CloseValues[j] == 0;
+    if (latest) {
+        chart.LastClose = price;
+        chart.UpdateChartTitles();
+    }
+    chart.Chart1->Repaint();
+    slot.AppliedTime = slot.LiveTime;
+    slot.AppliedPrice = slot.LivePrice;
+}
+
+TMDIChild *ChartOf(QMdiSubWindow *sub)
+{
+    return sub ? dynamic_cast<TMDIChild *>(sub->widget()) : nullptr;
+}
+
+bool Closing()
+{
+    return MainForm && MainForm->Closing;
+}
+
+void CopyRequestSymbol(const std::string &symbol)
+{
+    if (MainForm)
+        std::snprintf(MainForm->RequestSymbol, sizeof MainForm->RequestSymbol, "%s",
+                      symbol.c_str());
+}
+} // namespace
+
+void SetLiveUpdateClock(std::function<TDateTime()> clock)
+{
+    Clock() = std::move(clock);
+}
+
+void EsignalDataArrived(int s)
+{
+    if (!ValidSlot(s))
+        return;
+    EsignalSlot &slot = EsignalSymbolTable[s];
+    TMainForm *main = MainForm;
+    if (!main || main->Recalculating || main->MDIChildCount() == 0 || CurrentRequest >= 0 ||
+        slot.Stopped || slot.Loading || slot.ReloadRequested || !slot.LivePending ||
+        (slot.AppliedTime == slot.LiveTime && slot.AppliedPrice == slot.LivePrice)) {
+        slot.LivePending = false;
+        return;
+    }
+    const std::vector<QMdiSubWindow *> children = main->MDIChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        TMDIChild *chart = ChartOf(*it);
+        if (!chart)
+            continue;
+        if (slot.TimedOut) {
+            if (!slot.Loading)
+                AskForReload(slot);
+            return;
+        }
+        if (chart->SymbolFile != slot.Symbol)
+            continue;
+        UpdateChart(*chart, slot);
+        if (slot.ReloadRequested)
+            continue; // the other charts of the symbol still show the value up to here
+    }
+    slot.LivePending = false;
+}
+
+void OnEsignalRefresh()
+{
+    if (RefreshRunning || Closing() || !MainForm)
+        return;
+    RefreshRunning = true;
+    for (int i = 0; i <= EsignalItemCount && i < kEsignalSlots; ++i) {
+        EsignalSlot &slot = EsignalSymbolTable[i];
+        if (!slot.Bars || !slot.ReloadRequested)
+            continue;
+        if (slot.Loading) {
+            slot.Loading = false;
+            slot.ReloadRequested = false;
+            RefreshRunning = false;
+            return;
+        }
+        // The slot's own charts are reloaded; the last window of the symbol is taken.
+        QPointer<TMDIChild> chart;
+        const std::vector<QMdiSubWindow *> children = MainForm->MDIChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (TMDIChild *c = ChartOf(*it); c && c->SymbolFile == slot.Symbol) {
+                chart = c;
+                break;
+            }
+        if (!chart)
+            continue;
+        chart->setFocus();
+        EsignalStopSymbol(chart->SymbolFile);
+        ProcessMessages();
+        if (!chart || Closing())
+            return;
+        chart->MenuRebuild = false;
+        chart->CutDate = 0;
+        CopyRequestSymbol(chart->SymbolFile);
+        chart->RecalcChart(qApp);
+        if (Closing())
+            return;
+        if (chart)
+            chart->MenuRebuild = false;
+        slot.ReloadRequested = false;
+        while (slot.Loading) {
+            if (Closing())
+                return;
+            ProcessMessages();
+            if (slot.Loading)
+                QThread::msleep(1);
+        }
+    }
+    RefreshRunning = false;
+}
+
+void LivePeriodClick(TMDIChild &chart, int minutes)
+{
+    TMainForm *main = chart.Owner() ? chart.Owner() : MainForm;
+    if (!main)
+        return;
+    chart.BarMinutes = minutes;
+    if (minutes >= 1440)
+        EsignalStopSymbol(std::string(main->RequestSymbol, strnlen(main->RequestSymbol, 20)));
+    CopyRequestSymbol(chart.SymbolFile);
+    main->PendingPeriod = minutes == 1440    ? "~D"
+                          : minutes == 10080 ? "~W"
+                          : minutes == 43200 ? "~M"
+                                             : "~I" + std::to_string(minutes);
+    const std::pair<TMenuItem *, int> items[] = {{chart.N1Minute1, 1},    {chart.N3Minutes1, 3},
+                                                 {chart.N5Minutes1, 5},   {chart.N10Minutes1, 10},
+                                                 {chart.N15Minutes1, 15}, {chart.N30Minutes1, 30},
+                                                 {chart.N60Minutes1, 60}, {chart.Daily1, 1440},
+                                                 {chart.Weekly1, 10080},  {chart.Monthly1, 43200}};
+    for (const auto &[item, m] : items)
+        if (item)
+            item->SetChecked(m == minutes);
+    if (ReaderTable.SetInterval)
+        ReaderTable.SetInterval(chart.DataIndex, minutes);
+    const int slot = chart.DataIndex;
+    if (!ValidSlot(slot) || EsignalSymbolTable[slot].Loading)
+        return;
+    EsignalSymbolTable[slot].ReloadRequested = true;
+    chart.RecalcChart(&chart);
+    EsignalSymbolTable[slot].ReloadRequested = false;
+}
+
+namespace chart
+{
+void InstallLiveChartUpdates()
+{
+    LiveDataService service;
+    service.bind = [](TReaderTable &table) {
+        EsignalStart(0, 1, 0);
+        FillEsignalReaderTable(table);
+    };
+    service.stop = [] { EsignalStart(0, 0, 0); };
+    service.handle = [](unsigned message) {
+        switch (message) {
+        case WM_APP + 6:
+            OnEsignalRealtime();
+            break;
+        case WM_APP + 7:
+            OnEsignalLocal();
+            break;
+        case WM_APP + 8:
+            OnEsignalHistory();
+            break;
+        case WM_APP + 9:
+            OnEsignalRefresh();
+            break;
+        default:
+            break;
+        }
+    };
+    // A client without a local link (it could not start, or the link went away) never hears
+    // from the data manager: nothing is gained by waiting for it.
+    service.ready = [] { return DataManagerReady || LocalConnection == 0 || LocalLost; };
+    service.windowCreated = [] {
+        CurrentRequest = -1;
+        RefreshRunning = false;
+    };
+    service.editSymbols = [](TMainForm &main) {
+        TfrmESIGsym dialog(&main);
+        dialog.FormShow();
+        ExecModal(dialog);
+    };
+    InstallLiveDataService(std::move(service));
+    SetLiveValueHandler(EsignalDataArrived);
+    SetLiveSymbolStopHandler([](const std::string &symbol) { EsignalStopSymbol(symbol); });
+}
+} // namespace chart

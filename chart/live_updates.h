@@ -1,0 +1,27 @@
+#pragma once
+// Live values of the live data type in the open charts: the latest bar of every chart of the
+// symbol follows each value in place (close, high, low, price axis); a value that reaches an
+// empty bar, or a read of bars that timed out, asks for a reload instead (WM_APP+9).
+#include "core/datetime.h"
+
+#include <functional>
+
+class TMDIChild;
+
+namespace chart
+{
+// Installs the live data type's services: the client and its reader, the handling of the data
+// manager's notifications, these chart updates and the stop of a chart's symbol at close.
+void InstallLiveChartUpdates();
+} // namespace chart
+
+// The slot's live value into the open charts of its symbol (the last window first).
+void EsignalDataArrived(int slot);
+// WM_APP+9: reloads a chart of every slot that asked for a reload.
+void OnEsignalRefresh();
+// The local clock the live updates compare bar times with (tests and benchmarks set their own;
+// an empty function goes back to the machine's clock).
+void SetLiveUpdateClock(std::function<TDateTime()> clock);
+// A Time Period command of a live chart: the chart's bars in `minutes` (1440 daily, 10080
+// weekly, 43200 monthly), loaded anew.
+void LivePeriodClick(TMDIChild &chart, int minutes);

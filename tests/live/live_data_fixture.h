@@ -1,0 +1,148 @@
+// A main window bound to the live data type, talking to the local data manager of a folder the
+// test writes: one symbol with three whole sessions of minute bars (9:30 to 16:00) and a second
+// one without history, the live values sent one by one when the test asks for them.
+#pragma once
+
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/live_updates.h"
+#include "core/files.h"
+#include "core/numfmt.h"
+#include "readers/live/esignal_client.h"
+#include "readers/live/esignal_reader.h"
+#include "services/streaming_data.h"
+#include "services/vendor_settings.h"
+#include "tests/support/main_window_fixture.h"
+#include "ui/statusbar.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <functional>
+#include <string>
+
+namespace live_fixture
+{
+
+inline const int kDays[] = {20261209, 20261210, 20261211};
+
+// The minute bars of the history file: day d (0..2), minute m (0..390) from 9:30.
+constexpr int kMinutes = 391;
+inline double MinuteClose(int d, int m)
+{
+    return 100 + d + m * 0.01;
+}
+
+inline std::string BarsFile()
+{
+    std::string text;
+    for (int d = 0; d < 3; ++d)
+        for (int m = 0; m < kMinutes; ++m) {
+            const int minute = 9 * 60 + 30 + m;
+            text += Format("%d,%d,%g,%g,%g,%g,%d\r\n", kDays[d], minute / 60 * 100 + minute % 60,
+                           100.0 + d, 101 + d + m * 0.01, 99.0 + d, MinuteClose(d, m), 10);
+        }
+    return text;
+}
+
+// Processes events until `done` holds or the time is up; gives `done()`.
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+inline void ResetLiveData()
+{
+    streaming::LocalDataManager::Stop();
+    streaming::SetStreamingClientLoader(nullptr);
+    ResetEsignalClient();
+    ResetEsignalTable();
+    SetVendorSettingsFolder("");
+}
+
+struct LiveDataTest : fixture::MainWindowTest {
+    std::string managerFolder;
+
+    void SetUp() override
+    {
+        ResetLiveData();
+        fixture::MainWindowTest::SetUp();
+        const std::string root = dir.path().toStdString() + "/";
+        QDir().mkpath(QString::fromStdString(root + "vendor"));
+        QDir().mkpath(QString::fromStdString(root + "manager"));
+        managerFolder = root + "manager/";
+        SetVendorSettingsFolder(root + "vendor/");
+        WriteWinrosIni(managerFolder);
+        AtomicWriteFile(managerFolder + "datamanager.ini", "[DataManager]\r\nTickInterval=0\r\n");
+        AtomicWriteFile(managerFolder + "AAPL.bars", BarsFile());
+        AtomicWriteFile(ProgramFile("ESIGsymbols.txt"), "AAPL,Apple Inc\r\nESH7,E-mini\r\n");
+        // Two minutes into the last session's 16:00 bar: the bars up to it have happened, the
+        // blank bars after it have not.
+        SetLiveUpdateClock([] { return EncodeDate(2026, 12, 11) + (16 * 60 + 2) / 1440.0; });
+        // The Apple chart opens in 15-minute bars.
+        AtomicWriteFile(ProgramFile("AAPL.INI"),
+                        "[Apple Inc]\r\nIntraDayTimePeriod=15\r\nIntraDay=1\r\n");
+    }
+    void TearDown() override
+    {
+        SetLiveUpdateClock(nullptr);
+        fixture::MainWindowTest::TearDown();
+        ResetLiveData();
+    }
+
+    void WriteWinrosIni(const std::string &startPath)
+    {
+        AtomicWriteFile(VendorSettingsFolder() + "winros.ini",
+                        "[winros]\r\nStartPath=" + startPath +
+                            "\r\nInternetAddress=data.example\r\nInternetUserName=trader\r\n"
+                            "InternetPassword=secret\r\n");
+    }
+
+    // Binds the live data type and waits for the data manager's "OK".
+    bool Connect()
+    {
+        DataType = 12;
+        form->IsDST = false;
+        form->BindReader();
+        form->LiveUpdates = true;
+        if (!PumpUntil([] { return DataManagerReady && RealtimeConnected; }))
+            return false;
+        form->LoadItemList();
+        return form->ItemList->Count() == 2;
+    }
+
+    std::string ItemLineOf(int item) const { return form->ItemList->Lines()[size_t(item)]; }
+
+    TMDIChild *OpenItem(int item)
+    {
+        TMDIChild *chart = Open(ItemLineOf(item));
+        if (chart)
+            PumpUntil([] { return CurrentRequest < 0; });
+        return chart;
+    }
+
+    static streaming::LocalDataManager &Manager()
+    {
+        return *streaming::LocalDataManager::Instance();
+    }
+
+    // Sends the next live value of every registered symbol and lets the program handle it.
+    void Tick()
+    {
+        Manager().ReplayTicks();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::string Panel(int n) const { return form->StatusBar->Text(n); }
+};
+
+} // namespace live_fixture
