@@ -334,6 +334,9 @@ int32_t StartClient()
         EsignalUserName = settings.ReadString("winros", "InternetUserName", "");
         EsignalPassword = settings.ReadString("winros", "InternetPassword", "");
     }
+    // A folder given relative to nothing is taken in the program folder.
+    if (!EsignalStartPath.empty() && EsignalStartPath[0] != '/')
+        EsignalStartPath = ProgramFolder() + EsignalStartPath;
     // A client loaded before goes with its connections.
     RealtimeConnection = HistoryConnection = LocalConnection = 0;
     EsignalLibrary = streaming::LoadStreamingClient(EsignalStartPath);

@@ -287,6 +287,64 @@ void WriteOtherFormats(const std::filesystem::path &data, const std::filesystem:
     }
 }
 
+// The live data type's sample: the symbol list in the program folder, the data manager's
+// settings file in the vendor-settings folder ("vendor" in the program folder) and the data
+// manager's folder Data/eSignal with five round-the-clock sessions of minute bars per symbol,
+// served as if the last one were today, and an hour of live values replayed once a second.
+void WriteLiveData(const std::filesystem::path &data, const std::filesystem::path &program)
+{
+    namespace fs = std::filesystem;
+    const fs::path manager = data / "eSignal";
+    fs::create_directories(manager);
+    fs::create_directories(program / "vendor");
+    WriteFile((program / "ESIGsymbols.txt").string(), "SP,S&P 500 Index\r\nCL,Crude Oil\r\n");
+    WriteFile((program / "vendor" / "winros.ini").string(),
+              "[winros]\r\nStartPath=" + (fs::path("Data") / "eSignal").string() + "/\r\n");
+    WriteFile((manager / "datamanager.ini").string(),
+              "[DataManager]\r\nTickInterval=1000\r\nShiftToToday=1\r\n");
+    const std::vector<int32_t> days = Weekdays(kLastDate - 6, kLastDate);
+    const struct {
+        const char *symbol;
+        double start, step;
+        uint64_t seed;
+    } symbols[] = {{"SP", 4500.0, 0.25, 11}, {"CL", 70.0, 0.01, 12}};
+    for (const auto &sym : symbols) {
+        uint64_t seed = sym.seed;
+        auto next = [&seed] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return int((seed >> 33) % 7) - 3;
+        };
+        double price = sym.start;
+        std::string bars;
+        for (int32_t day : days)
+            for (int minute = 0; minute < 24 * 60; ++minute) {
+                const double open = price;
+                price += next() * sym.step;
+                const double high = std::max(open, price) + sym.step;
+                const double low = std::min(open, price) - sym.step;
+                char line[96];
+                std::snprintf(line, sizeof line, "%d,%d,%.2f,%.2f,%.2f,%.2f,%d\r\n", day,
+                              minute / 60 * 100 + minute % 60, open, high, low, price,
+                              10 + int(seed % 90));
+                bars += line;
+            }
+        WriteFile((manager / (std::string(sym.symbol) + ".bars")).string(), bars);
+        std::string ticks;
+        for (int k = 0; k < 3600; ++k) {
+            price += next() * sym.step;
+            char line[32];
+            std::snprintf(line, sizeof line, "%.2f\r\n", price);
+            ticks += line;
+        }
+        WriteFile((manager / (std::string(sym.symbol) + ".ticks")).string(), ticks);
+    }
+    // The two charts open in 15-minute bars, which the live values follow.
+    WriteFile((program / "SP.INI").string(),
+              "[S&P 500 Index]\r\nIntraDayTimePeriod=15\r\nIntraDay=1\r\n");
+    WriteFile((program / "CL.INI").string(),
+              "[Crude Oil]\r\nIntraDayTimePeriod=15\r\nIntraDay=1\r\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -322,6 +380,7 @@ int main(int argc, char **argv)
         }
         WriteFile((folder / "QMASTER").string(), master);
         WriteOtherFormats(folder, argv[2]);
+        WriteLiveData(folder, argv[2]);
         // The turning-point setup's look-up of the futures: symbol to the name of its row of
         // the commodity table, for the markets the sample rotation tables cover.
         WriteFile((std::filesystem::path(argv[2]) / "clist.csv").string(),

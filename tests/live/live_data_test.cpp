@@ -18,6 +18,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 using live_fixture::LiveDataTest;
 using live_fixture::MinuteClose;
@@ -532,4 +534,58 @@ TEST_F(LiveDataTest, ClosingAChartWhileAValueArrives)
     EXPECT_EQ(form->MDIChildCount(), 0);
 }
 
+} // namespace
+
+namespace
+{
+// The bundled sample: the program folder's symbol list, its vendor settings and the data
+// manager's folder, copied into a fresh program folder.
+TEST_F(LiveDataTest, TheSampleDataOpensAndFollowsLiveValues)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = VARNAK_BIN_DIR;
+    if (!fs::exists(bin / "Data" / "eSignal" / "datamanager.ini"))
+        GTEST_SKIP() << "no sample data in " << bin;
+    const fs::path program = dir.path().toStdString();
+    fs::copy_file(bin / "ESIGsymbols.txt", program / "ESIGsymbols.txt",
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(program / "Data");
+    fs::copy(bin / "Data" / "eSignal", program / "Data" / "eSignal", fs::copy_options::recursive);
+    // Values one at a time, as the test asks for them.
+    AtomicWriteFile((program / "Data" / "eSignal" / "datamanager.ini").string(),
+                    "[DataManager]\r\nTickInterval=0\r\nShiftToToday=1\r\n");
+    std::vector<double> ticks;
+    {
+        TStringList lines;
+        lines.LoadFromFile((program / "Data" / "eSignal" / "SP.ticks").string());
+        for (const std::string &line : lines.Lines())
+            ticks.push_back(std::atof(line.c_str()));
+    }
+    SetVendorSettingsFolder("");
+    fs::create_directories(program / "vendor");
+    fs::copy_file(bin / "vendor" / "winros.ini", program / "vendor" / "winros.ini",
+                  fs::copy_options::overwrite_existing);
+    SetLiveUpdateClock(nullptr);
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(form->ItemList->Lines()[0].find("S&P 500 Index"), 0u);
+    fs::copy_file(bin / "SP.INI", program / "SP.INI", fs::copy_options::overwrite_existing);
+    TMDIChild *chart = OpenItem(0);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->BarMinutes, 15);
+    ASSERT_GT(chart->BarCount, MaxS + 1);
+    auto latest = [chart] {
+        int k = chart->BarCount - 1;
+        while (k > 0 && chart->Bars->CloseValues[k] == 0)
+            --k;
+        return chart->Bars->CloseValues[k];
+    };
+    for (int n = 0; n < 3; ++n) {
+        const size_t next = ticks.size() - Manager().TicksLeft("SP");
+        ASSERT_LT(next, ticks.size());
+        Manager().ReplayTicks();
+        // Once a new bar's time comes, the chart is reloaded first; the value follows either way.
+        EXPECT_TRUE(PumpUntil([&] { return std::abs(latest() - ticks[next]) < 1e-6; }, 3000))
+            << latest() << " " << ticks[next];
+    }
+}
 } // namespace

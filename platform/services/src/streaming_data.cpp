@@ -215,6 +215,11 @@ struct LocalDataManager::Impl {
             const int64_t shift = today - DaysOf(bars.back().date);
             for (FileBar &b : bars)
                 b.date = DateOf(DaysOf(b.date) + shift);
+            // What has not happened yet today is not history: it comes as the clock reaches it.
+            const int64_t nowKey =
+                int64_t(bars.back().date) * 10000 + local.tm_hour * 100 + local.tm_min;
+            while (!bars.empty() && int64_t(bars.back().date) * 10000 + bars.back().time > nowKey)
+                bars.pop_back();
         }
         return bars;
     }

@@ -14,7 +14,8 @@
 //   datamanager.ini  [DataManager] TickInterval (milliseconds between live values, default
 //                    1000, 0: only ReplayTicks sends them), Build (the client build reported at
 //                    initialisation, default 117), ShiftToToday (non-zero: the history is served
-//                    as if its last day were today); the manager does not start without it
+//                    as if its last day were today, up to the present minute, so that new bars
+//                    appear as the clock passes them); the manager does not start without it
 //   <SYMBOL>.bars    the history: lines "yyyymmdd,hhmm,open,high,low,close,volume" in time
 //                    order (hhmm 0 for daily lines); intraday requests get the last days of the
 //                    file in bars of the interval asked for, daily, weekly and monthly requests
