@@ -46,10 +46,10 @@ struct LiveChart {
         // The history comes through the bench reader; the live link is the real one.
         DataType = 12;
         form = std::make_unique<TMainForm>();
+        form->LiveUpdates = true;
         EsignalStart(0, 1, 0);
         while (!DataManagerReady)
             QCoreApplication::processEvents();
-        form->LiveUpdates = true;
         ReaderTable = TReaderTable{};
         ReaderTable.OpenComm = bench_chart::Open;
         ReaderTable.ReadComm = bench_chart::Read;
