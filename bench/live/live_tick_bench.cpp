@@ -1,7 +1,8 @@
 // Live values replayed into an open live chart through the local data manager: each value is
 // queued by the data manager, notified to the main window, taken by the local connection's pump
-// and applied to the chart's last bar, which is repainted. The cost of one value must not grow
-// with the bars loaded (1,000 against 1,000,000).
+// and applied to the chart's latest bar, its price axis and its title. The cost of one value must
+// not grow with the bars loaded (1,000 against 1,000,000). The main window is not shown, so the
+// repaint that follows is left out here (bench/chart_view measures a page's paint).
 #include "bench/support/chart_fixture.h"
 #include "chart/live_updates.h"
 #include "core/files.h"
@@ -22,12 +23,12 @@
 namespace
 {
 constexpr int kTicks = 100000;
-const std::string kLine = "Bench Item           BEN";
 
 struct LiveChart {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     TMDIChild *chart = nullptr;
+    bool started = false;
 
     explicit LiveChart(int bars)
     {
@@ -43,28 +44,38 @@ struct LiveChart {
         AtomicWriteFile(root + "manager/datamanager.ini", "[DataManager]\r\nTickInterval=0\r\n");
         AtomicWriteFile(root + "ESIGsymbols.txt", "BEN,Bench Item\r\n");
 
-        // The history comes through the bench reader; the live link is the real one.
-        DataType = 12;
+        // The live data type bound: the client connects, the symbol list is read. The history
+        // then comes through the bench reader; the live link is the real one.
+        AtomicWriteFile(root + "ZV175.INI", "[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
         form = std::make_unique<TMainForm>();
+        form->resize(1100, 700);
+        form->show();
+        QCoreApplication::processEvents();
+        form->ComboBox1->hidePopup();
+        DataType = 12;
+        form->BindReader();
         form->LiveUpdates = true;
-        EsignalStart(0, 1, 0);
-        while (!DataManagerReady)
+        for (int n = 0; n < 1000000 && !DataManagerReady; ++n)
             QCoreApplication::processEvents();
-        ReaderTable = TReaderTable{};
+        started = DataManagerReady;
+        if (!started)
+            return;
+        form->LoadItemList();
+        form->LiveUpdates = true;
+        const std::string line = form->ItemList->Lines()[0];
         ReaderTable.OpenComm = bench_chart::Open;
         ReaderTable.ReadComm = bench_chart::Read;
         ReaderTable.CloseComm = bench_chart::Close;
         MaxP = 135;
         MaxS = 20;
         bench_chart::gBars = bench_chart::SawBars(bars);
-        form->ItemList->Add(kLine);
-        form->resize(1100, 700);
-        form->show();
-        form->OpenChartWindow(kLine);
+        form->OpenChartWindow(line);
         QCoreApplication::processEvents();
         QMdiSubWindow *sub = form->MdiArea->subWindowList().back();
         sub->resize(1000, 600);
         chart = qobject_cast<TMDIChild *>(sub->widget());
+        // Hidden from here on: the repaint after each value is left out of the measure.
+        form->hide();
 
         // The clock stands in the last bar's day: the blank bars after it lie ahead.
         int lastBar = chart->BarCount - 1;
@@ -99,6 +110,10 @@ struct LiveChart {
 void BM_LiveTick(benchmark::State &state)
 {
     LiveChart live(static_cast<int>(state.range(0)));
+    if (!live.started) {
+        state.SkipWithError("the local data manager did not start");
+        return;
+    }
     streaming::LocalDataManager &manager = *streaming::LocalDataManager::Instance();
     int last = live.chart->BarCount - 1;
     while (last > 0 && live.chart->Bars->CloseValues[last] == 0)

@@ -311,6 +311,9 @@ void StopClient()
         *h = 0;
     }
     EsignalLibrary.reset();
+    // The local data manager lives inside the program: it goes with the client's last stop
+    // rather than outliving the application object.
+    streaming::LocalDataManager::Stop();
     RealtimeConnected = LocalConnected = false;
     for (int s = 0; s <= EsignalItemCount && s < kEsignalSlots; ++s)
         EsignalSymbolTable[s].Bars.reset();

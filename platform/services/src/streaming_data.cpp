@@ -184,6 +184,7 @@ struct LocalDataManager::Impl {
     };
     std::map<std::string, Feed> feeds;
     std::unique_ptr<QTimer> timer;
+    std::unique_ptr<QTimer> renotify;
 
     Feed &FeedOf(const std::string &symbol)
     {
@@ -273,6 +274,21 @@ bool LocalDataManager::Start(const std::string &folder)
         return false;
     }
     Manager() = std::make_unique<LocalDataManager>(std::move(impl));
+    {
+        // Messages left waiting (a handler that was not ready for them) are announced again
+        // until they are taken, as long as they wait.
+        Impl &m = Manager()->impl();
+        m.renotify = std::make_unique<QTimer>();
+        m.renotify->setInterval(100);
+        QObject::connect(m.renotify.get(), &QTimer::timeout, [] {
+            if (!Manager())
+                return;
+            for (auto &[handle, c] : Manager()->impl().connections)
+                if (!c->queue.empty() && c->notify)
+                    c->notify(c->message);
+        });
+        m.renotify->start();
+    }
     if (interval > 0) {
         Impl &m = Manager()->impl();
         m.timer = std::make_unique<QTimer>();
@@ -303,6 +319,7 @@ void LocalDataManager::Stop()
         return;
     if (gone->impl().timer)
         gone->impl().timer->stop();
+    gone->impl().renotify->stop();
     for (auto &[handle, c] : gone->impl().connections) {
         Message m;
         m.kind = kStatusMessage;
