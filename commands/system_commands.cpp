@@ -1,6 +1,7 @@
 #include "system_commands.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
 #include "chart/kinds.h"
 #include "chart_windows.h"
 #include "core/files.h"
@@ -8,6 +9,7 @@
 #include "core/keystate.h"
 #include "shell/command_table.h"
 #include "shell/main_form.h"
+#include "sysview/TMyDDSsystem.h"
 #include "sysview/TMySWING.h"
 #include "sysview/TMyTCIsystem.h"
 #include "sysview/system_boxes.h"
@@ -15,7 +17,12 @@
 #include "ui/custom_colors.h"
 #include "ui/messagebox.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QToolButton>
+
+#include <cmath>
 
 #include <stdexcept>
 
@@ -192,6 +199,141 @@ void SwingSystem1Click(TMainForm &main)
     c->UpdateChartTitles();
 }
 
+// --- The DDS system ---
+
+void FreeDDSsystem(TMDIChild &c)
+{
+    if (c.MyDDSsystem)
+        c.MyDDSsystem->Clear();
+    c.MyDDSsystem.reset();
+}
+
+// A prompt that is showing: a pending DDS pick is cancelled, another tool's pick refuses.
+bool PromptShowing(TMDIChild &c)
+{
+    if (!c.ChartTool2->Active())
+        return false;
+    if (c.DDSPick) {
+        c.EndPickPrompt();
+        c.DDSPick = false;
+    } else {
+        QApplication::beep();
+    }
+    return true;
+}
+
+void StartDDSPick(TMainForm &main, TMDIChild &c, bool stopsOnly)
+{
+    if (PromptShowing(c))
+        return;
+    if (c.DDSOn) {
+        FreeDDSsystem(c);
+        c.DDSOn = false;
+        c.DDSPick = false;
+        main.UpdateMenuItems();
+        return;
+    }
+    c.ChartTool2->SetText(stopsOnly ? "DDS - Click on H or L Point  " : "DDS - Click on Point 5  ");
+    c.ChartTool2->SetActive(true);
+    c.Chart1->Zoom->Allow = false;
+    if (stopsOnly) {
+        c.JolvOn = false;
+        c.ZarvoPlusOn = false;
+    } else {
+        c.DDSMoveFlags = {0, 0, 0, 0};
+    }
+    c.DDSPick = true;
+    c.DDSX1 = 0;
+    c.DDSY1 = " ";
+    c.DDSZ1 = stopsOnly ? "S" : " ";
+}
+
+void SelectPoint51Click(TMainForm &main, TMDIChild &c)
+{
+    StartDDSPick(main, c, false);
+}
+
+void SetStop1Click(TMainForm &main, TMDIChild &c)
+{
+    StartDDSPick(main, c, true);
+}
+
+// Move Point N: point N's counter sits at DDSMoveFlags[4 - N].
+template <int N> void MovePointClick(TMainForm &, TMDIChild &c)
+{
+    if (!c.DDSOn || !c.MyDDSsystem)
+        return;
+    ++c.DDSMoveFlags[4 - N];
+    c.MyDDSsystem->Clear();
+    c.MyDDSsystem->Run();
+}
+
+void DisplayStops1Click(TMainForm &, TMDIChild &c)
+{
+    if (c.DDSOn && c.MyDDSsystem)
+        c.MyDDSsystem->ShowEntryPoint();
+}
+
+void topbottomthirdofthe52Weeks1Click(TMainForm &main, TMDIChild &c)
+{
+    c.Chart1->update();
+    if (c.Period() != chart::ChartPeriod::Daily)
+        return;
+    if (c.DDSthirdOn) {
+        c.DDSthirdOn = false;
+        if (c.YearThirdsBand)
+            c.YearThirdsBand->SetActive(false);
+    } else {
+        c.DDSthirdOn = true;
+        TMyDDSsystem::ShowYearThirdsBand(&c);
+    }
+    main.UpdateMenuItems();
+}
+
+void ClearDDSPoints1Click(TMainForm &main, TMDIChild &c)
+{
+    if (PromptShowing(c))
+        return;
+    if (!c.DDSOn)
+        return;
+    QPointer<TMDIChild> chart(&c);
+    FreeDDSsystem(c);
+    c.DDSOn = false;
+    c.DDSPick = false;
+    c.DDSTopValue = c.DDSBottomValue = 0;
+    main.UpdateMenuItems();
+    if (c.VOLITOn) {
+        if (const StudyKind *volatility = FindStudyKind("VOLIT"); volatility && volatility->clear)
+            volatility->clear(c);
+        c.VOLITOn = false;
+    }
+    if (c.ZarvoPlusOn) {
+        c.ZarvoPlusOn = false;
+        Rebuild(main, c, false);
+        if (!chart)
+            return;
+    }
+    c.Chart1->update();
+    // The price axis from the lowest low to the highest high of the bars in view.
+    const charting::TChartAxis &bottom = *c.Chart1->BottomAxis;
+    double low = 0, high = 0;
+    const TMyCandleSeries &bars = *c.Bars;
+    for (double k = std::trunc(bottom.Minimum()); k < bottom.Maximum(); k += 1) {
+        const int i = static_cast<int>(k);
+        if (i < 0 || i >= bars.Count())
+            continue;
+        const double x = bars.XValue(i);
+        if (x < bottom.Minimum() || x > bottom.Maximum() || !(bars.CloseValues[i] > 0))
+            continue;
+        if (low == 0 || bars.LowValues[i] < low)
+            low = bars.LowValues[i];
+        if (high == 0 || bars.HighValues[i] > high)
+            high = bars.HighValues[i];
+    }
+    if (low != 0 || high != 0)
+        c.Chart1->RightAxis->SetMinMax(low, high);
+}
+
 } // namespace
 
 void InstallSystemCommands()
@@ -205,6 +347,26 @@ void InstallSystemCommands()
     InstallCommand({"SwingSystem1Click", {"SwingSystem1", "SwingSystem2"}, {}, [](TMainForm &main) {
                         if (ChartCount(main) > 0)
                             SwingSystem1Click(main);
+                    }});
+    Add("SelectPoint51Click", {"SelectPoint51", "Selectpoint52"}, {}, SelectPoint51Click);
+    Add("SetStop1Click", {"SetStop1", "SetStop2"}, {}, SetStop1Click);
+    Add("MovePoint41Click", {"MovePoint41", "MovePoint42"}, {}, MovePointClick<4>);
+    Add("MovePoint31Click", {"MovePoint31", "MovePoint32"}, {}, MovePointClick<3>);
+    Add("MovePoint21Click", {"MovePoint21", "MovePoint22"}, {}, MovePointClick<2>);
+    Add("MovePoint11Click", {"MovePoint11", "MovePoint12"}, {}, MovePointClick<1>);
+    Add("DisplayStops1Click", {"DisplayStops1", "DisplayStops2"}, {}, DisplayStops1Click);
+    Add("topbottomthirdofthe52Weeks1Click",
+        {"topbottomthirdofthe52Weeks1", "TopBottom3rdofLast52Weeks1"}, {},
+        topbottomthirdofthe52Weeks1Click);
+    Add("ClearDDSPoints1Click", {"ClearDDSPoints1", "ClearDDSPoints2"}, {}, ClearDDSPoints1Click);
+    // The DDS button opens the DDS pop-up below itself.
+    InstallCommand({"OvcSpeedButton35Click", {}, {"OvcSpeedButton35"}, [](TMainForm &main) {
+                        QMenu *menu = main.PopupMenu("PopupMenu1");
+                        TSpeedButton *button = main.Button("OvcSpeedButton35");
+                        if (!menu || !button || !button->Button())
+                            return;
+                        QToolButton *b = button->Button();
+                        menu->popup(b->mapToGlobal(QPoint(0, b->height() + 2)));
                     }});
 }
 

@@ -1,12 +1,18 @@
 #include "system_kinds.h"
 
+#include "TMyDDSsystem.h"
 #include "TMySWING.h"
 #include "TMyTCIsystem.h"
 #include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
 #include "chart/kinds.h"
+#include "shell/main_form.h"
 #include "system_boxes.h"
 #include "system_dialogs.h"
 #include "ui/messagebox.h"
+
+#include <algorithm>
+#include <string>
 
 namespace sysview
 {
@@ -60,7 +66,61 @@ void InstallSystemKinds()
     };
     InstallStudyKind(std::move(tci));
 
+    StudyKind dds;
+    dds.name = "DDS";
+    dds.order = kind_order::DDSSystem;
+    dds.flag = [](TMDIChild &c) -> bool & { return c.DDSOn; };
+    dds.create = [](TMDIChild &c) { c.MyDDSsystem = MakeKind<TMyDDSsystem>(&c); };
+    dds.clear = [](TMDIChild &c) {
+        if (c.MyDDSsystem)
+            c.MyDDSsystem->Clear();
+        c.MyDDSsystem.reset();
+    };
+    dds.beforeLoad = [](TMDIChild &c) {
+        if (c.MyDDSsystem)
+            c.MyDDSsystem->Clear();
+    };
+    // The point labels stay in view on the start bar.
+    dds.fitPriceAxis = [](TMDIChild &c, int first, int last, double &low, double &high) {
+        if (!c.Bars)
+            return;
+        const int end = std::min(last, c.Bars->Count() - 1);
+        for (int i = std::max(first, 0); i <= end; ++i) {
+            if (c.Bars->XLabel(i) != std::to_string(c.DDSX1))
+                continue;
+            if (c.DDSTopValue > 0)
+                high = std::max(high, c.DDSTopValue);
+            if (c.DDSBottomValue > 0)
+                low = std::min(low, c.DDSBottomValue);
+            break;
+        }
+    };
+    InstallStudyKind(std::move(dds));
+
     ChartHandlers &h = InstalledChartHandlers();
+    h.RerunDDSsystem = [](TMDIChild &c) {
+        if (!c.MyDDSsystem)
+            c.MyDDSsystem = MakeKind<TMyDDSsystem>(&c);
+        c.MyDDSsystem->Clear();
+        c.MyDDSsystem->Run();
+        if (c.MyDDSsystem)
+            c.MyDDSsystem->AfterDrawHook(&c.ZarvoPlusSummary);
+    };
+    h.StartDDSsystem = [](TMDIChild &c) {
+        c.MyDDSsystem = MakeKind<TMyDDSsystem>(&c);
+        c.MyDDSsystem->ShowSummary = true;
+        c.MyDDSsystem->Clear();
+        c.MyDDSsystem->Run();
+        if (MainForm)
+            MainForm->UpdateMenuItems();
+    };
+    h.DDSEntry = [](TMDIChild &c, double &entryPrice, int &entryBar) {
+        if (!c.MyDDSsystem)
+            return false;
+        entryPrice = c.MyDDSsystem->ActualEntry;
+        entryBar = c.MyDDSsystem->ActualEntryBar;
+        return true;
+    };
     h.JOLVSeriesClick = [](TMDIChild &c, charting::TChartSeries *s, int i, charting::TMouseButton,
                            charting::TShiftState, int, int) { JOLVSeriesClick(c, s, i); };
     h.ZPSeriesClick = [](TMDIChild &c, charting::TChartSeries *s, int i, charting::TMouseButton,

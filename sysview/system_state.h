@@ -17,4 +17,8 @@ struct SystemState {
     KindPtr<TMyDDSsystem> MyDDSsystem;
     // The TCI system's state after its last run.
     ::TciSystemResult TciSystemResult{};
+    // Prices just beyond the DDS system's outermost point labels: the price axis keeps them in
+    // view on the start bar (0: none).
+    double DDSTopValue = 0;
+    double DDSBottomValue = 0;
 };
