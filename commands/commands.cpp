@@ -18,6 +18,7 @@
 #include "chart_export.h"
 #include "portfolios.h"
 #include "utility_dialogs.h"
+#include "report_commands.h"
 
 namespace commands
 {
@@ -42,6 +43,7 @@ void InstallCommands()
     InstallChartCommands();
     InstallUtilityDialogs();
     InstallPeriodCommands();
+    InstallReportCommands();
 }
 
 } // namespace commands

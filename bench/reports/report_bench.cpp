@@ -1,0 +1,54 @@
+// The TCI report over 1,000 items of 250 daily bars each (a market of its top list): the run that
+// opens, computes and closes each item's chart and collects its line, and the pages of the result
+// written to PDF.
+#include "bench/support/chart_fixture.h"
+#include "commands/report_commands.h"
+#include "core/numfmt.h"
+#include "core/stringlist.h"
+#include "reporting/report.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+void BM_TciReport1000Items(benchmark::State &state)
+{
+    const int items = static_cast<int>(state.range(0));
+    bench_chart::Fixture f(bench_chart::SawBars(250), bench_chart::kBenchItem, false);
+    f.form->ComboBox1->clear();
+    f.form->ItemList = std::make_unique<TStringList>();
+    for (int i = 0; i < items; ++i) {
+        // A market of the TCI top list, so that every item gives a line.
+        std::string line = Format("SOYBEANS %-11d", i);
+        line += " S" + std::to_string(i);
+        f.form->ItemList->Add(line);
+        f.form->ComboBox1->addItem(QString::fromStdString(line));
+    }
+    const std::string pdf = f.dir.path().toStdString() + "/report.pdf";
+    size_t lines = 0;
+    for (auto _ : state) {
+        commands::TrptTCIpreview driver(*f.form);
+        driver.ShowReport = [&](const reporting::Report &r) {
+            std::string error;
+            reporting::WritePdf(r, pdf, error);
+        };
+        driver.Button1Click();
+        lines = driver.Page.items.size();
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_TciReport1000Items)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

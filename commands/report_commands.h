@@ -1,0 +1,90 @@
+#pragma once
+// The three system reports: each dialog runs its system over every item of the item combo box
+// (each item's chart opened in report mode, its record read, the chart closed), collects one
+// line per item that qualifies and shows the report pages in a print preview. The dialog also
+// keeps, per chart, whether the chart is forced into or kept out of the report and how many
+// contracts the report assumes for it.
+#include "sysview/report_pages.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class TMainForm;
+class TMDIChild;
+
+namespace commands
+{
+
+class SystemReportDriver : public QDialog
+{
+  public:
+    SystemReportDriver(TMainForm &main, sysview::ReportKind kind);
+
+    void FormShow();
+    void Button1Click(); // run the report
+    void Button2Click(); // close
+    void Button3Click(); // cancel
+    void Button4Click(); // add to the top list
+    void Button5Click(); // delete from the top list
+    void EsNumberEdit1Change();
+    void EsDateEdit1Change();
+    void RunReport();
+    void ReadChartFlags();
+    void FormatReportItem();
+
+    QSpinBox *EsNumberEdit1 = nullptr;
+    QDateEdit *EsDateEdit1 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr,
+                *Button5 = nullptr;
+    QLabel *Panel1 = nullptr;
+
+    bool Cancelled = false;
+    double RunningTotal = 0;
+    double Contracts = 0;
+    TDateTime EndDate = 0;
+    // The collected items and the page's dates; kept after the run.
+    sysview::ReportPageData Page;
+    TMDIChild *ReportChart = nullptr;
+    // Shows the report pages; the print preview unless replaced.
+    std::function<void(const reporting::Report &)> ShowReport;
+
+  protected:
+    void showEvent(QShowEvent *e) override;
+
+  private:
+    bool Qualifies(const TMDIChild &c) const;
+    void WriteKey(TMDIChild &c, const std::string &key, int value) const;
+    void SetRunning(bool on);
+    TMainForm &main_;
+    sysview::ReportKind kind_;
+    std::string line_;
+    bool shown_ = false;
+};
+
+// The dialogs of the TCI, Zarvo Plus (plain or parabolic, by the main window's ParabolicReport)
+// and Jolv reports.
+class TrptTCIpreview : public SystemReportDriver
+{
+  public:
+    explicit TrptTCIpreview(TMainForm &main);
+};
+class TfrmZarvoPpreview : public SystemReportDriver
+{
+  public:
+    explicit TfrmZarvoPpreview(TMainForm &main);
+};
+class TfrmJolvPpreview : public SystemReportDriver
+{
+  public:
+    explicit TfrmJolvPpreview(TMainForm &main);
+};
+
+void InstallReportCommands();
+
+} // namespace commands

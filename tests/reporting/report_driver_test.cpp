@@ -1,0 +1,282 @@
+// The system report dialogs run over the bundled sample items through the real CSI reader and
+// tradesys.so: the collected lines against direct library runs on the same bars, the pages in
+// a PDF, the Add/Delete keys, and a run that a failing reader stops on its third item.
+#include "chart/TMDIChild.h"
+#include "chart/contract_price.h"
+#include "commands/report_commands.h"
+#include "core/ini.h"
+#include "core/library.h"
+#include "core/text.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "sysview/report_items.h"
+#include "sysview/report_pages.h"
+#include "tests/reporting/pdf_text.h"
+#include "tests/support/main_window_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace
+{
+namespace fs = std::filesystem;
+using commands::SystemReportDriver;
+
+OpenCommProc gRealOpen = nullptr;
+int gFailingItem = -1;
+// The CSI reader, except that the item `gFailingItem` cannot be opened.
+int FailingOpen(const char *folder, int item)
+{
+    if (item == gFailingItem)
+        return 0;
+    return gRealOpen(folder, item);
+}
+
+struct ReportDriverTest : fixture::MainWindowTest {
+    HMODULE lib = nullptr;
+    std::vector<std::string> lines;
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        fs::copy_file(std::string(VARNAK_BIN_DIR) + "/rdqmast.so", ProgramFile("rdqmast.so"));
+        DataType = 0;
+        form->BindReader();
+        ASSERT_NE(ReaderTable.ReadMaster, nullptr);
+        DataFolder = VARNAK_BIN_DIR "/Data/";
+        form->LoadItemList();
+        lib = LoadLibrary(std::string(VARNAK_BIN_DIR) + "/tradesys.so");
+        ASSERT_NE(lib, nullptr) << LastLibraryError();
+        auto &t = TradesysEntries;
+        t.InitTheSystem = reinterpret_cast<InitTheSystemFn>(GetProcAddress(lib, "InitTheSystem"));
+        t.RunTheSystem = reinterpret_cast<RunTheSystemFn>(GetProcAddress(lib, "RunTheSystem"));
+        t.CloseTheSystem =
+            reinterpret_cast<CloseTheSystemFn>(GetProcAddress(lib, "CloseTheSystem"));
+        t.InitZarvoPlus = reinterpret_cast<InitZarvoPlusFn>(GetProcAddress(lib, "InitZarvoPlus"));
+        t.RunZarvoPlus = reinterpret_cast<RunZarvoPlusFn>(GetProcAddress(lib, "RunZarvoPlus"));
+        t.CloseZarvoPlus =
+            reinterpret_cast<CloseZarvoPlusFn>(GetProcAddress(lib, "CloseZarvoPlus"));
+        lines = form->ItemList->Lines();
+        ASSERT_GE(lines.size(), 4u);
+        form->ComboBox1->clear();
+        for (const std::string &l : lines)
+            form->ComboBox1->addItem(QString::fromStdString(l));
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        TradesysEntries = {};
+        gFailingItem = -1;
+        if (lib)
+            FreeLibrary(lib);
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+
+    // Runs a report command with one chart open (the reports need one); the dialog's Print is
+    // pressed, its pages written to `pdf`. Returns the collected page data.
+    sysview::ReportPageData Run(const char *command, const std::string &pdf,
+                                const std::function<void(SystemReportDriver &)> &before = {})
+    {
+        sysview::ReportPageData page;
+        dialogs.push_back([&](QDialog &d) {
+            auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+            if (!driver)
+                return 0;
+            driver->FormShow();
+            if (before)
+                before(*driver);
+            driver->ShowReport = [&](const reporting::Report &r) {
+                std::string error;
+                EXPECT_TRUE(reporting::WritePdf(r, pdf, error)) << error;
+            };
+            QTest::mouseClick(driver->Button1, Qt::LeftButton);
+            page = driver->Page;
+            EXPECT_EQ(driver->Panel1->text().toStdString(), "Report Finished");
+            return 0;
+        });
+        Trigger(command);
+        return page;
+    }
+
+    struct Direct {
+        ::ZarvoPlusSummary summary{};
+        double lastClose = 0;
+        TDateTime lastDate = 0;
+    };
+    // Zarvo Plus run directly over the reader's bars of an item as a daily chart hands them
+    // over: from 1989 on, a weekday without a bar as an empty bar of its date, prices rounded
+    // to the item's units.
+    Direct RunDirect(int item, const std::string &section, const std::string &symbol)
+    {
+        Direct out;
+        form->CurrentItem = item;
+        auto block = std::make_unique<::ZarvoPlusBlock>();
+        ::SystemResult result{};
+        auto &t = TradesysEntries;
+        t.InitZarvoPlus(500, section.c_str(), symbol.c_str(), &result, block.get(),
+                        RoundToItemUnits);
+        EXPECT_EQ(ReaderTable.OpenComm(DataFolder.c_str(), item), 1);
+        ReaderBar bar{};
+        int n = 0;
+        TDateTime expected = 0;
+        auto feed = [&](const ReaderBar &b, TDateTime day) {
+            ++n;
+            if (day > EncodeDate(1989, 1, 1))
+                t.RunZarvoPlus(&b, &result, n);
+        };
+        while (ReaderTable.ReadComm(&bar) == 1) {
+            const TDateTime day = EncodeDate(bar.year, bar.month, bar.day);
+            for (TDateTime d = expected; expected > 0 && d < day; d += 1) {
+                if (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
+                    continue;
+                ReaderBar gap{};
+                int y, m, dd;
+                DecodeDate(d, y, m, dd);
+                gap.year = y;
+                gap.month = m;
+                gap.day = dd;
+                gap.date = y * 10000 + m * 100 + dd;
+                feed(gap, d);
+            }
+            feed(bar, day);
+            expected = day + 1;
+            out.lastClose = bar.close;
+            out.lastDate = day;
+        }
+        ReaderTable.CloseComm();
+        t.CloseZarvoPlus(&out.summary);
+        return out;
+    }
+};
+
+TEST_F(ReportDriverTest, ZarvoPlusReportLinesMatchDirectLibraryRunsAndPrint)
+{
+    // Each item's names and market as a chart takes them.
+    struct Expected {
+        std::string section, symbol, file;
+        int item;
+    };
+    std::map<std::string, Expected> names;
+    for (const std::string &l : lines) {
+        TMDIChild *c = Open(l);
+        ASSERT_NE(c, nullptr) << l;
+        names[l] = {c->IniSection, c->SymbolFile, c->ChartFilePath(c->SymbolFile, ""),
+                    c->DataIndex};
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(Open(lines[0]), nullptr);
+    // Every item is listed, whatever its rank.
+    for (const std::string &l : lines) {
+        TIniFile ini(names[l].file);
+        ini.WriteBool(names[l].section, "ZarvoPReportAddToTop16", true);
+    }
+    const std::string pdf = dir.path().toStdString() + "/zarvo.pdf";
+    const sysview::ReportPageData page = Run("ZarvoPlusReport1", pdf);
+    ASSERT_EQ(page.items.size(), lines.size());
+    EXPECT_TRUE(page.incomplete.empty()) << page.incomplete;
+    EXPECT_FALSE(ZarvoPlusReportRunning);
+
+    double total = 0;
+    TDateTime latest = 0;
+    int positions = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const Expected &e = names[lines[i]];
+        const Direct d = RunDirect(e.item, e.section, e.symbol);
+        sysview::ReportChartValues v;
+        v.comboLine = lines[i];
+        v.lastClose = d.lastClose;
+        v.contracts = 1;
+        v.units = [&e](double p) { return ReaderTable.Rconv(e.item, p); };
+        const std::string symbol = TrimRight(ReaderTable.GetSymbolA(e.item));
+        v.contractPrice = [symbol](int value) { return chart::ContractPriceText(symbol, value); };
+        const sysview::ReportItem want =
+            sysview::FormatZarvoPlusItem(v, d.summary, ParaZarvoPlusState{}, false, total);
+        const sysview::ReportItem &got = page.items[i];
+        EXPECT_EQ(got.LineText, want.LineText);
+        EXPECT_EQ(got.EntryDateText, want.EntryDateText);
+        EXPECT_EQ(got.CloseText, want.CloseText);
+        EXPECT_EQ(got.TradeEqText, want.TradeEqText);
+        EXPECT_EQ(got.PositionText, want.PositionText);
+        EXPECT_EQ(got.EntryText, want.EntryText);
+        EXPECT_EQ(got.StopText, want.StopText);
+        EXPECT_DOUBLE_EQ(got.Total, want.Total);
+        positions += d.summary.Position != 0;
+        latest = std::max(latest, d.lastDate);
+    }
+    EXPECT_GT(positions, 0);
+    EXPECT_EQ(page.reportDate, latest);
+
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("THE ZARVO PLUS TRADING SYSTEM"), std::string::npos);
+    EXPECT_NE(text.find("Page No: 1\n"), std::string::npos);
+    for (const std::string &l : lines)
+        EXPECT_NE(text.find(TrimRight(l.substr(0, 12))), std::string::npos) << l;
+    EXPECT_NE(text.find("Current Open EQ : " + chart::MoneyText(total)), std::string::npos);
+}
+
+TEST_F(ReportDriverTest, ReaderFailingOnTheThirdItemMarksTheReportIncomplete)
+{
+    ASSERT_NE(Open(lines[0]), nullptr);
+    gRealOpen = ReaderTable.OpenComm;
+    ReaderTable.OpenComm = FailingOpen;
+    gFailingItem = form->ItemList->IndexOf(lines[2]);
+    boxes.clear();
+    const std::string pdf = dir.path().toStdString() + "/tci.pdf";
+    const sysview::ReportPageData page = Run("TCISystemReport1", pdf);
+    EXPECT_FALSE(TciReportRunning);
+    ASSERT_FALSE(page.incomplete.empty());
+    EXPECT_NE(page.incomplete.find("INCOMPLETE"), std::string::npos);
+    EXPECT_NE(page.incomplete.find("Error opening data"), std::string::npos);
+    bool told = false;
+    for (const MessageBoxRequest &b : boxes)
+        told = told || b.text == page.incomplete;
+    EXPECT_TRUE(told);
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("INCOMPLETE REPORT"), std::string::npos);
+    EXPECT_NE(text.find("THE TCI TRADING SYSTEM"), std::string::npos);
+    // Only the charts the run opened are gone; the front chart stays.
+    EXPECT_EQ(form->MDIChildCount(), 1);
+}
+
+TEST_F(ReportDriverTest, AddDeleteAndContractsAreKeptInTheChartIni)
+{
+    TMDIChild *c = Open(lines[1]);
+    ASSERT_NE(c, nullptr);
+    const std::string file = c->ChartFilePath(c->SymbolFile, "");
+    const std::string section = c->IniSection;
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        driver->FormShow();
+        EXPECT_EQ(driver->EsNumberEdit1->value(), 1);
+        QTest::mouseClick(driver->Button4, Qt::LeftButton);
+        QTest::mouseClick(driver->Button5, Qt::LeftButton);
+        driver->EsNumberEdit1->setValue(4);
+        return 0;
+    });
+    Trigger("TCISystemReport1");
+    TIniFile ini(file);
+    EXPECT_FALSE(ini.ReadBool(section, "TCIReportAddToTop17", true));
+    EXPECT_TRUE(ini.ReadBool(section, "TCIReportDeleteFromTop17", false));
+    EXPECT_EQ(ini.ReadInteger(section, "TCIReportMF", 0), 4);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "Add to Top 17");
+    EXPECT_EQ(boxes[1].caption, "Delete From Top 17");
+}
+
+} // namespace
