@@ -26,6 +26,10 @@ void BM_TciReport1000Items(benchmark::State &state)
         f.form->ItemList->Add(line);
         f.form->ComboBox1->addItem(QString::fromStdString(line));
     }
+    // The report runs over the charts of a main window on screen, one chart in front.
+    f.form->show();
+    f.form->OpenChartWindow(f.form->ItemList->Lines().front());
+    QCoreApplication::processEvents();
     const std::string pdf = f.dir.path().toStdString() + "/report.pdf";
     size_t lines = 0;
     for (auto _ : state) {
@@ -36,6 +40,8 @@ void BM_TciReport1000Items(benchmark::State &state)
         };
         driver.Button1Click();
         lines = driver.Page.items.size();
+        if (!driver.Page.incomplete.empty())
+            state.SkipWithError(driver.Page.incomplete.c_str());
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
