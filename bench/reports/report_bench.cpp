@@ -17,6 +17,9 @@ void BM_TciReport1000Items(benchmark::State &state)
 {
     const int items = static_cast<int>(state.range(0));
     bench_chart::Fixture f(bench_chart::SawBars(250), bench_chart::kBenchItem, false);
+    // The report runs over the charts of a main window on screen, one chart in front.
+    f.form->show();
+    QCoreApplication::processEvents();
     f.form->ComboBox1->clear();
     f.form->ItemList = std::make_unique<TStringList>();
     for (int i = 0; i < items; ++i) {
@@ -26,8 +29,7 @@ void BM_TciReport1000Items(benchmark::State &state)
         f.form->ItemList->Add(line);
         f.form->ComboBox1->addItem(QString::fromStdString(line));
     }
-    // The report runs over the charts of a main window on screen, one chart in front.
-    f.form->show();
+    f.form->ComboBox1->setCurrentIndex(0);
     f.form->OpenChartWindow(f.form->ItemList->Lines().front());
     QCoreApplication::processEvents();
     const std::string pdf = f.dir.path().toStdString() + "/report.pdf";
