@@ -36,6 +36,7 @@ void BM_TciReport1000Items(benchmark::State &state)
     size_t lines = 0;
     for (auto _ : state) {
         commands::TrptTCIpreview driver(*f.form);
+        driver.FormShow();
         driver.ShowReport = [&](const reporting::Report &r) {
             std::string error;
             reporting::WritePdf(r, pdf, error);

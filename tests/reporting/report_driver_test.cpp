@@ -280,3 +280,44 @@ TEST_F(ReportDriverTest, AddDeleteAndContractsAreKeptInTheChartIni)
 }
 
 } // namespace
+
+// The TCI report over charts of a fake reader: which charts the top list takes.
+struct TciTopListTest : fixture::MainWindowTest {
+};
+
+TEST_F(TciTopListTest, RankSeventeenQualifiesEighteenNeedsAddDeleteExcludes)
+{
+    const std::string dollar = fixture::Line("US Dollar Indx", "DX"); // rank 17
+    const std::string eurodollar = fixture::Line("EURODOLLAR", "ED"); // rank 18
+    const std::string crude = fixture::Line("Light Crude Oil", "CL"); // rank 22
+    const std::string soybeans = fixture::Line("SOYBEANS", "S");      // rank 15
+    for (const std::string &l : {dollar, eurodollar, crude, soybeans}) {
+        TMDIChild *c = Open(l);
+        ASSERT_NE(c, nullptr) << l;
+        TIniFile ini(c->ChartFilePath(c->SymbolFile, ""));
+        if (l == eurodollar)
+            ini.WriteBool(c->IniSection, "TCIReportAddToTop17", true);
+        if (l == soybeans)
+            ini.WriteBool(c->IniSection, "TCIReportDeleteFromTop17", true);
+    }
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    ASSERT_NE(Open(crude), nullptr);
+    sysview::ReportPageData page;
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        driver->FormShow();
+        driver->ShowReport = [](const reporting::Report &) {};
+        QTest::mouseClick(driver->Button1, Qt::LeftButton);
+        page = driver->Page;
+        return 0;
+    });
+    Trigger("TCISystemReport1");
+    EXPECT_TRUE(page.incomplete.empty()) << page.incomplete;
+    ASSERT_EQ(page.items.size(), 2u);
+    EXPECT_EQ(page.items[0].LineText, " " + dollar);
+    EXPECT_EQ(page.items[1].LineText, " " + eurodollar);
+    EXPECT_EQ(form->MDIChildCount(), 1);
+}
