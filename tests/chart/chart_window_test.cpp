@@ -197,6 +197,8 @@ TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
     studySeries += (chart->MySTO ? 2 : 0) + (chart->MyVOLOI ? 2 : 0) + (chart->MyMOM ? 1 : 0) +
                    (chart->MyMFI ? 1 : 0) + (chart->MyPARA ? 1 : 0) +
                    (chart->MyKeyReversalDay ? 1 : 0);
+    // The DDS system's arrows and baseline points.
+    studySeries += chart->MyDDSsystem ? 2 : 0;
     // Every pitchfork draws with five lines of its own.
     for (const auto &al : chart->AndrewsLines)
         studySeries += al ? 5 : 0;
