@@ -1,8 +1,9 @@
-// The computations of the stochastic, momentum, money flow, parabolic and key reversal studies
-// over 10,000 and 1,000,000 bars.
+// The computations of the stochastic, momentum, money flow, parabolic, volatility stop and key
+// reversal studies over 10,000 and 1,000,000 bars.
 #include "studies/indicators/key_reversal.h"
 #include "studies/indicators/range_oscillators.h"
 #include "studies/indicators/stop_and_reverse.h"
+#include "studies/indicators/volatility_stop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +78,17 @@ void BM_Parabolic(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_VolatilityStop(benchmark::State &state)
+{
+    const Bars b = MakeBars(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto r = indicators::VolatilityStop(b.open, b.high, b.low, b.close,
+                                            indicators::LastBarWithClose(b.close), {});
+        benchmark::DoNotOptimize(r.point.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_KeyReversals(benchmark::State &state)
 {
     const Bars b = MakeBars(static_cast<size_t>(state.range(0)));
@@ -92,5 +104,6 @@ BENCHMARK(BM_Stochastic)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Momentum)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MoneyFlow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parabolic)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VolatilityStop)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyReversals)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
