@@ -3,10 +3,13 @@
 #include "chart/TMDIChild.h"
 #include "shell/command_table.h"
 #include "shell/main_form.h"
+#include "shell/tool_settings.h"
 #include "tools/TMyAL.h"
 #include "tools/TMyELLIOTTWAVE.h"
 #include "tools/TMyFIBPRICE.h"
+#include "tools/TMyFIBTIME.h"
 #include "tools/TMyFibAPP.h"
+#include "tools/TMyFibATP.h"
 #include "tools/dialogs/TfrmALsetup.h"
 #include "tools/tool_view.h"
 
@@ -34,17 +37,23 @@ TMDIChild *ActiveChart(TMainForm &main)
 
 // Appends a new tool to the list and makes it the list's current one; `start` sets its
 // placing state.
-template <class T, class Start>
-void StartPlacing(TMDIChild &chart, ToolList<T> &list, const char *prompt, Start start)
+template <class T, class Start, class Make>
+void StartPlacing(TMDIChild &chart, ToolList<T> &list, const char *prompt, Start start, Make make)
 {
     if (tools::PromptShown(chart))
         return;
     tools::ShowPrompt(chart, prompt);
     list.Items.emplace_back();
     list.Index = static_cast<int>(list.Items.size() - 1);
-    list.Items.back() = MakeKind<T>(&chart);
+    list.Items.back() = make();
     start(*list.Items.back());
     chart.Chart1->Repaint();
+}
+
+template <class T, class Start>
+void StartPlacing(TMDIChild &chart, ToolList<T> &list, const char *prompt, Start start)
+{
+    StartPlacing(chart, list, prompt, start, [&chart] { return MakeKind<T>(&chart); });
 }
 
 template <class T> void StartTwoPoint(T &t)
@@ -52,6 +61,26 @@ template <class T> void StartTwoPoint(T &t)
     t.Placing = t.FirstPointPending = true;
     t.Point = 0;
     t.X1 = t.X2 = 0;
+}
+
+// A Fibonacci time tool of a family: the family's colour and default table, placed by one
+// drag.
+void StartTime(TMDIChild &chart, ToolList<TMyFIBTIME> &list, const char *prompt,
+               std::int32_t DrawingToolSettings::*color, const TimeLevelTable &table)
+{
+    StartPlacing(
+        chart, list, prompt, [](TMyFIBTIME &t) { t.Placing = t.FirstPointPending = true; },
+        [&] {
+            return MakeKind<TMyFIBTIME>(&chart, CurrentDrawingToolSettings().*color, table.use,
+                                        table.level);
+        });
+}
+
+// The four-point time tools: the point counter is their placing state.
+template <class T> void StartCounted(T &t)
+{
+    t.Point = 0;
+    t.X1 = t.X2 = t.X3 = 0;
 }
 
 void Install(const char *name, std::vector<std::string> menus, std::vector<std::string> buttons,
@@ -127,6 +156,36 @@ void AndrewsLines1Click(TMainForm &main, TMDIChild &chart)
     chart.Chart1->setFocus();
 }
 
+void FibonacciTime1Click(TMDIChild &chart)
+{
+    StartTime(chart, chart.FibTimes, "Fibonacci Time Setup  ", &DrawingToolSettings::FibTimeColor,
+              FIBtime);
+}
+
+void FibonacciTime21Click(TMDIChild &chart)
+{
+    StartTime(chart, chart.FibTimes2, "Fibonacci Time2 Setup  ",
+              &DrawingToolSettings::FibTime2Color, FIBtime2);
+}
+
+void FibonacciTime31Click(TMDIChild &chart)
+{
+    StartTime(chart, chart.FibTimes3, "Fibonacci Time3 Setup  ",
+              &DrawingToolSettings::FibTime3Color, FIBtime3);
+}
+
+void FibonacciTime2Click(TMDIChild &chart)
+{
+    StartPlacing(chart, chart.FibATPs, "Fibonacci Alternate Time Projection Setup  PT 1 ",
+                 StartCounted<TMyFibATP>);
+}
+
+void FibonacciTimeExtension1Click(TMDIChild &chart)
+{
+    StartPlacing(chart, chart.FibEXTs, "Fibonacci Time Extension Setup  PT 1 ",
+                 StartCounted<TMyFibEXT>);
+}
+
 void InstallToolCommands()
 {
     // The second item of each command, in the pop-up menu of the "Line Studies" button, joins
@@ -142,6 +201,13 @@ void InstallToolCommands()
                         if (TMDIChild *chart = ActiveChart(main))
                             AndrewsLines1Click(main, *chart);
                     }});
+    Install("FibonacciTime1Click", {"FibonacciTime11"}, {"OvcSpeedButton39", "OvcSpeedButton42"},
+            FibonacciTime1Click);
+    Install("FibonacciTime21Click", {"FibonacciTime21"}, {}, FibonacciTime21Click);
+    Install("FibonacciTime31Click", {"FibonacciTime31"}, {}, FibonacciTime31Click);
+    Install("FibonacciTime2Click", {"FibonacciTime2"}, {}, FibonacciTime2Click);
+    Install("FibonacciTimeExtension1Click", {"FibonacciTimeExtension1"}, {},
+            FibonacciTimeExtension1Click);
     // The action reaction lines have no effect; their menu items stay.
     InstallCommand({"ActionReactionLines1Click", {"ActionReactionLines1"}, {}, [](TMainForm &) {}});
 }

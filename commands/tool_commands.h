@@ -19,4 +19,9 @@ void Elliot1Click(TMDIChild &chart);
 // it opens the pitchfork dialog and computes every pitchfork of every chart again, else it
 // starts the pick of a new pitchfork.
 void AndrewsLines1Click(TMainForm &main, TMDIChild &chart);
+void FibonacciTime1Click(TMDIChild &chart);
+void FibonacciTime21Click(TMDIChild &chart);
+void FibonacciTime31Click(TMDIChild &chart);
+void FibonacciTime2Click(TMDIChild &chart);
+void FibonacciTimeExtension1Click(TMDIChild &chart);
 } // namespace commands

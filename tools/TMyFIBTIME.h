@@ -10,6 +10,10 @@
 
 class TCustomIniFile;
 class TMDIChild;
+namespace tools
+{
+class ToolView;
+}
 
 class TMyFIBTIME
 {
@@ -21,6 +25,25 @@ class TMyFIBTIME
     // Reads the tool's keys from its section of the chart INI; a section without a colour
     // key gives defaultColor.
     void Read(TCustomIniFile &ini, const std::string &section, std::int32_t defaultColor);
+
+    // Draws the tool on its chart's canvas with the pen mode in force: the anchor segment,
+    // the base line and, once placed, the level lines with their labels.
+    void Draw();
+    void Draw(const tools::ToolView &view);
+    // The level drawers: a row's label and its line from the base line to 4 pixels short of
+    // the level bar's low (from below) or high (from above).
+    void DrawLevelFromBelow(const tools::ToolView &view, std::int32_t level);
+    void DrawLevelFromAbove(const tools::ToolView &view, std::int32_t level);
+    // True when pixel (x, y) lies on the anchor segment's box or the base line's band.
+    bool HitTest(int x, int y);
+    bool HitTest(const tools::ToolView &view, int x, int y);
+
+    // Placement, while Placing: one drag with the left button. A press fixes the anchor, a
+    // move takes it to the bar under the pointer, the release ends the placement. Each
+    // returns true when it took the event.
+    bool Press(int x, int y);
+    bool Follow(int x, int y);
+    bool Release(int x, int y);
 
     // The stored fields, in the order of their keys.
     template <class Self, class F> static void Fields(Self &t, F &f)

@@ -10,6 +10,10 @@
 
 class TCustomIniFile;
 class TMDIChild;
+namespace tools
+{
+class ToolView;
+}
 
 // The two four-point time tools store the same keys, each under its own prefix.
 template <class Self, class F> void FourPointFields(Self &t, F &f, const std::string &prefix)
@@ -34,6 +38,26 @@ class TMyFibATP
     explicit TMyFibATP(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // Draws the tool with the pen mode in force: the dotted connectors of points 1 and 2 and
+    // their segment, the begin point with its base line, and once complete the levels.
+    void Draw();
+    void Draw(const tools::ToolView &view);
+    // The level drawers: a row at the begin point's bar plus the swing's length in bars times
+    // the level in percent, its label over (from above) or under (from below) the base line,
+    // its line from the base line to 4 pixels short of the bar at or before it.
+    void DrawLevelFromAbove(const tools::ToolView &view, double level);
+    void DrawLevelFromBelow(const tools::ToolView &view, double level);
+    // True when pixel (x, y) lies on the base line.
+    bool HitTest(int x, int y);
+    bool HitTest(const tools::ToolView &view, int x, int y);
+
+    // Placement while the point counter is below its last value: a press fixes the next
+    // point, a move drags it once pressed, the release takes the next. Each returns true when
+    // it took the event.
+    bool Press(int x, int y);
+    bool Follow(int x, int y);
+    bool Release(int x, int y);
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
         FourPointFields(t, f, "FibATP");
@@ -60,6 +84,26 @@ class TMyFibEXT
     explicit TMyFibEXT(TMDIChild *owner);
     // Reads the tool's keys from its section of the chart INI.
     void Read(TCustomIniFile &ini, const std::string &section);
+
+    // As the projection's, with point 2 as the begin point; a complete tool copies point 2
+    // into X3 and Y3, which the level drawers and the hit test read.
+    void Draw();
+    void Draw(const tools::ToolView &view);
+    // The level drawers: a row at the begin point's bar plus the swing's length in bars times
+    // the level in percent, its label over (from above) or under (from below) the base line,
+    // its line from the base line to 4 pixels short of the bar at or before it.
+    void DrawLevelFromAbove(const tools::ToolView &view, double level);
+    void DrawLevelFromBelow(const tools::ToolView &view, double level);
+    // True when pixel (x, y) lies on the base line.
+    bool HitTest(int x, int y);
+    bool HitTest(const tools::ToolView &view, int x, int y);
+
+    // Placement while the point counter is below its last value: a press fixes the next
+    // point, a move drags it once pressed, the release takes the next. Each returns true when
+    // it took the event.
+    bool Press(int x, int y);
+    bool Follow(int x, int y);
+    bool Release(int x, int y);
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
         FourPointFields(t, f, "FibEXT");
@@ -79,3 +123,14 @@ class TMyFibEXT
     std::array<float, 15> Levels{};
     std::int32_t Point = 0;
 };
+
+// The point counter is the placement state: a projection takes points 0 to 2, an extension 0
+// and 1; 3 or more is complete.
+inline bool CountingPoints(const TMyFibATP &t)
+{
+    return t.Point >= 0 && t.Point < 3;
+}
+inline bool CountingPoints(const TMyFibEXT &t)
+{
+    return t.Point == 0 || t.Point == 1;
+}

@@ -21,6 +21,8 @@ class BarDateIndex
     void Prepare(TMDIChild &chart);
     // The position of a date as TMDIChild::DateTimeToBar gives it.
     double Position(TMDIChild &chart, TDateTime date);
+    // True when a bar answers the date (Position gives 0 both for bar 0 and for none).
+    bool Has(TMDIChild &chart, TDateTime date);
 
   private:
     void Build(TMDIChild &chart);

@@ -13,6 +13,7 @@
 #include "tools/dialogs/level_table_dialog.h"
 #include "tools/tool_view.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,21 @@ ToolKind TimeKind(const char *name, const char *countKey, const char *sectionFor
         });
 }
 
+// Whether a tool is being placed: its Placing flag, or for the four-point time tools their
+// point counter.
+template <class T> bool IsPlacing(const T &t)
+{
+    return t.Placing;
+}
+bool IsPlacing(const TMyFibATP &t)
+{
+    return CountingPoints(t);
+}
+bool IsPlacing(const TMyFibEXT &t)
+{
+    return CountingPoints(t);
+}
+
 // The drawing, hit test and placement of a list whose tools have Draw, HitTest, Press, Follow
 // and Release. Placement goes to the first tool of the list being placed. With
 // `hoverHolds`, a move over an earlier placed tool of the list leaves the point being placed
@@ -106,10 +122,16 @@ template <class T, ToolList<T> ToolState::*List> void AddDrawing(ToolKind &k, bo
     k.place = [hoverHolds](TMDIChild &c, const ChartMouse &m) {
         const bool left = m.button == charting::mbLeft;
         std::unique_ptr<ToolView> view;
+        // The tool the last command made goes first while it is placed, ahead of tools read
+        // back unfinished.
+        const T *current = (c.*List)[static_cast<size_t>(std::max((c.*List).Index, 0))];
+        const bool currentFirst = current && IsPlacing(*current);
         for (auto &tool : (c.*List).Items) {
             if (!tool)
                 continue;
-            if (!tool->Placing) {
+            if (currentFirst && tool.get() != current && IsPlacing(*tool))
+                continue;
+            if (!IsPlacing(*tool)) {
                 if (hoverHolds && m.phase == ChartMouse::Move) {
                     if (!view)
                         view = std::make_unique<ToolView>(c);
@@ -136,18 +158,32 @@ ToolKind PlainKind(const char *name, const char *countKey, const char *sectionFo
 {
     return ListKind<T, List>(name, countKey, sectionFormat, MakePlain<T>, ReadPlain<T>);
 }
+// A row with the drawing, hit test and placement of its tools and their setup dialog.
+template <class T, ToolList<T> ToolState::*List>
+ToolKind Drawn(ToolKind k, void (*setup)(TMDIChild &))
+{
+    AddDrawing<T, List>(k, false);
+    k.setup = setup;
+    return k;
+}
 } // namespace
 
 void InstallToolKinds()
 {
     // Paint order: the three time families, the price retracement and extension, the waves,
     // the price projection and the two four-point time tools; the pitchforks draw as series.
-    InstallToolKind(TimeKind<&ToolState::FibTimes>("FibTimes", "FIBTIMECOUNT", "%s FT%02d",
-                                                   &DrawingToolSettings::FibTimeColor, FIBtime));
-    InstallToolKind(TimeKind<&ToolState::FibTimes2>("FibTimes2", "FIBTIME2COUNT", "%s 2FT%02d",
-                                                    &DrawingToolSettings::FibTime2Color, FIBtime2));
-    InstallToolKind(TimeKind<&ToolState::FibTimes3>("FibTimes3", "FIBTIME3COUNT", "%s 3FT%02d",
-                                                    &DrawingToolSettings::FibTime3Color, FIBtime3));
+    InstallToolKind(Drawn<TMyFIBTIME, &ToolState::FibTimes>(
+        TimeKind<&ToolState::FibTimes>("FibTimes", "FIBTIMECOUNT", "%s FT%02d",
+                                       &DrawingToolSettings::FibTimeColor, FIBtime),
+        OpenLevelTableDialog<TfrmFibTimeSetup>));
+    InstallToolKind(Drawn<TMyFIBTIME, &ToolState::FibTimes2>(
+        TimeKind<&ToolState::FibTimes2>("FibTimes2", "FIBTIME2COUNT", "%s 2FT%02d",
+                                        &DrawingToolSettings::FibTime2Color, FIBtime2),
+        OpenLevelTableDialog<TfrmFibTime2Setup>));
+    InstallToolKind(Drawn<TMyFIBTIME, &ToolState::FibTimes3>(
+        TimeKind<&ToolState::FibTimes3>("FibTimes3", "FIBTIME3COUNT", "%s 3FT%02d",
+                                        &DrawingToolSettings::FibTime3Color, FIBtime3),
+        OpenLevelTableDialog<TfrmFibTime3Setup>));
     ToolKind prices =
         PlainKind<TMyFIBPRICE, &ToolState::FibPrices>("FibPrices", "FIBPRICECOUNT", "%s FP%02d");
     AddDrawing<TMyFIBPRICE, &ToolState::FibPrices>(prices, false);
@@ -172,10 +208,12 @@ void InstallToolKinds()
     AddDrawing<TMyFibAPP, &ToolState::FibAPPs>(apps, true);
     apps.setup = OpenLevelTableDialog<TfrmFibAPPSetup>;
     InstallToolKind(std::move(apps));
-    InstallToolKind(
-        PlainKind<TMyFibATP, &ToolState::FibATPs>("FibATPs", "FIBATPCOUNT", "%s FATP%02d"));
-    InstallToolKind(
-        PlainKind<TMyFibEXT, &ToolState::FibEXTs>("FibEXTs", "FIBEXTCOUNT", "%s FEXT%02d"));
+    InstallToolKind(Drawn<TMyFibATP, &ToolState::FibATPs>(
+        PlainKind<TMyFibATP, &ToolState::FibATPs>("FibATPs", "FIBATPCOUNT", "%s FATP%02d"),
+        OpenLevelTableDialog<TfrmFibATPSetup>));
+    InstallToolKind(Drawn<TMyFibEXT, &ToolState::FibEXTs>(
+        PlainKind<TMyFibEXT, &ToolState::FibEXTs>("FibEXTs", "FIBEXTCOUNT", "%s FEXT%02d"),
+        OpenLevelTableDialog<TfrmFibEXTSetup>));
     ToolKind andrews = PlainKind<TMyAL, &ToolState::AndrewsLines>("AndrewsLines",
                                                                   "ANDREWSLINESCOUNT", "%s AL%02d");
     andrews.order = kind_order::AndrewsLines;

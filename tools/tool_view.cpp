@@ -34,6 +34,16 @@ Dates DatesOf(const TMDIChild &chart)
 {
     return Dates{chart.Bars.get(), chart.BarTimes.get()};
 }
+
+// A date as the bars are compared with it: intraday to the whole millisecond, as stored dates
+// carry.
+TDateTime StoredMoment(TDateTime t, bool intraday)
+{
+    if (!intraday)
+        return t;
+    const double day = std::trunc(t);
+    return day + std::round((t - day) * 86400000.0) / 86400000.0;
+}
 } // namespace
 
 std::vector<std::string> BarDateIndex::Samples(const TMDIChild &chart) const
@@ -91,12 +101,7 @@ double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
         return chart.DateTimeToBar(date);
     if (!(date > 0))
         return 0;
-    TDateTime t = date;
-    if (intraday_) {
-        // To the whole millisecond, as stored dates carry.
-        const double day = std::trunc(t);
-        t = day + std::round((t - day) * 86400000.0) / 86400000.0;
-    }
+    const TDateTime t = StoredMoment(date, intraday_);
     auto at =
         std::lower_bound(moments_.begin(), moments_.end(), t,
                          [](const std::pair<double, int> &m, double v) { return m.first < v; });
@@ -104,6 +109,17 @@ double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
         return 0;
     const double pos = intraday_ ? at->second : (at->second - 1) + (t - std::trunc(t));
     return pos + 0.0;
+}
+
+bool BarDateIndex::Has(TMDIChild &chart, TDateTime date)
+{
+    if (series_ != chart.Bars.get() || count_ != (chart.Bars ? chart.Bars->Count() : 0))
+        Build(chart);
+    if (!sorted_)
+        return chart.FindDateTimeBar(date).has_value();
+    if (!(date > 0) || moments_.empty())
+        return false;
+    return !(moments_.back().first < StoredMoment(date, intraday_));
 }
 
 ToolView::ToolView(TMDIChild &chart) : chart_(chart), canvas_(*chart.Chart1->Canvas)
@@ -121,6 +137,11 @@ ToolView::ToolView(TMDIChild &chart) : chart_(chart), canvas_(*chart.Chart1->Can
 double ToolView::Bar(TDateTime date) const
 {
     return chart_.ToolBarDates.Position(chart_, date);
+}
+
+bool ToolView::Dated(TDateTime date) const
+{
+    return chart_.ToolBarDates.Has(chart_, date);
 }
 
 int ToolView::XOfBar(double bar) const

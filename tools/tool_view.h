@@ -23,6 +23,8 @@ class ToolView
 
     // The bar position of a date (0 for no bar).
     double Bar(TDateTime date) const;
+    // True when a bar of the chart answers the date (a date past the last bar has none).
+    bool Dated(TDateTime date) const;
     // Pixel X of a date: its bar position truncated toward zero; XExact keeps the fraction.
     int X(TDateTime date) const;
     int XExact(TDateTime date) const;

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,9 +121,13 @@ struct ToolChart : ::testing::Test {
         ReleaseProgram();
     }
 
-    void Open()
+    void Open() { OpenOn(DailyBars(bars)); }
+    // Opens the chart on `barsOf`, in `period` when one is given ("~W", "~D").
+    void OpenOn(std::vector<ReaderBar> barsOf, std::optional<std::string> period = std::nullopt)
     {
-        gBars = DailyBars(bars);
+        if (period)
+            form->PendingPeriod = *period;
+        gBars = std::move(barsOf);
         chart = std::make_unique<TMDIChild>(form.get());
         chart->setWindowTitle(QString::fromStdString(line));
         chart->resize(900, 500);
@@ -133,12 +138,13 @@ struct ToolChart : ::testing::Test {
         Paint();
     }
     // Closes the chart (which writes its chart INI) and opens it again.
-    void Reopen()
+    void Reopen() { ReopenOn(DailyBars(bars)); }
+    void ReopenOn(std::vector<ReaderBar> barsOf, std::optional<std::string> period = std::nullopt)
     {
         chart->close();
         chart.reset();
         QCoreApplication::processEvents();
-        Open();
+        OpenOn(std::move(barsOf), std::move(period));
     }
 
     void Paint()

@@ -5,7 +5,9 @@
 #include "core/ini.h"
 #include "core/numfmt.h"
 #include "tools/TMyFIBPRICE.h"
+#include "tools/TMyFIBTIME.h"
 #include "tools/TMyFibAPP.h"
+#include "tools/TMyFibATP.h"
 #include "tools/dialogs/color_panel.h"
 #include "ui/application.h"
 #include "ui/custom_colors.h"
@@ -33,25 +35,43 @@ template <class Dialog> QPushButton *Button(Dialog *d, const char *name, const c
     return b;
 }
 
-// The price kinds' dialogs: the tool in the current slot of `List`.
-template <class T, ToolList<T> ToolState::*List>
+// The fields of a tool: percent or whole-bar levels, after the tool's level type.
+void SetLevels(LevelToolFields &f, std::array<float, 15> &levels)
+{
+    f.percent = &levels;
+}
+void SetLevels(LevelToolFields &f, std::array<std::int32_t, 15> &levels)
+{
+    f.bars = &levels;
+}
+void SetDefaults(LevelTableKind &k, PriceLevelTable &defaults)
+{
+    k.percentDefaults = &defaults;
+}
+void SetDefaults(LevelTableKind &k, TimeLevelTable &defaults)
+{
+    k.barDefaults = &defaults;
+}
+
+// A kind's dialog: the tool in the current slot of `List`.
+template <class T, ToolList<T> ToolState::*List, class Table>
 LevelTableKind PriceKind(const char *caption, const char *colorSection,
                          std::int32_t DrawingToolSettings::*color, const char *levelSection,
-                         PriceLevelTable &defaults)
+                         Table &defaults)
 {
     LevelTableKind k;
     k.caption = caption;
     k.colorSection = colorSection;
     k.defaultColor = color;
     k.levelSection = levelSection;
-    k.percentDefaults = &defaults;
+    SetDefaults(k, defaults);
     k.tool = [](TMDIChild &c) {
         LevelToolFields f;
         const auto &list = c.*List;
         if (T *t = list.Index >= 0 ? list[static_cast<size_t>(list.Index)] : nullptr) {
             f.color = &t->Color;
             f.use = &t->Use;
-            f.percent = &t->Levels;
+            SetLevels(f, t->Levels);
         }
         return f;
     };
@@ -133,9 +153,11 @@ TfrmLevelTable::TfrmLevelTable(TMDIChild &chart, LevelTableKind kind, QWidget *p
 
 void TfrmLevelTable::Edit1Change(QLineEdit *edit)
 {
-    // Reports the first character that is neither a digit nor the point; the text stays.
+    // Reports the first character that is neither a digit nor (for percent levels) the point;
+    // the text stays.
+    const bool point = !kind_.barDefaults;
     for (QChar ch : edit->text())
-        if (ch != '.' && !ch.isDigit()) {
+        if (!(point && ch == '.') && !(ch >= '0' && ch <= '9')) {
             MessageBox("Must be numeric", ApplicationTitle());
             return;
         }
@@ -295,6 +317,82 @@ TfrmFibAPPSetup::TfrmFibAPPSetup(TMDIChild &chart, QWidget *parent)
     CheckBoxes[0]->setFocus();
 }
 
+namespace
+{
+// The time dialogs' form: other captions and places of the rows and buttons.
+void TimeForm(QDialog &d, std::array<QCheckBox *, 15> &checks, std::array<QLineEdit *, 15> &edits,
+              QPushButton *ok, QPushButton *setDefault, QPushButton *remove, QPushButton *cancel)
+{
+    d.findChild<QGroupBox *>("GroupBox1")->setTitle(" Select Values ");
+    const int checkX[] = {40, 184, 312}, editX[] = {72, 216, 344};
+    for (size_t k = 0; k < 15; ++k) {
+        const int col = static_cast<int>(k / 5), y = 24 + 32 * static_cast<int>(k % 5);
+        checks[k]->move(checkX[col], y);
+        edits[k]->move(editX[col], y);
+    }
+    ok->move(80, 400);
+    setDefault->move(218, 400);
+    remove->move(357, 400);
+    cancel->move(496, 400);
+}
+} // namespace
+
+TfrmFibTimeSetup::TfrmFibTimeSetup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFIBTIME, &ToolState::FibTimes>(
+                         "Fibonacci Time Setup", "FIBTIMECOLOR", &DrawingToolSettings::FibTimeColor,
+                         "FIBtime", FIBtime),
+                     parent)
+{
+    setObjectName("frmFibTimeSetup");
+    TimeForm(*this, CheckBoxes, Edits, Button1, Button4, Button2, Button3);
+}
+
+TfrmFibTime2Setup::TfrmFibTime2Setup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFIBTIME, &ToolState::FibTimes2>(
+                         "Fibonacci Time2 Setup", "FIBTIME2COLOR",
+                         &DrawingToolSettings::FibTime2Color, "FIBtime2", FIBtime2),
+                     parent)
+{
+    setObjectName("frmFibTime2Setup");
+    TimeForm(*this, CheckBoxes, Edits, Button1, Button4, Button2, Button3);
+}
+
+TfrmFibTime3Setup::TfrmFibTime3Setup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFIBTIME, &ToolState::FibTimes3>(
+                         "Fibonacci Time3 Setup", "FIBTIME3COLOR",
+                         &DrawingToolSettings::FibTime3Color, "FIBtime3", FIBtime3),
+                     parent)
+{
+    setObjectName("frmFibTime3Setup");
+    TimeForm(*this, CheckBoxes, Edits, Button1, Button4, Button2, Button3);
+}
+
+TfrmFibATPSetup::TfrmFibATPSetup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFibATP, &ToolState::FibATPs>(
+                         "Fibonacci Alternate Time Projection Setup", "FIBATPCOLOR",
+                         &DrawingToolSettings::FibAtpColor, "FIBATP", FIBATP),
+                     parent)
+{
+    setObjectName("frmFibATPSetup");
+    // The rows come first in the tab order.
+    CheckBoxes[0]->setFocus();
+}
+
+TfrmFibEXTSetup::TfrmFibEXTSetup(TMDIChild &chart, QWidget *parent)
+    : TfrmLevelTable(chart,
+                     PriceKind<TMyFibEXT, &ToolState::FibEXTs>(
+                         "Fibonacci Time Extension Setup", "FIBEXTCOLOR",
+                         &DrawingToolSettings::FibExtColor, "FIBEXT", FIBEXT),
+                     parent)
+{
+    setObjectName("frmFibEXTSetup");
+    CheckBoxes[0]->setFocus();
+}
+
 template <class Dialog> void OpenLevelTableDialog(TMDIChild &chart)
 {
     Dialog dialog(chart);
@@ -304,5 +402,10 @@ template <class Dialog> void OpenLevelTableDialog(TMDIChild &chart)
 template void OpenLevelTableDialog<TfrmFibPriceSetup>(TMDIChild &);
 template void OpenLevelTableDialog<TfrmFibPriceExtSetup>(TMDIChild &);
 template void OpenLevelTableDialog<TfrmFibAPPSetup>(TMDIChild &);
+template void OpenLevelTableDialog<TfrmFibTimeSetup>(TMDIChild &);
+template void OpenLevelTableDialog<TfrmFibTime2Setup>(TMDIChild &);
+template void OpenLevelTableDialog<TfrmFibTime3Setup>(TMDIChild &);
+template void OpenLevelTableDialog<TfrmFibATPSetup>(TMDIChild &);
+template void OpenLevelTableDialog<TfrmFibEXTSetup>(TMDIChild &);
 
 } // namespace tools

@@ -91,6 +91,34 @@ class TfrmFibAPPSetup : public TfrmLevelTable
     explicit TfrmFibAPPSetup(TMDIChild &chart, QWidget *parent = nullptr);
 };
 
+// The dialogs of the three Fibonacci time families: whole-bar levels.
+class TfrmFibTimeSetup : public TfrmLevelTable
+{
+  public:
+    explicit TfrmFibTimeSetup(TMDIChild &chart, QWidget *parent = nullptr);
+};
+class TfrmFibTime2Setup : public TfrmLevelTable
+{
+  public:
+    explicit TfrmFibTime2Setup(TMDIChild &chart, QWidget *parent = nullptr);
+};
+class TfrmFibTime3Setup : public TfrmLevelTable
+{
+  public:
+    explicit TfrmFibTime3Setup(TMDIChild &chart, QWidget *parent = nullptr);
+};
+// The dialogs of the alternate time projection and the time extension: percent levels.
+class TfrmFibATPSetup : public TfrmLevelTable
+{
+  public:
+    explicit TfrmFibATPSetup(TMDIChild &chart, QWidget *parent = nullptr);
+};
+class TfrmFibEXTSetup : public TfrmLevelTable
+{
+  public:
+    explicit TfrmFibEXTSetup(TMDIChild &chart, QWidget *parent = nullptr);
+};
+
 // Runs a kind's dialog modally on the chart's current tool of the kind.
 template <class Dialog> void OpenLevelTableDialog(TMDIChild &chart);
 
