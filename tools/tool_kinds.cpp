@@ -163,6 +163,11 @@ template <class T, ToolList<T> ToolState::*List>
 ToolKind Drawn(ToolKind k, void (*setup)(TMDIChild &))
 {
     AddDrawing<T, List>(k, false);
+    // A right click opens the dialog of every tool of the list under the pointer in turn.
+    k.hitsSlot = [](TMDIChild &c, size_t slot, int x, int y) {
+        T *tool = (c.*List)[slot];
+        return tool && tool->HitTest(ToolView(c), x, y);
+    };
     k.setup = setup;
     return k;
 }

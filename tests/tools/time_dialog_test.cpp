@@ -183,13 +183,23 @@ TEST_F(TimeDialog, EachFamilyKeepsItsOwnDefaults)
 
 TEST_F(TimeDialog, OverlappingToolsOpenTheirDialogsInTurnAndRemoveLeavesEmptySlots)
 {
-    // Two families anchored on the same bar at the same price.
+    // Two tools of the first family and one of the third on the same bar at the same price:
+    // the first family's two in slot order, then the third's.
+    Time(commands::FibonacciTime1Click, "FIBTIMECOUNT", 20, 0.5);
     Time(commands::FibonacciTime1Click, "FIBTIMECOUNT", 20, 0.5);
     const QPoint at = Time(commands::FibonacciTime31Click, "FIBTIME3COUNT", 20, 0.5);
-    RightClick(at.x(), at.y(), [](QDialog &d) { Press(d, "Button2"); });
-    EXPECT_EQ(opened, (std::vector<std::string>{"Fibonacci Time Setup", "Fibonacci Time3 Setup"}));
-    ASSERT_EQ(chart->FibTimes.size(), 1u);
+    std::vector<int> current;
+    RightClick(at.x(), at.y(), [&](QDialog &d) {
+        current.push_back(d.windowTitle() == "Fibonacci Time Setup" ? chart->FibTimes.Index
+                                                                    : chart->FibTimes3.Index);
+        Press(d, "Button2");
+    });
+    EXPECT_EQ(opened, (std::vector<std::string>{"Fibonacci Time Setup", "Fibonacci Time Setup",
+                                                "Fibonacci Time3 Setup"}));
+    EXPECT_EQ(current, (std::vector<int>{0, 1, 0}));
+    ASSERT_EQ(chart->FibTimes.size(), 2u);
     EXPECT_EQ(chart->FibTimes[0], nullptr);
+    EXPECT_EQ(chart->FibTimes[1], nullptr);
     EXPECT_EQ(chart->FibTimes3[0], nullptr);
     opened.clear();
     RightClick(at.x(), at.y(), [](QDialog &d) { Press(d, "Button3"); });
