@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "sysview/TMyDDSsystem.h"
 #include "sysview/dds_analysis.h"
+#include "studies/TMyVOLIT.h"
 #include "sysview/dds_feed.h"
 #include "tests/support/main_window_fixture.h"
 
@@ -476,6 +477,28 @@ TEST_F(DdsChart, PickDrawsThePointsEntryAndBaselineAndFeedsZarvoPlus)
     Paint(*c);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(c->MyDDSsystem->Arrows->Count(), 6);
+}
+
+TEST_F(DdsChart, VolatilityStopServesAsTheSystemsStopFromItsStartDay)
+{
+    TMDIChild *c = Open(line);
+    ASSERT_NE(c, nullptr);
+    Pick(*c, "SelectPoint51");
+    ASSERT_TRUE(c->DDSOn);
+    // The system made the chart's volatility stop and draws its DDS variant: nothing before the
+    // start bar, the start bar's point at 0 (no stop in force on it), then the trailing stop.
+    ASSERT_TRUE(c->VOLITOn);
+    ASSERT_TRUE(c->MyVOLIT);
+    const TMyVOLIT &v = *c->MyVOLIT;
+    ASSERT_GT(v.Series->Count(), 1);
+    EXPECT_EQ(v.Series->XValue(0), 12);
+    EXPECT_EQ(v.Series->YValue(0), 0);
+    EXPECT_DOUBLE_EQ(v.DdsLegDate, c->MyDDSsystem->StartDate);
+    EXPECT_GT(v.Series->YValue(1), 0);
+    // The system's feed reads the day the stop was hit (none yet on these bars).
+    EXPECT_EQ(sysview::VolatilityStopOutDay(*c), v.DdsExitDate);
+    // Its price-box lines stay out while the system is on.
+    EXPECT_EQ(v.PriceBoxText(14), "");
 }
 
 TEST_F(DdsChart, SavedWithTheChartAndRerunWhenItOpens)
