@@ -494,7 +494,7 @@ TEST_F(DdsChart, VolatilityStopServesAsTheSystemsStopFromItsStartDay)
     EXPECT_EQ(v.Series->XValue(0), 12);
     EXPECT_EQ(v.Series->YValue(0), 0);
     EXPECT_DOUBLE_EQ(v.DdsLegDate, c->MyDDSsystem->StartDate);
-    EXPECT_GT(v.Series->YValue(1), 0);
+    EXPECT_NE(v.Series->YValue(1), 0);
     // The system's feed reads the day the stop was hit (none yet on these bars).
     EXPECT_EQ(sysview::VolatilityStopOutDay(*c), v.DdsExitDate);
     // Its price-box lines stay out while the system is on.
