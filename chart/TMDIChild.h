@@ -16,6 +16,8 @@
 //   chart/commodity.cpp   the commodity and industry-group tables
 //   chart/notes.cpp       AddNote, DeleteNote1Click
 //   chart/printing.cpp    PrintActiveChart, PrintAllPages
+//   chart/trend_lines.cpp trend-line anchoring and the trend-line menu
+//   chart/note_boxes.cpp  note boxes: fit, editing, shapes, anchoring
 //   chart/recalc.cpp      recalculation, bar loading, titles, date/bar conversions, periods
 //   chart/save.cpp        FormCloseQuery
 //   chart/view.cpp        drawing, axes, scrolling, keys, mouse, activation
@@ -93,9 +95,15 @@ class TMDIChild : public QWidget,
     std::string CommodityCaption(bool forMenu) const;
     std::string CommodityCode() const;
 
-    // --- Notes (chart/notes.cpp) ---
+    // --- Notes (chart/notes.cpp, chart/note_boxes.cpp) ---
     void AddNote(QObject *Sender, int style, double x0, double y0, double tag);
     void DeleteNote1Click(QObject *Sender);
+    // Fits the current note's box to its text: one line height per line, one "X" wider than
+    // the widest line, in the notes' font at the current scale.
+    void FitNoteToText(QObject *Sender);
+    // Every paint: a note not yet dated takes the date of its place, a dated one is put on the
+    // bar of its date (and stays where it is when no bar answers the date).
+    void ReanchorNotes();
 
     // --- Recalculation, loading and period commands (chart/recalc.cpp) ---
     void RecalcChart(QObject *Sender);

@@ -234,5 +234,8 @@ struct ChartHandlers {
     // Every paint, before the series are drawn (the axes are set for the bars in view): the
     // system lines are placed for the window shown.
     Command BeforeDrawSeries;
+    // The note editor, shown modally for the chart's current note once its text is in the
+    // transfer file.
+    Command EditNote;
 };
 ChartHandlers &InstalledChartHandlers();

@@ -188,6 +188,8 @@ void TMDIChild::Chart1MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         if (hit >= 0) {
             NoteMouseDown = true;
             CurrentNote = hit;
+            // The press drags the note, not the chart.
+            Chart1->AllowPanning = pmNone;
         }
         Chart1->Zoom->SetActive(false);
         return;

@@ -61,6 +61,8 @@ void TMDIChild::Chart1MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     ZPSeriesClickDone = false;
     if (chart::ReportRunning())
         return;
+    if (NoteMouseDown)
+        Chart1->AllowPanning = pmBoth;
     NoteMouseDown = false;
     if (!Bars)
         return;

@@ -111,7 +111,7 @@ void TMDIChild::Chart1BeforeDrawAxes()
     price->SetEndPosition(99 - 5.0 * t);
 
     ReanchorTrendLines();
-    // Notes are placed again from their dates here once they re-anchor themselves.
+    ReanchorNotes();
 
     // Note series gather at the end of the series list, so notes are drawn over everything.
     for (int j = 1; j < Chart1->SeriesCount(); ++j) {

@@ -1,25 +1,12 @@
-// Placeholders of the chart view's other handlers (trend lines, notes, printing) and of the
-// turning-point and system displays. Remove each group when its own file defines it.
+// Placeholders of the chart view's other handlers and of the turning-point and system
+// displays. Remove each group when its own file defines it.
 #include "TMDIChild.h"
 #include "kinds.h"
 
 using namespace charting;
 
 // View and interaction.
-void TMDIChild::ReanchorTrendLines() {}
-void TMDIChild::ChartTool1NewLine(TDrawLineTool *) {}
-void TMDIChild::ChartTool1DraggedLine(TDrawLineTool *) {}
 void TMDIChild::AndrewsLinesMove(TDragPointTool *, int) {}
-void TMDIChild::RemoveLine1Click(QObject *) {}
-void TMDIChild::DrawParallel1Click(QObject *) {}
-void TMDIChild::Extendline1Click(QObject *) {}
-void TMDIChild::LinesColor1Click(QObject *) {}
-void TMDIChild::EditNote1Click(QObject *) {}
-void TMDIChild::Rectangle1Click(QObject *) {}
-void TMDIChild::Circle1Click(QObject *) {}
-void TMDIChild::Triangle1Click(QObject *) {}
-void TMDIChild::ReverseTriangle1Click(QObject *) {}
-void TMDIChild::Diamond1Click(QObject *) {}
 
 // Turning-point display and system series: their folders install the handlers.
 void TMDIChild::Series1AfterDrawValues(TChartSeries *s)

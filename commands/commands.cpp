@@ -3,7 +3,9 @@
 #include "astro_calendar.h"
 #include "chart_commands.h"
 #include "display_options.h"
+#include "drawing_mode_commands.h"
 #include "menu_state.h"
+#include "note_editor.h"
 #include "pane_study_commands.h"
 #include "period_commands.h"
 #include "rotation_download.h"
@@ -44,6 +46,8 @@ void InstallCommands()
     InstallUtilityDialogs();
     InstallPeriodCommands();
     InstallReportCommands();
+    InstallNoteEditor();
+    InstallDrawingModeCommands();
 }
 
 } // namespace commands

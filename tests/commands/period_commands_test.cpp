@@ -2,6 +2,7 @@
 // buttons and keys; printouts go to PDF files read back by an outside PDF reader.
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/live_symbol_stop.h"
 #include "chart/printing.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 

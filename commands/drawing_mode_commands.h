@@ -1,0 +1,8 @@
+#pragma once
+// The drawing modes of the chart in front: Trend Lines (drawing and dragging trend lines;
+// with Ctrl held every chart's lines drawn 5 wide, with Shift held the trend-line colour
+// chosen for every chart) and Notes (a click places a note).
+namespace commands
+{
+void InstallDrawingModeCommands();
+}
