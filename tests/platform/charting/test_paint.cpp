@@ -475,6 +475,62 @@ TEST_F(PaintTest, PaintsOntoAnyDevice)
 namespace charting::test
 {
 
+// Rows of the image that hold a pixel of the colour.
+int RowsWith(const QImage &img, QRgb colour)
+{
+    int rows = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+TEST_F(PaintTest, TextsKeepTheirSizeOnADeviceOfHigherResolutionAndScale)
+{
+    AddBars(20);
+    chart->BottomAxis->SetMinMax(0, 19);
+    chart->Title.Text = {"TITLE"};
+    chart->Title.Font.Color = clBlue;
+    chart->Title.Font.Size = 10;
+    int textHeight = 0;
+    chart->OnAfterDraw = [&] {
+        chart->Canvas->Font = chart->Title.Font;
+        textHeight = chart->Canvas->TextHeight("X");
+    };
+    // At the screen's resolution, 400 by 300.
+    QImage screen(400, 300, QImage::Format_RGB32);
+    chart->PaintTo(&screen, QRect(0, 0, 400, 300));
+    const int screenHeight = textHeight;
+    const TRect screenRect = chart->ChartRect();
+    // A device of four times the resolution (a printer page): the same picture of 400 by 300
+    // units stretched onto 1600 by 1200 pixels, its texts at their own point size.
+    QImage page(1600, 1200, QImage::Format_RGB32);
+    page.setDotsPerMeterX(screen.dotsPerMeterX() * 4);
+    page.setDotsPerMeterY(screen.dotsPerMeterY() * 4);
+    {
+        QPainter p(&page);
+        p.setViewport(0, 0, 1600, 1200);
+        p.setWindow(0, 0, 400, 300);
+        chart->PaintTo(p, QRect(0, 0, 400, 300));
+    }
+    EXPECT_NEAR(textHeight, screenHeight, 1);
+    const double ratio =
+        double(RowsWith(page, qRgb(0, 0, 255))) / RowsWith(screen, qRgb(0, 0, 255));
+    EXPECT_GT(ratio, 3.0);
+    EXPECT_LT(ratio, 5.0);
+    // The layout in units is the screen's.
+    chart->OnAfterDraw = [&] { EXPECT_NEAR(chart->ChartRect().Top, screenRect.Top, 1); };
+    QImage again(1600, 1200, QImage::Format_RGB32);
+    again.setDotsPerMeterX(screen.dotsPerMeterX() * 4);
+    again.setDotsPerMeterY(screen.dotsPerMeterY() * 4);
+    QPainter p(&again);
+    p.setWindow(0, 0, 400, 300);
+    chart->PaintTo(p, QRect(0, 0, 400, 300));
+}
+
 TEST_F(PaintTest, ResizeRaisesOnResizeAndLaysTheChartOutAgain)
 {
     AddBars(20);
