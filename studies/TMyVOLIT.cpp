@@ -28,23 +28,9 @@ char TypeOf(const std::string &text)
 
 TMyVOLIT::TMyVOLIT(TMDIChild *Owner) : OwnerChart(Owner)
 {
-    Series = std::make_unique<TPointSeries>();
-    Series->SetParentChart(Owner->Chart1);
-    Series->SetHorizAxis(Owner->Chart1->BottomAxis);
-    Series->SetVertAxis(Owner->Chart1->RightAxis);
-    Series->Marks.Visible = false;
-    Series->ShowInLegend = false;
-    Series->XValues.DateTime = true;
-    Series->Pointer.Draw3D = false;
-    Series->Pointer.HorizSize = 1;
-    Series->Pointer.VertSize = 1;
-    Series->Cursor = Qt::PointingHandCursor;
-    Series->OnClick = [this](TChartSeries *s, int i, TMouseButton b, TShiftState sh, int x, int y) {
-        SeriesClick(s, i, b, sh, x, y);
-    };
-    TMDIChild *c = Owner;
-    Series->OnBeforeDrawValues = [c](TChartSeries *x) { c->AllBeforeDrawValues(x); };
-    Series->OnAfterDrawValues = [c](TChartSeries *x) { c->AllAfterDrawValues(x); };
+    Series = studies::MakePricePoints(*Owner,
+                                      [this](TChartSeries *s, int i, TMouseButton b, TShiftState sh,
+                                             int x, int y) { SeriesClick(s, i, b, sh, x, y); });
 }
 
 TMyVOLIT::~TMyVOLIT()

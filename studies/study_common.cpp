@@ -96,9 +96,11 @@ int ReadablePoint(const std::vector<int> &index, int bar, int points)
     return p > 0 && p < points ? p : 0;
 }
 
-std::unique_ptr<TLineSeries> MakePriceLine(TMDIChild &chart, TSeriesClick onClick)
+namespace
 {
-    auto s = std::make_unique<TLineSeries>();
+template <class S> std::unique_ptr<S> PriceSeries(TMDIChild &chart, TSeriesClick onClick)
+{
+    auto s = std::make_unique<S>();
     s->SetParentChart(chart.Chart1);
     s->SetHorizAxis(chart.Chart1->BottomAxis);
     s->SetVertAxis(chart.Chart1->RightAxis);
@@ -111,6 +113,20 @@ std::unique_ptr<TLineSeries> MakePriceLine(TMDIChild &chart, TSeriesClick onClic
     TMDIChild *c = &chart;
     s->OnBeforeDrawValues = [c](TChartSeries *x) { c->AllBeforeDrawValues(x); };
     s->OnAfterDrawValues = [c](TChartSeries *x) { c->AllAfterDrawValues(x); };
+    return s;
+}
+} // namespace
+
+std::unique_ptr<TLineSeries> MakePriceLine(TMDIChild &chart, TSeriesClick onClick)
+{
+    return PriceSeries<TLineSeries>(chart, std::move(onClick));
+}
+
+std::unique_ptr<TPointSeries> MakePricePoints(TMDIChild &chart, TSeriesClick onClick)
+{
+    auto s = PriceSeries<TPointSeries>(chart, std::move(onClick));
+    s->Pointer.HorizSize = 1;
+    s->Pointer.VertSize = 1;
     return s;
 }
 

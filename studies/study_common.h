@@ -57,6 +57,9 @@ double StudyPrice(int code, int bar, const TMDIChild *chart);
 // pane by the chart's own handlers, and `onClick` as its click handler.
 std::unique_ptr<charting::TLineSeries> MakePriceLine(TMDIChild &chart,
                                                      charting::TSeriesClick onClick);
+// The same for the small points of a stop study (one per bar).
+std::unique_ptr<charting::TPointSeries> MakePricePoints(TMDIChild &chart,
+                                                        charting::TSeriesClick onClick);
 // Adds a point that takes the series colour; returns its index.
 int AddPoint(charting::TChartSeries &series, double x, double y);
 // A price as the reader's stored integer (its Rconv for the chart's item); without a bound
