@@ -124,22 +124,41 @@ void TMySWING::Calculate()
     TMyCandleSeries *bars = Owner->Bars.get();
     if (!bars)
         return;
-    const sysview::SwingRun run =
+    sysview::SwingRun run =
         sysview::RunSwingSystem({bars->OpenValues.Values(), bars->HighValues.Values(),
                                  bars->LowValues.Values(), bars->CloseValues.Values()},
                                 SwingLimit);
-    SarByBar = run.sarByBar;
-    EntryByBar = run.entryByBar;
     ValidBars = run.validBars;
     Position = run.finalPosition;
-    for (size_t i = 0; i < SarByBar.size(); ++i) {
+    // The points go to the series in one step each: a stop on nearly every bar makes a
+    // million points on a long chart.
+    std::vector<double> x, y;
+    std::vector<TColor> colours;
+    x.reserve(run.sarByBar.size());
+    y.reserve(run.sarByBar.size());
+    colours.reserve(run.sarByBar.size());
+    for (size_t i = 0; i < run.sarByBar.size(); ++i) {
         const int position = run.position[i];
-        if (SarByBar[i] > 0 && position != 0)
-            SarPoints->AddXY(static_cast<double>(i), SarByBar[i], "",
-                             position > 0 ? Color1 : Color2);
-        if (DispEntryLine && EntryByBar[i] > 0)
-            EntryLine->AddXY(static_cast<double>(i), EntryByBar[i], "", Color3);
+        if (run.sarByBar[i] > 0 && position != 0) {
+            x.push_back(static_cast<double>(i));
+            y.push_back(run.sarByBar[i]);
+            colours.push_back(position > 0 ? Color1 : Color2);
+        }
     }
+    SarPoints->AddXYs(x, y, colours);
+    if (DispEntryLine) {
+        x.clear();
+        y.clear();
+        for (size_t i = 0; i < run.entryByBar.size(); ++i)
+            if (run.entryByBar[i] > 0) {
+                x.push_back(static_cast<double>(i));
+                y.push_back(run.entryByBar[i]);
+            }
+        colours.assign(x.size(), Color3);
+        EntryLine->AddXYs(x, y, colours);
+    }
+    SarByBar = std::move(run.sarByBar);
+    EntryByBar = std::move(run.entryByBar);
 }
 
 void TMySWING::SeriesClick(TChartSeries *, int, TMouseButton Button, TShiftState, int X, int)

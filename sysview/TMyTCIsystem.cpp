@@ -76,20 +76,17 @@ void TMyTCIsystem::Calculate()
     TMyCandleSeries *bars = Owner->Bars.get();
     if (!bars)
         return;
-    const int count = bars->Count();
-    std::vector<int> days;
-    try {
-        days.resize(static_cast<size_t>(count));
-    } catch (const std::bad_alloc &) {
-        MessageBox("Out of memory", ApplicationTitle(), MB_OK);
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        long long day = 0;
-        days[i] = chart::LabelToDay(bars->XLabel(i), day) ? static_cast<int>(day) : 0;
-    }
-    sysview::TciBars in{bars->OpenValues.Values(), bars->HighValues.Values(),
-                        bars->LowValues.Values(), bars->CloseValues.Values(), days};
+    // A bar's day is read from its label only where the system takes a position.
+    sysview::TciBars in{bars->OpenValues.Values(),
+                        bars->HighValues.Values(),
+                        bars->LowValues.Values(),
+                        bars->CloseValues.Values(),
+                        {},
+                        [bars](int i) {
+                            long long day = 0;
+                            return chart::LabelToDay(bars->XLabel(i), day) ? static_cast<int>(day)
+                                                                           : 0;
+                        }};
     std::vector<sysview::TciMark> marks;
     try {
         State = sysview::RunTciSystem(in, {Rank, Factor, ValuePerPoint}, marks);
@@ -98,9 +95,17 @@ void TMyTCIsystem::Calculate()
         MessageBox("Out of memory", ApplicationTitle(), MB_OK);
         return;
     }
-    Series->Reserve(static_cast<int>(marks.size()));
-    for (const sysview::TciMark &m : marks)
-        Series->AddXY(m.bar, m.value, "", m.longPosition ? TciUpColor : TciDownColor);
+    std::vector<double> x, y;
+    std::vector<TColor> colours;
+    x.reserve(marks.size());
+    y.reserve(marks.size());
+    colours.reserve(marks.size());
+    for (const sysview::TciMark &m : marks) {
+        x.push_back(m.bar);
+        y.push_back(m.value);
+        colours.push_back(m.longPosition ? TciUpColor : TciDownColor);
+    }
+    Series->AddXYs(x, y, colours);
 }
 
 void TMyTCIsystem::FillSystemRecord(TciSystemResult *r) const

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 using namespace charting;
 
@@ -41,14 +43,30 @@ void ShowInformation(const std::string &text)
     MessageBox(text, ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
-// The first bar whose day label is on or after `day`, or -1.
+// Whether a bar's day label reads as a day on or after `day`. A label of plain digits with no
+// leading zero is compared as text with the day's own digits (a longer one is later), which
+// the scan over every bar of a long chart at every paint can afford; any other form is read.
+bool LabelOnOrAfter(std::string_view label, long long day, std::string_view dayText)
+{
+    const size_t n = label.size();
+    if (n > 0 && n < 19 && label[0] >= '1' && label[0] <= '9') {
+        bool digits = true;
+        for (size_t i = 1; i < n && digits; ++i)
+            digits = label[i] >= '0' && label[i] <= '9';
+        if (digits)
+            return n != dayText.size() ? n > dayText.size() : label >= dayText;
+    }
+    long long d = 0;
+    return chart::LabelToDay(label, d) && d >= day;
+}
+
+// The first bar whose day label is on or after `day` (above 0), or -1.
 int FirstBarOnOrAfter(const TMyCandleSeries &bars, int first, long long day)
 {
-    for (int k = first; k < bars.Count(); ++k) {
-        long long d = 0;
-        if (chart::LabelToDay(bars.XLabel(k), d) && d >= day)
+    const std::string dayText = std::to_string(day);
+    for (int k = first; k < bars.Count(); ++k)
+        if (LabelOnOrAfter(bars.XLabel(k), day, dayText))
             return k;
-    }
     return -1;
 }
 

@@ -150,24 +150,32 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
     s.market = market;
     marks.clear();
     const int count = static_cast<int>(bars.close.size());
-    std::vector<double> trueRange(static_cast<size_t>(std::max(count, 0)), 0.0);
+    // The true ranges of the last five bars, bar i at i % 5 (0 for a bar without data).
+    double trueRange[5] = {};
     const double factor = market.Factor;
     const double value = market.ValuePerPoint;
+    const auto dayOf = [&bars](int i) -> double {
+        if (!bars.day.empty())
+            return bars.day[i];
+        return bars.dayOf ? bars.dayOf(i) : 0;
+    };
 
     for (int i = kFirstBar; i < count; ++i) {
-        if (!HasData(bars, i))
+        if (!HasData(bars, i)) {
+            trueRange[i % 5] = 0;
             continue;
+        }
         const double open = bars.open[i], high = bars.high[i], low = bars.low[i],
                      close = bars.close[i];
         s.StopSet = s.Entered = false;
 
         if (s.PrevClose == 0)
             s.PrevClose = close;
-        trueRange[i] =
+        trueRange[i % 5] =
             std::max({high - low, std::abs(high - s.PrevClose), std::abs(low - s.PrevClose)});
         double sum = 0;
-        for (int k = i; k > i - 5 && k >= 0; --k)
-            sum += trueRange[k];
+        for (int k = i; k > i - 5; --k)
+            sum += trueRange[k % 5];
         s.Atr = sum / kAtrPeriod;
         s.PrevClose = close;
 
@@ -203,7 +211,6 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
             s.StopSet = true;
         }
 
-        const double date = bars.day.empty() ? 0 : bars.day[i];
         if (s.Position == 0) {
             // The first stop is in force but not shown.
             if (s.Trend == 1) {
@@ -217,7 +224,7 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
                 s.Position = s.Trend;
                 s.Entered = true;
                 s.EntryPrice = s.LastClose = close;
-                s.EntryDate = date;
+                s.EntryDate = dayOf(i);
             }
         } else {
             s.LastClose = close;
@@ -234,7 +241,7 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
                     exit = open > 0 && open > s.ShortStop ? open : s.ShortStop;
                 s.TradeEquity = (longOut ? exit - s.EntryPrice : s.EntryPrice - exit) * value;
                 s.EntryPrice = exit;
-                s.EntryDate = date;
+                s.EntryDate = dayOf(i);
                 s.Position = -s.Position;
                 s.Entered = true;
             }

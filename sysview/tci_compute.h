@@ -2,6 +2,7 @@
 // The TCI system as a computation over a chart's bars, without the chart: the market table and
 // its name matching, and the stop-and-reverse run whose stops the chart shows as marks.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ TciMarket LookupTciMarket(const std::string &name, bool &matched);
 struct TciBars {
     std::span<const double> open, high, low, close;
     std::span<const int> day;
+    // Without `day`: the day of bar i, asked only for the bars where a position is taken.
+    std::function<int(int)> dayOf = {};
 };
 
 // One stop mark: its bar and level; `longPosition` picks the up colour.

@@ -139,6 +139,38 @@ int TChartSeries::AddXY(double x, double y, const std::string &label, TColor col
     return i;
 }
 
+void TChartSeries::AddXYs(std::span<const double> x, std::span<const double> y,
+                          std::span<const TColor> colors)
+{
+    const size_t n = std::min(x.size(), y.size());
+    if (n == 0)
+        return;
+    const size_t start = static_cast<size_t>(Count());
+    if (sorted_ && (start > 0 && x[0] < XValues.v_.back()))
+        sorted_ = false;
+    for (size_t i = 1; sorted_ && i < n; ++i)
+        if (x[i] < x[i - 1])
+            sorted_ = false;
+    XValues.v_.insert(XValues.v_.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
+    YValues.v_.insert(YValues.v_.end(), y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+    for (auto *l : lists_)
+        if (l != &XValues && l != &YValues)
+            l->v_.insert(l->v_.end(), y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+    if (hasLabels_)
+        labels_.resize(start + n);
+    const bool ownColors = colors.size() >= n;
+    if (ownColors || !colors_.empty()) {
+        if (colors_.empty())
+            colors_.assign(start, clDefault);
+        if (ownColors)
+            colors_.insert(colors_.end(), colors.begin(),
+                           colors.begin() + static_cast<std::ptrdiff_t>(n));
+        else
+            colors_.resize(start + n, clDefault);
+    }
+    Changed();
+}
+
 int TChartSeries::AddY(double y, const std::string &label, TColor color)
 {
     return AddXY(Count(), y, label, color);

@@ -133,6 +133,39 @@ TEST_F(SeriesTest, NullPointsDefaultColoursAndDeletion)
     EXPECT_EQ(c->OpenValues.Count(), 0);
 }
 
+// Points added in one step read back as the same points added one by one: after labelled and
+// coloured points, with and without colours of their own, on a series with more value lists.
+TEST_F(SeriesTest, PointsAddedInOneStepEqualPointsAddedOneByOne)
+{
+    const std::vector<double> x{3, 4, 6}, y{10, 11, 12};
+    const std::vector<TColor> colours{clBlue, clDefault, clRed};
+    for (const bool ownColours : {true, false}) {
+        auto *one = chart->AddSeries<TCandleSeries>();
+        auto *bulk = chart->AddSeries<TCandleSeries>();
+        for (TCandleSeries *s : {one, bulk}) {
+            s->AddCandle(0, 1, 4, 0.5, 2, "38000");
+            s->AddNullXY(1, 2, "b");
+        }
+        for (size_t i = 0; i < x.size(); ++i)
+            one->AddXY(x[i], y[i], "", ownColours ? colours[i] : clDefault);
+        bulk->AddXYs(x, y,
+                     ownColours ? std::span<const TColor>(colours) : std::span<const TColor>());
+        ASSERT_EQ(bulk->Count(), one->Count());
+        for (int i = 0; i < one->Count(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(bulk->XValue(i), one->XValue(i));
+            EXPECT_EQ(bulk->YValue(i), one->YValue(i));
+            EXPECT_EQ(bulk->OpenValues[i], one->OpenValues[i]);
+            EXPECT_EQ(bulk->HighValues[i], one->HighValues[i]);
+            EXPECT_EQ(bulk->LowValues[i], one->LowValues[i]);
+            EXPECT_EQ(bulk->XLabel(i), one->XLabel(i));
+            EXPECT_EQ(bulk->ValueColor(i), one->ValueColor(i));
+            EXPECT_EQ(bulk->IsNull(i), one->IsNull(i));
+        }
+        EXPECT_EQ(bulk->MaxXValue(), one->MaxXValue());
+    }
+}
+
 TEST_F(SeriesTest, PagingAndSetMinMaxWindows)
 {
     auto *bars = AddBars(500);

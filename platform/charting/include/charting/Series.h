@@ -9,6 +9,7 @@
 #include <QCursor>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,10 @@ class TChartSeries
     int AddXY(double x, double y, const std::string &label = {}, TColor color = clDefault);
     int AddY(double y, const std::string &label = {}, TColor color = clDefault);
     int AddNullXY(double x, double y, const std::string &label = {});
+    // Appends x.size() points without labels, as AddXY would one by one, with one change
+    // notice for all of them; `colors` is empty (the series colour) or holds one per point.
+    void AddXYs(std::span<const double> x, std::span<const double> y,
+                std::span<const TColor> colors = {});
     virtual void Clear();
     virtual void Delete(int index);
     void Reserve(int n);
