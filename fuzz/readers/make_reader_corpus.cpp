@@ -256,6 +256,22 @@ void FlinkSeeds()
 
 } // namespace
 
+// The local TC2000 server's data folder; the first byte is the chart-list position.
+void ComListSeeds()
+{
+    const std::vector<PackedFile> files = {
+        {"ChartLists.txt", Tc2000ChartListsFile({{"Tech", {"MSFT", "IBM"}}, {"Empty", {}}})},
+        {"Symbols.txt", Tc2000SymbolsFile({{11, "MSFT", 3, "Microsoft Corp"},
+                                           {12, "IBM", 1, "Intl Business Machines"}})},
+        {"Sorts.txt", Tc2000SortsFile({"Name", "Symbol", "Exchange"})},
+        {"IBM.day", Tc2000PricesFile({{20261207, 101, 103, 100, 102, 5000},
+                                      {20261208, 102, 104.5, 101, 104, 6000}})},
+        {"MSFT.day", Tc2000PricesFile({{20261208, 40, 41, 39.5, 40.25, 900}})}};
+    Seed("rdcomlist", "two-lists", files, std::string(1, '\0'));
+    Seed("rdcomlist", "second-list", files, std::string(1, '\1'));
+    Seed("rdcomlist", "no-sorts", {files[0], files[1], files[3]}, std::string(1, '\0'));
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -273,6 +289,7 @@ int main(int argc, char **argv)
         NdxSeeds();
         AiqSeeds();
         FlinkSeeds();
+        ComListSeeds();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_reader_corpus: %s\n", e.what());
         return 1;

@@ -60,12 +60,29 @@ template <class F> void Bind(void *handle, F &slot, const char *name)
     slot = reinterpret_cast<F>(dlsym(handle, name));
 }
 
+// The local TC2000 server's registration, in place before the reader connects to it; the
+// server keeps its folder, so the registration may go with the next input's program folder.
+void RegisterTc2000Server()
+{
+    std::error_code error;
+    fs::create_directories(ProgramFolder() + "vendor", error);
+    const std::string settings =
+        "[Server]\r\nRegistered=1\r\nFolder=" + DataFolder() + "\r\n";
+    if (std::FILE *file = std::fopen((ProgramFolder() + "vendor/TC2000Dev.ini").c_str(), "wb")) {
+        std::fwrite(settings.data(), 1, settings.size(), file);
+        std::fclose(file);
+    }
+}
+
 // Loaded once and kept for the whole run, as the host keeps its reader.
-Library &Load(const char *name)
+Library &Load(const char *name, const ReaderFuzzOptions &options)
 {
     static Library library;
     if (library.handle != nullptr) {
         return library;
+    }
+    if (options.tc2000Server) {
+        RegisterTc2000Server();
     }
     const std::string path = std::string(VARNAK_BIN_DIR) + "/" + name + ".so";
     library.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -132,7 +149,7 @@ const char *FuzzProgramFolder()
 int FuzzReader(const char *name, const uint8_t *data, std::size_t size,
                const ReaderFuzzOptions &options)
 {
-    Library &reader = Load(name);
+    Library &reader = Load(name, options);
     int params[6] = {};
     if (options.asciiParams) {
         for (int k = 0; k < 6; ++k) {

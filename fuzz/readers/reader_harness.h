@@ -15,6 +15,9 @@ struct ReaderFuzzOptions {
     // (false: the text is the decimal number taken from the input's first byte, as the chart-list
     // readers take it, and the folder is made known otherwise).
     bool folderArgument = true;
+    // Before the reader is loaded, the program folder's vendor-settings folder registers the
+    // local TC2000 automation server over the data folder (the TC2000 server reader).
+    bool tc2000Server = false;
 };
 
 int FuzzReader(const char *library, const uint8_t *data, std::size_t size,

@@ -419,6 +419,59 @@ std::string PviFile(const std::vector<PviRecord> &records)
     return file;
 }
 
+std::string Tc2000ChartListsFile(const std::vector<Tc2000ChartList> &lists)
+{
+    std::string file;
+    for (const Tc2000ChartList &list : lists) {
+        file += list.name + "=";
+        for (std::size_t k = 0; k < list.symbols.size(); ++k) {
+            file += (k > 0 ? "," : "") + list.symbols[k];
+        }
+        file += "\r\n";
+    }
+    return file;
+}
+
+std::string Tc2000SymbolsFile(const std::vector<Tc2000Symbol> &symbols)
+{
+    std::string file;
+    for (const Tc2000Symbol &s : symbols) {
+        file += std::to_string(s.id) + "," + s.symbol + "," + std::to_string(s.exchange) + "," +
+                s.company + "\r\n";
+    }
+    return file;
+}
+
+std::string Tc2000SortsFile(const std::vector<std::string> &names)
+{
+    std::string file;
+    for (const std::string &name : names) {
+        file += name + "\r\n";
+    }
+    return file;
+}
+
+std::string Tc2000PricesFile(const std::vector<Tc2000Bar> &bars)
+{
+    std::string file;
+    char line[160];
+    for (const Tc2000Bar &b : bars) {
+        std::snprintf(line, sizeof line, "%d,%.4f,%.4f,%.4f,%.4f,%d\r\n", b.date, b.open, b.high,
+                      b.low, b.close, b.volume);
+        file += line;
+    }
+    return file;
+}
+
+std::string Tc2000SettingsFile(const std::string &folder, const std::string &failing)
+{
+    std::string file = "[Server]\r\nRegistered=1\r\nFolder=" + folder + "\r\n";
+    if (!failing.empty()) {
+        file += "Fail=" + failing + "\r\n";
+    }
+    return file;
+}
+
 void WriteFile(const std::string &path, const std::string &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -152,6 +152,31 @@ struct AsciiBar {
 };
 std::string AsciiLine(const AsciiLayout &layout, const AsciiBar &bar);
 
+// The local TC2000 automation server's data folder (services/tc2000_server.h): chart lists,
+// symbols, sort names and one daily price file per symbol.
+struct Tc2000Symbol {
+    int32_t id = 0;
+    std::string symbol;
+    int32_t exchange = 0;
+    std::string company;
+};
+struct Tc2000ChartList {
+    std::string name;
+    std::vector<std::string> symbols;
+};
+struct Tc2000Bar {
+    int32_t date = 0; // yyyymmdd
+    double open = 0, high = 0, low = 0, close = 0;
+    int32_t volume = 0;
+};
+std::string Tc2000ChartListsFile(const std::vector<Tc2000ChartList> &lists);
+std::string Tc2000SymbolsFile(const std::vector<Tc2000Symbol> &symbols);
+std::string Tc2000SortsFile(const std::vector<std::string> &names);
+// Oldest bar first.
+std::string Tc2000PricesFile(const std::vector<Tc2000Bar> &bars);
+// The settings file of the vendor-settings folder that registers the server over `folder`.
+std::string Tc2000SettingsFile(const std::string &folder, const std::string &failing = "");
+
 // An MBF single of a float.
 std::string Mbf(float value);
 

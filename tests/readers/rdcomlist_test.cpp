@@ -1,0 +1,308 @@
+// The TC2000 automation-server plug-in loaded from the program folder, over the local server's
+// data folder; the test program plays the host: it names the program folder (whose vendor/
+// folder registers the server), shows the library's message boxes and takes the server's
+// failures.
+#include "reader_fixture.h"
+#include "vendor_files.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+using namespace readers_test;
+using namespace varnak::vendorfiles;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string g_programFolder;
+std::vector<std::string> g_failures;
+} // namespace
+
+extern "C" const char *VarnakProgramFolder()
+{
+    return g_programFolder.c_str();
+}
+
+extern "C" void VarnakAutomationFailure(const char *text)
+{
+    g_failures.push_back(text);
+}
+
+extern "C" int VarnakLibraryMessageBox(const char *text, const char *)
+{
+    Messages().push_back(text);
+    return 1;
+}
+
+namespace
+{
+
+class RdcomlistTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        Messages().clear();
+        g_failures.clear();
+        g_programFolder = program.Str() + "/";
+        fs::create_directories(program.Path() / "vendor");
+        fs::create_directories(data());
+    }
+    std::string data() const { return program / "server"; }
+    void Register(const std::string &failing = "")
+    {
+        WriteFile(program / "vendor/TC2000Dev.ini", Tc2000SettingsFile("server", failing));
+    }
+    void Put(const std::string &name, const std::string &bytes)
+    {
+        WriteFile(data() + "/" + name, bytes);
+    }
+    // Loads the plug-in afresh and connects it, as the host binds data type 10.
+    std::unique_ptr<Reader> Load()
+    {
+        auto reader = std::make_unique<Reader>("rdcomlist");
+        auto startUp = reinterpret_cast<DoStartUpProc>(dlsym(reader->handle, "DoStartUp"));
+        EXPECT_NE(startUp, nullptr);
+        if (startUp != nullptr) {
+            startUp();
+        }
+        return reader;
+    }
+    // The chart-list picker: the count, then every name.
+    static std::vector<std::string> ChartLists(Reader &r)
+    {
+        std::vector<std::string> names;
+        const int n = std::atoi(r.GetMenuLine(0));
+        for (int k = 1; k <= n; ++k) {
+            names.emplace_back(r.GetMenuLine(k));
+        }
+        return names;
+    }
+    void PutMarket()
+    {
+        Put("Symbols.txt", Tc2000SymbolsFile({{11, "MSFT", 3, "Microsoft Corp"},
+                                              {12, "IBM", 1, "Intl Business Machines"},
+                                              {13, "BRKLONGER", 1, std::string(200, 'B')},
+                                              {14, "XAU", 0, "Gold Index"},
+                                              {15, "ODD", 7, "Odd Exchange Inc"},
+                                              {16, "AMX", 2, "American Listed"}}));
+        Put("ChartLists.txt",
+            Tc2000ChartListsFile({{"Tech", {"MSFT", "IBM"}},
+                                  {"Everything", {"MSFT", "IBM", "BRKLONGER", "XAU", "AMX", "ODD"}},
+                                  {"Empty", {}}}));
+        // Three days, newest last in the file: the server hands them out newest first.
+        Put("IBM.day", Tc2000PricesFile({{20261207, 101, 103, 100, 102, 5000},
+                                         {20261208, 102, 104.5, 101, 104, 6000},
+                                         {20261209, 104, 105, 99.25, 100.5, 7000}}));
+    }
+    TempFolder program;
+};
+
+} // namespace
+
+TEST_F(RdcomlistTest, ListsChartListsItemsAndBarsInTheHostsOrder)
+{
+    Register();
+    PutMarket();
+    Put("Sorts.txt", Tc2000SortsFile({"Added", "Name", "Symbol", "Exchange"}));
+    auto r = Load();
+    EXPECT_THAT(ChartLists(*r), ElementsAre("Tech", "Everything", "Empty"));
+    // Position 1 of the picker is chart list 2; "Symbol" is the third sort name.
+    const std::string name(121, 'B');
+    EXPECT_THAT(r->List("1"),
+                ElementsAre("American Listed|AMX   | |AMEX", name + "|BRKLON| |NYSE",
+                            "Intl Business Machines|IBM   | |NYSE", "Microsoft Corp|MSFT  | |OTC",
+                            // Code 7 writes nothing: the buffer keeps the format.
+                            "Odd Exchange Inc|ODD   | | ", "Gold Index|XAU   | |    "));
+    EXPECT_STREQ(r->GetSymbol(2), "IBM   ");
+    ExpectBars(r->ReadBars("ignored", 2), {Bar(20261207, 101, 103, 100, 102, 5000, 0),
+                                           Bar(20261208, 102, 104.5f, 101, 104, 6000, 0),
+                                           Bar(20261209, 104, 105, 99.25f, 100.5f, 7000, 0)});
+    // A symbol without a price file has no bars, and the opening still succeeds.
+    bool opened = false;
+    EXPECT_THAT(r->ReadBars("ignored", 0, -1, &opened), IsEmpty());
+    EXPECT_TRUE(opened);
+    // The picker's position 0 is chart list 1.
+    EXPECT_THAT(r->List("0"),
+                ElementsAre("Intl Business Machines|IBM   | |NYSE", "Microsoft Corp|MSFT  | |OTC"));
+    EXPECT_EQ(r->Rconv(0, 12.34), 1234);
+    EXPECT_EQ(r->Rconv(5, 0.996), 100);
+    EXPECT_DOUBLE_EQ(r->Dconv(0, 1234), 12.34);
+    EXPECT_THAT(Messages(), IsEmpty());
+    EXPECT_THAT(g_failures, IsEmpty());
+}
+
+TEST_F(RdcomlistTest, TheSortIndexIsTheFirstExactSymbolBeforeTheLastSortName)
+{
+    Register();
+    PutMarket();
+    const std::vector<std::string> listOrder = {"MSFT  ", "IBM   ", "BRKLON",
+                                                "XAU   ", "AMX   ", "ODD   "};
+    const std::vector<std::string> sorted = {"AMX   ", "BRKLON", "IBM   ",
+                                             "MSFT  ", "ODD   ", "XAU   "};
+    const struct {
+        std::vector<std::string> sorts;
+        std::vector<std::string> order;
+    } cases[] = {
+        {{"A", "B", "Symbol", "C"}, sorted},
+        {{"Symbol", "Symbol"}, sorted},
+        {{"symbol", "A"}, listOrder}, // letter case counts
+        {{"A", "Symbol"}, listOrder}, // the last name is not looked at
+        {{"Symbol"}, listOrder},
+        {{}, listOrder},
+    };
+    auto r = Load();
+    for (const auto &c : cases) {
+        Put("Sorts.txt", Tc2000SortsFile(c.sorts));
+        const int count = r->ReadMaster("1", CollectReport);
+        std::vector<std::string> order;
+        for (int n = 0; n < count; ++n) {
+            order.emplace_back(r->GetSymbolA(n));
+        }
+        EXPECT_EQ(order, c.order) << (c.sorts.empty() ? "" : c.sorts[0]);
+    }
+}
+
+TEST_F(RdcomlistTest, ChartListNumbersAndEmptyAnswers)
+{
+    Register();
+    PutMarket();
+    auto r = Load();
+    EXPECT_EQ(r->ReadMaster("2", CollectReport), 0);  // chart list 3 is empty
+    EXPECT_EQ(r->ReadMaster("-1", CollectReport), 0); // chart list 0: none
+    EXPECT_EQ(r->ReadMaster("7", CollectReport), 0);  // beyond the last
+    EXPECT_EQ(r->ReadMaster("0", CollectReport), 2);
+    EXPECT_EQ(r->ReadMaster("not a number", CollectReport), 2);
+    // Item numbers outside the list give empty texts and no bars.
+    for (int item : {-1, 2, 1 << 30}) {
+        EXPECT_STREQ(r->GetName(item), "");
+        EXPECT_STREQ(r->GetSymbolA(item), "      ");
+        EXPECT_EQ(r->OpenComm("", item), 0);
+    }
+    ReaderBar bar{};
+    EXPECT_EQ(r->ReadComm(&bar), 0);
+    EXPECT_STREQ(r->GetMenuLine(4), "");
+    EXPECT_STREQ(r->GetMenuLine(-3), "");
+    Put("ChartLists.txt", "");
+    EXPECT_STREQ(r->GetMenuLine(0), "0");
+    EXPECT_STREQ(r->GetMenuLine(1), "");
+    EXPECT_THAT(g_failures, IsEmpty());
+}
+
+TEST_F(RdcomlistTest, TransferArraysStopAtTheirCapacityWithOneReport)
+{
+    Register();
+    std::vector<Tc2000ChartList> lists(10001);
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        lists[k].name = "List " + std::to_string(k + 1);
+    }
+    std::vector<Tc2000Symbol> symbols;
+    for (int k = 0; k < 10001; ++k) {
+        symbols.push_back({k + 1, "S" + std::to_string(k), 1, "Company " + std::to_string(k)});
+        lists[0].symbols.push_back(symbols.back().symbol);
+    }
+    Put("ChartLists.txt", Tc2000ChartListsFile(lists));
+    Put("Symbols.txt", Tc2000SymbolsFile(symbols));
+    Put("Sorts.txt", Tc2000SortsFile({"Added", "Last"}));
+    std::vector<Tc2000Bar> bars;
+    for (int k = 0; k < 25001; ++k) {
+        bars.push_back({19000101 + k, 1, 2, 0.5, 1.5, k});
+    }
+    Put("S0.day", Tc2000PricesFile(bars));
+    auto r = Load();
+    EXPECT_STREQ(r->GetMenuLine(0), "10000");
+    EXPECT_STREQ(r->GetMenuLine(10000), "List 10000");
+    EXPECT_STREQ(r->GetMenuLine(10001), "");
+    EXPECT_THAT(Messages(), ElementsAre("The TC2000 server has more than 10000 chart lists; the "
+                                        "first 10000 are listed."));
+    Messages().clear();
+    EXPECT_EQ(r->ReadMaster("0", CollectReport), 10000);
+    EXPECT_STREQ(r->GetSymbolA(9999), "S9999 ");
+    EXPECT_THAT(Messages(), ElementsAre("The chart list holds more than 10000 symbols; the first "
+                                        "10000 are listed."));
+    Messages().clear();
+    const std::vector<ReaderBar> read = r->ReadBars("", 0);
+    ASSERT_EQ(read.size(), 25000u);
+    // The oldest bar is the one left out.
+    EXPECT_EQ(read.front().volume, 1);
+    EXPECT_EQ(read.back().volume, 25000);
+    EXPECT_THAT(Messages(),
+                ElementsAre("S0 has more than 25000 daily bars; the latest 25000 are read."));
+}
+
+TEST_F(RdcomlistTest, AnUnregisteredServerFailsTheStartUpWithTheAutomationMessage)
+{
+    auto r = Load();
+    EXPECT_THAT(g_failures, ElementsAre("Invalid class string"));
+    g_failures.clear();
+    EXPECT_STREQ(r->GetMenuLine(0), "0");
+    EXPECT_EQ(r->ReadMaster("0", CollectReport), 0);
+    EXPECT_THAT(g_failures, ElementsAre("The TC2000 server is not connected",
+                                        "The TC2000 server is not connected"));
+}
+
+TEST_F(RdcomlistTest, AFailingCallEndsItsExportAndKeepsThePreviousItems)
+{
+    Register("GetSortedSymbolsForChartList");
+    PutMarket();
+    {
+        auto r = Load();
+        EXPECT_STREQ(r->GetMenuLine(0), "3");
+        EXPECT_EQ(r->ReadMaster("0", CollectReport), 0);
+        EXPECT_THAT(g_failures,
+                    ElementsAre("TC2000Dev.cTC2000.GetSortedSymbolsForChartList failed"));
+    }
+    g_failures.clear();
+    Register("GetPrices");
+    auto r = Load();
+    EXPECT_EQ(r->ReadMaster("0", CollectReport), 2);
+    EXPECT_EQ(r->OpenComm("", 0), 0);
+    EXPECT_THAT(g_failures, ElementsAre("TC2000Dev.cTC2000.GetPrices failed"));
+    // The items are still there.
+    EXPECT_STREQ(r->GetSymbolA(1), "MSFT  ");
+}
+
+TEST_F(RdcomlistTest, DamagedServerFilesGiveWhatIsReadableAndNeverMore)
+{
+    Register();
+    const std::string junk("\x00\xff\x01=,,\r\n\n\r", 9);
+    const struct {
+        const char *what;
+        std::string symbols, lists, prices;
+        int items;
+        std::size_t bars;
+    } cases[] = {
+        {"zero-length files", "", "", "", 0, 0},
+        {"junk everywhere", junk, junk, junk, 0, 0},
+        {"symbols without numbers", "x,IBM,1,Intl\r\n,IBM,1,Intl\r\n12,IBM\r\n", "L=IBM\r\n", "", 0,
+         0},
+        {"a list of unknown and blank symbols", "12,IBM,1,Intl\r\n", "L=, ,NOPE,IBM,,\r\n",
+         "20261201,1,2,1,1,5\r\n", 1, 1},
+        {"truncated and damaged price lines", "12,IBM,1,Intl\r\n", "L=IBM",
+         "20261201,1,2,1,1,5\r\n20261202,1,2,1\r\n20261203,1,2,1,1,x\r\n2026120", 1, 1},
+        {"numbers out of range", "99999999999,IBM,1,Intl\r\n12,IBM,99999999999,Intl\r\n",
+         "L=IBM\r\n", "99999999999,1,2,1,1,5\r\n20261201,1e99,2,1,1,5\r\n", 0, 0},
+        {"a symbol that names a path", "12,../IBM,1,Intl\r\n", "L=../IBM\r\n",
+         "20261201,1,2,1,1,5\r\n", 1, 0},
+        {"a duplicate id", "12,IBM,1,Intl\r\n12,MSFT,3,Microsoft\r\n", "L=IBM,MSFT\r\n",
+         "20261201,1,2,1,1,5\r\n", 1, 1},
+    };
+    auto r = Load();
+    for (const auto &c : cases) {
+        Put("Symbols.txt", c.symbols);
+        Put("ChartLists.txt", c.lists);
+        Put("IBM.day", c.prices);
+        Put("../IBM.day", c.prices);
+        r->GetMenuLine(0);
+        const int count = r->ReadMaster("0", CollectReport);
+        EXPECT_EQ(count, c.items) << c.what;
+        if (count > 0) {
+            EXPECT_EQ(r->ReadBars("", 0).size(), c.bars) << c.what;
+        }
+    }
+    EXPECT_THAT(g_failures, IsEmpty());
+}
