@@ -78,7 +78,7 @@ bool DataTypeAvailable(int code)
 {
     if (code == 12)
         return static_cast<bool>(InstalledLiveDataService().bind);
-    return code != 10 && code != 13;
+    return true;
 }
 
 std::string DataTypeNotAvailableMessage(int code)

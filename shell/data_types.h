@@ -20,8 +20,7 @@ const char *DataTypeLibraryName(int code);
 const char *DataTypeCaptionName(int code);
 // The display name of a code, empty outside 0 to 13.
 std::string DataTypeDisplayName(int code);
-// Whether the program can serve the code yet: the two TC2000 automation-server types and the
-// eSignal type come with their own services.
+// Whether the program can serve the code yet: the eSignal type comes with its own service.
 bool DataTypeAvailable(int code);
 // What the user is told when choosing a code that is not available yet.
 std::string DataTypeNotAvailableMessage(int code);

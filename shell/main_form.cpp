@@ -12,6 +12,7 @@
 #include "libraries.h"
 #include "live_data.h"
 #include "services/csi_auto_proxy.h"
+#include "tc2000.h"
 #include "ui/application.h"
 #include "ui/formstate.h"
 #include "ui/messagebox.h"
@@ -426,7 +427,9 @@ void TMainForm::FormCloseQuery(bool &canClose)
     Guarded([&] { ItemList.reset(); });
     Guarded([&] {
         ReaderTable = TReaderTable{};
-        if (DataType == 12) {
+        if (DataType == 13) {
+            DetachBuiltInTc2000Reader();
+        } else if (DataType == 12) {
             if (const LiveDataService &live = InstalledLiveDataService(); live.stop)
                 live.stop();
         } else {

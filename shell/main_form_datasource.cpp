@@ -17,6 +17,7 @@
 #include "main_form.h"
 #include "services/csi_auto_proxy.h"
 #include "services/vendor_settings.h"
+#include "tc2000.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
@@ -117,9 +118,12 @@ void TMainForm::BindReader()
             InstalledLiveDataService().bind(ReaderTable);
             return;
         }
-        // The two TC2000 automation-server readers come with their own services; until then
-        // their codes cannot be bound.
-        if (DataType == 12 || DataType == 13)
+        // The built-in TC2000 reader: attached, filled and connected to its server; no library.
+        if (DataType == 13) {
+            BindBuiltInTc2000Reader(ReaderTable);
+            return;
+        }
+        if (DataType == 12)
             throw Exception(DataTypeNotAvailableMessage(DataType));
         HMODULE h = LoadLibrary(ProgramFolder() + ReaderLibraryName);
         if (!h)
@@ -152,6 +156,7 @@ void TMainForm::BindReader()
             bind(t.GetFileName, "GetFileName");
         if (DataType == 10) {
             bind(t.DoStartUp, "DoStartUp");
+            WrapTc2000Plugin(t);
             if (t.DoStartUp)
                 t.DoStartUp();
         }
@@ -441,14 +446,27 @@ void TMainForm::ToolButton1Click()
     }
     FolderListFile = ListFileName(DataFolder);
     LoadComboBoxFrom(ProgramFile(FolderListFile));
+    const bool chartLists = DataType == 10 || DataType == 13;
+    // The TC2000 types list a chart list, picked first; the whole list becomes the combo box.
+    if (chartLists) {
+        {
+            TfrmTC4select dialog(*this);
+            ExecModal(dialog);
+        }
+        ProcessMessages();
+        DataFolder = Tc2000ListName;
+        StBrowser1.SelectedFolder = DataFolder;
+        UpdateMainCaption(DataFolder);
+        CloseAllCharts(true);
+    }
     try {
         WaitCursor wait;
         LoadItemList();
     } catch (...) {
         ComboBox1->clear();
     }
-    FolderListFile = ListFileName(DataFolder);
-    {
+    if (!chartLists) {
+        FolderListFile = ListFileName(DataFolder);
         TfrmSetup dialog(*this);
         dialog.FormShow();
         ExecModal(dialog);
@@ -483,6 +501,9 @@ void TMainForm::ToolButton6Click()
         SaveComboBoxTo(ProgramFile(FolderListFile));
     } catch (...) {
     }
+    // The built-in TC2000 reader starts afresh when it is chosen again.
+    if (DataType == 13)
+        DetachBuiltInTc2000Reader();
     BindReader();
     // CSI data chosen anew starts the browser at the vendor's usual folder; the data folder
     // itself changes only with the folder picked.
@@ -490,6 +511,13 @@ void TMainForm::ToolButton6Click()
     if (DataType == 6) {
         TfrmASCII dialog(this, SettingsIniPath());
         ExecModal(dialog);
+    }
+    if (DataType == 10 || DataType == 13) {
+        DataFolder = Tc2000ListName;
+        StBrowser1.SelectedFolder = DataFolder;
+        UpdateMainCaption(DataFolder);
+        ToolButton1Click();
+        return;
     }
     if (DataType == 12) {
         EditLiveSymbols();

@@ -66,8 +66,7 @@ void RegisterTc2000Server()
 {
     std::error_code error;
     fs::create_directories(ProgramFolder() + "vendor", error);
-    const std::string settings =
-        "[Server]\r\nRegistered=1\r\nFolder=" + DataFolder() + "\r\n";
+    const std::string settings = "[Server]\r\nRegistered=1\r\nFolder=" + DataFolder() + "\r\n";
     if (std::FILE *file = std::fopen((ProgramFolder() + "vendor/TC2000Dev.ini").c_str(), "wb")) {
         std::fwrite(settings.data(), 1, settings.size(), file);
         std::fclose(file);

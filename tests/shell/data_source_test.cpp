@@ -667,7 +667,8 @@ TEST_F(DataSourceTest, DataSourcesNotServedYetChangeNothing)
     AddChart("CORN");
     const HMODULE reader = ReaderLibrary;
     const int items = form->ItemList->Count();
-    for (int row : {10, 11, 13}) {
+    // E-Signal, with no live-data service installed here.
+    for (int row : {13}) {
         boxes.clear();
         dialogs.clear();
         script = {ChooseRow(row)};
