@@ -65,9 +65,10 @@ std::string LivePeriodSuffix(int barMinutes, const std::string &current)
 class FileBatch
 {
   public:
-    void Add(std::string path, std::string content)
+    // A scratch file is replaced whole too, but not forced to the disk.
+    void Add(std::string path, std::string content, bool scratch = false)
     {
-        files_.push_back({std::move(path), std::move(content)});
+        files_.push_back({std::move(path), std::move(content), scratch});
     }
     void Commit()
     {
@@ -81,7 +82,10 @@ class FileBatch
             for (const auto &f : files_) {
                 Old old{&f.path, false, {}};
                 old.existed = FileExists(f.path) && ReadWholeFile(f.path, old.content);
-                AtomicWriteFile(f.path, f.content);
+                if (f.scratch)
+                    WriteScratchFile(f.path, f.content);
+                else
+                    AtomicWriteFile(f.path, f.content);
                 done.push_back(std::move(old));
             }
         } catch (...) {
@@ -102,6 +106,7 @@ class FileBatch
   private:
     struct File {
         std::string path, content;
+        bool scratch;
     };
     std::vector<File> files_;
 };
@@ -253,9 +258,10 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         FileBatch batch;
         for (auto &note : notes)
             batch.Add(std::move(note.path), std::move(note.content));
-        batch.Add(periodFree->FileName(), periodFree->Document().Serialize());
+        // A report chart's settings are thrown away when the next report chart opens.
+        batch.Add(periodFree->FileName(), periodFree->Document().Serialize(), report);
         if (perPeriod)
-            batch.Add(perPeriod->FileName(), perPeriod->Document().Serialize());
+            batch.Add(perPeriod->FileName(), perPeriod->Document().Serialize(), report);
         if (ownNotes)
             batch.Add(ownNotes->FileName(), ownNotes->Document().Serialize());
         batch.Commit();

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace commands
 {
@@ -115,6 +116,27 @@ void CloseChart(TMDIChild *c)
         c->close();
     QCoreApplication::processEvents();
 }
+
+// Keeps a widget and its children from being drawn while it lives.
+class FrozenArea
+{
+  public:
+    explicit FrozenArea(QWidget *w) : w_(w)
+    {
+        if (w_)
+            w_->setUpdatesEnabled(false);
+    }
+    ~FrozenArea()
+    {
+        if (w_)
+            w_->setUpdatesEnabled(true);
+    }
+    FrozenArea(const FrozenArea &) = delete;
+    FrozenArea &operator=(const FrozenArea &) = delete;
+
+  private:
+    QPointer<QWidget> w_;
+};
 
 } // namespace
 
@@ -364,6 +386,10 @@ void SystemReportDriver::RunReport()
     // 4.
     QPointer<SystemReportDriver> self(this);
     ReportChart = nullptr;
+    // The charts of the run are computed, not drawn: drawing them was most of the run's time.
+    // The chart area is drawn again once the run is over, however it ends.
+    std::optional<FrozenArea> frozen(std::in_place,
+                                     main_.MdiArea ? main_.MdiArea->viewport() : nullptr);
     for (int i = 0; i < combo.count(); ++i) {
         line_ = combo.itemText(i).toStdString();
         try {
@@ -418,6 +444,7 @@ void SystemReportDriver::RunReport()
         if (Cancelled)
             break;
     }
+    frozen.reset();
     if (main_.ProgressMeter)
         main_.ProgressMeter->SetPosition(100);
     SetRunning(false);

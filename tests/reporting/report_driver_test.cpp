@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -320,4 +321,72 @@ TEST_F(TciTopListTest, RankSeventeenQualifiesEighteenNeedsAddDeleteExcludes)
     EXPECT_EQ(page.items[0].LineText, " " + dollar);
     EXPECT_EQ(page.items[1].LineText, " " + eurodollar);
     EXPECT_EQ(form->MDIChildCount(), 1);
+}
+
+namespace
+{
+// Counts the paint events of the charts in the main window's chart area.
+struct ChartPaints : QObject {
+    QWidget *area = nullptr;
+    int paints = 0;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (e->type() == QEvent::Paint && w && area && area->isAncestorOf(w) &&
+            qobject_cast<charting::TChart *>(w))
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+// The charts a report opens are computed but not drawn; the chart area draws again once the
+// run is over, also when collecting stopped on an error.
+TEST_F(TciTopListTest, ChartsOfTheRunAreNotDrawnAndTheAreaDrawsAgainAfterIt)
+{
+    const std::string soybeans = fixture::Line("SOYBEANS", "S");
+    const std::string dollar = fixture::Line("US Dollar Indx", "DX");
+    TMDIChild *front = Open(soybeans);
+    ASSERT_NE(front, nullptr);
+    form->ItemList->Add(dollar);
+    form->ComboBox1->addItem(QString::fromStdString(dollar));
+    QWidget *viewport = form->MdiArea->viewport();
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        ChartPaints counter;
+        counter.area = viewport;
+        int paintsDuringRun = -1;
+        bool drawsDuringRun = true;
+        size_t items = 0;
+        dialogs.push_back([&](QDialog &d) {
+            auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+            if (!driver)
+                return 0;
+            driver->FormShow();
+            driver->ShowReport = [&](const reporting::Report &) {
+                paintsDuringRun = counter.paints;
+                drawsDuringRun = viewport->updatesEnabled();
+            };
+            if (failing)
+                ReaderTable.OpenComm = [](const char *, int) { return 0; };
+            qApp->installEventFilter(&counter);
+            QTest::mouseClick(driver->Button1, Qt::LeftButton);
+            qApp->removeEventFilter(&counter);
+            ReaderTable.OpenComm = fixture::FakeOpen;
+            items = driver->Page.items.size();
+            return 0;
+        });
+        Trigger("TCISystemReport1");
+        EXPECT_EQ(items, failing ? 0u : 2u);
+        EXPECT_EQ(paintsDuringRun, 0);
+        // The page shows after the area is back.
+        EXPECT_TRUE(drawsDuringRun);
+        EXPECT_TRUE(viewport->updatesEnabled());
+        EXPECT_EQ(form->MDIChildCount(), 1);
+        counter.paints = 0;
+        qApp->installEventFilter(&counter);
+        front->Chart1->Repaint();
+        qApp->removeEventFilter(&counter);
+        EXPECT_GT(counter.paints, 0);
+    }
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +163,26 @@ void AtomicWriteFile(const std::string &path, std::string_view content)
     }
     if (!file.commit())
         throw Exception("Unable to write to " + path);
+}
+
+void WriteScratchFile(const std::string &path, std::string_view content)
+{
+    QTemporaryFile file(QString::fromStdString(path) + ".XXXXXX");
+    if (!file.open())
+        throw Exception("Unable to write to " + path);
+    qint64 limit = qint64(content.size());
+    const bool injected = g_failAfter >= 0 && g_failAfter < limit;
+    if (injected)
+        limit = g_failAfter;
+    const qint64 written = file.write(content.data(), limit);
+    file.close();
+    if (injected || written != qint64(content.size()) || file.error() != QFile::NoError)
+        throw Exception("Unable to write to " + path);
+    std::error_code ec;
+    fs::rename(file.fileName().toStdString(), path, ec);
+    if (ec)
+        throw Exception("Unable to write to " + path);
+    file.setAutoRemove(false);
 }
 
 bool ReadWholeFile(const std::string &path, std::string &content)

@@ -31,6 +31,9 @@ std::string IncludeTrailingSlash(std::string_view folder);
 // renamed over the old one only when every byte is written. Throws Exception on failure, and
 // the old file is left as it was.
 void AtomicWriteFile(const std::string &path, std::string_view content);
+// The same whole-or-nothing replacement for a scratch file that no one needs after a crash:
+// the data is not forced to the disk first, which makes a write of it cheap.
+void WriteScratchFile(const std::string &path, std::string_view content);
 bool ReadWholeFile(const std::string &path, std::string &content);
 
 // Test hook: the next atomic writes fail after `bytes` bytes (negative turns it off).
