@@ -110,11 +110,14 @@ std::unique_ptr<reporting::Report> MakeReportPage(const ReportPageData &data)
     state->data = &data;
     report->beforePrint = [state] { state->row = 0; };
     const ReportKind kind = data.kind;
-    report->needData = [state, kind](std::vector<reporting::Band> &group) {
+    report->needData = [state, kind](std::vector<reporting::Band> &group, int &progress) {
         const ReportPageData &d = *state->data;
-        if (state->row >= d.items.size())
+        if (state->row >= d.items.size()) {
+            progress = 100;
             return false;
+        }
         const ReportItem &item = d.items[state->row++];
+        progress = static_cast<int>(state->row * 100 / d.items.size());
         reporting::Band detail;
         detail.frameTop = detail.frameLeft = detail.frameRight = true;
         detail.cells = {At(0, item.LineText), At(68.8, item.EntryDateText, true),

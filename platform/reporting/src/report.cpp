@@ -2,6 +2,7 @@
 
 #include "ui/messagebox.h"
 
+#include <QBoxLayout>
 #include <QFile>
 #include <QFont>
 #include <QPageLayout>
@@ -9,7 +10,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -122,7 +126,7 @@ class Painter
 
 } // namespace
 
-int Print(const Report &report, QPagedPaintDevice &device)
+int Print(const Report &report, QPagedPaintDevice &device, const std::function<void(int)> &progress)
 {
     device.setPageLayout(Layout());
     QPainter painter;
@@ -156,7 +160,11 @@ int Print(const Report &report, QPagedPaintDevice &device)
     std::vector<Band> group;
     while (report.needData) {
         group.clear();
-        if (!report.needData(group))
+        int done = 0;
+        const bool more = report.needData(group, done);
+        if (progress)
+            progress(std::clamp(done, 0, 100));
+        if (!more)
             break;
         double height = 0;
         for (const Band &b : group)
@@ -200,8 +208,37 @@ void Preview(const Report &report)
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(QString::fromStdString(report.title));
     dialog.setObjectName("ReportPreview");
+
+    auto *bar = new QProgressBar;
+    bar->setObjectName("ReportProgress");
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    if (auto *box = qobject_cast<QBoxLayout *>(dialog.layout()))
+        box->addWidget(bar);
+    else
+        bar->setParent(&dialog);
+
+    // The dialog asks for its pages before it shows; they are made once it is on screen, so
+    // that the progress can be seen while they are made (and again for each printing).
+    bool shown = false;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
-                     [&report](QPrinter *p) { Print(report, *p); });
+                     [&report, &shown, bar](QPrinter *p) {
+                         if (!shown)
+                             return;
+                         bar->setValue(0);
+                         Print(report, *p, [bar](int value) {
+                             if (value == bar->value())
+                                 return;
+                             bar->setValue(value);
+                             if (bar->isVisible())
+                                 bar->repaint();
+                         });
+                     });
+    QTimer::singleShot(0, &dialog, [&dialog, &shown] {
+        shown = true;
+        if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+            pages->updatePreview();
+    });
     ExecModal(dialog);
 }
 

@@ -44,15 +44,18 @@ struct Report {
     // Called before every run of the report (the preview's and each printing's).
     std::function<void()> beforePrint;
     // Fills the bands of the next detail group; false when there is no more data (the bands it
-    // filled are not printed).
-    std::function<bool(std::vector<Band> &group)> needData;
+    // filled are not printed). It also sets how far the report has come, 0 to 100.
+    std::function<bool(std::vector<Band> &group, int &progress)> needData;
 };
 
-// Lays the report out on the device's pages; returns the number of pages.
-int Print(const Report &report, QPagedPaintDevice &device);
+// Lays the report out on the device's pages; returns the number of pages. `progress` hears
+// the report's progress each time it asks for the next group.
+int Print(const Report &report, QPagedPaintDevice &device,
+          const std::function<void(int)> &progress = {});
 // Writes the report to a PDF file; false (and `error` set) when the file cannot be written.
 bool WritePdf(const Report &report, const std::string &path, std::string &error);
-// The report in a modal print preview, from which the user prints or saves it.
+// The report in a modal print preview, from which the user prints or saves it. The preview
+// opens first and then makes its pages, showing the report's progress as it goes.
 void Preview(const Report &report);
 
 } // namespace reporting
