@@ -12,6 +12,7 @@
 #include "ui/application.h"
 #include "ui/formstate.h"
 #include "ui/menu.h"
+#include "ui/menu_merge.h"
 
 #include <algorithm>
 
@@ -231,6 +232,9 @@ void TMDIChild::BuildComponents()
     MenuTable periodMenu;
     periodMenu.Build(MainMenu1, kPeriodMenu, this);
     Period1 = periodMenu.Item("Period1");
+    // Shown in the main window's menu bar while this chart is in front.
+    SetMenuGroupIndex(Period1->Action(), 12);
+    SetFormMenu(this, MainMenu1);
     N1Minute1 = periodMenu.Item("N1Minute1");
     N3Minutes1 = periodMenu.Item("N3Minutes1");
     N5Minutes1 = periodMenu.Item("N5Minutes1");

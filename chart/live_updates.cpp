@@ -222,8 +222,15 @@ void LivePeriodClick(TMDIChild &chart, int minutes)
     if (!main)
         return;
     chart.BarMinutes = minutes;
-    if (minutes >= 1440)
+    if (minutes >= 1440) {
+        // The minute entries leave the flags to the loader, which asks the reader for the
+        // format; the daily, weekly and monthly entries set them here.
+        chart.IntraDay = false;
+        chart.Daily = minutes == 1440;
+        chart.Weekly = minutes == 10080;
+        chart.Monthly = minutes == 43200;
         EsignalStopSymbol(std::string(main->RequestSymbol, strnlen(main->RequestSymbol, 20)));
+    }
     CopyRequestSymbol(chart.SymbolFile);
     main->PendingPeriod = minutes == 1440    ? "~D"
                           : minutes == 10080 ? "~W"
@@ -240,11 +247,17 @@ void LivePeriodClick(TMDIChild &chart, int minutes)
     if (ReaderTable.SetInterval)
         ReaderTable.SetInterval(chart.DataIndex, minutes);
     const int slot = chart.DataIndex;
-    if (!ValidSlot(slot) || EsignalSymbolTable[slot].Loading)
-        return;
-    EsignalSymbolTable[slot].ReloadRequested = true;
-    chart.RecalcChart(&chart);
-    EsignalSymbolTable[slot].ReloadRequested = false;
+    if (ValidSlot(slot) && !EsignalSymbolTable[slot].Loading) {
+        QPointer<TMDIChild> guard(&chart);
+        EsignalSymbolTable[slot].ReloadRequested = true;
+        chart.RecalcChart(&chart);
+        EsignalSymbolTable[slot].ReloadRequested = false;
+        if (!guard)
+            return;
+    }
+    QPointer<TMainForm> mainGuard(main);
+    if (mainGuard)
+        mainGuard->UpdateMenuItems();
 }
 
 namespace chart

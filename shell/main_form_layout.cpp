@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/text.h"
+#include "ui/menu_merge.h"
 #include "ui/mru.h"
 #include "ui/statusbar.h"
 
@@ -420,6 +421,8 @@ void TMainForm::BuildMenus()
         menus_.BuildPopup(popup, lines.data(), this, this);
         popups_[p.name] = popup;
     }
+    // The chart in front brings its own menus (a live chart's Time Period) to the menu bar.
+    (new TMenuMerge(menuBar(), this))->FollowActiveChild(MdiArea);
 }
 
 QMenu *TMainForm::PopupMenu(const std::string &name) const
