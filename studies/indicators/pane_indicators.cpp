@@ -1,5 +1,7 @@
 #include "pane_indicators.h"
 
+#include "window_sums.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -200,47 +202,82 @@ int Cci(std::span<const double> high, std::span<const double> low, std::span<con
         ++first;
     if (first > last)
         return 0;
-    auto typical = [&](size_t i) { return (high[i] + low[i] + close[i]) * (1.0 / 3); };
 
-    std::vector<double> values(n, 0.0); // the unclipped CCI the average adds up
-    std::vector<size_t> window;
+    // The bars are taken a chunk at a time. `typical` holds the typical prices of the bars with
+    // a close (other than 0) of the chunk after those of the earlier bars the chunk's windows
+    // reach back to; `values` likewise the unclipped CCI values other than 0 the average adds
+    // up (bar 0 and the bars up to `period` count as 0).
+    constexpr size_t Chunk = 1024;
+    const size_t bars = static_cast<size_t>(last) + 1;
+    const size_t window = detail::WindowLength(p, bars);
+    const bool withAverage = out.average.size() >= n && maPeriod > 0;
+    const size_t maWindow = withAverage ? detail::WindowLength(maPeriod, bars) : 0;
+    std::vector<double> typical, values;
+    size_t typicalDropped = 0, valuesDropped = 0;
+    std::vector<int> chunkBars;
+    std::vector<size_t> valuesUpTo; // values counted up to each bar of the chunk, from the start
+    std::vector<double> mean(Chunk), deviation(Chunk), sums(Chunk);
+    double lastSum = 0; // the sum of the last values of the chunks before
     int points = 0;
-    for (int b = first; b <= last; ++b) {
-        const size_t i = static_cast<size_t>(b);
-        if (close[i] == 0)
-            continue;
-        window.clear();
-        for (int k = b; k >= 0 && static_cast<double>(window.size()) < p; --k)
-            if (close[static_cast<size_t>(k)] != 0)
-                window.push_back(static_cast<size_t>(k));
-        const double j = static_cast<double>(window.size());
-        double sum = 0;
-        for (size_t k : window)
-            sum += typical(k);
-        const double mean = sum / j;
-        double dev = 0;
-        for (size_t k : window)
-            dev += std::abs(mean - typical(k));
-        dev /= j;
-        const double cci = dev == 0 ? 0 : (typical(i) - mean) * 100 / (1.5 * dev);
-        out.cci[i] = std::clamp(cci, -200.0, 200.0);
-        values[i] = b > p ? cci : 0;
-        ++points;
-    }
-    if (out.average.size() >= n && maPeriod > 0) {
-        for (int b = first; b <= last; ++b) {
+    for (int b = 0; b <= last;) {
+        const size_t from = typical.size();
+        chunkBars.clear();
+        for (; b <= last && chunkBars.size() < Chunk; ++b) {
             const size_t i = static_cast<size_t>(b);
             if (close[i] == 0)
                 continue;
-            double sum = 0;
-            int added = 0;
-            for (int k = b; k >= 1 && added < maPeriod; --k)
-                if (values[static_cast<size_t>(k)] != 0) {
-                    sum += values[static_cast<size_t>(k)];
-                    ++added;
-                }
-            out.average[i] = sum / maPeriod;
+            typical.push_back((high[i] + low[i] + close[i]) * (1.0 / 3));
+            chunkBars.push_back(b);
         }
+        const auto taken = [&](size_t j) {
+            return static_cast<double>(std::min(window, typicalDropped + from + j + 1));
+        };
+        detail::NewestFirstSums(typical, from, typicalDropped, window, mean,
+                                [](size_t, double v) { return v; });
+        for (size_t j = 0; j < chunkBars.size(); ++j)
+            mean[j] /= taken(j);
+        detail::NewestFirstSums(typical, from, typicalDropped, window, deviation,
+                                [&](size_t j, double v) { return std::abs(mean[j] - v); });
+
+        const size_t valuesFrom = values.size();
+        valuesUpTo.clear();
+        for (size_t j = 0; j < chunkBars.size(); ++j) {
+            const int bar = chunkBars[j];
+            if (bar >= first) {
+                const double dev = deviation[j] / taken(j);
+                const double cci = dev == 0 ? 0 : (typical[from + j] - mean[j]) * 100 / (1.5 * dev);
+                out.cci[static_cast<size_t>(bar)] = std::clamp(cci, -200.0, 200.0);
+                if (bar > p && cci != 0 && withAverage)
+                    values.push_back(cci);
+                ++points;
+            }
+            valuesUpTo.push_back(values.size());
+        }
+        if (withAverage) {
+            detail::NewestFirstSums(values, valuesFrom, valuesDropped, maWindow, sums,
+                                    [](size_t, double v) { return v; });
+            for (size_t j = 0; j < chunkBars.size(); ++j) {
+                const int bar = chunkBars[j];
+                if (bar < first)
+                    continue;
+                const size_t k = valuesUpTo[j];
+                const double sum = k > valuesFrom ? sums[k - 1 - valuesFrom] : lastSum;
+                out.average[static_cast<size_t>(bar)] = sum / maPeriod;
+            }
+            if (values.size() > valuesFrom)
+                lastSum = sums[values.size() - 1 - valuesFrom];
+        }
+        // Keep what the windows of the next chunk reach back to.
+        const auto keepLast = [](std::vector<double> &v, size_t &dropped, size_t keep) {
+            if (v.size() <= keep)
+                return;
+            const size_t cut = v.size() - keep;
+            v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(cut));
+            dropped += cut;
+        };
+        keepLast(typical, typicalDropped, window - 1);
+        if (withAverage)
+            keepLast(values, valuesDropped, maWindow - 1);
     }
     return points;
 }

@@ -1,5 +1,7 @@
 #include "range_oscillators.h"
 
+#include "window_sums.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -17,21 +19,6 @@ void FillNoPoint(std::span<double> out, size_t n)
 {
     std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, out.size())),
               NoPoint);
-}
-
-// The sum of `value(w)` over the last `count` bars with a close other than 0, counting back
-// from bar `from` (included).
-template <class F> double SumBack(std::span<const double> close, int from, double count, F value)
-{
-    double sum = 0;
-    int seen = 0;
-    for (int w = from; w >= 0 && seen < count; --w) {
-        if (close[static_cast<size_t>(w)] == 0)
-            continue;
-        ++seen;
-        sum += value(static_cast<size_t>(w));
-    }
-    return sum;
 }
 } // namespace
 
@@ -80,69 +67,65 @@ int Stochastic(std::span<const double> high, std::span<const double> low,
     if (start > last)
         return 0;
 
-    std::vector<double> hh(n, 0.0), ll(n, 0.0), k(n, 0.0), d(n, 0.0);
-    // The raw stochastic of bar w from the arrays; a bar of no range adds nothing.
-    const auto raw = [&](size_t w) {
-        const double range = hh[w] - ll[w];
-        return range > 0 ? (close[w] - ll[w]) * 100 / range : 0.0;
-    };
+    // The windows count back over the bars with a close (other than 0).
+    const size_t bars = static_cast<size_t>(last) + 1;
+    detail::WindowExtreme<true> highest(detail::WindowLength(p, bars));
+    detail::WindowExtreme<false> lowest(detail::WindowLength(p, bars));
+    // The raw stochastic of the recent bars (0 before `start` and on a bar of no range) for the
+    // first average, and %K as the second one takes it: slowed once the bar has a point.
+    const bool averaged = kind == StochasticKind::Fast || kind == StochasticKind::Simple;
+    detail::RecentValues raws(averaged ? detail::WindowLength(p1, bars) : 0);
+    detail::RecentValues ks(kind == StochasticKind::Simple ? detail::WindowLength(p2, bars) : 0);
     int count = 0, points = 0;
     double s1 = 0, s2 = 0;
-    for (int o = start; o <= last; ++o) {
+    for (int o = 0; o <= last; ++o) {
         const size_t i = static_cast<size_t>(o);
         if (close[i] == 0)
             continue;
-        hh[i] = high[i];
-        ll[i] = low[i];
-        int seen = 0;
-        for (int w = o; w >= 0 && seen < p; --w) {
-            const size_t j = static_cast<size_t>(w);
-            if (close[j] == 0)
-                continue;
-            ++seen;
-            hh[i] = std::max(hh[i], high[j]);
-            ll[i] = std::min(ll[i], low[j]);
+        highest.Push(high[i]);
+        lowest.Push(low[i]);
+        double raw = 0;
+        bool point = false;
+        if (o >= start) {
+            const double hh = highest.Extreme(), ll = lowest.Extreme();
+            const double range = hh - ll;
+            if (range > 0) {
+                raw = (close[i] - ll) * 100 / range;
+                ++count;
+                point = !(count < p || count < p1 || count < p2);
+            }
         }
-        if (hh[i] - ll[i] <= 0)
+        if (averaged)
+            raws.Push(raw);
+        if (kind == StochasticKind::Simple)
+            ks.Push(raw);
+        if (!point)
             continue;
-        k[i] = raw(i);
-        ++count;
-        if (count < p || count < p1 || count < p2)
-            continue;
+        double k = raw, d = 0;
         switch (kind) {
         case StochasticKind::Fast:
+            d = raws.Sum() / p1;
+            break;
         case StochasticKind::Simple:
-            d[i] = SumBack(close, o, p1, raw) / p1;
+            k = raws.Sum() / p1;
+            ks.Newest() = k;
+            d = ks.Sum() / p2;
             break;
         case StochasticKind::Smoothed:
-            s1 = s1 - s1 / p1 + k[i];
-            d[i] = s1 / p1;
+            s1 = s1 - s1 / p1 + raw;
+            k = s1 / p1;
+            s2 = s2 - s2 / p2 + k;
+            d = s2 / p2;
             break;
         case StochasticKind::Exponential:
-            s1 = s1 + 2 / (p1 + 1) * (k[i] - s1);
-            d[i] = s1;
+            s1 = s1 + 2 / (p1 + 1) * (raw - s1);
+            k = s1;
+            s2 = s2 + 2 / (p2 + 1) * (k - s2);
+            d = s2;
             break;
         }
-        switch (kind) {
-        case StochasticKind::Simple:
-            k[i] = d[i];
-            d[i] = SumBack(close, o, p2, [&](size_t w) { return k[w]; }) / p2;
-            break;
-        case StochasticKind::Smoothed:
-            k[i] = d[i];
-            s2 = s2 - s2 / p2 + k[i];
-            d[i] = s2 / p2;
-            break;
-        case StochasticKind::Exponential:
-            k[i] = d[i];
-            s2 = s2 + 2 / (p2 + 1) * (k[i] - s2);
-            d[i] = s2;
-            break;
-        case StochasticKind::Fast:
-            break;
-        }
-        out.k[i] = k[i];
-        out.d[i] = d[i];
+        out.k[i] = k;
+        out.d[i] = d;
         ++points;
     }
     return points;
