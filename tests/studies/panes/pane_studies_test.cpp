@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -95,6 +96,13 @@ struct PaneStudies : ::testing::Test {
         ReaderTable.OpenComm = FakeOpen;
         ReaderTable.ReadComm = FakeRead;
         ReaderTable.CloseComm = FakeClose;
+        // Prices kept in hundredths, as a reader converts them for the read-out line; without
+        // the conversions the mouse-move read-out fails and ends the move before the studies
+        // are asked for their values.
+        ReaderTable.Rconv = [](int, double price) {
+            return static_cast<int>(std::lround(price * 100));
+        };
+        ReaderTable.Dconv = [](int, double raw) { return raw / 100; };
         form = std::make_unique<TMainForm>();
         MaxP = 100;
         MaxS = 20;
@@ -181,6 +189,22 @@ struct PaneStudies : ::testing::Test {
         EXPECT_EQ(chart->Chart1->CustomAxisCount(), baseAxes + static_cast<int>(on.size())) << what;
     }
     int XOfBar(int bar) const { return chart->Chart1->BottomAxis->CalcXPosValue(bar); }
+    // The pointer coming onto the chart. The chart passes over the first move after it was
+    // shown (a user's pointer arrives with a stream of moves), so that one only arms it.
+    void PointerArrives()
+    {
+        const TRect r = chart->Chart1->ChartRect();
+        QTest::mouseMove(chart->Chart1, QPoint(r.Left + 2, r.Top + 2));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(chart->SkipNextMouseMove);
+    }
+    // The mouse moved over a bar, halfway down the plot.
+    void MoveToBar(int bar)
+    {
+        const TRect r = chart->Chart1->ChartRect();
+        QTest::mouseMove(chart->Chart1, QPoint(XOfBar(bar), (r.Top + r.Bottom) / 2));
+        QCoreApplication::processEvents();
+    }
     void PutChartKeys(const std::vector<std::pair<std::string, std::string>> &keys)
     {
         TIniFile ini(chart->ChartFilePath(chart->SymbolFile, chart->PeriodSuffix));
@@ -241,16 +265,26 @@ TEST_F(PaneStudies, AnnotationShowsTheLastValueOnceDrawnAndTheBarUnderTheCursor)
     EXPECT_EQ(rsi.Annotation->Text(), rsi.ValueText(rsi.Series->YValue(last)));
     EXPECT_EQ(rsi.Annotation->Shape.Top, rsi.PaneAxis->CalcYPosValue(100));
 
-    // A bar with a value: the value text of that bar, one decimal.
-    const int bar = 40;
-    chart->DispAllValues({}, XOfBar(bar), 0);
-    const double v = rsi.Series->YValue(rsi.PointIndex[bar]);
-    char want[64];
-    std::snprintf(want, sizeof want, "RSI (14)  %.1f", v);
-    EXPECT_EQ(rsi.Annotation->Text(), want);
-    // Bar 1 holds the first point (point 0), which is never read out; left of the bars and
-    // past them there is no value either.
-    for (int x : {XOfBar(1), XOfBar(-5), XOfBar(chart->Bars->Count() + 10)}) {
+    // The mouse over bars with a value: the value text of each bar, one decimal; a repaint
+    // keeps it.
+    PointerArrives();
+    for (int bar : {40, 41, 57, 23}) {
+        MoveToBar(bar);
+        char want[64];
+        std::snprintf(want, sizeof want, "RSI (14)  %.1f", rsi.Series->YValue(rsi.PointIndex[bar]));
+        EXPECT_EQ(rsi.Annotation->Text(), want) << "bar " << bar;
+    }
+    const std::string at23 = rsi.Annotation->Text();
+    Paint();
+    EXPECT_EQ(rsi.Annotation->Text(), at23);
+    EXPECT_NE(at23, rsi.ValueText(rsi.Series->YValue(last)));
+    // Bar 1 holds the first point (point 0), which is never read out.
+    MoveToBar(1);
+    EXPECT_EQ(rsi.Annotation->Text(), "RSI (14)   ");
+    // The price-box cursor hands the studies any X: left of the bars and past them there is no
+    // value either.
+    for (int x : {XOfBar(-5), XOfBar(chart->Bars->Count() + 10)}) {
+        MoveToBar(30);
         chart->DispAllValues({}, x, 0);
         EXPECT_EQ(rsi.Annotation->Text(), "RSI (14)   ") << x;
     }
@@ -262,27 +296,42 @@ TEST_F(PaneStudies, EveryPaneReadsOutTheSameBar)
     for (const std::string &k : kPaneOrder)
         On(k);
     Paint();
-    const int bar = 45;
-    chart->DispAllValues({}, XOfBar(bar), 0);
     TMyRSI &rsi = *chart->MyRSI;
     TMyDMI &dmi = *chart->MyDMI;
     TMyMACD &macd = *chart->MyMACD;
     TMyCCI &cci = *chart->MyCCI;
     TMyADX &adx = *chart->MyADX;
-    EXPECT_EQ(rsi.Annotation->Text(), rsi.ValueText(rsi.Series->YValue(rsi.PointIndex[bar])));
-    const int p = dmi.PointIndex[bar];
-    EXPECT_EQ(dmi.Annotation->Text(), dmi.ValueText(p, p, p, p));
-    EXPECT_EQ(dmi.Annotation->Text().find('\r'), std::string::npos); // Switch 0: one line
-    EXPECT_EQ(macd.Annotation->Text(), macd.ValueText(bar));
-    EXPECT_EQ(macd.Annotation->Text().substr(0, 13), "MACD (7,14)\rO");
-    EXPECT_EQ(cci.Annotation->Text(), cci.ValueText(cci.PointIndex[bar]));
-    EXPECT_EQ(adx.Annotation->Text(), adx.ValueText(adx.Series->YValue(adx.PointIndex[bar])));
-    EXPECT_EQ(adx.Annotation->Text().substr(0, 9), "ADX (9)  ");
+    PointerArrives();
+    for (int bar : {45, 30, 58}) {
+        MoveToBar(bar);
+        EXPECT_EQ(rsi.Annotation->Text(), rsi.ValueText(rsi.Series->YValue(rsi.PointIndex[bar])))
+            << bar;
+        const int p = dmi.PointIndex[bar];
+        EXPECT_EQ(dmi.Annotation->Text(), dmi.ValueText(p, p, p, p)) << bar;
+        EXPECT_EQ(dmi.Annotation->Text().find('\r'), std::string::npos); // Switch 0: one line
+        EXPECT_EQ(macd.Annotation->Text(), macd.ValueText(bar)) << bar;
+        EXPECT_EQ(macd.Annotation->Text().substr(0, 13), "MACD (7,14)\rO");
+        EXPECT_EQ(cci.Annotation->Text(), cci.ValueText(cci.PointIndex[bar])) << bar;
+        EXPECT_EQ(adx.Annotation->Text(), adx.ValueText(adx.Series->YValue(adx.PointIndex[bar])))
+            << bar;
+        EXPECT_EQ(adx.Annotation->Text().substr(0, 9), "ADX (9)  ");
+    }
+    // Each bar has its own values.
+    MoveToBar(45);
+    const std::string cci45 = cci.Annotation->Text();
+    MoveToBar(46);
+    EXPECT_NE(cci.Annotation->Text(), cci45);
 
-    // MACD reads its bar's values also before its first drawn point; bar 0 never.
-    chart->DispAllValues({}, XOfBar(3), 0);
+    // MACD reads its bar's values also before its first drawn point; the others their warm-up.
+    MoveToBar(3);
     EXPECT_EQ(macd.PointIndex[3], 0);
     EXPECT_EQ(macd.Annotation->Text(), macd.ValueText(3));
+    const int p3 = dmi.PointIndex[3];
+    EXPECT_EQ(dmi.Annotation->Text(), dmi.ValueText(p3, p3, p3, p3));
+    EXPECT_EQ(cci.Annotation->Text(), cci.ValueText(cci.PointIndex[3]));
+    // Bar 0, on the axis minimum, is no read-out for the mouse; the price-box cursor may hand
+    // its X to the studies, and none reads it out.
+    MoveToBar(45);
     chart->DispAllValues({}, XOfBar(0), 0);
     EXPECT_EQ(macd.Annotation->Text(), "MACD (7,14)   ");
     EXPECT_EQ(dmi.Annotation->Text(), "DMI (14)   ");
