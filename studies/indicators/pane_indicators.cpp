@@ -215,6 +215,12 @@ int Cci(std::span<const double> high, std::span<const double> low, std::span<con
     std::vector<double> typical, values;
     size_t typicalDropped = 0, valuesDropped = 0;
     std::vector<int> chunkBars;
+    // How many typical prices in a row, up to each bar of the chunk, are equal to its own. The
+    // mean of a window of equal prices may come out a rounding away from them, which would make
+    // a deviation of rounding noise and a CCI of +-66.7 for a flat market; its deviation is 0.
+    std::vector<size_t> equalRun;
+    size_t run = 0;
+    double previous = 0;
     std::vector<size_t> valuesUpTo; // values counted up to each bar of the chunk, from the start
     std::vector<double> mean(Chunk), deviation(Chunk), sums(Chunk);
     double lastSum = 0; // the sum of the last values of the chunks before
@@ -222,12 +228,17 @@ int Cci(std::span<const double> high, std::span<const double> low, std::span<con
     for (int b = 0; b <= last;) {
         const size_t from = typical.size();
         chunkBars.clear();
+        equalRun.clear();
         for (; b <= last && chunkBars.size() < Chunk; ++b) {
             const size_t i = static_cast<size_t>(b);
             if (close[i] == 0)
                 continue;
-            typical.push_back((high[i] + low[i] + close[i]) * (1.0 / 3));
+            const double t = (high[i] + low[i] + close[i]) * (1.0 / 3);
+            run = run > 0 && t == previous ? run + 1 : 1;
+            previous = t;
+            typical.push_back(t);
             chunkBars.push_back(b);
+            equalRun.push_back(run);
         }
         const auto taken = [&](size_t j) {
             return static_cast<double>(std::min(window, typicalDropped + from + j + 1));
@@ -244,7 +255,8 @@ int Cci(std::span<const double> high, std::span<const double> low, std::span<con
         for (size_t j = 0; j < chunkBars.size(); ++j) {
             const int bar = chunkBars[j];
             if (bar >= first) {
-                const double dev = deviation[j] / taken(j);
+                const double dev =
+                    static_cast<double>(equalRun[j]) >= taken(j) ? 0 : deviation[j] / taken(j);
                 const double cci = dev == 0 ? 0 : (typical[from + j] - mean[j]) * 100 / (1.5 * dev);
                 out.cci[static_cast<size_t>(bar)] = std::clamp(cci, -200.0, 200.0);
                 if (bar > p && cci != 0 && withAverage)

@@ -59,7 +59,8 @@ struct CciOut {
 };
 int CciLookback(double period);
 // CCI of the typical price (high + low + close) / 3 over the last `period` bars with a close,
-// with the constant 0.015; 0 where the mean deviation is 0. The average line adds up the last
+// with the constant 0.015; 0 where the mean deviation is 0, so also over a window of equal
+// typical prices whatever the rounding of their mean. The average line adds up the last
 // `maPeriod` unclipped CCI values that are not 0 (bar 0 and the bars up to `period` count as
 // 0) and divides by `maPeriod`; with `maPeriod` of 0 or less it gets no points.
 int Cci(std::span<const double> high, std::span<const double> low, std::span<const double> close,

@@ -213,6 +213,18 @@ TEST(Cci, ValueTables)
     CciLines l = RunCci({5, 5, 5, 5}, 3, 2);
     ExpectTable(l.cci, {0, 0, 0, 0}, 0, "flat");
     ExpectTable(l.average, {0, 0, 0, 0}, 0, "flat average");
+    // Also at prices whose sum over the window does not divide back to them exactly, and after
+    // a move into the flat stretch once the window holds only the flat prices.
+    for (double price : {0.7, 97.3, 1234.56}) {
+        std::vector<double> close(30, price);
+        close[0] = price + 1;
+        const CciLines f = RunCci(close, 20, 5);
+        for (int b = 21; b < 30; ++b) {
+            EXPECT_EQ(f.cci[static_cast<size_t>(b)], 0) << price << " bar " << b;
+            EXPECT_EQ(f.average[static_cast<size_t>(b)], 0) << price << " bar " << b;
+        }
+        EXPECT_NE(f.cci[5], 0) << price; // the first bar still in the window
+    }
 
     // Short windows at the start: bar 1 has a window of two.
     l = RunCci({10, 12, 11}, 3, 1);

@@ -58,6 +58,9 @@ int ReferenceCci(std::span<const double> high, std::span<const double> low,
         for (size_t k : window)
             dev += std::abs(mean - typical(k));
         dev /= j;
+        if (std::all_of(window.begin(), window.end(),
+                        [&](size_t k) { return typical(k) == typical(i); }))
+            dev = 0; // equal prices: no deviation, whatever the rounding of their mean
         const double cci = dev == 0 ? 0 : (typical(i) - mean) * 100 / (1.5 * dev);
         out.cci[i] = std::clamp(cci, -200.0, 200.0);
         values[i] = b > p ? cci : 0;
