@@ -1,4 +1,5 @@
-// The pane oscillators' plain computations over 10,000 and 1,000,000 bars.
+// The pane oscillators' plain computations over 10,000 and 1,000,000 bars (CCI also at a
+// period of 100).
 #include "studies/indicators/pane_indicators.h"
 
 #include <benchmark/benchmark.h>
@@ -59,8 +60,8 @@ void BM_Cci(benchmark::State &state)
     const size_t n = b.close.size();
     std::vector<double> cci(n), average(n);
     for (auto _ : state) {
-        indicators::Cci(b.high, b.low, b.close, indicators::LastBarWithClose(b.close), 20, 20,
-                        {cci, average});
+        indicators::Cci(b.high, b.low, b.close, indicators::LastBarWithClose(b.close),
+                        static_cast<double>(state.range(1)), 20, {cci, average});
         benchmark::DoNotOptimize(average.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -82,6 +83,11 @@ void BM_Macd(benchmark::State &state)
 
 BENCHMARK(BM_Rsi)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Directional)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cci)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Bars, period: the work per bar grows with the period.
+BENCHMARK(BM_Cci)
+    ->Args({10000, 20})
+    ->Args({1000000, 20})
+    ->Args({1000000, 100})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Macd)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
