@@ -660,6 +660,7 @@ void TChart::DrawTitle(const QRect &r)
 
 void TChart::DrawAxis(TChartAxis *axis)
 {
+    axis->PaintedLabels().clear();
     if (!axis->Visible() || (axis != BottomAxis && !UsedBy(series_, axis)))
         return;
     TCanvasStateGuard guard(*Canvas);
@@ -842,38 +843,79 @@ void TChart::DrawTextLabels(TChartAxis *axis, TChartSeries *s)
             w = std::max(w, Canvas->TextWidth(l));
         return w;
     };
-    // Labels at a whole step of points, so they stay on their bars while the window scrolls.
+    // The least room between two labels.
+    constexpr int kGap = 8;
+    const int lo = std::min(axis->IStartPos(), axis->IEndPos());
+    const int hi = std::max(axis->IStartPos(), axis->IEndPos());
+    struct Placed {
+        int index, x;
+        std::string text;
+        int width;
+    };
+    // Labels at a whole step of points, so they stay on their bars while the window scrolls;
+    // the step is the least that keeps every pair of neighbours apart (dates differ in width,
+    // so the first label's width alone is not enough). Labels that would stick out of the axis
+    // ends are left out.
     const double span = std::fabs(axis->Maximum() - axis->Minimum());
-    const double pxPerPoint = span > 0 ? chartRect_.Width() / span : chartRect_.Width();
-    const int sampleWidth = widthOf(labelOf(first));
+    const double pxPerPoint =
+        std::max(0.01, span > 0 ? std::abs(hi - lo) / span : double(std::max(1, hi - lo)));
     int step =
-        std::max(1, static_cast<int>(std::ceil((sampleWidth + 8) / std::max(0.01, pxPerPoint))));
+        std::max(1, static_cast<int>(std::ceil((widthOf(labelOf(first)) + kGap) / pxPerPoint)));
     if (axis->Increment() > 1)
         step = std::max(step, static_cast<int>(std::ceil(axis->Increment())));
-    int lastRight = std::numeric_limits<int>::min();
+    std::vector<Placed> placed;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        placed.clear();
+        int wider = 0; // the step that the closest pair needs, 0 when this one fits
+        int lastRight = std::numeric_limits<int>::min();
+        for (int i = (first + step - 1) / step * step; i <= last; i += step) {
+            std::string text = labelOf(i);
+            const int x = s->CalcXPos(i);
+            const int w = text.empty() ? 0 : widthOf(text);
+            if (!text.empty() && (x - w / 2 < lo || x - w / 2 + w > hi + 1))
+                text.clear(); // cut by an axis end: grid line and tick only
+            if (!text.empty()) {
+                if (x - w / 2 < lastRight + kGap && !placed.empty()) {
+                    const Placed &prev = placed.back();
+                    const int need = prev.width - prev.width / 2 + w / 2 + kGap;
+                    wider = std::max(wider, static_cast<int>(std::ceil(need / pxPerPoint)));
+                }
+                lastRight = x - w / 2 + w;
+            }
+            placed.push_back({i, x, std::move(text), w});
+            if (i > std::numeric_limits<int>::max() - step)
+                break;
+        }
+        if (wider == 0)
+            break;
+        // Some pair needed more room: lay them out again at a step wide enough for it.
+        step = std::max(step + 1, wider);
+    }
     const TRect cr = chartRect_;
-    for (int i = first; i <= last; ++i) {
-        if (i % step != 0)
-            continue;
-        const std::string text = labelOf(i);
-        const int x = s->CalcXPos(i);
+    std::vector<TAxisLabelBox> &boxes = axis->PaintedLabels();
+    int lastRight = std::numeric_limits<int>::min();
+    for (const Placed &p : placed) {
         if (axis->Grid.Visible) {
             TCanvasStateGuard g(*Canvas);
             Canvas->Pen = TChartPen{axis->Grid.Color, 1, axis->Grid.Style, pmCopy, true};
-            Canvas->Line(x, cr.Top, x, cr.Bottom);
+            Canvas->Line(p.x, cr.Top, p.x, cr.Bottom);
         }
-        if (text.empty())
+        if (p.text.empty())
             continue;
-        const auto lines = SplitLines(text);
-        const int w = widthOf(text);
-        if (x - w / 2 < lastRight + 4)
-            continue;
-        lastRight = x - w / 2 + w;
+        const int left = p.x - p.width / 2;
+        if (left < lastRight + kGap)
+            continue; // only after 16 widenings
+        lastRight = left + p.width;
+        const auto lines = SplitLines(p.text);
         Canvas->Pen = axis->AxisPen;
-        Canvas->Line(x, axis->LinePos(), x, axis->LinePos() + kTick);
+        Canvas->Line(p.x, axis->LinePos(), p.x, axis->LinePos() + kTick);
+        const int top = axis->LinePos() + kTick + 1;
         for (size_t k = 0; k < lines.size(); ++k)
-            Canvas->TextOut(x - Canvas->TextWidth(lines[k]) / 2,
-                            axis->LinePos() + kTick + 1 + fh * static_cast<int>(k), lines[k]);
+            Canvas->TextOut(p.x - Canvas->TextWidth(lines[k]) / 2, top + fh * static_cast<int>(k),
+                            lines[k]);
+        boxes.push_back(
+            {TRect{left, top, left + p.width, top + fh * static_cast<int>(lines.size())}, p.index,
+             p.text});
     }
 }
 

@@ -697,6 +697,55 @@ TEST_F(ChartView, BottomLabelsAndMargins)
     EXPECT_EQ(text, "12");
 }
 
+// Dates differ in width ("1/5/2004" against "12/31/2004"), so a step of bars taken from one
+// label let wider neighbours touch and were then dropped unevenly, and the leftmost label was
+// cut by the chart's edge. At every page and zoom the bottom labels stand a whole step of bars
+// apart, never overlap, lie inside the axis, and the leftmost one is drawn whole.
+TEST_F(ChartView, BottomLabelsKeepApartInsideTheAxisAtEveryPageAndZoom)
+{
+    Open(DailyBars(600));
+    auto *axis = chart->Chart1->BottomAxis;
+    struct Window {
+        double min, max;
+    } windows[] = {{0, 100}, {1, 101},   {37, 137},  {180, 280}, {475, 575}, {Min(), Max()},
+                   {0, 20},  {203, 223}, {300, 360}, {0, 250},   {2, 619},   {488.5, 501.5}};
+    for (const Window &w : windows) {
+        SCOPED_TRACE(std::to_string(w.min) + ".." + std::to_string(w.max));
+        axis->SetMinMax(w.min, w.max);
+        const QImage img = Grab();
+        const QColor back = img.pixelColor(2, img.height() - 2);
+        const auto &boxes = axis->LabelBoxes();
+        ASSERT_GE(boxes.size(), 2u);
+        const int lo = std::min(axis->IStartPos(), axis->IEndPos());
+        const int hi = std::max(axis->IStartPos(), axis->IEndPos());
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            const TRect &r = boxes[k].Rect;
+            EXPECT_GE(r.Left, lo) << boxes[k].Text;
+            EXPECT_LE(r.Right, hi + 1) << boxes[k].Text;
+            EXPECT_LE(r.Bottom, img.height()) << boxes[k].Text;
+            if (k == 0)
+                continue;
+            const TRect &prev = boxes[k - 1].Rect;
+            EXPECT_GE(r.Left - prev.Right, 4) << boxes[k - 1].Text << " | " << boxes[k].Text;
+            EXPECT_EQ(boxes[k].ValueIndex - boxes[k - 1].ValueIndex,
+                      boxes[1].ValueIndex - boxes[0].ValueIndex)
+                << boxes[k].Text;
+        }
+        // In the label strip no ink lies left of the first label: it is not a cut one.
+        const TRect &first = boxes.front().Rect;
+        int inkLeft = img.width();
+        for (int y = first.Top; y < first.Bottom && y < img.height(); ++y)
+            for (int x = 0; x < first.Right; ++x)
+                if (img.pixelColor(x, y) != back) {
+                    inkLeft = std::min(inkLeft, x);
+                    break;
+                }
+        EXPECT_GE(inkLeft, first.Left - 1);
+        EXPECT_GE(inkLeft, lo);
+        EXPECT_LT(inkLeft, first.Right);
+    }
+}
+
 TEST_F(ChartView, PanesAreStackedUnderThePricePaneWithSeparators)
 {
     Open(DailyBars(300));

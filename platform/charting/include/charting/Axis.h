@@ -6,6 +6,7 @@
 #include "charting/Types.h"
 
 #include <string>
+#include <vector>
 
 namespace charting
 {
@@ -23,6 +24,14 @@ struct TAxisGrid {
 struct TAxisTitle {
     std::string Caption;
     TChartFont Font;
+};
+
+// A text label as the last paint placed it: its pixel rectangle (Right and Bottom exclusive),
+// the point it labels (-1 for a value label) and its text.
+struct TAxisLabelBox {
+    TRect Rect;
+    int ValueIndex = -1;
+    std::string Text;
 };
 
 class TChartAxis
@@ -97,6 +106,8 @@ class TChartAxis
     int IEndPos() const;
     // True when (x, y) lies on the axis or its labels.
     bool Clicked(int x, int y) const;
+    // The labels of the bottom or top axis drawn by the last paint, left to right.
+    const std::vector<TAxisLabelBox> &LabelBoxes() const { return labelBoxes_; }
 
     // Used by the chart's layout.
     void SetLayout(int startPos, int endPos, int linePos, int labelSize);
@@ -104,6 +115,7 @@ class TChartAxis
     int LinePos() const { return linePos_; }
     int LabelSize() const { return labelSize_; }
     void MarkCustom() { custom_ = true; }
+    std::vector<TAxisLabelBox> &PaintedLabels() { return labelBoxes_; }
     void Detach() { chart_ = nullptr; }
 
   private:
@@ -129,6 +141,7 @@ class TChartAxis
     bool multiLine_ = false;
     TAxisLabelStyle labelStyle_ = talAuto;
     int startPos_ = 0, endPos_ = 0, linePos_ = 0, labelSize_ = 0;
+    std::vector<TAxisLabelBox> labelBoxes_;
 };
 
 } // namespace charting
