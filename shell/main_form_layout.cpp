@@ -14,10 +14,14 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -467,20 +471,101 @@ void TMainForm::BuildToolBar()
     ToolBar2->addWidget(ComboBox1);
 }
 
+namespace
+{
+// One page of the tool strip: its buttons in a row that scrolls sideways when the window is
+// narrower than the row, by the two arrow buttons at its right end (shown only then) or by
+// moving the focus along the buttons. The window's width is never held by the row's width.
+class ToolStripPage : public QWidget
+{
+  public:
+    explicit ToolStripPage(QWidget *parent) : QWidget(parent)
+    {
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        area_ = new QScrollArea(this);
+        area_->setObjectName(QStringLiteral("ToolStripArea"));
+        area_->setFrameShape(QFrame::NoFrame);
+        area_->setWidgetResizable(true);
+        area_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row_ = new QWidget(area_);
+        area_->setWidget(row_);
+        line->addWidget(area_, 1);
+        left_ = Arrow(Qt::LeftArrow, "ToolStripLeft", -1);
+        right_ = Arrow(Qt::RightArrow, "ToolStripRight", 1);
+        line->addWidget(left_);
+        line->addWidget(right_);
+        QScrollBar *bar = area_->horizontalScrollBar();
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { UpdateArrows(); });
+        connect(bar, &QScrollBar::valueChanged, this, [this] { UpdateArrows(); });
+        UpdateArrows();
+    }
+    QWidget *Row() const { return row_; }
+    QSize sizeHint() const override
+    {
+        return QSize(row_->sizeHint().width(), row_->sizeHint().height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(left_->sizeHint().width() * 3, row_->minimumSizeHint().height());
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        UpdateArrows();
+    }
+
+  private:
+    QToolButton *Arrow(Qt::ArrowType type, const char *name, int direction)
+    {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setArrowType(type);
+        b->setAutoRaise(true);
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        connect(b, &QToolButton::clicked, this, [this, direction] {
+            QScrollBar *bar = area_->horizontalScrollBar();
+            bar->setValue(bar->value() + direction * std::max(1, area_->viewport()->width() / 2));
+        });
+        return b;
+    }
+    void UpdateArrows()
+    {
+        const QScrollBar *bar = area_->horizontalScrollBar();
+        const bool overflow = bar->maximum() > 0;
+        left_->setVisible(overflow);
+        right_->setVisible(overflow);
+        left_->setEnabled(bar->value() > bar->minimum());
+        right_->setEnabled(bar->value() < bar->maximum());
+    }
+
+    QScrollArea *area_;
+    QWidget *row_;
+    QToolButton *left_, *right_;
+};
+} // namespace
+
 void TMainForm::BuildNotebook()
 {
     OvcNotebook1 = new QTabWidget(this);
     OvcNotebook1->setObjectName(QStringLiteral("OvcNotebook1"));
     auto addPage = [&](const char *title, const ButtonSpec *specs, size_t n) {
-        auto *page = new QWidget(OvcNotebook1);
+        auto *page = new ToolStripPage(OvcNotebook1);
         page->setObjectName(QString::fromLatin1(title));
-        auto *row = new QHBoxLayout(page);
+        auto *row = new QHBoxLayout(page->Row());
         row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(2);
         for (size_t i = 0; i < n; ++i) {
             if (specs[i].separatorBefore)
                 row->addSpacing(8);
-            auto *b = new QToolButton(page);
+            auto *b = new QToolButton(page->Row());
             b->setObjectName(QString::fromLatin1(specs[i].name));
             b->setText(QString::fromLatin1(specs[i].caption));
             b->setAutoRaise(true);

@@ -17,8 +17,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -475,5 +477,53 @@ TEST_F(MainFormTest, TheChartFontIsTheSystemFontUntilOneIsPicked)
     form.reset();
     Start();
     EXPECT_EQ(form->FontDialog1->currentFont().pointSize(), 17);
+    CloseForm();
+}
+
+// The tool strip's pages are wider than a small screen (the Studies page alone took 1,503
+// pixels): the window still shrinks to it, and every button of every page can be scrolled into
+// view by the strip's arrows and clicked.
+TEST_F(MainFormTest, ToolStripsLetTheWindowFitASmallScreenWithEveryButtonReachable)
+{
+    InstallLibraries();
+    Start();
+    EXPECT_LE(form->minimumSizeHint().width(), 1280);
+    form->resize(1280, 720);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->width(), 1280);
+    bool scrolled = false;
+    for (int page = 0; page < form->OvcNotebook1->count(); ++page) {
+        form->OvcNotebook1->setCurrentIndex(page);
+        QWidget *strip = form->OvcNotebook1->widget(page);
+        QCoreApplication::processEvents();
+        auto *area = strip->findChild<QScrollArea *>(QStringLiteral("ToolStripArea"));
+        auto *left = strip->findChild<QToolButton *>(QStringLiteral("ToolStripLeft"));
+        auto *right = strip->findChild<QToolButton *>(QStringLiteral("ToolStripRight"));
+        ASSERT_TRUE(area && left && right);
+        for (QToolButton *b : strip->findChildren<QToolButton *>()) {
+            const std::string name = b->objectName().toStdString();
+            if (name.rfind("OvcSpeedButton", 0) != 0 || b->isHidden())
+                continue;
+            const QWidget *view = area->viewport();
+            auto shown = [&] {
+                return view->rect().contains(QRect(b->mapTo(view, QPoint(0, 0)), b->size()));
+            };
+            for (int step = 0; step < 20 && !shown(); ++step) {
+                QToolButton *arrow = b->mapTo(view, QPoint(0, 0)).x() < 0 ? left : right;
+                ASSERT_TRUE(arrow->isVisible() && arrow->isEnabled()) << name;
+                QTest::mouseClick(arrow, Qt::LeftButton);
+                scrolled = true;
+            }
+            ASSERT_TRUE(shown()) << name;
+            TSpeedButton *button = form->Button(name);
+            const auto command = button->OnClick;
+            int clicks = 0;
+            button->OnClick = [&] { ++clicks; };
+            QTest::mouseClick(b, Qt::LeftButton);
+            button->OnClick = command;
+            EXPECT_EQ(clicks, 1) << name;
+        }
+    }
+    EXPECT_TRUE(scrolled); // the Studies page does not fit 1,280 pixels
     CloseForm();
 }
