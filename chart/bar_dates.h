@@ -37,7 +37,7 @@ inline bool BarTimeOfDay(int32_t hhmm, TDateTime &time)
 
 // The source: Count() bars, Label(i) the X label text of bar i, Time(i) the HHMM of bar i
 // (intraday only; return false when the bar has none).
-//   struct Source { int Count() const; std::string_view Label(int) const;
+//   struct Source { int Count() const; std::string Label(int) const;
 //                   bool Time(int, int32_t &) const; };
 
 namespace detail

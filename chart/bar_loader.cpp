@@ -213,10 +213,11 @@ void TMDIChild::LoadBars()
     };
     auto publish = [&] {
         publishState();
-        chart::FillBarSeries(store, *Bars);
-        Volumes->assign(store.volume.begin(), store.volume.end());
-        OpenInterests->assign(store.openInterest.begin(), store.openInterest.end());
-        BarTimes->assign(store.barTimes.begin(), store.barTimes.end());
+        // The store's lists become the chart's: moved, never copied.
+        chart::FillBarSeries(std::move(store), *Bars);
+        *Volumes = std::move(store.volume);
+        *OpenInterests = std::move(store.openInterest);
+        *BarTimes = std::move(store.barTimes);
         // One parabolic SAR record per bar, however many bars there are.
         ParaSarRecords.assign(static_cast<size_t>(BarCount), ParaSarRecord{});
     };

@@ -1,6 +1,6 @@
 #pragma once
 // Moving the bars a load built into the chart's bar series: bar i at X = i with its date serial
-// as X label.
+// as X label. The store's price and date lists are taken over, not copied.
 #include "period_bars.h"
 
 namespace charting
@@ -11,6 +11,6 @@ class TCandleSeries;
 namespace chart
 {
 
-void FillBarSeries(const BarStore &bars, charting::TCandleSeries &series);
+void FillBarSeries(BarStore &&bars, charting::TCandleSeries &series);
 
 } // namespace chart

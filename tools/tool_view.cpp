@@ -20,7 +20,7 @@ struct Dates {
     const TCandleSeries *bars;
     const std::vector<int> *times;
     int Count() const { return bars ? bars->Count() : 0; }
-    std::string_view Label(int i) const { return bars->XLabel(i); }
+    std::string Label(int i) const { return bars->XLabel(i); }
     bool Time(int i, int32_t &t) const
     {
         if (times == nullptr || i < 0 || static_cast<size_t>(i) >= times->size())

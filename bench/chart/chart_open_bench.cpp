@@ -1,7 +1,9 @@
 // Opening a chart of N daily bars: the load through the reader interface (checks, gap bars,
 // blank bars, feeding), the weekly period build, filling the bar series and the first paint of
 // the last page onto an off-screen image; and the same through a whole chart window (its
-// opening from the chart INI files, RecalcChart and LoadBars through the reader table).
+// opening from the chart INI files, RecalcChart and LoadBars through the reader table). Last,
+// 1,000,000 daily bars in a CSI DT2 file read by the CSI reader plug-in alone and through a
+// whole chart window, so that the window's cost over the reader's is measured in one run.
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_series_fill.h"
@@ -17,6 +19,7 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/messagebox.h"
+#include "vendor_files.h"
 
 #include <QApplication>
 #include <QImage>
@@ -24,7 +27,13 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace chart;
@@ -93,14 +102,14 @@ void OpenChart(benchmark::State &state, ChartPeriod period, bool paint)
         engine.StartLoad();
         engine.ReadBars([&](ReaderBar *b) { return reader.Read(b); });
         engine.Complete();
-        FillBarSeries(store, *series);
+        FillBarSeries(std::move(store), *series);
         if (paint) {
             chart.SetMaxPointsPerPage(std::min(135, store.Count()));
             chart.BottomAxis->SetAutomatic(false);
             chart.BottomAxis->SetMinMax(store.Count() - 135, store.Count() - 1);
             chart.PaintTo(&image, QRect(0, 0, 1000, 700));
         }
-        benchmark::DoNotOptimize(store.close.data());
+        benchmark::DoNotOptimize(series->CloseValues.Values().data());
     }
     benchmark::DoNotOptimize(fed);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -160,6 +169,151 @@ void BM_OpenChartWindow(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_OpenChartWindow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// N daily bars on consecutive weekdays from 2 January 1950 in a CSI DT2 file (the one item of
+// its QMASTER2 listing), made once per size and removed at exit.
+struct Dt2Folder {
+    std::filesystem::path path;
+    explicit Dt2Folder(int n)
+    {
+        using namespace varnak::vendorfiles;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "varnak-chart-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+        const Qmaster2Entry item{2, 202612, 2, 'D', '0', "Bench Item", "BI"};
+        WriteFile((path / "QMASTER2").string(), Qmaster2Record(item));
+        const FakeReader bars(n);
+        std::string file = Dt2Header();
+        file.reserve(68u * (bars.bars.size() + 1));
+        for (const ReaderBar &b : bars.bars) {
+            Dt2Bar r;
+            r.date = b.date;
+            r.open = static_cast<int32_t>(b.open * 100);
+            r.high = static_cast<int32_t>(b.high * 100);
+            r.low = static_cast<int32_t>(b.low * 100);
+            r.close = static_cast<int32_t>(b.close * 100);
+            r.contractVolume = r.totalVolume = b.volume;
+            r.contractOpenInterest = r.totalOpenInterest = b.openInterest;
+            file += Dt2Record(r);
+        }
+        WriteFile((path / "F002.DT2").string(), file);
+    }
+    ~Dt2Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const Dt2Folder &Dt2Of(int n)
+{
+    static std::map<int, std::unique_ptr<Dt2Folder>> folders;
+    auto &f = folders[n];
+    if (!f)
+        f = std::make_unique<Dt2Folder>(n);
+    return *f;
+}
+
+int IgnoreReport(const char *)
+{
+    return 0;
+}
+
+// The CSI reader plug-in bound into the reader table as the main window binds it, its listing
+// read from the folder; loaded once for the run.
+bool BindCsiReader(const std::string &folder)
+{
+    static void *handle = dlopen(VARNAK_BIN_DIR "/rdqmast.so", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        return false;
+    auto bind = [](auto &slot, const char *name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+    };
+    TReaderTable &t = ReaderTable;
+    t = TReaderTable{};
+    bind(t.ReadMaster, "ReadMaster");
+    bind(t.GetMenuLine, "GetMenuLine");
+    bind(t.GetName, "GetName");
+    bind(t.GetFileName, "GetFileName");
+    bind(t.OpenComm, "OpenComm");
+    bind(t.ReadComm, "ReadComm");
+    bind(t.CloseComm, "CloseComm");
+    bind(t.Rconv, "Rconv");
+    bind(t.Dconv, "Dconv");
+    return t.ReadMaster && t.OpenComm && t.ReadComm && t.CloseComm &&
+           t.ReadMaster(folder.c_str(), IgnoreReport) == 1;
+}
+
+// The reader alone: OpenComm, ReadComm to the last bar, CloseComm.
+void BM_ReadDt2ThroughReader(benchmark::State &state)
+{
+    const std::string folder = Dt2Of(static_cast<int>(state.range(0))).path.string() + "/";
+    if (!BindCsiReader(folder)) {
+        state.SkipWithError("rdqmast.so not bound");
+        return;
+    }
+    int64_t bars = 0;
+    for (auto _ : state) {
+        if (ReaderTable.OpenComm(folder.c_str(), 0) != 1) {
+            state.SkipWithError("OpenComm failed");
+            return;
+        }
+        ReaderBar bar;
+        double sum = 0;
+        while (ReaderTable.ReadComm(&bar) == 1) {
+            sum += bar.close;
+            ++bars;
+        }
+        ReaderTable.CloseComm();
+        benchmark::DoNotOptimize(sum);
+    }
+    ReaderTable = TReaderTable{};
+    state.SetItemsProcessed(bars);
+}
+BENCHMARK(BM_ReadDt2ThroughReader)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same file through a whole chart window of the CSI data type: its opening, RecalcChart,
+// LoadBars and the first paint.
+void BM_OpenChartWindowDt2(benchmark::State &state)
+{
+    const std::string folder = Dt2Of(static_cast<int>(state.range(0))).path.string() + "/";
+    QTemporaryDir dir;
+    PrepareProgram(dir.path().toStdString() + "/");
+    SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+    if (!BindCsiReader(folder)) {
+        state.SkipWithError("rdqmast.so not bound");
+        return;
+    }
+    DataType = 0;
+    DataFolder = folder;
+    MaxP = 135;
+    MaxS = 20;
+    {
+        TMainForm form;
+        form.ItemList = std::make_unique<TStringList>();
+        form.ItemList->Add("Bench Item           BI");
+        QImage image(1000, 700, QImage::Format_RGB32);
+        for (auto _ : state) {
+            TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
+            if (!c->Bars)
+                c->FormShow(c); // the main window is not shown
+            c->Chart1->PaintTo(&image, QRect(0, 0, 1000, 700));
+            benchmark::DoNotOptimize(c->BarCount);
+            if (c->BarCount < state.range(0))
+                state.SkipWithError("bars missing");
+            state.PauseTiming();
+            for (QMdiSubWindow *w : form.MDIChildren())
+                delete w;
+            state.ResumeTiming();
+        }
+    }
+    ReaderTable = TReaderTable{};
+    SetMessageBoxHook(nullptr);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_OpenChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenDailyChart(benchmark::State &state)
 {

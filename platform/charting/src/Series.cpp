@@ -3,6 +3,7 @@
 #include "charting/Chart.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -11,7 +12,16 @@ namespace charting
 
 namespace
 {
-const std::string kEmpty;
+// A label that is the canonical text of an int ("38001", "-5"; not "007", "+5" or "5.0").
+bool WholeNumberText(const std::string &text, int &value)
+{
+    const char *first = text.data(), *last = first + text.size();
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (text.empty() || ec != std::errc() || ptr != last)
+        return false;
+    return (text[0] != '0' || text.size() == 1) && text != "-0" &&
+           (text[0] != '-' || text.size() < 2 || text[1] != '0');
+}
 
 int DistanceToSegment(int px, int py, int x0, int y0, int x1, int y1)
 {
@@ -118,7 +128,13 @@ int TChartSeries::AppendPoint(double x, const std::string &label, TColor color)
             labels_.resize(static_cast<size_t>(n));
             hasLabels_ = true;
         }
-        labels_.push_back(label);
+        int number = 0;
+        if (numbers_ && WholeNumberText(label, number))
+            numberLabels_.push_back(number);
+        else {
+            LabelsToText();
+            labels_.push_back(label);
+        }
     }
     if (color != clDefault || !colors_.empty()) {
         if (colors_.empty())
@@ -126,6 +142,51 @@ int TChartSeries::AppendPoint(double x, const std::string &label, TColor color)
         colors_.push_back(color);
     }
     return n;
+}
+
+void TChartSeries::LabelsToText()
+{
+    if (!numbers_)
+        return;
+    labels_.clear();
+    labels_.reserve(numberLabels_.size());
+    for (int v : numberLabels_)
+        labels_.push_back(std::to_string(v));
+    numberLabels_.clear();
+    numberLabels_.shrink_to_fit();
+    numbers_ = false;
+}
+
+void TChartSeries::TakeIndexedPoints(
+    std::vector<std::pair<TChartValueList *, std::vector<double> *>> values,
+    std::vector<int> &&labels)
+{
+    size_t n = 0;
+    for (const auto &v : values)
+        n = std::max(n, v.second->size());
+    std::vector<double> &x = XValues.v_;
+    x.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = static_cast<double>(i);
+    for (auto *l : lists_) {
+        if (l == &XValues)
+            continue;
+        auto given =
+            std::find_if(values.begin(), values.end(), [l](const auto &v) { return v.first == l; });
+        if (given != values.end() && given->second->size() == n)
+            l->v_ = std::move(*given->second);
+        else
+            l->v_.assign(n, 0.0);
+    }
+    labels_.clear();
+    labels_.shrink_to_fit();
+    colors_.clear();
+    hasLabels_ = !labels.empty();
+    numbers_ = hasLabels_;
+    numberLabels_ = std::move(labels);
+    numberLabels_.resize(hasLabels_ ? n : 0);
+    sorted_ = true;
+    Changed();
 }
 
 int TChartSeries::AddXY(double x, double y, const std::string &label, TColor color)
@@ -186,6 +247,8 @@ void TChartSeries::Clear()
     for (auto *l : lists_)
         l->v_.clear();
     labels_.clear();
+    numberLabels_.clear();
+    numbers_ = false;
     colors_.clear();
     hasLabels_ = false;
     sorted_ = true;
@@ -198,7 +261,9 @@ void TChartSeries::Delete(int index)
         return;
     for (auto *l : lists_)
         l->v_.erase(l->v_.begin() + index);
-    if (hasLabels_)
+    if (hasLabels_ && numbers_)
+        numberLabels_.erase(numberLabels_.begin() + index);
+    else if (hasLabels_)
         labels_.erase(labels_.begin() + index);
     if (!colors_.empty())
         colors_.erase(colors_.begin() + index);
@@ -212,11 +277,14 @@ void TChartSeries::Reserve(int n)
     labels_.reserve(static_cast<size_t>(n));
 }
 
-const std::string &TChartSeries::XLabel(int i) const
+std::string TChartSeries::XLabel(int i) const
 {
-    if (!hasLabels_ || i < 0 || i >= static_cast<int>(labels_.size()))
-        return kEmpty;
-    return labels_[static_cast<size_t>(i)];
+    if (!hasLabels_ || i < 0 || i >= Count())
+        return {};
+    const auto k = static_cast<size_t>(i);
+    if (numbers_)
+        return k < numberLabels_.size() ? std::to_string(numberLabels_[k]) : std::string();
+    return k < labels_.size() ? labels_[k] : std::string();
 }
 
 void TChartSeries::SetXLabel(int i, const std::string &label)
@@ -227,7 +295,13 @@ void TChartSeries::SetXLabel(int i, const std::string &label)
         labels_.resize(static_cast<size_t>(Count()));
         hasLabels_ = true;
     }
-    labels_[static_cast<size_t>(i)] = label;
+    int number = 0;
+    if (numbers_ && WholeNumberText(label, number))
+        numberLabels_[static_cast<size_t>(i)] = number;
+    else {
+        LabelsToText();
+        labels_[static_cast<size_t>(i)] = label;
+    }
     if (chart_ && !chart_->Painting())
         chart_->Invalidate();
 }
@@ -492,6 +566,15 @@ TCandleSeries::TCandleSeries()
     RegisterList(&OpenValues);
     RegisterList(&HighValues);
     RegisterList(&LowValues);
+}
+
+void TCandleSeries::TakeBars(std::vector<double> &&open, std::vector<double> &&high,
+                             std::vector<double> &&low, std::vector<double> &&close,
+                             std::vector<int> &&labels)
+{
+    TakeIndexedPoints(
+        {{&OpenValues, &open}, {&HighValues, &high}, {&LowValues, &low}, {&YValues, &close}},
+        std::move(labels));
 }
 
 int TCandleSeries::AddCandle(double x, double open, double high, double low, double close,

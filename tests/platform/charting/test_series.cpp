@@ -1,6 +1,10 @@
 // Series data, hit tests, paging and the series list.
 #include "ChartFixture.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace charting::test
 {
 
@@ -99,6 +103,66 @@ TEST_F(SeriesTest, ShapeNoteHitTestAndText)
     chart->BottomAxis->SetMinMax(100, 130);
     Grab();
     EXPECT_EQ(hooks, 2);
+}
+
+// A finished load hands its lists over: the prices move into the candles without a copy, the
+// day serials stay numbers until a label's text is asked for, and later points, label changes
+// and deletions behave as on labels given as text.
+TEST_F(SeriesTest, BarsTakenOverKeepTheirListsAndNumberLabels)
+{
+    auto *c = chart->AddSeries<TCandleSeries>();
+    c->AddCandle(0, 9, 9, 9, 9, "old");
+    std::vector<double> open{1, 2, 3}, high{4, 5, 6}, low{0.5, 1.5, 2.5}, close{2, 3, 4};
+    const double *closeData = close.data();
+    c->TakeBars(std::move(open), std::move(high), std::move(low), std::move(close),
+                {38000, 38001, -5});
+    ASSERT_EQ(c->Count(), 3);
+    EXPECT_EQ(c->CloseValues.Values().data(), closeData); // moved, not copied
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(c->XValue(i), i);
+    EXPECT_DOUBLE_EQ(c->OpenValues[2], 3);
+    EXPECT_DOUBLE_EQ(c->HighValues[1], 5);
+    EXPECT_DOUBLE_EQ(c->LowValues[0], 0.5);
+    EXPECT_TRUE(c->HasLabels());
+    EXPECT_EQ(c->XLabel(0), "38000");
+    EXPECT_EQ(c->XLabel(2), "-5");
+    EXPECT_EQ(c->XLabel(3), "");
+    EXPECT_FALSE(c->IsNull(1));
+
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+        std::vector<std::string> labels;
+    } steps[] = {
+        {"a dated point joins the numbers",
+         [&] { c->AddCandle(3, 1, 1, 1, 1, "38003"); },
+         {"38000", "38001", "-5", "38003"}},
+        {"a number label changed",
+         [&] { c->SetXLabel(2, "38002"); },
+         {"38000", "38001", "38002", "38003"}},
+        {"a deletion", [&] { c->Delete(0); }, {"38001", "38002", "38003"}},
+        {"a text that is no canonical number",
+         [&] { c->SetXLabel(0, "007"); },
+         {"007", "38002", "38003"}},
+        {"a point without label after text",
+         [&] { c->AddCandle(4, 1, 1, 1, 1); },
+         {"007", "38002", "38003", ""}},
+    };
+    for (const Step &step : steps) {
+        step.run();
+        std::vector<std::string> labels;
+        for (int i = 0; i < c->Count(); ++i)
+            labels.push_back(c->XLabel(i));
+        EXPECT_EQ(labels, step.labels) << step.what;
+    }
+
+    // Bars taken over without labels have none.
+    c->TakeBars({1}, {2}, {0.5}, {1.5}, {});
+    EXPECT_FALSE(c->HasLabels());
+    EXPECT_EQ(c->XLabel(0), "");
+    c->AddCandle(1, 1, 1, 1, 1, "38010");
+    EXPECT_EQ(c->XLabel(1), "38010");
+    EXPECT_EQ(c->XLabel(0), "");
 }
 
 TEST_F(SeriesTest, NullPointsDefaultColoursAndDeletion)

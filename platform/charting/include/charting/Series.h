@@ -1,7 +1,9 @@
 // Series of the chart. Every series holds its points in contiguous arrays: X values (the bar
 // index for bar-based series), one or more value lists, an X label per point (the bar's date
 // text) and a per-point colour (clDefault = the series colour, clNone = a null point that is not
-// drawn). Painting visits only the points inside the bottom axis window.
+// drawn). Painting visits only the points inside the bottom axis window. Labels that are all
+// whole numbers (the bars' day serials) are kept as numbers and made into text when asked for,
+// so a series of a million bars holds no million strings.
 #pragma once
 
 #include "charting/Types.h"
@@ -11,6 +13,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace charting
@@ -131,7 +134,7 @@ class TChartSeries
     void Reserve(int n);
     double XValue(int i) const { return XValues[i]; }
     double YValue(int i) const { return YValues[i]; }
-    const std::string &XLabel(int i) const;
+    std::string XLabel(int i) const;
     void SetXLabel(int i, const std::string &label);
     bool HasLabels() const { return hasLabels_; }
     TColor ValueColor(int i) const;
@@ -174,6 +177,11 @@ class TChartSeries
 
   protected:
     void RegisterList(TChartValueList *list) { lists_.push_back(list); }
+    // Replaces every point: X from 0 to n - 1 (n = the size of `values` of each registered
+    // list, Y among them, which all must have), the lists' values taken over without a copy,
+    // the labels the whole numbers `labels` (empty: none), no colours of their own.
+    void TakeIndexedPoints(std::vector<std::pair<TChartValueList *, std::vector<double> *>> values,
+                           std::vector<int> &&labels);
     static std::vector<double> &Raw(TChartValueList &l) { return l.v_; }
     int AppendPoint(double x, const std::string &label, TColor color);
     TChartCanvas *Canvas() const;
@@ -190,8 +198,11 @@ class TChartSeries
     TColor color_ = clRed;
     TChartAxis *horiz_ = nullptr;
     TChartAxis *vert_ = nullptr;
+    void LabelsToText();
     std::vector<TChartValueList *> lists_;
     std::vector<std::string> labels_;
+    std::vector<int> numberLabels_; // the labels while numbers_ is set
+    bool numbers_ = false;
     std::vector<TColor> colors_; // empty until a point gets a colour of its own
     bool hasLabels_ = false;
     bool sorted_ = true;
@@ -210,6 +221,11 @@ class TCandleSeries : public TChartSeries
 
     int AddCandle(double x, double open, double high, double low, double close,
                   const std::string &label = {}, TColor color = clDefault);
+    // Replaces every candle by bars 0 to n - 1 whose prices are taken over (moved, not copied)
+    // from the four lists, labelled by the whole numbers `labels` (one per bar, or none). The
+    // lists must have one size.
+    void TakeBars(std::vector<double> &&open, std::vector<double> &&high, std::vector<double> &&low,
+                  std::vector<double> &&close, std::vector<int> &&labels);
 
     TCandleStyle CandleStyle = csCandleBar;
     int CandleWidth = 4;
