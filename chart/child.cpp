@@ -488,5 +488,14 @@ std::string TMDIChild::ChildrenPeriodCode() const
 
 void TMDIChild::Reload()
 {
+    MenuRebuild = false;
+    CutDate = 0;
+    if (TMainForm *main = Owner() ? Owner() : MainForm)
+        std::snprintf(main->RequestSymbol, sizeof main->RequestSymbol, "%s", SymbolFile.c_str());
+    QPointer<TMDIChild> self(this);
     RecalcChart(qApp);
+    if (!self)
+        return;
+    MenuRebuild = false;
+    ScrollBar1->setEnabled(false);
 }

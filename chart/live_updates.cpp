@@ -300,6 +300,17 @@ void InstallLiveChartUpdates()
         dialog.FormShow();
         ExecModal(dialog);
     };
+    service.stopChartSymbol = [](QWidget &window) {
+        if (auto *chart = dynamic_cast<TMDIChild *>(&window))
+            EsignalStopSymbol(chart->SymbolFile);
+    };
+    // A slot stays marked as loading after a request the data manager did not take; only a
+    // load of the slot that is under way is worth waiting for.
+    service.chartLoading = [](QWidget &window) {
+        auto *chart = dynamic_cast<TMDIChild *>(&window);
+        return chart && ValidSlot(chart->DataIndex) &&
+               EsignalSymbolTable[chart->DataIndex].Loading && CurrentRequest == chart->DataIndex;
+    };
     InstallLiveDataService(std::move(service));
     SetLiveValueHandler(EsignalDataArrived);
     SetLiveSymbolStopHandler([](const std::string &symbol) { EsignalStopSymbol(symbol); });

@@ -320,6 +320,9 @@ void InstallDisplayOptions()
         if (ChooseColor(color))
             main.BackgroundColor = color == kDialogBlack ? 0 : color;
         ApplyBackground(main);
+        // A stopped symbol gets no more live values: the live charts ask for theirs again.
+        if (DataType == kEsignalData)
+            main.RefreashallOpenwindows1Click();
     });
     Add("UpBars1Click", {"UpBars1"}, {},
         [](TMainForm &main) { ChooseBarColour(main, BarColour::Both); });

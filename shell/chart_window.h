@@ -9,7 +9,8 @@ class IChartWindow
     // The chart's period code for [Children]: "~I" with the minutes, "~D", "~W", "~M", "~Q",
     // "~Y"; empty when no period flag is set.
     virtual std::string ChildrenPeriodCode() const = 0;
-    // Reads the chart's bars again and recalculates everything it shows (the Refresh All Open
-    // Windows command, after a data update).
+    // Reads the chart's bars again, from the first to the last (a cut date is dropped), and
+    // recalculates everything it shows (the Refresh All Open Windows command, after a data
+    // update).
     virtual void Reload() = 0;
 };

@@ -5,6 +5,7 @@
 // that data type; with none installed the type cannot be chosen.
 #include <functional>
 
+class QWidget;
 class TMainForm;
 struct TReaderTable;
 
@@ -21,6 +22,10 @@ struct LiveDataService {
     std::function<void()> windowCreated;
     // The symbol list editor, shown modally.
     std::function<void(TMainForm &)> editSymbols;
+    // The live values of a chart window's symbol stop (before the window is reloaded).
+    std::function<void(QWidget &chart)> stopChartSymbol;
+    // Whether the bars of a chart window's symbol are being loaded now.
+    std::function<bool(QWidget &chart)> chartLoading;
 };
 
 void InstallLiveDataService(LiveDataService service);

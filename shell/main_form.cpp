@@ -508,6 +508,10 @@ bool TMainForm::event(QEvent *e)
 
 void TMainForm::Dispatch(TMessage &message)
 {
+    // Only the latest are kept: a live session posts a message for every value it receives.
+    constexpr size_t kHandledMessagesKept = 256;
+    if (handledMessages_.size() >= kHandledMessagesKept)
+        handledMessages_.erase(handledMessages_.begin());
     handledMessages_.push_back(message.Msg);
     // A failing step ends in the application's exception handler, as any event handler's.
     try {

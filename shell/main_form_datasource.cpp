@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -636,17 +637,64 @@ void TMainForm::UADataUpdate1Click()
 
 void TMainForm::RefreashallOpenwindows1Click()
 {
-    // From the last window to the first; a window may close while the one before reloads.
+    // On the live data type every symbol's values stop first, so that each reload asks the data
+    // manager for the bars again instead of taking the ones it holds.
+    const LiveDataService &live = InstalledLiveDataService();
+    const bool liveData = DataType == 12 && live.stopChartSymbol;
+    auto stop = [&live](QMdiSubWindow *child) {
+        if (!child || !child->widget())
+            return;
+        try {
+            live.stopChartSymbol(*child->widget());
+        } catch (const std::exception &) {
+            // A feed that cannot be stopped is asked for again all the same.
+        }
+    };
     std::vector<QMdiSubWindow *> children = MDIChildren();
+    if (liveData) {
+        Busy = true;
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stop(*it);
+        Busy = false;
+    }
+    // From the last window to the first; a window may close while the one before reloads.
+    children = MDIChildren();
+    QPointer<TMainForm> self(this);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         QPointer<QMdiSubWindow> child = *it;
+        if (liveData)
+            stop(child);
         ProcessMessages();
-        if (Closing)
-            break;
+        if (!self || Closing)
+            return;
         if (!child)
             continue;
-        if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
-            chart->Reload();
+        if (auto *chart = dynamic_cast<IChartWindow *>(child->widget())) {
+            try {
+                chart->Reload();
+            } catch (const std::exception &) {
+                // A chart that cannot be reloaded keeps what it shows; the next one goes on.
+            }
+        }
+        if (!self)
+            return;
+        // A load of the symbol that is still under way (one started while the reload let
+        // messages run) is waited for before the next chart asks for its bars.
+        while (liveData && live.chartLoading && child && child->widget() && !Closing &&
+               live.chartLoading(*child->widget())) {
+            ProcessMessages();
+            if (!self)
+                return;
+            if (child && child->widget() && live.chartLoading(*child->widget()))
+                QThread::msleep(1);
+        }
+    }
+    if (!self || Closing)
+        return;
+    // The chart in front is activated again, as the next and then the previous window.
+    if (MdiArea->activeSubWindow() && MdiArea->subWindowList().size() > 1) {
+        MdiArea->activateNextSubWindow();
+        MdiArea->activatePreviousSubWindow();
     }
 }
 

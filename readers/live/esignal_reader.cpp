@@ -395,7 +395,9 @@ void EsignalCloseComm()
     }
     CurrentRequest = -1;
     s.AppliedTime = 0;
-    EsignalStatusText(1, "");
+    // A read that timed out keeps its message in view: the close comes right after it.
+    if (!s.TimedOut)
+        EsignalStatusText(1, "");
 }
 
 void EsignalStopSymbol(const std::string &symbol)

@@ -370,6 +370,23 @@ TEST_F(LiveDataTest, HistoryThenLiveValuesUpdateTheLastBar)
     EXPECT_EQ(chart->BarCount, 3 * BarsADay(15) + MaxS);
 }
 
+// A long live session: the main window keeps only the latest of the messages it handled.
+TEST_F(LiveDataTest, ALongRunOfValuesKeepsTheRecordOfHandledMessagesSmall)
+{
+    ASSERT_TRUE(Connect());
+    TMDIChild *chart = OpenItem(0);
+    ASSERT_NE(chart, nullptr);
+    std::vector<double> prices;
+    for (int i = 0; i < 600; ++i)
+        prices.push_back(100 + (i % 50) * 0.25);
+    Manager().SetTicks("AAPL", prices);
+    for (size_t i = 0; i < prices.size(); ++i)
+        Tick();
+    EXPECT_DOUBLE_EQ(chart->Bars->CloseValues[3 * BarsADay(15) - 1], prices.back());
+    EXPECT_LE(form->HandledMessages().size(), 256u);
+    EXPECT_EQ(form->HandledMessages().back(), WM_APP + 7);
+}
+
 TEST_F(LiveDataTest, EveryChartOfTheSymbolFollowsAndOtherSymbolsAreLeftAlone)
 {
     ASSERT_TRUE(Connect());
@@ -497,6 +514,8 @@ TEST_F(LiveDataTest, ASymbolWithoutHistoryTimesOutAndItsNextValueAsksForAReload)
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->BarCount, 0);
     EXPECT_TRUE(EsignalSymbolTable[1].TimedOut);
+    // The message stays after the load is closed.
+    EXPECT_EQ(Panel(1), "Reading data timed out");
 }
 
 // A chart that closes while a value for it waits, or while the reload it asked for is posted:
