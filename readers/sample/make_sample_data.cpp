@@ -287,6 +287,37 @@ void WriteOtherFormats(const std::filesystem::path &data, const std::filesystem:
     }
 }
 
+// The TC2000 automation server's sample: its registration in the vendor-settings folder
+// ("vendor" in the program folder) and its data folder Data/TC2000Dev with two chart lists of
+// the four stocks and their last year of daily prices.
+void WriteTc2000Server(const std::filesystem::path &data, const std::filesystem::path &program)
+{
+    namespace fs = std::filesystem;
+    const fs::path server = data / "TC2000Dev";
+    fs::create_directories(server);
+    fs::create_directories(program / "vendor");
+    WriteFile((program / "vendor" / "TC2000Dev.ini").string(),
+              Tc2000SettingsFile((fs::path("Data") / "TC2000Dev").string()));
+    WriteFile((server / "ChartLists.txt").string(),
+              Tc2000ChartListsFile({{"Sample stocks", {"NFRL", "BWEN", "CALM", "KSFT"}},
+                                    {"Energy and mining", {"BWEN", "CALM"}}}));
+    WriteFile((server / "Symbols.txt").string(),
+              Tc2000SymbolsFile({{101, "NFRL", 1, Find("NFRL").name},
+                                 {102, "BWEN", 1, Find("BWEN").name},
+                                 {103, "CALM", 2, Find("CALM").name},
+                                 {104, "KSFT", 3, Find("KSFT").name}}));
+    WriteFile((server / "Sorts.txt").string(), Tc2000SortsFile({"Symbol", "Name", "Added"}));
+    const std::vector<int32_t> year = Weekdays(20260102, kLastDate);
+    for (const char *symbol : {"NFRL", "BWEN", "CALM", "KSFT"}) {
+        std::vector<Tc2000Bar> bars;
+        for (const DayBar &d :
+             Walk(Find(symbol), uint64_t(kLastDate) * 23 + uint64_t(symbol[1]), year)) {
+            bars.push_back({d.date, d.open, d.high, d.low, d.close, int32_t(d.volume)});
+        }
+        WriteFile((server / (std::string(symbol) + ".day")).string(), Tc2000PricesFile(bars));
+    }
+}
+
 // The live data type's sample: the symbol list in the program folder, the data manager's
 // settings file in the vendor-settings folder ("vendor" in the program folder) and the data
 // manager's folder Data/eSignal with five round-the-clock sessions of minute bars per symbol,
@@ -381,6 +412,7 @@ int main(int argc, char **argv)
         WriteFile((folder / "QMASTER").string(), master);
         WriteOtherFormats(folder, argv[2]);
         WriteLiveData(folder, argv[2]);
+        WriteTc2000Server(folder, argv[2]);
         // The turning-point setup's look-up of the futures: symbol to the name of its row of
         // the commodity table, for the markets the sample rotation tables cover.
         WriteFile((std::filesystem::path(argv[2]) / "clist.csv").string(),

@@ -51,3 +51,29 @@ TEST(SampleDataTest, EachFormatFolderListsAndReadsItsYear)
         EXPECT_TRUE(Messages().empty()) << Messages().front();
     }
 }
+
+TEST(SampleDataTest, TheTc2000ServerServesTwoChartListsOfTheStocks)
+{
+    Messages().clear();
+    Reader r("rdcomlist");
+    auto startUp = reinterpret_cast<DoStartUpProc>(dlsym(r.handle, "DoStartUp"));
+    ASSERT_NE(startUp, nullptr);
+    startUp(); // the sample's registration lies in the program folder's vendor/ folder
+    EXPECT_STREQ(r.GetMenuLine(0), "2");
+    EXPECT_STREQ(r.GetMenuLine(1), "Sample stocks");
+    EXPECT_STREQ(r.GetMenuLine(2), "Energy and mining");
+    const std::vector<std::string> lines = r.List("0");
+    EXPECT_THAT(lines,
+                ElementsAre("Brightwater Energy|BWEN  | |NYSE", "Calder Mining|CALM  | |AMEX",
+                            "Kestrel Software|KSFT  | |OTC", "Northfield Rail|NFRL  | |NYSE"));
+    for (int n = 0; n < int(lines.size()); ++n) {
+        const std::vector<ReaderBar> bars = r.ReadBars("", n);
+        ASSERT_EQ(bars.size(), 246u) << lines[n];
+        EXPECT_EQ(bars.front().date, 20260102);
+        EXPECT_EQ(bars.back().date, 20261211);
+        for (const ReaderBar &b : bars)
+            ASSERT_TRUE(b.low > 0 && b.low <= b.close && b.high >= b.close) << b.date;
+    }
+    EXPECT_EQ(r.List("1").size(), 2u);
+    EXPECT_TRUE(Messages().empty());
+}

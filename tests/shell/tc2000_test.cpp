@@ -383,3 +383,53 @@ TEST_F(Tc2000Test, TheBuiltInFormFillsItsElevenSlotsAndAsksForChartListOneBelowO
     EXPECT_STREQ(t.GetName(0), "");
     EXPECT_TRUE(boxes.empty());
 }
+
+namespace
+{
+const char *const *g_menuLines = nullptr;
+const char *FakeMenuLine(int n)
+{
+    return g_menuLines[n];
+}
+} // namespace
+
+TEST_F(Tc2000Test, ThePickerSelectsTheStoredNameByItsTrailingBlanksOnly)
+{
+    Start("[Params]\r\nDataType=1\r\n");
+    const char *const lines[] = {"3", "Tech", " Energy", "Energy  "};
+    g_menuLines = lines;
+    const struct {
+        const char *stored;
+        int selected;
+    } cases[] = {{"Energy", 2}, {"Energy   ", 2}, {" Tech", -1}, {"  ", -1}, {" Energy", 1}};
+    for (const auto &c : cases) {
+        form->Tc2000ListName = c.stored;
+        ReaderTable = TReaderTable{};
+        ReaderTable.GetMenuLine = FakeMenuLine;
+        TfrmTC4select picker(*form);
+        picker.show();
+        QApplication::setActiveWindow(&picker);
+        ASSERT_EQ(picker.ListBox1->count(), 3) << c.stored;
+        const QList<QListWidgetItem *> selected = picker.ListBox1->selectedItems();
+        EXPECT_EQ(selected.empty() ? -1 : picker.ListBox1->row(selected.front()), c.selected)
+            << c.stored;
+        // Activated again (the user came back from another window): listed afresh.
+        QApplication::setActiveWindow(form.get());
+        QApplication::setActiveWindow(&picker);
+        EXPECT_EQ(picker.ListBox1->count(), 3);
+    }
+    // No chart lists: nothing to pick; closing leaves the chart list as it was.
+    const char *const none[] = {"0"};
+    g_menuLines = none;
+    form->Tc2000ListIndex = 4;
+    form->Tc2000ListName = "Tech";
+    TfrmTC4select picker(*form);
+    picker.show();
+    QApplication::setActiveWindow(&picker);
+    EXPECT_EQ(picker.ListBox1->count(), 0);
+    QTest::keyClick(picker.ListBox1, Qt::Key_Escape);
+    EXPECT_FALSE(picker.isVisible());
+    EXPECT_EQ(form->Tc2000ListIndex, 4);
+    EXPECT_EQ(form->Tc2000ListName, "Tech");
+    ReaderTable = TReaderTable{};
+}
