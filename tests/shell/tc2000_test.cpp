@@ -433,3 +433,21 @@ TEST_F(Tc2000Test, ThePickerSelectsTheStoredNameByItsTrailingBlanksOnly)
     EXPECT_EQ(form->Tc2000ListName, "Tech");
     ReaderTable = TReaderTable{};
 }
+
+TEST_F(Tc2000Test, TheBuiltInFormReportsAFullTransferArrayInAnErrorBox)
+{
+    Put(P("vendor/TC2000Dev.ini"), Tc2000SettingsFile("tc2000"));
+    std::vector<Tc2000ChartList> lists(10001);
+    for (std::size_t k = 0; k < lists.size(); ++k)
+        lists[k].name = "List " + std::to_string(k + 1);
+    Put(P("tc2000/ChartLists.txt"), Tc2000ChartListsFile(lists));
+    TReaderTable t;
+    BindBuiltInTc2000Reader(t);
+    EXPECT_STREQ(t.GetMenuLine(0), "10000");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].text,
+              "The TC2000 server has more than 10000 chart lists; the first 10000 are listed.");
+    EXPECT_STREQ(t.GetMenuLine(10000), "List 10000");
+    DetachBuiltInTc2000Reader();
+}
