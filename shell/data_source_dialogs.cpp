@@ -67,6 +67,7 @@ TfrmDataType::TfrmDataType(QWidget *owner) : QDialog(owner)
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     QPushButton *ok = AddButton(this, row, "BitBtn1", "OK");
+    ok->setDefault(true); // an OK button: Enter presses it
     QPushButton *cancel = AddButton(this, row, "BitBtn2", "Cancel");
     column->addLayout(row);
     connect(ok, &QPushButton::clicked, this, [this] {
@@ -139,6 +140,7 @@ TfrmASCII::TfrmASCII(QWidget *owner, std::string settingsIniPath)
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     QPushButton *ok = AddButton(this, row, "BitBtn1", "OK");
+    ok->setDefault(true); // an OK button: Enter presses it
     column->addLayout(row);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -210,6 +212,7 @@ TfrmSetup::TfrmSetup(TMainForm &mainForm) : QDialog(&mainForm), main_(mainForm)
     QPushButton *none = AddButton(this, row, "Button2", "None");
     row->addStretch(1);
     QPushButton *ok = AddButton(this, row, "BitBtn1", "OK");
+    ok->setDefault(true); // an OK button: Enter presses it
     column->addLayout(row);
     connect(all, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(none, &QPushButton::clicked, this, [this] { Button2Click(); });

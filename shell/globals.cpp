@@ -2,6 +2,26 @@
 
 int DataType = -1;
 std::string DataFolder;
+
+std::string NormalisedFolder(const std::string &folder)
+{
+    std::string out;
+    out.reserve(folder.size() + 1);
+    for (char c : folder)
+        if (!(c == '/' && !out.empty() && out.back() == '/'))
+            out += c;
+    // A folder in its Windows form gets the separator it is written with.
+    const char separator =
+        out.find('\\') != std::string::npos && out.find('/') == std::string::npos ? '\\' : '/';
+    if (!out.empty() && out.back() != '/' && out.back() != '\\')
+        out += separator;
+    return out;
+}
+
+bool DataTypeHasFolder(int dataType)
+{
+    return dataType != 10 && dataType != 12 && dataType != 13;
+}
 std::string ReaderLibraryName;
 HMODULE ReaderLibrary = nullptr;
 HMODULE ZarvoLibrary = nullptr;

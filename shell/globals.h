@@ -17,6 +17,14 @@ class TMainForm;
 extern int DataType;
 extern std::string DataFolder;
 
+// A data folder's text as the program keeps it: one trailing separator and no doubled ones, so
+// that one folder has one text, one item list file and one caption whichever way it was picked
+// or typed. Empty stays empty.
+std::string NormalisedFolder(const std::string &folder);
+// Data types whose DataFolder names a folder (the TC2000 types hold a chart-list name, the live
+// type nothing).
+bool DataTypeHasFolder(int dataType);
+
 extern std::string ReaderLibraryName;
 extern HMODULE ReaderLibrary;
 

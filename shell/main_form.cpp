@@ -353,7 +353,7 @@ void TMainForm::RestoreComboBox()
             lines.LoadFromFile(once);
             DeleteFile(once);
         } else {
-            lines.LoadFromFile(ProgramFile(ListFileName(DataFolder)));
+            lines.LoadFromFile(ItemListPathToRead());
         }
         ComboBox1->clear();
         for (const auto &l : lines.Lines())
@@ -365,8 +365,38 @@ void TMainForm::RestoreComboBox()
     QApplication::restoreOverrideCursor();
 }
 
+std::string TMainForm::ItemListPathToRead() const
+{
+    const std::string own = ProgramFile(ListFileName(DataFolder));
+    if (FileExists(own) || !DataTypeHasFolder(DataType))
+        return own;
+    std::vector<std::string> older;
+    if (NormalisedFolder(storedFolderText_) == DataFolder)
+        older.push_back(storedFolderText_);
+    // Folders picked in the browser were kept without their trailing separator.
+    older.push_back(DataFolder.substr(0, DataFolder.size() - (DataFolder.empty() ? 0 : 1)));
+    for (const std::string &text : older) {
+        const std::string path = ProgramFile(ListFileName(text));
+        if (text != DataFolder && FileExists(path))
+            return path;
+    }
+    return own;
+}
+
+bool TMainForm::DataSourceNamed() const
+{
+    return DataType >= 0 && (!DataFolder.empty() || !DataTypeHasFolder(DataType));
+}
+
+void TMainForm::SetDataFolder(const std::string &folder)
+{
+    DataFolder = DataTypeHasFolder(DataType) ? NormalisedFolder(folder) : folder;
+}
+
 void TMainForm::SaveComboBox()
 {
+    if (!DataSourceNamed())
+        return;
     TStringList lines;
     for (int i = 0; i < ComboBox1->count(); ++i)
         lines.Add(FromQString(ComboBox1->itemText(i)));

@@ -222,6 +222,14 @@ class TMainForm : public QMainWindow
     void CloseAllCharts(bool processMessages);
     void LoadComboBoxFrom(const std::string &path);
     void SaveComboBoxTo(const std::string &path);
+    // The item list file of the current data folder to read: its own name, or the name an
+    // earlier build gave it under the folder's text as stored or picked then.
+    std::string ItemListPathToRead() const;
+    // Until the user has named a data source (a first start left with Cancel) nothing of it is
+    // saved: no empty folder and no item list file named after nothing.
+    bool DataSourceNamed() const;
+    // Sets the data folder from a picked or stored text.
+    void SetDataFolder(const std::string &folder);
     void OpenChart(const std::string &itemText);
 
     MenuTable menus_;
@@ -231,6 +239,9 @@ class TMainForm : public QMainWindow
     bool menuUpdatePosted_ = false;
     QMetaObject::Connection activeFormConnections_[2];
     bool libraryLoadFailed_ = false;
+    // The [Params] Dir text as read, for item list files saved under it before folders were
+    // normalised.
+    std::string storedFolderText_;
     bool closeQueryDone_ = false;
     // The font dialog's font before the user picks one (the system's normal font).
     std::string systemFontText_;

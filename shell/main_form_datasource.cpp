@@ -260,6 +260,8 @@ void TMainForm::LoadComboBoxFrom(const std::string &path)
 
 void TMainForm::SaveComboBoxTo(const std::string &path)
 {
+    if (!DataSourceNamed())
+        return;
     TStringList lines;
     for (int i = 0; i < ComboBox1->count(); ++i)
         lines.Add(FromQString(ComboBox1->itemText(i)));
@@ -344,10 +346,9 @@ void TMainForm::OnFirstRun()
         ItemList->Clear();
     DataType = 0;
     BindReader();
-    // The program folder already ends in a separator; the folder text keeps the second one.
     std::string dataFolder = ExtractFilePath(qmaster);
     dataFolder.pop_back();
-    DataFolder = ProgramFolder() + "/" + ExtractFileName(dataFolder) + "/";
+    SetDataFolder(ProgramFolder() + "/" + ExtractFileName(dataFolder) + "/");
     StBrowser1.SelectedFolder = DataFolder;
     UpdateMainCaption(DataFolder);
     ComboBox1->setCurrentIndex(-1);
@@ -446,7 +447,7 @@ void TMainForm::ToolButton1Click()
         return;
     }
     FolderListFile = ListFileName(DataFolder);
-    LoadComboBoxFrom(ProgramFile(FolderListFile));
+    LoadComboBoxFrom(ItemListPathToRead());
     const bool chartLists = DataType == 10 || DataType == 13;
     // The TC2000 types list a chart list, picked first; the whole list becomes the combo box.
     if (chartLists) {
@@ -509,6 +510,7 @@ void TMainForm::ToolButton6Click()
     // CSI data chosen anew starts the browser at the vendor's usual folder; the data folder
     // itself changes only with the folder picked.
     StBrowser1.SelectedFolder = DataType == 0 && previous != 0 ? "C:\\UA\\" : DataFolder;
+    StBrowser1.FallbackFolder = DataFolder;
     if (DataType == 6) {
         TfrmASCII dialog(this, SettingsIniPath());
         ExecModal(dialog);
@@ -533,7 +535,7 @@ void TMainForm::ToolButton6Click()
         return;
     // The Select command shows the hour-glass while it lists, not over its dialog.
     try {
-        DataFolder = StBrowser1.SelectedFolder;
+        SetDataFolder(StBrowser1.SelectedFolder);
         UpdateMainCaption(DataFolder);
         ToolButton1Click();
     } catch (...) {
@@ -561,6 +563,7 @@ void TMainForm::RunDataFolderCommand(const std::string &startFolder)
         EditLiveSymbols();
     } else {
         StBrowser1.SelectedFolder = startFolder;
+        StBrowser1.FallbackFolder = DataFolder;
         StBrowser1.Prompt = "Choose a directory for the data";
         if (!StBrowser1.Execute(this)) {
             StBrowser1.SelectedFolder = DataFolder;
@@ -573,7 +576,7 @@ void TMainForm::RunDataFolderCommand(const std::string &startFolder)
         ItemList->Clear();
     // The Select command shows the hour-glass while it lists, not over its dialog.
     try {
-        DataFolder = StBrowser1.SelectedFolder;
+        SetDataFolder(StBrowser1.SelectedFolder);
         UpdateMainCaption(DataFolder);
         ToolButton1Click();
     } catch (...) {

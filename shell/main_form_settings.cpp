@@ -11,12 +11,16 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
-namespace {
+namespace
+{
 const char *const kExitWarning = "This program was not terminated correctly the last time you "
                                  "used it.\rOr you have two copies running at the same time.\r\r"
                                  "Your setup may not be correct.";
 
-std::string RowKey(const char *prefix, int row) { return Format("%s%02d", prefix, row); }
+std::string RowKey(const char *prefix, int row)
+{
+    return Format("%s%02d", prefix, row);
+}
 
 void ReadLevels(TIniFile &ini, const char *section, TimeLevelTable &t)
 {
@@ -54,7 +58,8 @@ void TMainForm::ReadSettings(TIniFile &ini)
     IsDST = ini.ReadBool("Params", "IsDST", true);
     DataType = ini.ReadInteger("Params", "DataType", -1);
     SavedItemIndex = ini.ReadInteger("Params", "ComboBox1.Index", -1);
-    DataFolder = ini.ReadString("Params", "Dir", DataFolder);
+    storedFolderText_ = ini.ReadString("Params", "Dir", DataFolder);
+    SetDataFolder(storedFolderText_);
     bool single = ini.ReadBool("Params", "SingleChart", true);
     SingleChartButton->SetDown(single);
     Menu("SingleCharts1")->SetChecked(single);
@@ -124,9 +129,12 @@ void TMainForm::WriteSettings(TIniFile &ini)
     ini.WriteBool("Params", "IsDST", IsDST);
     ini.WriteBool("Params", "ExitOK", true);
     ini.WriteBool("Params", "Template", UseTemplate);
-    ini.WriteInteger("Params", "DataType", DataType);
+    // A first start left without a data source stays a first start.
+    if (DataSourceNamed())
+        ini.WriteInteger("Params", "DataType", DataType);
     ini.WriteInteger("Params", "ComboBox1.Index", SavedItemIndex);
-    ini.WriteString("Params", "Dir", DataFolder);
+    if (DataSourceNamed())
+        ini.WriteString("Params", "Dir", DataFolder);
     ini.WriteBool("Params", "SingleChart", Menu("SingleCharts1")->Checked());
     // The user's tool-strip option; the strip itself is also hidden while no chart is open.
     ini.WriteBool("Params", "ShowToolBar", Menu("ViewToolbar1")->Checked());

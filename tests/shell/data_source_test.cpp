@@ -74,9 +74,11 @@ DialogStep PickFolder(std::string folder, std::string *startedAt = nullptr)
         if (!fd)
             return int(QDialog::Rejected);
         if (startedAt)
-            *startedAt = fd->directory().absolutePath().toStdString();
-        fd->setDirectory(QString::fromStdString(folder));
-        fd->selectFile(QString::fromStdString(folder));
+            *startedAt = fd->directory().absolutePath().toStdString() + "/";
+        // Picked as a user types it, without a trailing separator.
+        const QString picked = QDir::cleanPath(QString::fromStdString(folder));
+        fd->setDirectory(picked);
+        fd->selectFile(picked);
         return int(QDialog::Accepted);
     };
 }
@@ -85,7 +87,7 @@ DialogStep Cancel(std::string *startedAt = nullptr)
 {
     return [startedAt](QDialog &d) {
         if (auto *fd = qobject_cast<QFileDialog *>(&d); fd && startedAt)
-            *startedAt = fd->directory().absolutePath().toStdString();
+            *startedAt = fd->directory().absolutePath().toStdString() + "/";
         return int(QDialog::Rejected);
     };
 }
@@ -206,14 +208,14 @@ struct DataSourceTest : ::testing::Test {
         Copy(fx + "/readers/rdplain.so", P("rdplain.so"));
         Copy(fx + "/readers/rdflink.so", P("rdflink.so"));
     }
-    // A CompuTrac folder with three items.
+    // A CompuTrac folder with three items; its text as the program keeps a data folder.
     std::string MasterFolder(const std::string &name = "master")
     {
         std::string folder = P(name);
         QDir().mkpath(QString::fromStdString(folder));
         WriteFile(folder + "/MASTER", MasterFile({Master(1, "WHEAT", "W"), Master(2, "CORN", "C"),
                                                   Master(3, "GOLD", "GC")}));
-        return folder;
+        return folder + "/";
     }
     std::string CsiFolder(const std::string &name, const std::vector<Qmaster2Entry> &entries)
     {
@@ -223,7 +225,7 @@ struct DataSourceTest : ::testing::Test {
         for (const Qmaster2Entry &e : entries)
             bytes += Qmaster2Record(e);
         WriteFile(folder + "/QMASTER2", bytes);
-        return folder;
+        return folder + "/";
     }
     void Start(const std::string &settings = "")
     {
@@ -298,6 +300,80 @@ TEST_F(DataSourceTest, ListFileNameTurnsSeparatorsIntoBlanks)
     EXPECT_EQ(form->ListFileName("D:/CSI"), "D  CSI Metals.txt");
 }
 
+// The item list file's name for a folder text: separators read as blanks, then " list.txt".
+std::string ListName(std::string folder)
+{
+    for (char &c : folder)
+        if (c == '/' || c == '\\' || c == ':')
+            c = ' ';
+    return folder + " list.txt";
+}
+
+TEST(FolderTextTest, OneTrailingSeparatorAndNoDoubledOnes)
+{
+    struct Case {
+        const char *text, *folder;
+    } cases[] = {
+        {"", ""},
+        {"/", "/"},
+        {"/data/csi", "/data/csi/"},
+        {"/data/csi/", "/data/csi/"},
+        {"/opt/varnak/bin//Data/", "/opt/varnak/bin/Data/"},
+        {"//data///csi//", "/data/csi/"},
+        {"C:\\UA\\", "C:\\UA\\"}, // a Windows-form folder already ends in its separator
+        {"C:\\UA", "C:\\UA\\"},
+        {"C:", "C:/"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NormalisedFolder(c.text), c.folder) << c.text;
+    EXPECT_TRUE(DataTypeHasFolder(0));
+    EXPECT_TRUE(DataTypeHasFolder(6));
+    for (int code : {10, 12, 13})
+        EXPECT_FALSE(DataTypeHasFolder(code)) << code;
+}
+
+TEST_F(DataSourceTest, OneFolderHasOneTextAndOneListFileHoweverItWasNamed)
+{
+    const std::string master = MasterFolder();
+    // Settings and list files of earlier builds: the folder stored with a doubled separator and
+    // no trailing one, its list under that text's name.
+    std::string stored = master.substr(0, master.size() - 1);
+    stored.insert(stored.rfind('/'), "/");
+    ASSERT_NE(NormalisedFolder(stored), stored);
+    const std::string oldList = P(ListName(stored));
+    Put(oldList, "GOLD                 GC     D\r\n");
+    Start("[Params]\r\nDataType=1\r\nDir=" + stored + "\r\n");
+    EXPECT_EQ(DataFolder, master);
+    EXPECT_EQ(Caption(), " ORVANTA Vintrel   CPT - " + master);
+    EXPECT_EQ(ComboLines(), std::vector<std::string>{"GOLD                 GC     D"});
+    form->close();
+    form.reset();
+    // Saved under the folder's one text; the old file is left as it was.
+    const std::string list = P(ListName(master));
+    EXPECT_EQ(Slurp(list), "GOLD                 GC     D\r\n");
+    EXPECT_EQ(Slurp(oldList), "GOLD                 GC     D\r\n");
+    EXPECT_EQ(TIniFile(P("ZV175.ini")).ReadString("Params", "Dir", ""), master);
+
+    // Picking the same folder in the browser, typed without its trailing separator, keeps the
+    // selection: the same list file is read and written.
+    Start();
+    ASSERT_EQ(ComboLines().size(), 1u);
+    script = {PickFolder(master.substr(0, master.size() - 1)), AcceptItems()};
+    form->Menu("Folder1")->Click();
+    EXPECT_EQ(DataFolder, master);
+    EXPECT_EQ(ComboLines(), std::vector<std::string>{"GOLD                 GC     D"});
+    EXPECT_EQ(Slurp(list), "GOLD                 GC     D\r\n");
+}
+
+TEST_F(DataSourceTest, AListPickedWithoutTrailingSeparatorBeforeIsStillRead)
+{
+    const std::string master = MasterFolder();
+    Put(P(ListName(master.substr(0, master.size() - 1))), "CORN                 C      D\r\n");
+    Start("[Params]\r\nDataType=1\r\nDir=" + master + "\r\n");
+    EXPECT_EQ(DataFolder, master);
+    EXPECT_EQ(ComboLines(), std::vector<std::string>{"CORN                 C      D"});
+}
+
 // --- Data types, binding and caption ---
 
 TEST(DataTypeTableTest, RowsCodesLibrariesAndCaptionNames)
@@ -342,7 +418,7 @@ TEST_F(DataSourceTest, DataTypeDialogListsEveryRowAndSelectsTheCurrentCode)
 TEST_F(DataSourceTest, CaptionNamesPortfolioDataTypeAndFolder)
 {
     Start("[Params]\r\nDataType=1\r\nDir=/prices\r\n");
-    EXPECT_EQ(Caption(), " ORVANTA Vintrel   CPT - /prices");
+    EXPECT_EQ(Caption(), " ORVANTA Vintrel   CPT - /prices/");
     DataType = 12;
     form->UpdateMainCaption("");
     EXPECT_EQ(Caption(), " ORVANTA Vintrel   E-Signal - ");
@@ -527,7 +603,7 @@ TEST_F(DataSourceTest, FirstRunWithTheBundledDataOpensSelectItems)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(DataType, 0);
     EXPECT_NE(ReaderLibrary, nullptr);
-    const std::string folder = ProgramFolder() + "/Data/";
+    const std::string folder = ProgramFolder() + "Data/";
     EXPECT_EQ(DataFolder, folder);
     EXPECT_EQ(Caption(), " ORVANTA Vintrel   CSI - " + folder);
     // No list file yet: every market came ticked.
@@ -563,6 +639,56 @@ TEST_F(DataSourceTest, FirstRunWithoutDataRunsTheDataTypeCommand)
     EXPECT_EQ(DataType, 0);
     EXPECT_EQ(ReaderLibrary, nullptr);
     EXPECT_TRUE(boxes.empty());
+
+    // Left with Cancel, nothing names a data source: the close writes no folder and no item
+    // list file named after nothing, and the next start is a first start again.
+    form->close();
+    form.reset();
+    TIniFile saved(P("ZV175.ini"));
+    EXPECT_FALSE(saved.ValueExists("Params", "Dir"));
+    EXPECT_FALSE(saved.ValueExists("Params", "DataType"));
+    EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+    EXPECT_TRUE(QDir(QString::fromStdString(ProgramFolder()))
+                    .entryList({QStringLiteral("*list.txt")}, QDir::Files)
+                    .isEmpty());
+    dialogs.clear();
+    script.push_back(Cancel());
+    Start();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"frmDataType"});
+}
+
+TEST_F(DataSourceTest, EnterPressesOkInSelectItemsAndDataType)
+{
+    const std::string master = MasterFolder();
+    Start("[Params]\r\nDataType=1\r\nDir=" + master + "\r\n");
+    bool accepted = false;
+    script = {[&](QDialog &d) {
+        d.show();
+        QListWidget *list = Child<QListWidget>(d, "CheckListBox");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        accepted = d.result() == QDialog::Accepted;
+        return d.result();
+    }};
+    form->ToolButton1Click();
+    EXPECT_TRUE(accepted);
+    // OK's step ran: the ticked items are the combo box.
+    EXPECT_EQ(ComboLines().size(), 3u);
+
+    accepted = false;
+    script = {[&](QDialog &d) {
+                  d.show();
+                  QListWidget *list = Child<QListWidget>(d, "ListBox1");
+                  list->setFocus();
+                  list->setCurrentRow(1);
+                  QTest::keyClick(list, Qt::Key_Return);
+                  accepted = d.result() == QDialog::Accepted;
+                  return d.result();
+              },
+              Cancel()};
+    form->ToolButton6Click();
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(dialogs.back(), "FolderBrowser");
 }
 
 // --- Data Type command ---
@@ -648,11 +774,12 @@ TEST_F(DataSourceTest, DataTypeChoicesBindTheirReaderOrReportWhy)
         // The charts are closed, the combo box is saved under the folder left and kept.
         EXPECT_EQ(form->MDIChildCount(), 0) << c.row;
         EXPECT_EQ(form->ItemList->Count(), 0) << c.row;
-        EXPECT_EQ(Slurp(P(" was list.txt")), "Corn  C\r\n") << c.row;
+        // (under the folder's one text; the list of the old text was read at start)
+        EXPECT_EQ(Slurp(P(" was  list.txt")), "Corn  C\r\n") << c.row;
         EXPECT_EQ(ComboLines(), std::vector<std::string>{"Corn  C"}) << c.row;
         // A cancelled browser leaves the folder and caption.
-        EXPECT_EQ(DataFolder, "/was") << c.row;
-        EXPECT_EQ(Caption(), " ORVANTA Vintrel   CPT - /was") << c.row;
+        EXPECT_EQ(DataFolder, "/was/") << c.row;
+        EXPECT_EQ(Caption(), " ORVANTA Vintrel   CPT - /was/") << c.row;
         if (c.row == 0) {
             EXPECT_EQ(form->StBrowser1.SelectedFolder, "C:\\UA\\");
         }
@@ -715,6 +842,13 @@ TEST_F(DataSourceTest, DataTypeWithAFolderEndsInSelectItems)
     DataFolder = master;
     script = {ChooseRow(0), Cancel(&started)};
     form->ToolButton6Click();
+    EXPECT_EQ(started, master);
+    // CSI chosen anew starts at the vendor's usual Windows folder, which is no folder here: the
+    // browser starts at the current data folder, not at the home folder.
+    DataType = 1;
+    script = {ChooseRow(0), Cancel(&started)};
+    form->ToolButton6Click();
+    EXPECT_EQ(form->StBrowser1.SelectedFolder, "C:\\UA\\");
     EXPECT_EQ(started, master);
 }
 
@@ -930,8 +1064,8 @@ TEST_F(DataSourceTest, UaDataFolderBrowsesFromTheDownloadProgramsFolder)
     form->UADataFolder1Click();
     EXPECT_EQ(started, csi);
     // Cancel keeps the folder; the selection was saved under the folder being left.
-    EXPECT_EQ(DataFolder, "/was");
-    EXPECT_EQ(Slurp(P(form->ListFileName("/was"))), "Corn  C\r\n");
+    EXPECT_EQ(DataFolder, "/was/");
+    EXPECT_EQ(Slurp(P(form->ListFileName("/was/"))), "Corn  C\r\n");
     EXPECT_FALSE(FileExists(P(form->ListFileName(csi))));
 
     form->BindReader();

@@ -8,6 +8,7 @@
 #include "ui/messagebox.h"
 #include "ui/mru.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +124,9 @@ TEST_F(MainFormTest, FirstStartTakesEveryDefaultAndPostsFirstRun)
     TIniFile running(P("ZV175.ini"));
     EXPECT_FALSE(running.ReadBool("Params", "ExitOK", true));
 
+    // The first run's Data Type dialog was left with Cancel; with a folder named, every key is
+    // written (without one the data type and folder are not: see the data-source tests).
+    DataFolder = "/prices/";
     CloseForm();
     EXPECT_EQ(ZarvoLibrary, nullptr);
     const std::string ini = P("ZV175.ini");
@@ -330,7 +335,9 @@ TEST_F(MainFormTest, ItemListFileIsTakenOnceThenTheFolderListIsUsed)
     EXPECT_FALSE(FileExists(P("list.txt")));
     EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 2});
     CloseForm();
-    EXPECT_EQ(Slurp(P("C  PRICES DAILY list.txt")), "Soybeans  S\r\nCorn  C\r\n");
+    // Saved under the folder's text with its trailing separator.
+    EXPECT_EQ(DataFolder, "C:\\PRICES\\DAILY\\");
+    EXPECT_EQ(Slurp(P("C  PRICES DAILY  list.txt")), "Soybeans  S\r\nCorn  C\r\n");
     form.reset();
     Start();
     EXPECT_EQ(form->ComboBox1->count(), 2);
@@ -454,6 +461,24 @@ TEST(ExceptionBox, AddsTheFullStopTheApplicationBoxAdds)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ExceptionBoxText(c.message), c.shown) << c.message;
+}
+
+TEST(MessageBoxLayout, AShortBoxIsWideEnoughForItsCaption)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const char *caption : {"Application Error", "Manual Update - Contract Price Editor"}) {
+        std::unique_ptr<QMessageBox> box = BuildMessageBox({"x", caption, MB_ICONERROR}, nullptr);
+        box->ensurePolished();
+        box->adjustSize();
+        // The caption and the title bar's buttons beside it.
+        EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(caption) + 100) << caption;
+    }
+    // A long text keeps its own width.
+    const std::string longText(300, 'w');
+    std::unique_ptr<QMessageBox> wide = BuildMessageBox({longText, "E", MB_OK}, nullptr);
+    wide->adjustSize();
+    EXPECT_GT(wide->width(), 400);
 }
 
 TEST_F(MainFormTest, TheChartFontIsTheSystemFontUntilOneIsPicked)

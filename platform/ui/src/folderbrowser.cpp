@@ -9,11 +9,12 @@
 
 namespace
 {
-// The folder to start at: the text as given, or in its Windows form read with '/'; a folder
-// that does not exist starts the dialog at the user's home folder.
-QString StartFolder(const std::string &folder)
+// The folder to start at: the text as given, or in its Windows form read with '/', else the
+// fallback the same way; when none exists, the user's home folder.
+QString StartFolder(const std::string &folder, const std::string &fallback)
 {
-    for (const std::string &candidate : {folder, WinToPosix(folder)})
+    for (const std::string &candidate :
+         {folder, WinToPosix(folder), fallback, WinToPosix(fallback)})
         if (!candidate.empty() && DirectoryExists(candidate))
             return ToQString(candidate);
     return QDir::homePath();
@@ -28,7 +29,7 @@ bool TFolderBrowser::Execute(QWidget *owner)
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setDirectory(StartFolder(SelectedFolder));
+    dialog.setDirectory(StartFolder(SelectedFolder, FallbackFolder));
     if (ExecModal(dialog) != QDialog::Accepted)
         return false;
     QStringList picked = dialog.selectedFiles();

@@ -4,58 +4,87 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace {
+namespace
+{
+// Room beside the caption for the title bar's icon and its close, minimise and maximise
+// buttons under common window managers.
+constexpr int kTitleBarAllowance = 120;
 MessageBoxHook g_boxHook;
 ModalDialogHook g_dialogHook;
 } // namespace
 
-void SetMessageBoxHook(MessageBoxHook hook) { g_boxHook = std::move(hook); }
-void SetModalDialogHook(ModalDialogHook hook) { g_dialogHook = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook)
+{
+    g_boxHook = std::move(hook);
+}
+void SetModalDialogHook(ModalDialogHook hook)
+{
+    g_dialogHook = std::move(hook);
+}
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    QMessageBox &b = *box;
+    b.setWindowTitle(ToQString(request.caption));
+    // Boxes break lines at carriage returns, as the texts are written.
+    QString body = ToQString(request.text);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    b.setText(body);
+    switch (request.flags & 0xF0) {
+    case MB_ICONSTOP:
+        b.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        b.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        b.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        b.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (request.flags & 0x0F) {
+    case MB_OKCANCEL:
+        b.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MB_YESNOCANCEL:
+        b.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        b.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        b.setStandardButtons(QMessageBox::Ok);
+    }
+    // A short text makes a narrow box whose title bar cuts the caption ("App...ror"): the box is
+    // kept wide enough for the caption in a bold title font and the title bar's own buttons.
+    // QMessageBox sizes itself from its layout, so the width goes in as a spacer of that layout.
+    QFont titleFont = b.font();
+    titleFont.setBold(true);
+    const int titleWidth =
+        QFontMetrics(titleFont).horizontalAdvance(b.windowTitle()) + kTitleBarAllowance;
+    if (auto *grid = qobject_cast<QGridLayout *>(b.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
 
 int MessageBox(const std::string &text, const std::string &caption, unsigned flags)
 {
     MessageBoxRequest req{text, caption, flags};
     if (g_boxHook)
         return g_boxHook(req);
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(ToQString(caption));
-    // Boxes break lines at carriage returns, as the texts are written.
-    QString body = ToQString(text);
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    box.setText(body);
-    switch (flags & 0xF0) {
-    case MB_ICONSTOP:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MB_ICONQUESTION:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MB_ICONWARNING:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MB_ICONINFORMATION:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        break;
-    }
-    switch (flags & 0x0F) {
-    case MB_OKCANCEL:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MB_YESNOCANCEL:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    case MB_YESNO:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
-    default:
-        box.setStandardButtons(QMessageBox::Ok);
-    }
-    switch (box.exec()) {
+    std::unique_ptr<QMessageBox> box = BuildMessageBox(req, QApplication::activeWindow());
+    switch (box->exec()) {
     case QMessageBox::Ok:
         return IDOK;
     case QMessageBox::Yes:

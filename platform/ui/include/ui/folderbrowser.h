@@ -13,6 +13,9 @@ class TFolderBrowser
     // The folder the dialog starts at and, after a pick, the folder picked (no trailing
     // separator). Windows-form folders are taken with '\' read as '/'.
     std::string SelectedFolder;
+    // Where the dialog starts when SelectedFolder is no folder here (a vendor's Windows folder,
+    // say); when that is none either, the user's home folder.
+    std::string FallbackFolder;
     // The prompt shown above the folder tree; empty for none.
     std::string Prompt;
     // True when the user picked a folder.

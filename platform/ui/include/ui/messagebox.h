@@ -2,9 +2,11 @@
 // Every message box and modal dialog of the program goes through here, so that a test can
 // answer them by script instead of blocking on a window.
 #include <functional>
+#include <memory>
 #include <string>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 enum : unsigned {
@@ -29,6 +31,9 @@ struct MessageBoxRequest {
 
 // Shows the box (or hands it to the installed hook) and returns the button pressed.
 int MessageBox(const std::string &text, const std::string &caption, unsigned flags = MB_OK);
+
+// The box MessageBox shows when no hook is installed (its layout is tested through this).
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request, QWidget *parent);
 
 using MessageBoxHook = std::function<int(const MessageBoxRequest &)>;
 // Installs a hook for every later box; an empty hook goes back to real boxes.
