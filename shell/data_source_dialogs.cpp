@@ -82,7 +82,7 @@ TfrmDataType::TfrmDataType(QWidget *owner) : QDialog(owner)
         if (DataTypeTable[r].Code == DataType)
             ListBox1->setCurrentRow(r);
     }
-    resize(360, 320);
+    setFixedSize(360, 320); // a dialog border: not resizable
 }
 
 void TfrmDataType::BitBtn1Click()
@@ -220,7 +220,7 @@ TfrmSetup::TfrmSetup(TMainForm &mainForm) : QDialog(&mainForm), main_(mainForm)
         BitBtn1Click();
         accept();
     });
-    resize(480, 420);
+    setFixedSize(480, 420); // a dialog border: not resizable
 }
 
 void TfrmSetup::FormShow()

@@ -664,6 +664,8 @@ TEST_F(DataSourceTest, EnterPressesOkInSelectItemsAndDataType)
     bool accepted = false;
     script = {[&](QDialog &d) {
         d.show();
+        // A dialog border: a fixed size, no resize handle.
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
         QListWidget *list = Child<QListWidget>(d, "CheckListBox");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
@@ -678,6 +680,7 @@ TEST_F(DataSourceTest, EnterPressesOkInSelectItemsAndDataType)
     accepted = false;
     script = {[&](QDialog &d) {
                   d.show();
+                  EXPECT_EQ(d.minimumSize(), d.maximumSize());
                   QListWidget *list = Child<QListWidget>(d, "ListBox1");
                   list->setFocus();
                   list->setCurrentRow(1);

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 namespace
 {
@@ -100,5 +102,16 @@ int ExecModal(QDialog &dialog)
 {
     if (g_dialogHook)
         return g_dialogHook(dialog);
+    // A dialog is centred on its owner as the owner stands when the dialog shows. At start the
+    // main window is shown maximised and the window manager maps it at its full size a moment
+    // later: a dialog opened before that (the first run's Select Items) would be centred on the
+    // window's first, smaller frame and sit over its tool bar. Let the owner settle first.
+    if (QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr)
+        if (owner->isVisible() && owner->windowHandle() && !owner->windowHandle()->isExposed()) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!owner->windowHandle()->isExposed() && waited.elapsed() < 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     return dialog.exec();
 }
