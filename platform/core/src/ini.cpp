@@ -105,6 +105,7 @@ void IniDocument::Parse(std::string_view text)
             const size_t close = trimmed.find(']');
             const bool closed = close != std::string::npos;
             current = &AddSection(Trim(trimmed.substr(1, closed ? close - 1 : std::string::npos)));
+            current->hasHeader = true;
             if (closed)
                 current->headerTail = trimmed.substr(close + 1);
             return;
@@ -129,7 +130,7 @@ std::string IniDocument::Serialize() const
 {
     std::string out;
     for (const Section &s : sections_) {
-        if (!(s.name.empty() && &s == &sections_.front()))
+        if (s.hasHeader || !(s.name.empty() && &s == &sections_.front()))
             out += "[" + s.name + "]" + s.headerTail + "\r\n";
         for (const Entry &e : s.entries) {
             if (e.raw)

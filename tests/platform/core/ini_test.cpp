@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 std::string Slurp(const std::string &path)
 {
     std::string s;
@@ -27,17 +28,19 @@ TEST_F(IniFileTest, ReadsFollowProfileRules)
                    "Dec=42\r\nNeg=-7\r\nHex=0x1F\r\nHexUpper=0XFF\r\nDollar=$10\r\n"
                    "Bad=12abc\r\nEmpty=\r\nSpaced =  15  \r\nBig=99999999999\r\n"
                    "Flt=38.2\r\nFltBad=3,5\r\nFltExp=1.5E-7\r\nBoolTwo=2\r\nBoolZero=0\r\n"
-                   "Long=" + longValue + "\r\n"
-                   "[colors]\nKRDColor=255\n");
+                   "Long=" +
+                       longValue +
+                       "\r\n"
+                       "[colors]\nKRDColor=255\n");
     TIniFile ini(Path("a.ini"));
     struct Case {
         const char *section, *key;
         int fallback, expected;
     } ints[] = {
-        {"Params", "Dec", 0, 42},     {"Params", "Neg", 0, -7},     {"Params", "Hex", 0, 31},
+        {"Params", "Dec", 0, 42},       {"Params", "Neg", 0, -7},    {"Params", "Hex", 0, 31},
         {"Params", "HexUpper", 0, 255}, {"Params", "Dollar", 0, 16}, {"Params", "Bad", 5, 5},
-        {"Params", "Empty", 9, 9},    {"Params", "Spaced", 0, 15},  {"Params", "Big", 3, 3},
-        {"Params", "Missing", -1, -1}, {"PARAMS", "dec", 0, 42},    {"COLORS", "krdcolor", 0, 255},
+        {"Params", "Empty", 9, 9},      {"Params", "Spaced", 0, 15}, {"Params", "Big", 3, 3},
+        {"Params", "Missing", -1, -1},  {"PARAMS", "dec", 0, 42},    {"COLORS", "krdcolor", 0, 255},
         {"NoSuch", "Dec", 11, 11},
     };
     for (const auto &c : ints)
@@ -174,6 +177,31 @@ TEST_F(IniFileTest, TextAfterASectionHeaderStaysAndTheNextKeyReads)
     EXPECT_EQ(ini.ReadInteger("B", "z", 0), 3);
     ini.WriteInteger("A", "w", 4);
     EXPECT_EQ(Slurp(Path("h.ini")), "[A] ; note\r\nx=1\r\nw=4\r\n\r\n[B]y=2\r\nz=3\r\n\r\n");
+}
+
+TEST(IniDocumentTest, ANamelessSectionKeepsItsHeaderOrItsPlaceThroughEveryWrite)
+{
+    // Written once and read back, each text writes the same file again: a "[]" header is kept,
+    // keys before any header stay before any header.
+    struct Case {
+        const char *text, *written;
+    } cases[] = {
+        {"[", "[]\r\n\r\n"},
+        {"[]\r\n[]\r\nk=v\r\n", "[]\r\n\r\n[]\r\nk=v\r\n\r\n"},
+        {"k=v\r\n[]\r\nx=y\r\n", "k=v\r\n\r\n[]\r\nx=y\r\n\r\n"},
+        {"k=v\r\n[A]\r\nx=y\r\n", "k=v\r\n\r\n[A]\r\nx=y\r\n\r\n"},
+    };
+    for (const Case &c : cases) {
+        IniDocument doc;
+        doc.Parse(c.text);
+        const std::string written = doc.Serialize();
+        EXPECT_EQ(written, c.written) << c.text;
+        IniDocument reread;
+        reread.Parse(written);
+        EXPECT_EQ(reread.Serialize(), written) << c.text;
+        std::string value;
+        EXPECT_EQ(reread.ReadValue("", "k", value), doc.ReadValue("", "k", value)) << c.text;
+    }
 }
 
 TEST_F(IniFileTest, LookupsFollowEveryChangeOfTheFile)

@@ -27,6 +27,9 @@ class IniDocument
     struct Section {
         std::string name;
         std::string headerTail; // text after the ']' of its header line, written back unchanged
+        // Read from a header line. A nameless first section that was not ("key=value" lines
+        // before any header) is written back without one; a "[]" header is kept.
+        bool hasHeader = false;
         std::list<Entry> entries;
 
         Section() = default;
