@@ -246,50 +246,57 @@ TEST_F(CalendarTest, SunriseAndSunsetOfThePlace)
     EXPECT_EQ(shown["SunlightEF"], "00:00");
 }
 
-TEST_F(CalendarTest, EntryChecksInOrderKeepThePreviousResults)
+// Each entry is checked after a good computation, whose results must stay shown. One test per
+// entry: every computation takes seconds under the sanitizers, and so they run side by side.
+struct EntryCase {
+    Entries entries;
+    const char *box; // "" for none
+};
+const EntryCase kEntryCases[] = {
+    {{"13", "20", "2024", "0", "0"}, "Month value out of range (1..12)"},
+    {{"0", "20", "2024", "0", "0"}, "Month value out of range (1..12)"},
+    {{"1", "32", "2024", "0", "0"}, "Date value out of range (1..31)"},
+    {{"1", "0", "2024", "0", "0"}, "Date value out of range (1..31)"},
+    {{"1", "20", "1799", "0", "0"}, "Year value out of range (1800..2200)"},
+    {{"1", "20", "2201", "0", "0"}, "Year value out of range (1800..2200)"},
+    {{"4", "31", "2024", "0", "0"}, "Invalid date"},
+    {{"2", "29", "2023", "0", "0"}, "Invalid date"},
+    {{"1", "20", "2024", "181", "0"}, "Longitude out of range (-180..180)"},
+    {{"1", "20", "2024", "0", "-90.5"}, "Latitude out of range (-90..90)"},
+    {{"1", "20", "2024", "abc", "0"}, "One or more entry fields has illegal data"},
+    {{"x", "20", "2024", "0", "0"}, "One or more entry fields has illegal data"},
+    {{"1", "20", "2024", "0", ""}, "One or more entry fields has illegal data"},
+    // The limits themselves are accepted.
+    {{"1", "1", "1800", "-180", "90"}, ""},
+    {{"12", "31", "2200", "180", "-90"}, ""},
+};
+
+struct CalendarEntryTest : CalendarTest, ::testing::WithParamInterface<EntryCase> {
+};
+
+TEST_P(CalendarEntryTest, EntryChecksInOrderKeepThePreviousResults)
 {
     const Entries good{"1", "20", "2024", "-105.27", "38.87"};
-    struct Case {
-        Entries entries;
-        const char *box; // "" for none
-    } const cases[] = {
-        {{"13", "20", "2024", "0", "0"}, "Month value out of range (1..12)"},
-        {{"0", "20", "2024", "0", "0"}, "Month value out of range (1..12)"},
-        {{"1", "32", "2024", "0", "0"}, "Date value out of range (1..31)"},
-        {{"1", "0", "2024", "0", "0"}, "Date value out of range (1..31)"},
-        {{"1", "20", "1799", "0", "0"}, "Year value out of range (1800..2200)"},
-        {{"1", "20", "2201", "0", "0"}, "Year value out of range (1800..2200)"},
-        {{"4", "31", "2024", "0", "0"}, "Invalid date"},
-        {{"2", "29", "2023", "0", "0"}, "Invalid date"},
-        {{"1", "20", "2024", "181", "0"}, "Longitude out of range (-180..180)"},
-        {{"1", "20", "2024", "0", "-90.5"}, "Latitude out of range (-90..90)"},
-        {{"1", "20", "2024", "abc", "0"}, "One or more entry fields has illegal data"},
-        {{"x", "20", "2024", "0", "0"}, "One or more entry fields has illegal data"},
-        {{"1", "20", "2024", "0", ""}, "One or more entry fields has illegal data"},
-        // The limits themselves are accepted.
-        {{"1", "1", "1800", "-180", "90"}, ""},
-        {{"12", "31", "2200", "180", "-90"}, ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.entries.month + "/" + c.entries.day + "/" + c.entries.year + " " +
-                     c.entries.longitude + " " + c.entries.latitude);
-        boxes.clear();
-        std::map<std::string, std::string> before;
-        Run({good, c.entries}, [&](QDialog &, size_t step) {
-            if (step == 0)
-                before = shown;
-        });
-        if (*c.box) {
-            EXPECT_EQ(boxes, std::vector<std::string>{c.box});
-            // The results of the good computation are still shown.
-            EXPECT_EQ(shown["EasterEF"], before["EasterEF"]);
-            EXPECT_EQ(shown["FMFirstDate"], before["FMFirstDate"]);
-            EXPECT_EQ(shown["SunRiseEF"], before["SunRiseEF"]);
-        } else {
-            EXPECT_TRUE(boxes.empty());
-        }
+    const EntryCase &c = GetParam();
+    SCOPED_TRACE(c.entries.month + "/" + c.entries.day + "/" + c.entries.year + " " +
+                 c.entries.longitude + " " + c.entries.latitude);
+    std::map<std::string, std::string> before;
+    Run({good, c.entries}, [&](QDialog &, size_t step) {
+        if (step == 0)
+            before = shown;
+    });
+    if (*c.box) {
+        EXPECT_EQ(boxes, std::vector<std::string>{c.box});
+        // The results of the good computation are still shown.
+        EXPECT_EQ(shown["EasterEF"], before["EasterEF"]);
+        EXPECT_EQ(shown["FMFirstDate"], before["FMFirstDate"]);
+        EXPECT_EQ(shown["SunRiseEF"], before["SunRiseEF"]);
+    } else {
+        EXPECT_TRUE(boxes.empty());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, CalendarEntryTest, ::testing::ValuesIn(kEntryCases));
 
 TEST_F(CalendarTest, OpensOnTodayAtTheDefaultPlace)
 {
