@@ -198,7 +198,7 @@ struct Dt2Folder {
             r.contractOpenInterest = r.totalOpenInterest = b.openInterest;
             file += Dt2Record(r);
         }
-        WriteFile((path / "F002.DT2").string(), file);
+        WriteFile((path / "F001.DT2").string(), file);
     }
     ~Dt2Folder()
     {
