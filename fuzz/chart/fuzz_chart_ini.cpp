@@ -1,0 +1,229 @@
+// A chart INI file fed any text: a chart window opens from it over a year of daily bars (every
+// stored study, tool, note, trend line and system placed on them), is painted, and its close
+// writes the file again. The written files must open and close once more, and that second
+// close must write them as the first did: what one save writes, the next opening reads back.
+#include "chart/TMDIChild.h"
+#include "core/datetime.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/stringlist.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/program_test.h"
+#include "ui/messagebox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<ReaderBar> gBars;
+size_t gNext = 0;
+
+int BarsOpen(const char *, int)
+{
+    gNext = 0;
+    return 1;
+}
+int BarsRead(ReaderBar *bar)
+{
+    if (gNext >= gBars.size())
+        return 0;
+    *bar = gBars[gNext++];
+    return 1;
+}
+void BarsClose() {}
+
+// 300 weekday bars from 1 June 2022, where the stored tools of the seeds lie.
+std::vector<ReaderBar> YearOfBars()
+{
+    std::vector<ReaderBar> bars;
+    TDateTime d = EncodeDate(2022, 6, 1);
+    for (int k = 0; k < 300; ++k, d += 1) {
+        while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
+            d += 1;
+        int y, m, dd;
+        DecodeDate(d, y, m, dd);
+        ReaderBar b{};
+        b.year = y;
+        b.month = m;
+        b.day = dd;
+        b.date = y * 10000 + m * 100 + dd;
+        const float base = 4000.0f + static_cast<float>((k * 37) % 200);
+        b.open = base;
+        b.high = base + 12;
+        b.low = base - 12;
+        b.close = k % 3 ? base + 5 : base - 5;
+        b.volume = 1000 + k;
+        b.openInterest = 5000;
+        bars.push_back(b);
+    }
+    return bars;
+}
+
+const char *const kLine = "EMINI SP             ES";
+
+void Check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "chart INI fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+// The main window in a program folder of its own, made once for the run.
+struct Program {
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+
+    Program()
+    {
+        PrepareProgram(dir.path().toStdString() + "/");
+        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+        AtomicWriteFile(ProgramFolder() + "ZV175.INI",
+                        "[Params]\r\nDataType=0\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        DataType = 0;
+        ReaderTable = TReaderTable{};
+        ReaderTable.OpenComm = BarsOpen;
+        ReaderTable.ReadComm = BarsRead;
+        ReaderTable.CloseComm = BarsClose;
+        gBars = YearOfBars();
+        if (!form->ItemList)
+            form->ItemList = std::make_unique<TStringList>();
+        form->ItemList->Add(kLine);
+        form->ComboBox1->clear();
+        form->ComboBox1->addItem(QString::fromLatin1(kLine));
+        form->ComboBox1->setCurrentIndex(0);
+    }
+
+    // Every file of the program folder but the settings, by name: an INI file as its reads
+    // see it (each section's keys and values; the order of the sections is the writer's
+    // own), any other file as its bytes.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files)) {
+            if (name.compare(QStringLiteral("ZV175.INI"), Qt::CaseInsensitive) == 0)
+                continue;
+            std::string text;
+            ReadWholeFile(ProgramFolder() + name.toStdString(), text);
+            if (name.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
+                text = IniImage(text);
+            files[name.toStdString()] = text;
+        }
+        return files;
+    }
+    static std::string IniImage(const std::string &text)
+    {
+        IniDocument doc;
+        doc.Parse(text);
+        std::vector<std::string> sections;
+        for (std::string name : doc.SectionNames()) {
+            std::string image = "[" + name + "]\n";
+            for (const std::string &key : doc.KeyNames(name)) {
+                std::string value;
+                doc.ReadValue(name, key, value);
+                image += key + "=" + value + "\n";
+            }
+            sections.push_back(image);
+        }
+        std::sort(sections.begin(), sections.end());
+        std::string out;
+        for (const std::string &section : sections)
+            out += section;
+        return out;
+    }
+    void RemoveChartFiles() const
+    {
+        for (const auto &file : Files())
+            QFile::remove(dir.path() + "/" + QString::fromStdString(file.first));
+    }
+
+    // Opens the chart as the item combo box does, paints it and closes it as the user does.
+    void OpenPaintClose()
+    {
+        const int before = form->MDIChildCount();
+        form->OpenChartWindow(kLine);
+        if (form->MDIChildCount() == before + 1) {
+            QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
+            if (auto *chart = dynamic_cast<TMDIChild *>(sub->widget())) {
+                QImage image(800, 500, QImage::Format_RGB32);
+                chart->Chart1->PaintTo(&image, image.rect());
+            }
+            QPointer<QMdiSubWindow> window = sub;
+            sub->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            // A chart that refused to close is not left for the next input.
+            if (window)
+                delete window.data();
+        }
+        Check(form->MDIChildCount() == before, "a chart window stayed open");
+    }
+};
+
+Program *TheProgram()
+{
+    static Program *program = new Program; // lives for the run
+    return program;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *app = new QApplication(*argc, *argv);
+    (void)app;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    // Damaged counts are capped when read, but the file itself may be large; keep each run
+    // to inputs a chart INI can be.
+    if (size > 200000)
+        return 0;
+    Program &p = *TheProgram();
+    p.RemoveChartFiles();
+    AtomicWriteFile(ProgramFolder() + "ES.INI",
+                    std::string(reinterpret_cast<const char *>(data), size));
+    p.OpenPaintClose();
+    const auto first = p.Files();
+    p.OpenPaintClose();
+    const auto second = p.Files();
+    if (second != first) {
+        for (const auto &[name, text] : second) {
+            auto was = first.find(name);
+            if (was == first.end() || was->second != text)
+                std::fprintf(stderr, "--- %s first\n%s\n--- %s second\n%s\n", name.c_str(),
+                             was == first.end() ? "(none)" : was->second.c_str(), name.c_str(),
+                             text.c_str());
+        }
+        Check(false, "a written chart INI reads back differently");
+    }
+    return 0;
+}
