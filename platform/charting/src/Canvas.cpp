@@ -274,14 +274,51 @@ void TChartCanvas::LineTo(int x, int y)
     penPos_ = {x, y};
 }
 
+namespace
+{
+// Cuts a long horizontal or vertical line down to what can reach `area`, so that a level line
+// starting far to the left of the page of a long chart is not dashed, capped and clipped over
+// its whole length. The start is the origin of the dash pattern: it moves by whole pattern
+// lengths only (36 pen widths holds the length of every dash style), and only on a line drawn
+// rightward or downward, for the platform places the dashes of a line drawn the other way from
+// where it is cut. An end moves to a margin outside. False when the line lies wholly outside.
+bool TrimToArea(int &x0, int &y0, int &x1, int &y1, const QRect &area, int penWidth)
+{
+    const long long w = std::max(1, penWidth);
+    const long long period = 36 * w, margin = period + 2 * w + 8;
+    auto trim = [&](int &start, int &end, long long lo, long long hi) {
+        if (std::max(start, end) < lo - margin || std::min(start, end) > hi + margin)
+            return false;
+        if (start <= end) {
+            if (start < lo - margin)
+                start += static_cast<int>((lo - margin - start) / period * period);
+            if (end > hi + margin)
+                end = static_cast<int>(hi + margin);
+        } else if (end < lo - margin) {
+            end = static_cast<int>(lo - margin);
+        }
+        return true;
+    };
+    if (y0 == y1)
+        return trim(x0, x1, area.left(), area.right());
+    if (x0 == x1)
+        return trim(y0, y1, area.top(), area.bottom());
+    return true;
+}
+} // namespace
+
 void TChartCanvas::Line(int x0, int y0, int x1, int y1)
 {
+    penPos_ = {x1, y1};
+    if (clip_ &&
+        !TrimToArea(x0, y0, x1, y1, QRect(clip_->Left, clip_->Top, clip_->Width(), clip_->Height()),
+                    Pen.Width))
+        return;
     QRect b = QRect(QPoint(std::min(x0, x1), std::min(y0, y1)),
                     QPoint(std::max(x0, x1), std::max(y0, y1)));
     const QLine line(x0, y0, x1, y1);
     Draw(
         b, [&](QPainter &p) { p.drawLine(x0, y0, x1, y1); }, true, false, &line);
-    penPos_ = {x1, y1};
 }
 
 void TChartCanvas::Rectangle(int left, int top, int right, int bottom)
@@ -366,32 +403,51 @@ QPaintDevice *TChartCanvas::MeasureDevice() const
     return chart_ ? chart_->MeasureDevice() : nullptr;
 }
 
+const TChartCanvas::Metrics &TChartCanvas::Measure() const
+{
+    // Labels are measured and drawn by the hundred in one font: the metrics are kept until the
+    // font or the device (or its resolution: a device may take the place of a freed one)
+    // changes.
+    const QFont f = DrawFont();
+    QPaintDevice *device = MeasureDevice();
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    if (!metrics_ || metrics_->device != device || metrics_->dpiX != dpiX ||
+        metrics_->dpiY != dpiY || !(metrics_->font == f) ||
+        metrics_->font.resolveMask() != f.resolveMask())
+        metrics_.emplace(Metrics{f, device, dpiX, dpiY, QFontMetrics(f, device)});
+    return *metrics_;
+}
+
 void TChartCanvas::TextOut(int x, int y, const std::string &text)
 {
     if (text.empty() || Font.Color == clNone)
         return;
-    const QFont f = DrawFont();
-    const QFontMetrics fm(f, MeasureDevice());
+    const Metrics &m = Measure();
+    const QFont f = m.font;
+    const int ascent = m.metrics.ascent();
     const QString s = ToQString(text);
-    QRect b(x, y, fm.horizontalAdvance(s) + 2, fm.height() + 1);
+    // Only drawing onto the picture or in an exclusive mode goes by the text's box.
+    const bool boxed = !painter_ || Pen.Mode != pmCopy;
+    const QRect b = boxed ? QRect(x, y, m.metrics.horizontalAdvance(s) + 2, m.metrics.height() + 1)
+                          : QRect(x, y, 1, 1);
     Draw(
         b,
         [&](QPainter &p) {
             p.setFont(f);
             p.setPen(ToQColor(Font.Color));
-            p.drawText(x, y + fm.ascent(), s);
+            p.drawText(x, y + ascent, s);
         },
         false, false);
 }
 
 int TChartCanvas::TextWidth(const std::string &text) const
 {
-    return QFontMetrics(DrawFont(), MeasureDevice()).horizontalAdvance(ToQString(text));
+    return Measure().metrics.horizontalAdvance(ToQString(text));
 }
 
 int TChartCanvas::TextHeight(const std::string &) const
 {
-    return QFontMetrics(DrawFont(), MeasureDevice()).height();
+    return Measure().metrics.height();
 }
 
 void TChartCanvas::ClipRectangle(const TRect &r)

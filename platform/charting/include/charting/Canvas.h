@@ -6,6 +6,7 @@
 #include "charting/Types.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QRect>
 
 #include <functional>
@@ -63,8 +64,16 @@ class TChartCanvas
     QPainter *Painter() const { return painter_; }
 
   private:
+    // The canvas font as drawn on the device, and its metrics.
+    struct Metrics {
+        QFont font;
+        QPaintDevice *device;
+        int dpiX, dpiY;
+        QFontMetrics metrics;
+    };
     QPaintDevice *MeasureDevice() const;
     QFont DrawFont() const;
+    const Metrics &Measure() const;
     void Draw(const QRect &bounds, const std::function<void(QPainter &)> &op, bool usePen,
               bool useBrush, const QLine *line = nullptr);
     void Apply(QPainter &p, bool usePen, bool useBrush) const;
@@ -73,6 +82,7 @@ class TChartCanvas
     QPainter *painter_ = nullptr;
     TPoint penPos_;
     std::optional<TRect> clip_;
+    mutable std::optional<Metrics> metrics_;
 };
 
 // Keeps the canvas pen, brush and font for the lifetime of the guard, so the chart's own
