@@ -50,12 +50,15 @@ void DrawLevel(TMyFIBTIME &t, const tools::ToolView &view, std::int32_t level, b
         level == 0 ? DateToStr(t.AnchorDate) : IntToStr(level) + (level > 10 ? " Bars" : "");
     const int h = c.TextHeight(label);
     const int top = fromBelow ? (level == 0 ? yb + h : yb) : (level == 0 ? yb - 2 * h : yb - h);
-    c.TextOut(x - c.TextWidth(label) / 2, top, label);
+    if (tools::LabelMayShow(view, x, top, label))
+        c.TextOut(x - c.TextWidth(label) / 2, top, label);
     TDateTime day = 0;
     // A level bar beyond the series has no date to show.
+    const int dateTop = fromBelow ? yb + h : yb - 2 * h;
     if (level > 13 && tools::BarDay(view, lb, day)) {
         const std::string date = DateToStr(day);
-        c.TextOut(x - c.TextWidth(date) / 2, fromBelow ? yb + h : yb - 2 * h, date);
+        if (tools::LabelMayShow(view, x, dateTop, date))
+            c.TextOut(x - c.TextWidth(date) / 2, dateTop, date);
     }
     if (level <= 0)
         return;

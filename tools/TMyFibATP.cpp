@@ -157,7 +157,8 @@ void DrawProjectedLevel(const Tool &t, const tools::ToolView &view, double level
     if (!label.empty()) {
         const int h = c.TextHeight(label);
         const int top = above ? (level == 0 ? yb - 2 * h : yb - h) : (level == 0 ? yb + h : yb);
-        c.TextOut(x - c.TextWidth(label) / 2, top, label);
+        if (tools::LabelMayShow(view, x, top, label))
+            c.TextOut(x - c.TextWidth(label) / 2, top, label);
     }
     if (level <= 0)
         return;

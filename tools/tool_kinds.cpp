@@ -107,6 +107,9 @@ template <class T, ToolList<T> ToolState::*List> void AddDrawing(ToolKind &k, bo
     k.draw = [](TMDIChild &c) {
         const ToolView view(c);
         view.Canvas().Pen.Mode = charting::pmCopy;
+        // Only the canvas draws while the list draws: it need not set its whole state again
+        // for every level of every tool.
+        const charting::TCanvasBatch batch(view.Canvas());
         for (auto &tool : (c.*List).Items)
             if (tool)
                 tool->Draw(view);

@@ -216,6 +216,15 @@ void DrawRow(const ToolView &view, int x, int y, double ratio, double price, boo
     }
 }
 
+bool LabelMayShow(const ToolView &view, int x, int top, const std::string &label)
+{
+    const TChartCanvas &c = view.Canvas();
+    const charting::TRect &r = view.Plot();
+    const long long h = c.TextHeight(label);
+    const long long half = c.TextWidthBound(label) / 2 + h;
+    return x + half >= r.Left && x - half < r.Right && top + 2 * h > r.Top && top - h < r.Bottom;
+}
+
 bool SegmentShows(const ToolView &view, int x0, int y0, int x1, int y1)
 {
     const charting::TRect &r = view.Plot();

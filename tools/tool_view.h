@@ -70,6 +70,9 @@ std::string LevelLabel(double ratio, double price);
 // Draws a row: a line from x to one pixel before the right edge at y, and its label (ratio and
 // price) ending at the right edge, standing on the line. Rows that cannot show are skipped.
 void DrawRow(const ToolView &view, int x, int y, double ratio, double price, bool withLabel = true);
+// True when a label centred on x, its top at `top`, can reach into the plot area: judged by a
+// bound on its width, so that labels far off the page are not laid out to be measured.
+bool LabelMayShow(const ToolView &view, int x, int top, const std::string &label);
 // True when the segment can reach into the plot area.
 bool SegmentShows(const ToolView &view, int x0, int y0, int x1, int y1);
 

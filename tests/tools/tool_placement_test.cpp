@@ -349,3 +349,92 @@ TEST_F(PlacedTools, ToolsComeBackFromTheChartIniEqual)
     EXPECT_GT(
         Run(img, shown, XOf(chart->DateTimeToBar(chart->FibPrices[0]->X1)) + 2, Right() - 130), 20);
 }
+
+TEST_F(PlacedTools, ToolsWithTheirPointsOffThePageDrawTheLevelsThatCrossIt)
+{
+    // The last page shows bars 120 on (the last ones blank), prices falling from 140 to 100;
+    // the tools' points lie on bars 40 to 110, left of the page, their levels within its
+    // prices.
+    const double first = FirstBar();
+    ASSERT_GT(first, 95);
+    TMDIChild &c = *chart;
+    auto at = [&](double bar, double &price) {
+        price = c.Bars->CloseValues[static_cast<size_t>(bar)];
+        return c.BarToDateTime(bar);
+    };
+    auto only = [](auto &tool, std::vector<float> levels) {
+        tool.Use.fill(false);
+        for (size_t k = 0; k < levels.size(); ++k) {
+            tool.Use[k] = true;
+            tool.Levels[k] =
+                static_cast<typename std::decay_t<decltype(tool.Levels)>::value_type>(levels[k]);
+        }
+    };
+    auto r = MakeKind<TMyFIBPRICE>(&c);
+    r->X1 = at(40, r->Y1);
+    r->X2 = at(70, r->Y2);
+    r->Point = 2;
+    only(*r, {61.8f});
+    TMyFIBPRICE &retracement = *r;
+    c.FibPrices.Add(std::move(r));
+    auto p = MakeKind<TMyFibAPP>(&c);
+    p->X1 = at(60, p->Y1);
+    p->X2 = at(50, p->Y2);
+    p->X3 = at(44, p->Y3);
+    p->Point = 3;
+    only(*p, {50});
+    TMyFibAPP &projection = *p;
+    c.FibAPPs.Add(std::move(p));
+    // A time tool anchored ten bars left of the page: its 13 and 21 bar levels fall on it, the
+    // label of its 10 bar level on the page's left edge.
+    auto t = MakeKind<TMyFIBTIME>(&c, kToolColourRef, FIBtime.use, FIBtime.level);
+    double unused = 0;
+    // (A daily date stands at the end of the bar before its own.)
+    t->X1 = t->X2 = at(first - 9, unused);
+    t->Y1 = 108;
+    t->Y2 = 110;
+    only(*t, {10, 13, 21});
+    TMyFIBTIME &time = *t;
+    c.FibTimes.Add(std::move(t));
+
+    const QImage img = Grab();
+    const int right = Right(), left = XOf(first) + 1;
+    ASSERT_LT(XOfDate(retracement.X2), 0);
+    ASSERT_LT(XOfDate(projection.X3), 0);
+    const double p618 = retracement.Y2 - (retracement.Y2 - retracement.Y1) * 0.618;
+    const double p50 = projection.Y3 - std::fabs(projection.Y2 - projection.Y1) * 0.5;
+    for (double price : {retracement.Y1, retracement.Y2, p618, projection.Y3, p50}) {
+        SCOPED_TRACE(price);
+        const int y = YOf(price);
+        ASSERT_GT(y, chart->Chart1->ChartRect().Top + 12);
+        ASSERT_LT(y, chart->Chart1->ChartRect().Bottom - 2);
+        EXPECT_GT(Run(img, y, left, right - 130), (right - 130 - left) / 3);
+    }
+    // Every level row of both has its label at the right edge, over the row.
+    for (double price : {retracement.Y1, retracement.Y2, p618, p50}) {
+        SCOPED_TRACE(price);
+        int ink = 0;
+        for (int y = YOf(price) - 10; y < YOf(price); ++y)
+            for (int x = right - 40; x < right; ++x)
+                ink += img.pixelColor(x, y).green() > 60 && img.pixelColor(x, y).red() < 60;
+        EXPECT_GT(ink, 5);
+    }
+    // The time tool's levels: their labels ("13 Bars") centred on their bars over the base line
+    // (its two pixel rows left out), the label of the 10 bar level cut by the page's edge.
+    const int yb = YOf(time.Y2);
+    for (double level : {13.0, 21.0}) {
+        SCOPED_TRACE(level);
+        const int x = XOf(first - 10 + level);
+        int ink = 0;
+        for (int y = yb - 13; y < yb - 2; ++y)
+            for (int dx = -20; dx <= 20; ++dx)
+                ink +=
+                    img.pixelColor(x + dx, y).green() > 60 && img.pixelColor(x + dx, y).red() < 60;
+        EXPECT_GT(ink, 10);
+    }
+    int edge = 0;
+    for (int y = yb - 13; y < yb - 2; ++y)
+        for (int x = left; x < left + 8; ++x)
+            edge += img.pixelColor(x, y).green() > 60 && img.pixelColor(x, y).red() < 60;
+    EXPECT_GT(edge, 3);
+}

@@ -9,7 +9,11 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace charting
 {
@@ -81,6 +85,7 @@ void TChartCanvas::BeginPaint(QPainter *painter)
 
 void TChartCanvas::EndPaint()
 {
+    EndBatch();
     painter_ = nullptr;
     clip_.reset();
 }
@@ -183,6 +188,10 @@ void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &
             painter_->worldTransform().isIdentity() && DirectTarget(static_cast<QImage *>(dev)))
             target = static_cast<QImage *>(dev);
         if (!target) {
+            if (batch_) {
+                DrawInBatch(op, usePen, useBrush);
+                return;
+            }
             painter_->save();
             if (clip_)
                 painter_->setClipRect(
@@ -263,6 +272,67 @@ void TChartCanvas::Draw(const QRect &bounds, const std::function<void(QPainter &
         chart_->PictureChanged((area & limit).adjusted(-grow, -grow, grow, grow));
 }
 
+void TChartCanvas::BeginBatch()
+{
+    batch_ = painter_ != nullptr;
+    batchSaved_ = false;
+    batchClip_.reset();
+    batchState_.reset();
+}
+
+void TChartCanvas::EndBatch()
+{
+    if (batchSaved_ && painter_)
+        painter_->restore();
+    batch_ = batchSaved_ = false;
+    batchClip_.reset();
+    batchState_.reset();
+}
+
+namespace
+{
+bool SamePen(const TChartPen &a, const TChartPen &b)
+{
+    return a.Color == b.Color && a.Width == b.Width && a.Style == b.Style && a.Mode == b.Mode &&
+           a.Visible == b.Visible;
+}
+} // namespace
+
+void TChartCanvas::DrawInBatch(const std::function<void(QPainter &)> &op, bool usePen,
+                               bool useBrush)
+{
+    // The painter ends up as the save, clip and Apply of a single drawing leave it; only what
+    // differs from the drawing before is set again.
+    QPainter &p = *painter_;
+    if (!batchSaved_) {
+        p.save();
+        batchSaved_ = true;
+    }
+    const std::optional<TRect> clip = clip_;
+    const bool sameClip =
+        batchClip_ && batchClip_->has_value() == clip.has_value() &&
+        (!clip || (clip->Left == (*batchClip_)->Left && clip->Top == (*batchClip_)->Top &&
+                   clip->Right == (*batchClip_)->Right && clip->Bottom == (*batchClip_)->Bottom));
+    if (!sameClip) {
+        if (clip)
+            p.setClipRect(QRect(clip->Left, clip->Top, clip->Width(), clip->Height()));
+        else
+            p.setClipping(false);
+        batchClip_ = clip;
+    }
+    const BatchState state{usePen, useBrush, Pen, Brush};
+    if (!batchState_ || batchState_->usePen != usePen || batchState_->useBrush != useBrush ||
+        !SamePen(batchState_->pen, Pen) || batchState_->brush.Color != Brush.Color ||
+        batchState_->brush.Style != Brush.Style) {
+        Apply(p, usePen, useBrush);
+        batchState_ = state;
+    }
+    op(p);
+    // A text sets the pen and font of its own.
+    if (!usePen && !useBrush)
+        batchState_.reset();
+}
+
 void TChartCanvas::MoveTo(int x, int y)
 {
     penPos_ = {x, y};
@@ -307,6 +377,94 @@ bool TrimToArea(int &x0, int &y0, int &x1, int &y1, const QRect &area, int penWi
 }
 } // namespace
 
+namespace
+{
+// The pixels one period of a wide dashed pen lays down on a horizontal line, as runs relative
+// to the period's start: the platform's own drawing of a line one period long.
+struct DashTile {
+    int period = 0;
+    std::vector<QRect> runs;
+};
+
+const DashTile &TileOf(const QPen &pen)
+{
+    static std::map<std::tuple<int, int, int, int>, DashTile> tiles;
+    const int w = pen.width();
+    DashTile &t = tiles[{w, static_cast<int>(pen.style()), static_cast<int>(pen.capStyle()),
+                         static_cast<int>(pen.joinStyle())}];
+    if (t.period > 0)
+        return t;
+    double units = 0;
+    for (double d : pen.dashPattern())
+        units += d;
+    t.period = static_cast<int>(std::lround(units * w));
+    const int pad = 2 * w + 4;
+    QImage img(t.period + 2 * pad, 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
+    img.fill(0);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen white = pen;
+        white.setColor(Qt::white);
+        p.setPen(white);
+        p.drawLine(pad, pad, pad + t.period, pad);
+    }
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width();) {
+            if (qAlpha(row[x]) < 128) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < img.width() && qAlpha(row[end]) >= 128)
+                ++end;
+            t.runs.emplace_back(x - pad, y - pad, end - x, 1);
+            x = end;
+        }
+    }
+    return t;
+}
+
+// A wide dashed horizontal line drawn rightward in copy mode, where nothing transforms the
+// painter: the same dash again and again, so the whole periods are filled as the pixels of one
+// and only the last period or two, with the line's end, are drawn by the platform. Pixels
+// that do not take the pen's full colour would not add up that way, hence copy mode and no
+// antialiasing only. False when the line is not such a line.
+bool DrawDashRun(QPainter &p, int x0, int y, int x1)
+{
+    const QPen pen = p.pen();
+    if (pen.width() < 2 || pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen ||
+        pen.style() == Qt::CustomDashLine || pen.dashOffset() != 0 || pen.color().alpha() != 255 ||
+        p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        p.testRenderHint(QPainter::Antialiasing) || !p.combinedTransform().isIdentity())
+        return false;
+    const DashTile &tile = TileOf(pen);
+    const int P = tile.period;
+    if (P <= 0 || x1 - x0 < 4 * P)
+        return false;
+    const int tail = x1 - (x1 - x0) % P - P;
+    const QRect area = p.hasClipping() ? p.clipBoundingRect().toAlignedRect()
+                                       : QRect(0, 0, p.device()->width(), p.device()->height());
+    // Periods wholly left of what can show are passed over; the start keeps its phase.
+    int from = x0;
+    if (area.left() - 2 * P > from)
+        from += (area.left() - 2 * P - from) / P * P;
+    std::vector<QRect> rects;
+    rects.reserve(static_cast<size_t>(std::max(0, (tail - from) / P + 1)) * tile.runs.size());
+    for (int s = from; s < tail && s <= area.right() + P; s += P)
+        for (const QRect &r : tile.runs)
+            rects.push_back(r.translated(s, y));
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(pen.color());
+    p.drawRects(rects.data(), static_cast<int>(rects.size()));
+    p.restore();
+    p.drawLine(tail, y, x1, y);
+    return true;
+}
+} // namespace
+
 void TChartCanvas::Line(int x0, int y0, int x1, int y1)
 {
     penPos_ = {x1, y1};
@@ -318,7 +476,12 @@ void TChartCanvas::Line(int x0, int y0, int x1, int y1)
                     QPoint(std::max(x0, x1), std::max(y0, y1)));
     const QLine line(x0, y0, x1, y1);
     Draw(
-        b, [&](QPainter &p) { p.drawLine(x0, y0, x1, y1); }, true, false, &line);
+        b,
+        [&](QPainter &p) {
+            if (y0 != y1 || x0 >= x1 || !DrawDashRun(p, x0, y0, x1))
+                p.drawLine(x0, y0, x1, y1);
+        },
+        true, false, &line);
 }
 
 void TChartCanvas::Rectangle(int left, int top, int right, int bottom)
@@ -428,6 +591,14 @@ void TChartCanvas::TextOut(int x, int y, const std::string &text)
     const QString s = ToQString(text);
     // Only drawing onto the picture or in an exclusive mode goes by the text's box.
     const bool boxed = !painter_ || Pen.Mode != pmCopy;
+    if (!boxed && clip_ && !s.contains(u'\t')) {
+        // A text that cannot reach the clip is not laid out: a label far off the page. Glyphs
+        // reach no more than a line height beyond the text's box.
+        const int h = m.metrics.height();
+        if (y - h >= clip_->Bottom || y + 2LL * h <= clip_->Top || x - h >= clip_->Right ||
+            static_cast<long long>(x) + TextWidthBound(text) + h <= clip_->Left)
+            return;
+    }
     const QRect b = boxed ? QRect(x, y, m.metrics.horizontalAdvance(s) + 2, m.metrics.height() + 1)
                           : QRect(x, y, 1, 1);
     Draw(
@@ -443,6 +614,14 @@ void TChartCanvas::TextOut(int x, int y, const std::string &text)
 int TChartCanvas::TextWidth(const std::string &text) const
 {
     return Measure().metrics.horizontalAdvance(ToQString(text));
+}
+
+int TChartCanvas::TextWidthBound(const std::string &text) const
+{
+    const Metrics &m = Measure();
+    const long long bound = static_cast<long long>(text.size()) * 2 *
+                            std::max(m.metrics.maxWidth(), m.metrics.height());
+    return static_cast<int>(std::min<long long>(bound, INT_MAX / 2));
 }
 
 int TChartCanvas::TextHeight(const std::string &) const

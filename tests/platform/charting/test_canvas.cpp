@@ -68,6 +68,10 @@ TEST_F(CanvasTest, LongLinesCutToTheClipDrawWhatTheWholeLineDraws)
             lines.push_back({140, 250, 140, -7777, width, style});
             lines.push_back({-9000, 200, -60, 200, width, style});
             lines.push_back({160, 263, 160, 9000, width, style});
+            // Level lines ending at every phase of the dashes, one of them on the page.
+            for (int end = 300; end < 313; ++end)
+                lines.push_back({end % 2 ? -4000 - end : 40 + end % 7, 60 + end % 13, end,
+                                 60 + end % 13, width, style});
         }
     AddBars(30);
     const QImage bare = PaintWith([](TChartCanvas &) {});
@@ -109,6 +113,89 @@ TEST_F(CanvasTest, LongLinesCutToTheClipDrawWhatTheWholeLineDraws)
         // The pen stands at the end asked for, not at the end drawn.
         EXPECT_EQ(end.X, l.x1);
         EXPECT_EQ(end.Y, l.y1);
+    }
+}
+
+TEST_F(CanvasTest, ABatchDrawsWhatTheSameDrawingsDrawOneByOne)
+{
+    AddBars(30);
+    // Lines, texts, boxes and fills in changing pens, brushes, modes and clips, as the
+    // drawing tools draw their levels.
+    auto drawings = [](TChartCanvas &c) {
+        for (int k = 0; k < 12; ++k) {
+            if (k % 4 == 0)
+                c.ClipRectangle(TRect{20 + k, 15, 330 - k, 250});
+            else if (k % 4 == 3)
+                c.UnClipRectangle();
+            c.Pen.Color = k % 3 ? clRed : clAqua;
+            c.Pen.Width = 1 + k % 3;
+            c.Pen.Style = k % 2 ? psDot : psSolid;
+            c.Pen.Mode = k == 7 ? pmXor : pmCopy;
+            c.MoveTo(-3000, 20 + 20 * k);
+            c.LineTo(360, 20 + 20 * k);
+            c.LineTo(10, 290 - 10 * k);
+            c.Font.Color = k % 2 ? clYellow : clLime;
+            c.Font.Size = 8 + k % 2;
+            c.TextOut(200 - 10 * k, 10 + 20 * k, ".618  1234.5678  ");
+            c.Brush.Color = clBlue;
+            c.Brush.Style = k % 2 ? bsSolid : bsClear;
+            c.Rectangle(40 + 10 * k, 200, 70 + 10 * k, 230);
+            c.FillRect(TRect{300, 20 * k, 310, 20 * k + 5});
+        }
+        c.UnClipRectangle();
+        c.Pen = TChartPen{};
+        c.Brush = TChartBrush{};
+        c.Font.Size = 8;
+    };
+    const QImage oneByOne = PaintWith(drawings);
+    QImage batched = PaintWith([&](TChartCanvas &c) {
+        const TCanvasBatch batch(c);
+        drawings(c);
+    });
+    EXPECT_EQ(CountDifferent(oneByOne, batched), 0);
+    // After the batch the painter is as it was: what the paint draws next is not clipped.
+    QImage after = PaintWith([&](TChartCanvas &c) {
+        {
+            const TCanvasBatch batch(c);
+            c.ClipRectangle(TRect{0, 0, 10, 10});
+            c.Pen.Width = 3;
+            c.MoveTo(0, 5);
+            c.LineTo(9, 5);
+            c.UnClipRectangle();
+            c.Pen.Width = 1;
+        }
+        c.Painter()->setPen(QColor(0, 0, 255));
+        c.Painter()->drawLine(0, 150, 399, 150);
+    });
+    EXPECT_EQ(after.pixel(350, 150), qRgb(0, 0, 255));
+}
+
+TEST_F(CanvasTest, TextsReachingIntoTheClipAreDrawnAndOnlyThose)
+{
+    AddBars(30);
+    const TRect clip{100, 80, 300, 200};
+    const QRect inside(clip.Left, clip.Top, clip.Width(), clip.Height());
+    // Texts across every edge of the clip, just outside it and far off.
+    const std::vector<TPoint> at{{60, 120},  {90, 120},    {295, 120},  {150, 70},
+                                 {150, 195}, {150, 200},   {150, 60},   {40, 120},
+                                 {300, 120}, {-9000, 120}, {150, 9000}, {20, 75}};
+    for (const TPoint &p : at) {
+        SCOPED_TRACE(::testing::Message() << p.X << "," << p.Y);
+        auto text = [&](const TRect &r) {
+            return PaintWith([&](TChartCanvas &c) {
+                c.ClipRectangle(r);
+                c.Font.Color = clYellow;
+                c.Font.Size = 14;
+                c.TextOut(p.X, p.Y, "Wg 1234.5678  ");
+                c.UnClipRectangle();
+                c.Font.Size = 8;
+            });
+        };
+        const QImage clipped = text(clip);
+        const QImage whole = text(TRect{0, 0, 400, 300});
+        const QImage bare = PaintWith([](TChartCanvas &) {});
+        EXPECT_EQ(CountDifferent(clipped, whole, inside), 0);
+        EXPECT_EQ(CountDifferent(clipped, bare) - CountDifferent(clipped, bare, inside), 0);
     }
 }
 

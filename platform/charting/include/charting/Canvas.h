@@ -49,6 +49,9 @@ class TChartCanvas
     void TextOut(int x, int y, const std::string &text);
     int TextWidth(const std::string &text) const;
     int TextHeight(const std::string &text) const;
+    // More than the text's width could be, found without laying the text out: twice the
+    // widest glyph or the line height for every byte (a tab excepted).
+    int TextWidthBound(const std::string &text) const;
 
     // Drawing is limited to the rectangle until UnClipRectangle.
     void ClipRectangle(const TRect &r);
@@ -57,6 +60,13 @@ class TChartCanvas
 
     // True while a paint of the chart is running.
     bool Painting() const { return painter_ != nullptr; }
+
+    // Inside a paint, between BeginBatch and EndBatch, the canvas keeps the painter's clip, pen
+    // and brush from one drawing to the next and sets again only what changed: for drawing
+    // hundreds of small things in a row. Nothing but the canvas may draw on the paint's
+    // painter meanwhile. Outside a paint they do nothing.
+    void BeginBatch();
+    void EndBatch();
 
     // Used by the chart: routes drawing to the painter of the running paint.
     void BeginPaint(QPainter *painter);
@@ -77,12 +87,34 @@ class TChartCanvas
     void Draw(const QRect &bounds, const std::function<void(QPainter &)> &op, bool usePen,
               bool useBrush, const QLine *line = nullptr);
     void Apply(QPainter &p, bool usePen, bool useBrush) const;
+    void DrawInBatch(const std::function<void(QPainter &)> &op, bool usePen, bool useBrush);
+    struct BatchState {
+        bool usePen, useBrush;
+        TChartPen pen;
+        TChartBrush brush;
+    };
 
     TChart *chart_;
     QPainter *painter_ = nullptr;
     TPoint penPos_;
     std::optional<TRect> clip_;
     mutable std::optional<Metrics> metrics_;
+    bool batch_ = false, batchSaved_ = false;
+    std::optional<std::optional<TRect>> batchClip_; // the clip set on the painter, once set
+    std::optional<BatchState> batchState_;          // what Apply last set on it
+};
+
+// A batch of drawings on the canvas for the lifetime of the guard.
+class TCanvasBatch
+{
+  public:
+    explicit TCanvasBatch(TChartCanvas &c) : c_(c) { c_.BeginBatch(); }
+    ~TCanvasBatch() { c_.EndBatch(); }
+    TCanvasBatch(const TCanvasBatch &) = delete;
+    TCanvasBatch &operator=(const TCanvasBatch &) = delete;
+
+  private:
+    TChartCanvas &c_;
 };
 
 // Keeps the canvas pen, brush and font for the lifetime of the guard, so the chart's own
