@@ -1,7 +1,9 @@
 // One paint of a chart page of 10,000 daily bars, without drawing tools and with 1,000 tools of
 // each price kind (retracements, extensions, alternate price projections) spread over the
-// chart's history as a trader's chart collects them. The page with tools should cost at most
-// twice the page without.
+// chart's history as a trader's chart collects them; with 1,000 of each other kind drawn by
+// the tools' levels (the three time families, the time projection and extension, Elliott
+// waves); and with 1,000 trend lines. The page with tools should cost at most twice the page
+// without.
 #include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
@@ -9,6 +11,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "shell/tool_settings.h"
 #include "tests/support/program_test.h"
 #include "tools/all_tools.h"
 #include "ui/messagebox.h"
@@ -75,11 +78,74 @@ struct Fixture : bench_chart::Fixture {
             c.FibAPPs.Add(std::move(p));
         }
     }
+    // The other kinds on the same swings; a time tool's anchor and base at its first point.
+    void AddOtherTools(int each)
+    {
+        TMDIChild &c = *chart;
+        std::mt19937 rng(13);
+        const int bars = static_cast<int>(bench_chart::gBars.size());
+        std::uniform_int_distribution<int> at(1, bars - 60), gap(3, 50);
+        auto point = [&](int i, double &y) {
+            y = c.Bars->CloseValues[i];
+            return c.BarToDateTime(i);
+        };
+        for (int n = 0; n < each; ++n) {
+            const int a = at(rng), b = a + gap(rng), d = b + gap(rng) / 5, e = d + gap(rng) / 5;
+            const TimeLevelTable *tables[] = {&FIBtime, &FIBtime2, &FIBtime3};
+            ToolList<TMyFIBTIME> *lists[] = {&c.FibTimes, &c.FibTimes2, &c.FibTimes3};
+            for (size_t k = 0; k < 3; ++k) {
+                auto t = MakeKind<TMyFIBTIME>(&c, 0x00FFFF, tables[k]->use, tables[k]->level);
+                t->X1 = t->X2 = point(a, t->Y1);
+                point(b, t->Y2);
+                lists[k]->Add(std::move(t));
+            }
+            auto p = MakeKind<TMyFibATP>(&c);
+            p->X1 = point(a, p->Y1);
+            p->X2 = point(b, p->Y2);
+            p->X3 = point(d, p->Y3);
+            p->X4 = point(e, p->Y4);
+            p->Point = 3;
+            c.FibATPs.Add(std::move(p));
+            auto x = MakeKind<TMyFibEXT>(&c);
+            x->X1 = point(a, x->Y1);
+            x->X2 = point(b, x->Y2);
+            x->Point = 3;
+            c.FibEXTs.Add(std::move(x));
+            auto w = MakeKind<TMyELLIOTTWAVE>(&c);
+            for (size_t k = 0; k < 6; ++k)
+                w->X[k] = point(a + static_cast<int>(k) * (b - a) / 5, w->Y[k]);
+            w->PointCount = 6;
+            c.ElliottWaves.Add(std::move(w));
+        }
+    }
+    // Trend lines on the same swings, dated at their ends.
+    void AddTrendLines(int each)
+    {
+        TMDIChild &c = *chart;
+        std::mt19937 rng(17);
+        const int bars = static_cast<int>(bench_chart::gBars.size());
+        std::uniform_int_distribution<int> at(1, bars - 60), gap(3, 50);
+        for (int n = 0; n < each; ++n) {
+            const int a = at(rng), b = a + gap(rng);
+            c.ChartTool1->AddLine(a, c.Bars->CloseValues[a], b, c.Bars->CloseValues[b]);
+            c.LineStartDates.push_back(c.BarToDateTime(a));
+            c.LineEndDates.push_back(c.BarToDateTime(b));
+        }
+    }
     void RemoveTools()
     {
         chart->FibPrices.Clear();
         chart->FibPriceExts.Clear();
         chart->FibAPPs.Clear();
+        chart->FibTimes.Clear();
+        chart->FibTimes2.Clear();
+        chart->FibTimes3.Clear();
+        chart->FibATPs.Clear();
+        chart->FibEXTs.Clear();
+        chart->ElliottWaves.Clear();
+        chart->ChartTool1->ClearLines();
+        chart->LineStartDates.clear();
+        chart->LineEndDates.clear();
     }
 };
 
@@ -106,6 +172,34 @@ void BM_PaintPage(benchmark::State &state)
 }
 
 BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintPageOtherKinds(benchmark::State &state)
+{
+    Fixture &f = Get();
+    f.RemoveTools();
+    if (state.range(0))
+        f.AddOtherTools(static_cast<int>(state.range(0)));
+    f.Paint();
+    for (auto _ : state)
+        f.Paint();
+    state.counters["tools"] = static_cast<double>(6 * state.range(0));
+}
+
+BENCHMARK(BM_PaintPageOtherKinds)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintPageTrendLines(benchmark::State &state)
+{
+    Fixture &f = Get();
+    f.RemoveTools();
+    if (state.range(0))
+        f.AddTrendLines(static_cast<int>(state.range(0)));
+    f.Paint();
+    for (auto _ : state)
+        f.Paint();
+    state.counters["tools"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK(BM_PaintPageTrendLines)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv)
