@@ -136,7 +136,14 @@ ToolView::ToolView(TMDIChild &chart) : chart_(chart), canvas_(*chart.Chart1->Can
 
 double ToolView::Bar(TDateTime date) const
 {
-    return chart_.ToolBarDates.Position(chart_, date);
+    for (size_t k = 0; k < knownCount_; ++k)
+        if (known_[k].date == date)
+            return known_[k].bar;
+    const double bar = chart_.ToolBarDates.Position(chart_, date);
+    known_[knownNext_] = Known{date, bar};
+    knownNext_ = (knownNext_ + 1) % known_.size();
+    knownCount_ = std::min(knownCount_ + 1, known_.size());
+    return bar;
 }
 
 bool ToolView::Dated(TDateTime date) const

@@ -5,6 +5,8 @@
 #include "charting/Charting.h"
 #include "core/datetime.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 class TMDIChild;
@@ -61,6 +63,14 @@ class ToolView
     int right_ = 0;
     charting::TRect plot_;
     mutable int labelHeight_ = -1;
+    // The last dates looked up: a tool asks for the bars of its own points once per level.
+    struct Known {
+        TDateTime date;
+        double bar;
+    };
+    mutable std::array<Known, 4> known_{};
+    mutable size_t knownNext_ = 0;
+    mutable size_t knownCount_ = 0;
 };
 
 // A level's label: the ratio with three decimals and the price with four, each followed by

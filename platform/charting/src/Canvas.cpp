@@ -79,6 +79,7 @@ QPainter::CompositionMode QtMode(TPenMode m)
 
 void TChartCanvas::BeginPaint(QPainter *painter)
 {
+    metrics_.reset();
     painter_ = painter;
     clip_.reset();
 }
@@ -86,6 +87,7 @@ void TChartCanvas::BeginPaint(QPainter *painter)
 void TChartCanvas::EndPaint()
 {
     EndBatch();
+    metrics_.reset();
     painter_ = nullptr;
     clip_.reset();
 }
@@ -570,14 +572,17 @@ const TChartCanvas::Metrics &TChartCanvas::Measure() const
 {
     // Labels are measured and drawn by the hundred in one font: the metrics are kept until the
     // font or the device (or its resolution: a device may take the place of a freed one)
-    // changes.
-    const QFont f = DrawFont();
+    // changes, and from one paint to the next, for a paint scales the fonts of its own.
     QPaintDevice *device = MeasureDevice();
     const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    const TChartFont &k = Font;
     if (!metrics_ || metrics_->device != device || metrics_->dpiX != dpiX ||
-        metrics_->dpiY != dpiY || !(metrics_->font == f) ||
-        metrics_->font.resolveMask() != f.resolveMask())
-        metrics_.emplace(Metrics{f, device, dpiX, dpiY, QFontMetrics(f, device)});
+        metrics_->dpiY != dpiY || metrics_->key.Name != k.Name || metrics_->key.Size != k.Size ||
+        metrics_->key.Bold != k.Bold || metrics_->key.Italic != k.Italic ||
+        metrics_->key.Underline != k.Underline) {
+        const QFont f = DrawFont();
+        metrics_.emplace(Metrics{k, f, device, dpiX, dpiY, QFontMetrics(f, device)});
+    }
     return *metrics_;
 }
 

@@ -76,6 +76,7 @@ class TChartCanvas
   private:
     // The canvas font as drawn on the device, and its metrics.
     struct Metrics {
+        TChartFont key; // the canvas font measured (its colour aside)
         QFont font;
         QPaintDevice *device;
         int dpiX, dpiY;
