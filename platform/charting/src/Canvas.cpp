@@ -353,7 +353,8 @@ namespace
 // its whole length. The start is the origin of the dash pattern: it moves by whole pattern
 // lengths only (36 pen widths holds the length of every dash style), and only on a line drawn
 // rightward or downward, for the platform places the dashes of a line drawn the other way from
-// where it is cut. An end moves to a margin outside. False when the line lies wholly outside.
+// where it is cut. An end moves to a margin outside. False when the line lies wholly outside
+// (beyond the margin).
 bool TrimToArea(int &x0, int &y0, int &x1, int &y1, const QRect &area, int penWidth)
 {
     const long long w = std::max(1, penWidth);
@@ -371,10 +372,13 @@ bool TrimToArea(int &x0, int &y0, int &x1, int &y1, const QRect &area, int penWi
         }
         return true;
     };
+    auto across = [&](int at, long long lo, long long hi) {
+        return at >= lo - margin && at <= hi + margin;
+    };
     if (y0 == y1)
-        return trim(x0, x1, area.left(), area.right());
+        return across(y0, area.top(), area.bottom()) && trim(x0, x1, area.left(), area.right());
     if (x0 == x1)
-        return trim(y0, y1, area.top(), area.bottom());
+        return across(x0, area.left(), area.right()) && trim(y0, y1, area.top(), area.bottom());
     return true;
 }
 } // namespace
@@ -581,7 +585,9 @@ const TChartCanvas::Metrics &TChartCanvas::Measure() const
         metrics_->key.Bold != k.Bold || metrics_->key.Italic != k.Italic ||
         metrics_->key.Underline != k.Underline) {
         const QFont f = DrawFont();
-        metrics_.emplace(Metrics{k, f, device, dpiX, dpiY, QFontMetrics(f, device)});
+        const QFontMetrics fm(f, device);
+        metrics_.emplace(
+            Metrics{k, f, device, dpiX, dpiY, fm, fm.height(), fm.ascent(), fm.maxWidth()});
     }
     return *metrics_;
 }
@@ -592,20 +598,20 @@ void TChartCanvas::TextOut(int x, int y, const std::string &text)
         return;
     const Metrics &m = Measure();
     const QFont f = m.font;
-    const int ascent = m.metrics.ascent();
+    const int ascent = m.ascent;
     const QString s = ToQString(text);
     // Only drawing onto the picture or in an exclusive mode goes by the text's box.
     const bool boxed = !painter_ || Pen.Mode != pmCopy;
     if (!boxed && clip_ && !s.contains(u'\t')) {
         // A text that cannot reach the clip is not laid out: a label far off the page. Glyphs
         // reach no more than a line height beyond the text's box.
-        const int h = m.metrics.height();
+        const int h = m.height;
         if (y - h >= clip_->Bottom || y + 2LL * h <= clip_->Top || x - h >= clip_->Right ||
             static_cast<long long>(x) + TextWidthBound(text) + h <= clip_->Left)
             return;
     }
-    const QRect b = boxed ? QRect(x, y, m.metrics.horizontalAdvance(s) + 2, m.metrics.height() + 1)
-                          : QRect(x, y, 1, 1);
+    const QRect b =
+        boxed ? QRect(x, y, m.metrics.horizontalAdvance(s) + 2, m.height + 1) : QRect(x, y, 1, 1);
     Draw(
         b,
         [&](QPainter &p) {
@@ -624,14 +630,14 @@ int TChartCanvas::TextWidth(const std::string &text) const
 int TChartCanvas::TextWidthBound(const std::string &text) const
 {
     const Metrics &m = Measure();
-    const long long bound = static_cast<long long>(text.size()) * 2 *
-                            std::max(m.metrics.maxWidth(), m.metrics.height());
+    const long long bound =
+        static_cast<long long>(text.size()) * 2 * std::max(m.maxWidth, m.height);
     return static_cast<int>(std::min<long long>(bound, INT_MAX / 2));
 }
 
 int TChartCanvas::TextHeight(const std::string &) const
 {
-    return Measure().metrics.height();
+    return Measure().height;
 }
 
 void TChartCanvas::ClipRectangle(const TRect &r)

@@ -68,6 +68,11 @@ TEST_F(CanvasTest, LongLinesCutToTheClipDrawWhatTheWholeLineDraws)
             lines.push_back({140, 250, 140, -7777, width, style});
             lines.push_back({-9000, 200, -60, 200, width, style});
             lines.push_back({160, 263, 160, 9000, width, style});
+            // Just beside the clip, where a wide pen reaches into it, and far beside it.
+            lines.push_back({-5000, 19, 9000, 19, width, style});
+            lines.push_back({-5000, -700, 9000, -700, width, style});
+            lines.push_back({351, -5000, 351, 5000, width, style});
+            lines.push_back({29, 5000, 29, -5000, width, style});
             // Level lines ending at every phase of the dashes, one of them on the page.
             for (int end = 300; end < 313; ++end)
                 lines.push_back({end % 2 ? -4000 - end : 40 + end % 7, 60 + end % 13, end,
@@ -106,10 +111,17 @@ TEST_F(CanvasTest, LongLinesCutToTheClipDrawWhatTheWholeLineDraws)
             p.drawLine(l.x0, l.y0, l.x1, l.y1);
         }
         EXPECT_EQ(CountDifferent(drawn, whole), 0);
-        const bool reaches = std::max(l.x0, l.x1) >= clip.Left &&
-                             std::min(l.x0, l.x1) < clip.Right &&
-                             std::max(l.y0, l.y1) >= clip.Top && std::min(l.y0, l.y1) < clip.Bottom;
-        EXPECT_EQ(CountDifferent(drawn, bare) > 0, reaches);
+        // A line across the clip draws; one a pen's width beside it may; one further off not.
+        auto reaches = [&](int grow) {
+            return std::max(l.x0, l.x1) >= clip.Left - grow &&
+                   std::min(l.x0, l.x1) < clip.Right + grow &&
+                   std::max(l.y0, l.y1) >= clip.Top - grow &&
+                   std::min(l.y0, l.y1) < clip.Bottom + grow;
+        };
+        if (reaches(0))
+            EXPECT_GT(CountDifferent(drawn, bare), 0);
+        if (!reaches(l.width + 1))
+            EXPECT_EQ(CountDifferent(drawn, bare), 0);
         // The pen stands at the end asked for, not at the end drawn.
         EXPECT_EQ(end.X, l.x1);
         EXPECT_EQ(end.Y, l.y1);

@@ -81,6 +81,7 @@ class TChartCanvas
         QPaintDevice *device;
         int dpiX, dpiY;
         QFontMetrics metrics;
+        int height, ascent, maxWidth;
     };
     QPaintDevice *MeasureDevice() const;
     QFont DrawFont() const;
