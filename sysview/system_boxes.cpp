@@ -13,8 +13,10 @@
 #include "ui/messagebox.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -43,18 +45,21 @@ void ShowInformation(const std::string &text)
     MessageBox(text, ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
 }
 
-// Whether a bar's day label reads as a day on or after `day`. A label of plain digits with no
-// leading zero is compared as text with the day's own digits (a longer one is later), which
-// the scan over every bar of a long chart at every paint can afford; any other form is read.
+// Whether a bar's day label reads as a day on or after `day`. A label that starts with a digit
+// other than 0 reads as a day only when it is all digits, and then a longer one is the later
+// day and one as long compares as text with the day's own digits: no label before the day
+// is read as a number, which the walk over every bar of a long chart can afford. Any other
+// form is read.
 bool LabelOnOrAfter(std::string_view label, long long day, std::string_view dayText)
 {
     const size_t n = label.size();
     if (n > 0 && n < 19 && label[0] >= '1' && label[0] <= '9') {
-        bool digits = true;
-        for (size_t i = 1; i < n && digits; ++i)
-            digits = label[i] >= '0' && label[i] <= '9';
-        if (digits)
-            return n != dayText.size() ? n > dayText.size() : label >= dayText;
+        if (n < dayText.size() || (n == dayText.size() && label < dayText))
+            return false;
+        for (size_t i = 1; i < n; ++i)
+            if (label[i] < '0' || label[i] > '9')
+                return false;
+        return true;
     }
     long long d = 0;
     return chart::LabelToDay(label, d) && d >= day;
@@ -68,6 +73,39 @@ int FirstBarOnOrAfter(const TMyCandleSeries &bars, int first, long long day)
         if (LabelOnOrAfter(bars.XLabel(k), day, dayText))
             return k;
     return -1;
+}
+
+// The bar a system line starts on for a day, kept per chart for the bars of one load: the
+// lines are placed at every paint and the look-up walks the labels of every bar before it.
+// Between two loads bars are only added after the last one, which moves no bar found before;
+// a day not found is looked up again over the bars added since.
+struct LineBarMemo {
+    const TMyCandleSeries *bars = nullptr;
+    long long day = 0;
+    int scanned = 0; // bars looked at
+    int bar = -1;
+};
+
+std::map<const TMDIChild *, std::array<LineBarMemo, 2>> &LineBarMemos()
+{
+    static std::map<const TMDIChild *, std::array<LineBarMemo, 2>> memos;
+    return memos;
+}
+
+int LineStartBar(const TMDIChild &c, const TMyCandleSeries &bars, size_t line, long long day)
+{
+    LineBarMemo &m = LineBarMemos()[&c][line];
+    const int count = bars.Count();
+    if (m.bars != &bars || m.day != day || count < m.scanned) {
+        m = LineBarMemo{};
+        m.bars = &bars;
+        m.day = day;
+    }
+    if (m.bar < 0 && m.scanned < count) {
+        m.bar = FirstBarOnOrAfter(bars, m.scanned, day);
+        m.scanned = count;
+    }
+    return m.bar;
 }
 
 // The line date of a summary: only the low 16 bits of each part count.
@@ -213,7 +251,7 @@ void PlaceSystemLines(TMDIChild &c)
         c.JOLVSeries->Clear();
         const ::SystemSummary &s = c.SystemSummary;
         const long long day = s.StateLetter != ' ' ? DayOf(s.StopYear, s.StopMonth, s.StopDay) : 0;
-        const int k = day > 0 ? FirstBarOnOrAfter(*bars, 0, day) : -1;
+        const int k = day > 0 ? LineStartBar(c, *bars, 0, day) : -1;
         if (k >= 0 && k < axisMax) {
             c.JOLVSeries->SetSeriesColor(s.StateColour);
             c.JOLVSeries->AddXY(k, s.Stop, "");
@@ -228,13 +266,18 @@ void PlaceSystemLines(TMDIChild &c)
             return;
         c.ZPSeries->Clear();
         c.ZPSeries->LinePen.Width = z.MarketId > 17 ? 1 : 3;
-        const int k = FirstBarOnOrAfter(*bars, 0, day);
+        const int k = LineStartBar(c, *bars, 1, day);
         if (k >= 0 && k < axisMax) {
             c.ZPSeries->SetSeriesColor(0x00FFFF);
             c.ZPSeries->AddXY(k, level, "");
             c.ZPSeries->AddXY(std::trunc(axisMax), level, "");
         }
     }
+}
+
+void ForgetSystemLineBars(TMDIChild &c)
+{
+    LineBarMemos().erase(&c);
 }
 
 std::string PriceBoxSystemLines(TMDIChild &c, int)

@@ -26,6 +26,9 @@ void BuildJolvProjection(TMDIChild &c);
 
 // Puts the Jolv and Zarvo Plus lines for the bars in view onto JOLVSeries and ZPSeries.
 void PlaceSystemLines(TMDIChild &c);
+// The chart's bars are about to be loaded again: the bars the lines start on are looked up
+// anew.
+void ForgetSystemLineBars(TMDIChild &c);
 
 // The price box's lines of the TCI system, the Jolv system and Zarvo Plus for the bar.
 std::string PriceBoxSystemLines(TMDIChild &c, int bar);

@@ -29,6 +29,14 @@ void InstallSystemKinds()
     projection.calculate = [](TMDIChild &c) { BuildJolvProjection(c); };
     InstallStudyKind(std::move(projection));
 
+    // Every load: the bars the Jolv and Zarvo Plus lines start on are looked up again.
+    StudyKind lines;
+    lines.name = "SystemLines";
+    lines.order = kind_order::JolvProjection - 5;
+    lines.beforeLoad = [](TMDIChild &c) { ForgetSystemLineBars(c); };
+    lines.clear = [](TMDIChild &c) { ForgetSystemLineBars(c); };
+    InstallStudyKind(std::move(lines));
+
     StudyKind swing;
     swing.key = "SWING";
     swing.order = kind_order::Swing;
