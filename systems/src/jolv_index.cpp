@@ -2,28 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace tradesys
 {
 namespace
 {
-
-int counted(JolvIndex::Side side, std::int32_t bias)
-{
-    return (side == JolvIndex::Side::Up ? bias > 0 : bias < 0) ? 1 : 0;
-}
-
-// What bar k adds to the count after the counted bar p.
-int countAfter(JolvIndex::Side side, const JolvBar &p, const JolvBar &k, std::int32_t bias)
-{
-    if (side == JolvIndex::Side::Up) {
-        if (p.high > 0 && k.low > p.high)
-            return 2; // a gap above the previous counted bar
-    } else if (p.low > 0 && k.high < p.low) {
-        return 2; // a gap below the previous counted bar
-    }
-    return counted(side, bias);
-}
 
 // The first position in [lo, hi) where before turns false (before holds for a leading run).
 // The system asks about recent bars, so the search gallops back from hi and costs the log of
@@ -55,20 +39,18 @@ template <class It, class T> It upperBound(It lo, It hi, const T &value)
 void JolvIndex::clear()
 {
     closes_.clear();
+    trueRange_.clear();
     upSum_.clear();
     downSum_.clear();
     maxDate_.clear();
     descents_.clear();
 }
 
-void JolvIndex::forget(int k)
+void JolvIndex::forgetFrom(int k)
 {
-    // Usually bar k is new: nothing to forget.
-    if ((closes_.empty() || closes_.back() < k) && maxDate_.size() <= static_cast<size_t>(k) &&
-        (descents_.empty() || descents_.back() < k))
-        return;
     const auto keep = lowerBound(closes_.begin(), closes_.end(), k) - closes_.begin();
     closes_.resize(static_cast<size_t>(keep));
+    trueRange_.resize(closes_.size());
     upSum_.resize(closes_.size());
     downSum_.resize(closes_.size());
     if (maxDate_.size() > static_cast<size_t>(k))
@@ -76,59 +58,30 @@ void JolvIndex::forget(int k)
     descents_.erase(lowerBound(descents_.begin(), descents_.end(), k), descents_.end());
 }
 
-void JolvIndex::add(std::span<const JolvBar> bars, std::span<const std::int32_t> bias, int k)
-{
-    forget(k);
-    const JolvBar &bar = bars[static_cast<size_t>(k)];
-    // Bar 0 takes part in no search that runs over dates.
-    if (k == 0) {
-        maxDate_.push_back(INT32_MIN);
-        return;
-    }
-    maxDate_.push_back(std::max(maxDate_.back(), bar.date));
-    if (k >= 2 && bar.date < bars[static_cast<size_t>(k) - 1].date)
-        descents_.push_back(k);
-    if (bar.close <= 0)
-        return;
-    std::int32_t up = 0;
-    std::int32_t down = 0;
-    if (!closes_.empty()) {
-        const JolvBar &p = bars[static_cast<size_t>(closes_.back())];
-        const std::int32_t b = bias[static_cast<size_t>(k)];
-        up = upSum_.back() + countAfter(Side::Up, p, bar, b);
-        down = downSum_.back() + countAfter(Side::Down, p, bar, b);
-    }
-    closes_.push_back(k);
-    upSum_.push_back(up);
-    downSum_.push_back(down);
-}
-
-size_t JolvIndex::closesBefore(int k) const
+size_t JolvIndex::closesBeforeSearch(int k) const
 {
     return static_cast<size_t>(lowerBound(closes_.begin(), closes_.end(), k) - closes_.begin());
 }
 
-int JolvIndex::previousWithClose(int k, int floor) const
-{
-    const size_t i = closesBefore(k);
-    return i == 0 ? floor : std::max(closes_[i - 1], floor);
-}
-
 bool JolvIndex::countReached(Side side, std::span<const JolvBar> bars,
                              std::span<const std::int32_t> bias, std::int32_t fromDate,
-                             std::int32_t toDate, int n, int need) const
+                             std::int32_t toDate, int n, int need, int near) const
 {
     // The walk ends at the first bar dated after toDate: the first whose latest date so far is.
     const auto dates = maxDate_.begin();
-    const int end = static_cast<int>(upperBound(dates + 1, dates + n + 1, toDate) - dates);
-    // The first bar dated fromDate or later.
-    const int first = static_cast<int>(lowerBound(dates + 1, dates + end, fromDate) - dates);
+    const int end = maxDate_[static_cast<size_t>(n)] <= toDate
+                        ? n + 1
+                        : static_cast<int>(upperBound(dates + 1, dates + n + 1, toDate) - dates);
+    // The first bar dated fromDate or later (the latest dates never fall).
+    const auto at_ = [&](int k) { return maxDate_[static_cast<size_t>(k)]; };
+    const int first =
+        near >= 1 && near < end && at_(near) >= fromDate && (near == 1 || at_(near - 1) < fromDate)
+            ? near
+            : static_cast<int>(lowerBound(dates + 1, dates + end, fromDate) - dates);
     if (first >= end)
         return false;
-    const size_t a =
-        static_cast<size_t>(lowerBound(closes_.begin(), closes_.end(), first) - closes_.begin());
-    const size_t b =
-        static_cast<size_t>(lowerBound(closes_.begin(), closes_.end(), end) - closes_.begin());
+    const size_t a = closesBefore(first);
+    const size_t b = closesBefore(end);
     if (a >= b)
         return false;
     const auto at = [&](size_t i) -> const JolvBar & {
@@ -143,7 +96,7 @@ bool JolvIndex::countReached(Side side, std::span<const JolvBar> bars,
         // predecessor among the closes, so the sums answer at once.
         const std::vector<std::int32_t> &sum = side == Side::Up ? upSum_ : downSum_;
         const std::int64_t total =
-            counted(side, biasAt(a)) + std::int64_t{sum[b - 1]} - std::int64_t{sum[a]};
+            detail::counted(side, biasAt(a)) + std::int64_t{sum[b - 1]} - std::int64_t{sum[a]};
         return total >= need;
     }
     // Dates out of order within the span: walk it.
@@ -153,7 +106,8 @@ bool JolvIndex::countReached(Side side, std::span<const JolvBar> bars,
         const JolvBar &k = at(i);
         if (k.date < fromDate)
             continue;
-        count += last ? countAfter(side, *last, k, biasAt(i)) : counted(side, biasAt(i));
+        count +=
+            last ? detail::countAfter(side, *last, k, biasAt(i)) : detail::counted(side, biasAt(i));
         if (count >= need)
             return true;
         last = &k;

@@ -68,6 +68,21 @@ bool JolvSystem::init(const char *marketName, const char *symbol)
     return true;
 }
 
+int JolvSystem::weekdayOf(std::int32_t date)
+{
+    // The days of one month follow each other through the week: the month's offset is worked
+    // out once. Dates before year 100 go the long way.
+    if (date < 1000000)
+        return weekdayOfDate(date);
+    const std::int32_t month = date / 100;
+    const int day = date - month * 100;
+    if (month != weekdayMonth_) {
+        weekdayMonth_ = month;
+        weekdayBase_ = (weekdayOfDate(date) - day % 7 + 7) % 7;
+    }
+    return (day + weekdayBase_) % 7;
+}
+
 bool JolvSystem::ensureSlot(int n)
 {
     const size_t need = static_cast<size_t>(n) + 1;
@@ -100,7 +115,8 @@ bool JolvSystem::ensureSlot(int n)
     return true;
 }
 
-int JolvSystem::run(const ReaderBar &in)
+// One call does the whole bar: the rules it runs are put in line here.
+[[gnu::flatten]] int JolvSystem::run(const ReaderBar &in)
 {
     const int n = barCount_;
     if (!started_ || n >= kMaxBars || !ensureSlot(n))
@@ -108,7 +124,7 @@ int JolvSystem::run(const ReaderBar &in)
     bars_[n] = Bar{in.date, in.open, in.high, in.low, in.close};
     if (in.date == 0)
         return TRADESYS_BAR_TAKEN; // not counted: the next bar takes this slot
-    const int weekday = weekdayOfDate(in.date);
+    const int weekday = weekdayOf(in.date);
     weekday_[n] = static_cast<std::int8_t>(weekday);
 
     index_.forget(n); // the slot may hold a bar that was not counted
@@ -119,8 +135,10 @@ int JolvSystem::run(const ReaderBar &in)
         volatility(n);
         if (D(n) < kFirstTradedDate)
             return TRADESYS_BAR_TAKEN; // not counted
-        if (weekday == kFriday)
+        if (weekday == kFriday) {
+            noteFriday(n);
             buildWeeklyTables(n);
+        }
         if (C(n) != 0 && H(n) != 0 && L(n) != 0)
             barRules(n);
     }
@@ -219,16 +237,15 @@ void JolvSystem::biasCounter(int n)
 void JolvSystem::volatility(int n)
 {
     // The last seven bars after bar 8 with a close, each with its nearest earlier bar with a
-    // close (bar 0 when there is none).
+    // close (bar 0 when there is none): their true ranges were worked out as they came.
     const std::vector<int> &closes = index_.closes();
+    const std::vector<double> &ranges = index_.trueRanges();
     size_t i = index_.closesBefore(n + 1);
     double sum = 0;
     for (int taken = 0; i > 0 && taken < kTrueRanges; ++taken) {
-        const int k = closes[--i];
-        if (k <= 8)
+        if (closes[--i] <= 8)
             break;
-        const int p = i > 0 ? closes[i - 1] : 0;
-        sum += std::max({H(k) - L(k), std::abs(H(k) - C(p)), std::abs(L(k) - C(p))});
+        sum += ranges[i];
     }
     atr1_[n] = sum * p1_;
     atr2_[n] = sum * p2_;
@@ -252,49 +269,79 @@ void JolvSystem::updateBiasState(int n)
     bias_[n] = biasState_ == 1 ? 1 : -1;
 }
 
+JolvSystem::Week JolvSystem::weekDownTo(int a, int stop) const
+{
+    Week week;
+    for (; a > stop; --a) {
+        if (H(a) > 0 && L(a) > 0) {
+            if (!week.started) {
+                week.started = true;
+                week.high = H(a);
+                week.low = L(a);
+                week.close = C(a);
+            } else {
+                week.high = std::max(week.high, H(a));
+                week.low = std::min(week.low, L(a));
+            }
+            week.firstDate = D(a);
+            week.firstBar = a;
+        }
+    }
+    return week;
+}
+
+void JolvSystem::noteFriday(int n)
+{
+    // Each week is summed once, when its Friday comes: its bars back to the Friday before
+    // (bars 0 to 2 take no part).
+    if (n <= 2 || (fridayCount_ > 0 && fridays_[(fridayCount_ - 1) % kWeeksKept].bar == n))
+        return;
+    const int stop = fridayCount_ > 0 ? fridays_[(fridayCount_ - 1) % kWeeksKept].bar : 2;
+    Week week = weekDownTo(n, stop);
+    week.bar = n;
+    fridays_[fridayCount_ % kWeeksKept] = week;
+    ++fridayCount_;
+}
+
 void JolvSystem::buildWeeklyTables(int n)
 {
-    for (int w = 0; w < 25; ++w) {
+    // Week 4 ends at the last Friday up to bar n, weeks 3 to 0 at the four Fridays before it;
+    // the bars after a Saturday's Friday go to week 5.
+    for (int w = 0; w <= 5; ++w) {
         weekClose_[w] = weekHigh_[w] = weekLow_[w] = 0;
         weekFirstDate_[w] = 0;
     }
     int a = n;
     while (a > 2 && weekday_[a] < kFriday)
         --a;
-    bool started[25] = {};
-    int w = 5;
-    for (; a > 2; --a) {
-        if (weekday_[a] == kFriday) {
-            --w;
-            if (w < 0)
-                break;
-            weekClose_[w] = weekHigh_[w] = weekLow_[w] = 0;
-            weekFirstDate_[w] = 0;
-            started[w] = false;
-        }
-        if (H(a) > 0 && L(a) > 0) {
-            if (!started[w]) {
-                started[w] = true;
-                weekHigh_[w] = H(a);
-                weekLow_[w] = L(a);
-                weekClose_[w] = C(a);
-            } else {
-                weekHigh_[w] = std::max(weekHigh_[w], H(a));
-                weekLow_[w] = std::min(weekLow_[w], L(a));
-            }
-            weekFirstDate_[w] = D(a);
-        }
-    }
+    if (a <= 2)
+        return;
+    auto put = [this](int w, const Week &week) {
+        if (!week.started)
+            return;
+        weekHigh_[w] = week.high;
+        weekLow_[w] = week.low;
+        weekClose_[w] = week.close;
+        weekFirstDate_[w] = week.firstDate;
+        weekFirstBar_[w] = week.firstBar;
+    };
+    const int known = std::min(fridayCount_, kWeeksKept);
+    if (weekday_[a] != kFriday)
+        put(5, weekDownTo(a, known > 0 ? fridays_[(fridayCount_ - 1) % kWeeksKept].bar : 2));
+    for (int back = 0; back < known && back < 5; ++back)
+        put(4 - back, fridays_[(fridayCount_ - 1 - back) % kWeeksKept]);
 }
 
-bool JolvSystem::upCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const
+bool JolvSystem::upCountReached(int week, std::int32_t toDate, int n) const
 {
-    return index_.countReached(JolvIndex::Side::Up, bars_, bias_, fromDate, toDate, n, count_);
+    return index_.countReached(JolvIndex::Side::Up, bars_, bias_, weekFirstDate_[week], toDate, n,
+                               count_, weekFirstBar_[week]);
 }
 
-bool JolvSystem::downCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const
+bool JolvSystem::downCountReached(int week, std::int32_t toDate, int n) const
 {
-    return index_.countReached(JolvIndex::Side::Down, bars_, bias_, fromDate, toDate, n, count_);
+    return index_.countReached(JolvIndex::Side::Down, bars_, bias_, weekFirstDate_[week], toDate, n,
+                               count_, weekFirstBar_[week]);
 }
 
 bool JolvSystem::up(int a, int b) const
@@ -314,13 +361,12 @@ void JolvSystem::weeklySignals(int n)
     const std::int32_t d = D(n);
     if (stateLetter_ == 'Y' || reEntryDirection_ < 0) {
         bool buy = false;
-        if (up(4, 3) && upCountReached(weekFirstDate_[4], d, n))
+        if (up(4, 3) && upCountReached(4, d, n))
             buy = true;
-        else if (up(4, 3) && up(3, 2) && upCountReached(weekFirstDate_[3], d, n))
+        else if (up(4, 3) && up(3, 2) && upCountReached(3, d, n))
             buy = true;
         else if (up(4, 3) && up(3, 2) && up(2, 1) &&
-                 (upCountReached(weekFirstDate_[2], d, n) ||
-                  (up(1, 0) && upCountReached(weekFirstDate_[1], d, n))))
+                 (upCountReached(2, d, n) || (up(1, 0) && upCountReached(1, d, n))))
             buy = true;
         if (!buy && weekClose_[0] > 0 && weekClose_[1] > 0 && weekClose_[2] > 0 &&
             weekClose_[3] > 0 && weekClose_[4] > 0 && weekClose_[3] < weekClose_[4] &&
@@ -341,13 +387,12 @@ void JolvSystem::weeklySignals(int n)
     }
     if (stateLetter_ == 'Y' || reEntryDirection_ > 0) {
         bool sell = false;
-        if (down(4, 3) && downCountReached(weekFirstDate_[4], d, n))
+        if (down(4, 3) && downCountReached(4, d, n))
             sell = true;
-        else if (down(4, 3) && down(3, 2) && downCountReached(weekFirstDate_[3], d, n))
+        else if (down(4, 3) && down(3, 2) && downCountReached(3, d, n))
             sell = true;
         else if (down(4, 3) && down(3, 2) && down(2, 1) &&
-                 (downCountReached(weekFirstDate_[2], d, n) ||
-                  (down(1, 0) && downCountReached(weekFirstDate_[1], d, n))))
+                 (downCountReached(2, d, n) || (down(1, 0) && downCountReached(1, d, n))))
             sell = true;
         if (!sell && weekClose_[0] > 0 && weekClose_[1] > 0 && weekClose_[2] > 0 &&
             weekClose_[3] > 0 && weekClose_[4] > 0 && weekClose_[3] > weekClose_[4] &&

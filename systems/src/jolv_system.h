@@ -57,9 +57,22 @@ class JolvSystem
     int previousWithClose(int k, int floor) const { return index_.previousWithClose(k, floor); }
     void biasCounter(int n);
     void volatility(int n);
+    // One week's bars summed: its highest high and lowest low, the close of its last bar and
+    // the date of its first, over the bars with a high and a low.
+    struct Week {
+        int bar = 0; // its Friday
+        bool started = false;
+        double high = 0, low = 0, close = 0;
+        std::int32_t firstDate = 0;
+        int firstBar = 0; // the bar of firstDate
+    };
+    Week weekDownTo(int a, int stop) const;
+    void noteFriday(int n);
     void buildWeeklyTables(int n);
-    bool upCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const;
-    bool downCountReached(std::int32_t fromDate, std::int32_t toDate, int n) const;
+    int weekdayOf(std::int32_t date);
+    // The count from the first date of a week of the tables.
+    bool upCountReached(int week, std::int32_t toDate, int n) const;
+    bool downCountReached(int week, std::int32_t toDate, int n) const;
     void updateBiasState(int n);
     void trackHighLow();
     void applyMoneyStop(int n);
@@ -95,6 +108,14 @@ class JolvSystem
     // weekly tables
     double weekClose_[25] = {}, weekHigh_[25] = {}, weekLow_[25] = {};
     std::int32_t weekFirstDate_[25] = {};
+    int weekFirstBar_[25] = {}; // the bar of each first date (a hint for the count's search)
+    // The last weeks summed at their Fridays (Friday k of the run at k % kWeeksKept).
+    static constexpr int kWeeksKept = 5;
+    Week fridays_[kWeeksKept] = {};
+    int fridayCount_ = 0;
+    // The month of the last weekday worked out and its offset (a pure function's memory).
+    std::int32_t weekdayMonth_ = -1;
+    int weekdayBase_ = 0;
 
     // run state
     std::int32_t biasCount_ = 0, biasSignal_ = 0, biasState_ = 0;
