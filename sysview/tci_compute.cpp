@@ -150,7 +150,7 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
     s.market = market;
     marks.clear();
     const int count = static_cast<int>(bars.close.size());
-    // The true ranges of the last five bars, bar i at i % 5 (0 for a bar without data).
+    // The true ranges of bars i to i - 4 (0 for a bar without data).
     double trueRange[5] = {};
     const double factor = market.Factor;
     const double value = market.ValuePerPoint;
@@ -159,29 +159,49 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
             return bars.day[i];
         return bars.dayOf ? bars.dayOf(i) : 0;
     };
+    // Only the last position's entry date is left behind: its bar is kept and dated at the end.
+    int entryBar = -1;
+
+    // The three latest bars from bar 2 on with a close, newest first (-1 for none), before bar i.
+    int recent[3] = {-1, -1, -1};
+    const auto note = [&](int k) {
+        if (k >= 2 && bars.close[k] > 0) {
+            recent[2] = recent[1];
+            recent[1] = recent[0];
+            recent[0] = k;
+        }
+    };
+    for (int k = 2; k < kFirstBar && k < count; ++k)
+        note(k);
 
     for (int i = kFirstBar; i < count; ++i) {
-        if (!HasData(bars, i)) {
-            trueRange[i % 5] = 0;
+        if (i > kFirstBar)
+            note(i - 1);
+        // The ranges move up one place each bar; a bar without data has none.
+        trueRange[4] = trueRange[3];
+        trueRange[3] = trueRange[2];
+        trueRange[2] = trueRange[1];
+        trueRange[1] = trueRange[0];
+        trueRange[0] = 0;
+        if (!HasData(bars, i))
             continue;
-        }
         const double open = bars.open[i], high = bars.high[i], low = bars.low[i],
                      close = bars.close[i];
         s.StopSet = s.Entered = false;
 
         if (s.PrevClose == 0)
             s.PrevClose = close;
-        trueRange[i % 5] =
+        trueRange[0] =
             std::max({high - low, std::abs(high - s.PrevClose), std::abs(low - s.PrevClose)});
         double sum = 0;
-        for (int k = i; k > i - 5; --k)
-            sum += trueRange[k % 5];
+        for (const double range : trueRange)
+            sum += range;
         s.Atr = sum / kAtrPeriod;
         s.PrevClose = close;
 
-        const int j1 = EarlierBar(bars, i - 1);
-        const int j2 = EarlierBar(bars, j1 - 1);
-        const int j3 = EarlierBar(bars, j2 - 1);
+        const int j1 = recent[0] >= 0 ? recent[0] : EarlierBar(bars, i - 1);
+        const int j2 = recent[1] >= 0 ? recent[1] : EarlierBar(bars, j1 - 1);
+        const int j3 = recent[2] >= 0 ? recent[2] : EarlierBar(bars, j2 - 1);
         if (j1 < 0 || j2 < 0 || j3 < 0)
             continue;
 
@@ -224,7 +244,7 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
                 s.Position = s.Trend;
                 s.Entered = true;
                 s.EntryPrice = s.LastClose = close;
-                s.EntryDate = dayOf(i);
+                entryBar = i;
             }
         } else {
             s.LastClose = close;
@@ -241,7 +261,7 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
                     exit = open > 0 && open > s.ShortStop ? open : s.ShortStop;
                 s.TradeEquity = (longOut ? exit - s.EntryPrice : s.EntryPrice - exit) * value;
                 s.EntryPrice = exit;
-                s.EntryDate = dayOf(i);
+                entryBar = i;
                 s.Position = -s.Position;
                 s.Entered = true;
             }
@@ -253,6 +273,8 @@ TciState RunTciSystem(const TciBars &bars, const TciMarket &market, std::vector<
         else
             s.Sar = 0;
     }
+    if (entryBar >= 0)
+        s.EntryDate = dayOf(entryBar);
     return s;
 }
 

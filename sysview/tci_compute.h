@@ -29,7 +29,7 @@ TciMarket LookupTciMarket(const std::string &name, bool &matched);
 struct TciBars {
     std::span<const double> open, high, low, close;
     std::span<const int> day;
-    // Without `day`: the day of bar i, asked only for the bars where a position is taken.
+    // Without `day`: the day of bar i, asked only for the bar of the last entry.
     std::function<int(int)> dayOf = {};
 };
 

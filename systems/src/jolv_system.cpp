@@ -4,6 +4,7 @@
 #include "market_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -55,6 +56,8 @@ bool JolvSystem::init(const char *marketName, const char *symbol)
     weekday_ = std::move(weekday);
     index_ = std::move(index);
     index_.clear();
+    slots_ = std::min({bars_.size(), atr1_.size(), atr2_.size(), counter_.size(), barSignal_.size(),
+                       bias_.size(), weekday_.size()});
     const JolvMarketRow &m = jolvMarketTable()[static_cast<size_t>(row)];
     p1_ = m.p1 * 0.01;
     p2_ = m.p2 * 0.01;
@@ -80,16 +83,25 @@ int JolvSystem::weekdayOf(std::int32_t date)
         weekdayMonth_ = month;
         weekdayBase_ = (weekdayOfDate(date) - day % 7 + 7) % 7;
     }
-    return (day + weekdayBase_) % 7;
+    // day + base is below 106.
+    static constexpr auto kMod7 = [] {
+        std::array<std::int8_t, 112> t{};
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<std::int8_t>(i % 7);
+        return t;
+    }();
+    return kMod7[static_cast<size_t>(day + weekdayBase_)];
 }
 
 bool JolvSystem::ensureSlot(int n)
 {
     const size_t need = static_cast<size_t>(n) + 1;
-    if (bars_.size() < need) {
-        // The store grows in steps that double it, so a bar seldom pays for growing.
-        const size_t size = std::min(std::max({need, bars_.size() * 2, size_t{4096}}),
-                                     static_cast<size_t>(kMaxBars));
+    if (slots_ < need) {
+        // The store grows in steps that double it, so a bar seldom pays for growing. Its
+        // arrays count as grown only once every one of them is: after a failed step the next
+        // bar tries again rather than write past an array that did not grow.
+        const size_t size =
+            std::min(std::max({need, slots_ * 2, size_t{4096}}), static_cast<size_t>(kMaxBars));
         try {
             bars_.resize(size, Bar{});
             atr1_.resize(size, 0.0);
@@ -101,6 +113,7 @@ bool JolvSystem::ensureSlot(int n)
         } catch (const std::bad_alloc &) {
             return false;
         }
+        slots_ = size;
     }
     // A slot this run has not used yet starts from zeros, whatever an earlier run left there;
     // a slot used before in this run keeps what that bar left, as a store grown for this run
