@@ -471,3 +471,39 @@ TEST_F(SystemChart, RecordTextsAreNeverFormats)
 }
 
 } // namespace
+
+// The bar the Jolv line starts on is looked up again for the bars of every load: the same bars
+// with 30 earlier ones in front put the line's day 30 bars further on.
+TEST_F(SystemChart, JolvLineStartsOnItsDayAfterEveryLoad)
+{
+    std::vector<ReaderBar> bars = WaveBars(330);
+    Open(std::vector<ReaderBar>(bars.begin() + 30, bars.end()));
+    chart->JolvOn = true;
+    auto lineBar = [this] {
+        const ::SystemSummary &j = chart->SystemSummary;
+        const int lineDay = static_cast<int>(EncodeDate(j.StopYear, j.StopMonth, j.StopDay));
+        const std::vector<int> days = Days();
+        int k = 0;
+        while (k < static_cast<int>(days.size()) && days[k] < lineDay)
+            ++k;
+        return k;
+    };
+    Recalc();
+    ASSERT_TRUE(chart->JolvOn);
+    Grab();
+    ASSERT_EQ(chart->JOLVSeries->Count(), 2);
+    EXPECT_EQ(chart->JOLVSeries->XValue(0), lineBar());
+    const double firstX = chart->JOLVSeries->XValue(0);
+    const ::SystemSummary first = chart->SystemSummary;
+
+    gBars = bars;
+    Recalc();
+    Grab();
+    ASSERT_EQ(chart->JOLVSeries->Count(), 2);
+    EXPECT_EQ(chart->JOLVSeries->XValue(0), lineBar());
+    const ::SystemSummary &again = chart->SystemSummary;
+    if (again.StopYear == first.StopYear && again.StopMonth == first.StopMonth &&
+        again.StopDay == first.StopDay) {
+        EXPECT_EQ(chart->JOLVSeries->XValue(0), firstX + 30);
+    }
+}

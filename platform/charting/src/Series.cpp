@@ -217,8 +217,11 @@ void TChartSeries::AddXYs(std::span<const double> x, std::span<const double> y,
     for (auto *l : lists_)
         if (l != &XValues && l != &YValues)
             l->v_.insert(l->v_.end(), y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
-    if (hasLabels_)
+    if (hasLabels_) {
+        // An empty label is no whole number: the labels become text, as AddXY makes them.
+        LabelsToText();
         labels_.resize(start + n);
+    }
     const bool ownColors = colors.size() >= n;
     if (ownColors || !colors_.empty()) {
         if (colors_.empty())

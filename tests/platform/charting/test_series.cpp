@@ -198,36 +198,47 @@ TEST_F(SeriesTest, NullPointsDefaultColoursAndDeletion)
 }
 
 // Points added in one step read back as the same points added one by one: after labelled and
-// coloured points, with and without colours of their own, on a series with more value lists.
+// coloured points or after bars labelled by day numbers, with and without colours of their own,
+// on a series with more value lists.
 TEST_F(SeriesTest, PointsAddedInOneStepEqualPointsAddedOneByOne)
 {
     const std::vector<double> x{3, 4, 6}, y{10, 11, 12};
     const std::vector<TColor> colours{clBlue, clDefault, clRed};
-    for (const bool ownColours : {true, false}) {
-        auto *one = chart->AddSeries<TCandleSeries>();
-        auto *bulk = chart->AddSeries<TCandleSeries>();
-        for (TCandleSeries *s : {one, bulk}) {
-            s->AddCandle(0, 1, 4, 0.5, 2, "38000");
-            s->AddNullXY(1, 2, "b");
+    for (const bool ownColours : {true, false})
+        for (const bool numberLabels : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "own colours " << ownColours << " numbers " << numberLabels);
+            auto *one = chart->AddSeries<TCandleSeries>();
+            auto *bulk = chart->AddSeries<TCandleSeries>();
+            for (TCandleSeries *s : {one, bulk}) {
+                if (numberLabels) {
+                    s->TakeBars({1, 2}, {4, 5}, {0.5, 1.5}, {2, 3}, {38000, 38001});
+                } else {
+                    s->AddCandle(0, 1, 4, 0.5, 2, "38000");
+                    s->AddNullXY(1, 2, "b");
+                }
+            }
+            for (size_t i = 0; i < x.size(); ++i)
+                one->AddXY(x[i], y[i], "", ownColours ? colours[i] : clDefault);
+            bulk->AddXYs(x, y,
+                         ownColours ? std::span<const TColor>(colours) : std::span<const TColor>());
+            // A labelled point after them keeps its own label.
+            for (TCandleSeries *s : {one, bulk})
+                s->AddXY(7, 13, "z");
+            ASSERT_EQ(bulk->Count(), one->Count());
+            for (int i = 0; i < one->Count(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(bulk->XValue(i), one->XValue(i));
+                EXPECT_EQ(bulk->YValue(i), one->YValue(i));
+                EXPECT_EQ(bulk->OpenValues[i], one->OpenValues[i]);
+                EXPECT_EQ(bulk->HighValues[i], one->HighValues[i]);
+                EXPECT_EQ(bulk->LowValues[i], one->LowValues[i]);
+                EXPECT_EQ(bulk->XLabel(i), one->XLabel(i));
+                EXPECT_EQ(bulk->ValueColor(i), one->ValueColor(i));
+                EXPECT_EQ(bulk->IsNull(i), one->IsNull(i));
+            }
+            EXPECT_EQ(bulk->MaxXValue(), one->MaxXValue());
         }
-        for (size_t i = 0; i < x.size(); ++i)
-            one->AddXY(x[i], y[i], "", ownColours ? colours[i] : clDefault);
-        bulk->AddXYs(x, y,
-                     ownColours ? std::span<const TColor>(colours) : std::span<const TColor>());
-        ASSERT_EQ(bulk->Count(), one->Count());
-        for (int i = 0; i < one->Count(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(bulk->XValue(i), one->XValue(i));
-            EXPECT_EQ(bulk->YValue(i), one->YValue(i));
-            EXPECT_EQ(bulk->OpenValues[i], one->OpenValues[i]);
-            EXPECT_EQ(bulk->HighValues[i], one->HighValues[i]);
-            EXPECT_EQ(bulk->LowValues[i], one->LowValues[i]);
-            EXPECT_EQ(bulk->XLabel(i), one->XLabel(i));
-            EXPECT_EQ(bulk->ValueColor(i), one->ValueColor(i));
-            EXPECT_EQ(bulk->IsNull(i), one->IsNull(i));
-        }
-        EXPECT_EQ(bulk->MaxXValue(), one->MaxXValue());
-    }
 }
 
 TEST_F(SeriesTest, PagingAndSetMinMaxWindows)
