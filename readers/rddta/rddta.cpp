@@ -34,9 +34,9 @@ std::vector<DtaItem> g_items;
 InputFile g_file;
 std::string g_path;
 int g_openItem = -1;
-long long g_record = 0; // the number of the last record read, from 1
+long long g_record = 0;    // the number of the last record read, from 1
+long long g_position = -1; // the file offset after the last record read; -1 before the first
 char g_text[120];
-ReaderBar g_bar{};
 
 const DtaItem *ItemAt(int item)
 {
@@ -260,6 +260,7 @@ int OpenComm(const char *folder, int item)
         }
         g_openItem = item;
         g_record = 0;
+        g_position = -1;
         const std::string given = folder != nullptr ? folder : "";
         const std::string name = std::string(p->symbol) + ".DTA";
         g_path = FindFileNoCase(given, name);
@@ -284,16 +285,28 @@ int ReadComm(ReaderBar *bar)
         return 0;
     }
     const int size = RecordSize(*p);
+    // Built on the stack and copied whole: a bar written field by field into a global and
+    // read back as one block stalls the copy on every record.
+    ReaderBar out{};
     const long long perBlock = kBlock / size;
     unsigned char r[32];
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
         const long long k = ++g_record;
         const long long at =
             kFirstBlock + ((k - 1) / perBlock) * kBlock + ((k - 1) % perBlock) * size;
-        if (!g_file.Seek(at) || g_file.Read(r, std::size_t(size)) != std::size_t(size)) {
+        // Records follow one another within a block, and the unused tail of a block (shorter
+        // than a record) is read and dropped: a seek costs a system call, here one per block.
+        bool there = at == g_position;
+        if (!there && g_position >= 0 && at > g_position && at - g_position < size) {
+            there = g_file.Read(r, std::size_t(at - g_position)) == std::size_t(at - g_position);
+        } else if (!there) {
+            there = g_file.Seek(at);
+        }
+        if (!there || g_file.Read(r, std::size_t(size)) != std::size_t(size)) {
             g_file.Close();
             return 0;
         }
+        g_position = at + size;
         const int bytes = PriceBytes(p->priceType);
         const int64_t origin = DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1;
         const int64_t day = origin + BusinessDaysSpan(origin, k - 1);
@@ -304,18 +317,18 @@ int ReadComm(ReaderBar *bar)
         if ((date - 19000000) / 10000 <= 40) {
             date += 1000000; // years 1900 to 1940 stand for 2000 to 2040
         }
-        g_bar.date = date;
-        g_bar.year = date / 10000;
-        g_bar.month = (date % 10000) / 100;
-        g_bar.day = date % 100;
-        g_bar.time = 0;
-        g_bar.open = float(Price(*p, r));
-        g_bar.high = float(Price(*p, r + bytes));
-        g_bar.low = float(Price(*p, r + 2 * bytes));
-        g_bar.close = float(Price(*p, r + 3 * bytes));
-        g_bar.volume = TruncToInt32(double(Le32(r + 4 * bytes)) * 100.0);
-        g_bar.openInterest = p->openInterestFlag == 'F' ? TruncToInt32(Le32(r + 4 * bytes + 4)) : 0;
-        std::memcpy(bar, &g_bar, sizeof g_bar);
+        out.date = date;
+        out.year = date / 10000;
+        out.month = (date % 10000) / 100;
+        out.day = date % 100;
+        out.time = 0;
+        out.open = float(Price(*p, r));
+        out.high = float(Price(*p, r + bytes));
+        out.low = float(Price(*p, r + 2 * bytes));
+        out.close = float(Price(*p, r + 3 * bytes));
+        out.volume = TruncToInt32(double(Le32(r + 4 * bytes)) * 100.0);
+        out.openInterest = p->openInterestFlag == 'F' ? TruncToInt32(Le32(r + 4 * bytes + 4)) : 0;
+        std::memcpy(bar, &out, sizeof out);
         return 1;
     }
     g_file.Close();

@@ -4,6 +4,7 @@
 #include "reader_common.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -48,7 +49,6 @@ int32_t g_volumeValue = 0;
 int32_t g_openInterestValue = 0;
 bool g_volumeAtEnd = true;
 char g_text[121];
-ReaderBar g_bar{};
 
 FsItem *ItemAt(int item)
 {
@@ -93,7 +93,15 @@ double DecodeFsPrice(uint32_t raw, FsItem &item)
             return raw;
         }
         item.code = e;
-        return double(raw) * std::pow(10.0, e);
+        // Four prices a bar: the powers are taken once, as std::pow gives them.
+        static const auto powers = [] {
+            std::array<double, 13> p{};
+            for (int k = -6; k <= 6; ++k) {
+                p[std::size_t(k + 6)] = std::pow(10.0, k);
+            }
+            return p;
+        }();
+        return double(raw) * powers[std::size_t(e + 6)];
     }
     switch (g_fractionType) {
     case 2:
@@ -398,6 +406,9 @@ int ReadComm(ReaderBar *bar)
         return 0;
     }
     const std::size_t size = g_wide ? 18 : 10;
+    // Built on the stack and copied whole: a bar written field by field into a global and
+    // read back as one block stalls the copy on every record.
+    ReaderBar out{};
     unsigned char r[18];
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
         if (g_price.Read(r, size) != size) {
@@ -408,32 +419,32 @@ int ReadComm(ReaderBar *bar)
         for (int k = 0; k < 4; ++k) {
             raw[k] = g_wide ? Le32(r + 2 + 4 * k) : Le16(r + 2 + 2 * k);
         }
-        g_bar.open = float(DecodeFsPrice(raw[0], *p));
-        g_bar.high = float(DecodeFsPrice(raw[1], *p));
-        g_bar.low = float(DecodeFsPrice(raw[2], *p));
+        out.open = float(DecodeFsPrice(raw[0], *p));
+        out.high = float(DecodeFsPrice(raw[1], *p));
+        out.low = float(DecodeFsPrice(raw[2], *p));
         const double close = DecodeFsPrice(raw[3], *p);
-        g_bar.close = float(close);
-        g_bar.volume = 0;
-        g_bar.openInterest = 0;
+        out.close = float(close);
+        out.volume = 0;
+        out.openInterest = 0;
         if (g_volume.IsOpen()) {
             while (!g_volumeAtEnd && g_volumeDate < date) {
                 NextVolumeRecord();
             }
             if (!g_volumeAtEnd && g_volumeDate == date) {
-                g_bar.volume = g_volumeValue;
-                g_bar.openInterest = g_openInterestValue;
+                out.volume = g_volumeValue;
+                out.openInterest = g_openInterestValue;
             }
         }
         if (date <= 0 || !(close > 0)) {
             continue;
         }
         const int32_t full = date + (date / 10000 <= 40 ? 20000000 : 19000000);
-        g_bar.date = full;
-        g_bar.year = full / 10000;
-        g_bar.month = (full % 10000) / 100;
-        g_bar.day = full % 100;
-        g_bar.time = 0;
-        std::memcpy(bar, &g_bar, sizeof g_bar);
+        out.date = full;
+        out.year = full / 10000;
+        out.month = (full % 10000) / 100;
+        out.day = full % 100;
+        out.time = 0;
+        std::memcpy(bar, &out, sizeof out);
         return 1;
     }
     return 0;

@@ -1,0 +1,499 @@
+// Reads 1,000,000 bars through each of the FutureLink, ASCII, KR, per-symbol, TC2000 NDX and AIQ
+// reader plug-ins (loaded with dlopen and called in the host's order: ASCIIparams where the
+// reader has it, ReadMaster, then OpenComm/ReadComm/CloseComm), and through a plain read and
+// parse of the same file: fread of the records (or lines) through the same 64 KiB buffer and a
+// decode of their fields, with none of the reader's checks.
+//
+// None of these formats caps a file below 1,000,000 bars: FutureLink and KR keep a 16-bit day
+// number per record, so their day numbers repeat, which neither reader minds; the AIQ dates
+// count trading days from the header's start day and run far past 2049, which the reader
+// delivers as they come.
+#include "varnak_reader.h"
+#include "vendor_files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace varnak::vendorfiles;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int kBars = 1000000;
+constexpr std::size_t kBuffer = 1 << 16; // the readers' file buffer
+
+// Dates cycle through 1950-2049 so that every record is a valid daily bar.
+int32_t DateOf(int k)
+{
+    const int day = k % 28 + 1, month = k / 28 % 12 + 1, year = 1950 + k / (28 * 12) % 100;
+    return year * 10000 + month * 100 + day;
+}
+
+uint32_t PriceOf(int k)
+{
+    return 14500 + uint32_t(k % 400);
+}
+
+std::string MakeTemp()
+{
+    std::string pattern = (fs::temp_directory_path() / "varnak-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    return pattern;
+}
+
+// The program folder (FS.INX, KRMASTER.LST) and one vendor folder per format, made once and
+// removed at exit.
+struct Folders {
+    fs::path program, flink, ascii, kr, symf, ndx, aiq;
+
+    Folders()
+    {
+        program = MakeTemp();
+        for (fs::path *p : {&flink, &ascii, &kr, &symf, &ndx, &aiq}) {
+            *p = MakeTemp();
+        }
+        WriteFile((program / "FS.INX").string(), "US  Treasury Bonds\r\n");
+        WriteFile((program / "KRMASTER.LST").string(),
+                  KrMasterLine("US", "Treasury Bonds", 2) + "\r\n");
+
+        std::string flinkFile, asciiFile, krFile, symfFile, ndxFile;
+        FsHeader fsHeader;
+        fsHeader.exponent = -2;
+        flinkFile = FsPriceHeader(fsHeader);
+        ndxFile = NdxHeader("TREASURY BONDS", 'n', 6);
+        flinkFile.reserve(flinkFile.size() + 10u * kBars);
+        asciiFile.reserve(64u * kBars);
+        krFile.reserve(26u * kBars);
+        symfFile.reserve(28u * kBars);
+        ndxFile.reserve(ndxFile.size() + 24u * kBars);
+        std::vector<AiqBar> aiqBars(kBars);
+        AsciiLayout layout;
+        for (int k = 0; k < kBars; ++k) {
+            const int32_t date = DateOf(k);
+            const uint32_t raw = PriceOf(k);
+            const float p = float(raw) / 100.0f;
+            const int32_t volume = 1000 + k % 5000, oi = 50000 + k % 999;
+            flinkFile += FsRecord(uint16_t(k % 20000 + 1), raw, raw + 16, raw - 16, raw + 4, false);
+            AsciiBar a;
+            a.date = date;
+            a.open = p;
+            a.high = p + 0.16;
+            a.low = p - 0.16;
+            a.close = p + 0.04;
+            a.volume = volume;
+            a.openInterest = oi;
+            asciiFile += AsciiLine(layout, a);
+            krFile += KrRecord(int16_t(k % 30000 + 1), p, p + 0.16f, p - 0.16f, p + 0.04f,
+                               float(volume), float(oi));
+            symfFile += SymfRecord(date - 19000000, p, p + 0.16f, p - 0.16f, p + 0.04f, volume);
+            ndxFile += NdxRecord(
+                {float(date - 19000000), p + 0.16f, p - 0.16f, p + 0.04f, float(volume), p});
+            AiqBar &b = aiqBars[std::size_t(k)];
+            b.open = raw;
+            b.high = raw + 16;
+            b.low = raw - 16;
+            b.close = raw + 4;
+            b.volume = uint32_t(volume);
+        }
+        fs::create_directories(flink / "FSDATA");
+        WriteFile((flink / "FSDATA" / "USZ6.DCH").string(), flinkFile);
+        WriteFile((ascii / "US.TXT").string(), asciiFile);
+        WriteFile((kr / "USZ2026.PRO").string(), krFile);
+        WriteFile((symf / "US.D").string(), symfFile);
+        fs::create_directories(ndx / "U");
+        WriteFile((ndx / "BASENAME").string(), "1\r\nUS\r\n");
+        WriteFile((ndx / "U" / "US.NDX").string(), ndxFile);
+        AiqHeader aiqHeader;
+        aiqHeader.name = "Treasury Bonds";
+        aiqHeader.priceType = 'I';
+        WriteFile((aiq / "US.DTA").string(), AiqFile(aiqHeader, aiqBars));
+    }
+    ~Folders()
+    {
+        std::error_code ignored;
+        for (const fs::path &p : {program, flink, ascii, kr, symf, ndx, aiq}) {
+            fs::remove_all(p, ignored);
+        }
+    }
+};
+
+const Folders &TheFolders()
+{
+    static Folders folders;
+    return folders;
+}
+
+} // namespace
+
+// The host names its program folder to the readers that keep their lists there.
+extern "C" const char *VarnakProgramFolder()
+{
+    static const std::string folder = TheFolders().program.string();
+    return folder.c_str();
+}
+
+namespace
+{
+
+struct Plugin {
+    void *handle;
+    ReadMasterProc ReadMaster;
+    OpenCommProc OpenComm;
+    ReadCommProc ReadComm;
+    CloseCommProc CloseComm;
+    ASCIIparamsProc ASCIIparams;
+
+    explicit Plugin(const char *name)
+    {
+        const std::string path = std::string(VARNAK_BIN_DIR) + "/" + name + ".so";
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            throw std::runtime_error(dlerror());
+        }
+        ReadMaster = reinterpret_cast<ReadMasterProc>(dlsym(handle, "ReadMaster"));
+        OpenComm = reinterpret_cast<OpenCommProc>(dlsym(handle, "OpenComm"));
+        ReadComm = reinterpret_cast<ReadCommProc>(dlsym(handle, "ReadComm"));
+        CloseComm = reinterpret_cast<CloseCommProc>(dlsym(handle, "CloseComm"));
+        ASCIIparams = reinterpret_cast<ASCIIparamsProc>(dlsym(handle, "ASCIIparams"));
+    }
+};
+
+extern "C" int IgnoreReport(const char *)
+{
+    return 0;
+}
+
+void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Folders::*folder)
+{
+    static std::map<std::string, std::unique_ptr<Plugin>> plugins; // loaded for good
+    std::unique_ptr<Plugin> &loaded = plugins[library];
+    if (!loaded) {
+        loaded = std::make_unique<Plugin>(library);
+    }
+    Plugin &p = *loaded;
+    const std::string dir = (TheFolders().*folder).string();
+    if (p.ASCIIparams != nullptr) {
+        // yymmdd dates, .TXT files, open high low close volume open interest; no symbol or
+        // time field; daily.
+        p.ASCIIparams(1, 2, 3, 0, 0, 0);
+    }
+    if (p.ReadMaster(dir.c_str(), IgnoreReport) != 1) {
+        state.SkipWithError("listing failed");
+        return;
+    }
+    int64_t bars = 0;
+    for (auto _ : state) {
+        if (p.OpenComm(dir.c_str(), 0) != 1) {
+            state.SkipWithError("OpenComm failed");
+            return;
+        }
+        ReaderBar bar;
+        double sum = 0;
+        int64_t read = 0;
+        while (p.ReadComm(&bar) == 1) {
+            sum += bar.close;
+            ++read;
+        }
+        p.CloseComm();
+        if (read != kBars) {
+            state.SkipWithError("wrong number of bars");
+            return;
+        }
+        bars += read;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+    state.counters["bars_per_second"] =
+        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+}
+
+uint32_t Le16(const unsigned char *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t Le32(const unsigned char *p)
+{
+    return Le16(p) | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+float LeFloat(const unsigned char *p)
+{
+    const uint32_t bits = Le32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+float Mbf(const unsigned char *b)
+{
+    if (b[3] < 3) {
+        return 0.0f;
+    }
+    const uint32_t bits = (uint32_t(b[2] & 0x80) << 24) | (uint32_t(b[3] - 2) << 23) |
+                          (uint32_t(b[2] & 0x7F) << 16) | (uint32_t(b[1]) << 8) | b[0];
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Days from 1970-01-01 and back to yyyymmdd, in the civil calendar.
+int64_t DaysFromCivil(int64_t y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+int32_t CivilFromDays(int64_t z)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int d = int(doy - (153 * mp + 2) / 5 + 1);
+    const int m = int(mp < 10 ? mp + 3 : mp - 9);
+    return int32_t((yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d);
+}
+
+// A date of yyyymmdd split as the bar carries it.
+void SplitDate(ReaderBar &bar, int32_t date)
+{
+    bar.date = date;
+    bar.year = date / 10000;
+    bar.month = date / 100 % 100;
+    bar.day = date % 100;
+}
+
+struct File {
+    std::FILE *file;
+    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBuffer);
+    explicit File(const fs::path &path) : file(std::fopen(path.c_str(), "rb"))
+    {
+        if (file != nullptr) {
+            std::setvbuf(file, buffer.get(), _IOFBF, kBuffer);
+        }
+    }
+    ~File()
+    {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+};
+
+// Records of `size` bytes after `header` bytes, each decoded into a bar by `parse`.
+template <class Parse>
+void PlainRecords(benchmark::State &state, const fs::path &path, std::size_t header,
+                  std::size_t size, Parse parse)
+{
+    int64_t bars = 0;
+    for (auto _ : state) {
+        File f(path);
+        if (f.file == nullptr || std::fseek(f.file, long(header), SEEK_SET) != 0) {
+            state.SkipWithError("cannot open");
+            return;
+        }
+        unsigned char r[64];
+        ReaderBar bar{};
+        double sum = 0;
+        while (std::fread(r, 1, size, f.file) == size) {
+            parse(r, bar);
+            sum += bar.close;
+            ++bars;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+    state.counters["bars_per_second"] =
+        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+}
+
+void PlainFlink(benchmark::State &state)
+{
+    PlainRecords(state, TheFolders().flink / "FSDATA" / "USZ6.DCH", 144, 10,
+                 [](const unsigned char *r, ReaderBar &bar) {
+                     // Day 1 is 1961-01-01.
+                     static const int64_t origin = DaysFromCivil(1961, 1, 1) - 1;
+                     SplitDate(bar, CivilFromDays(origin + Le16(r)));
+                     bar.open = float(Le16(r + 2)) * 0.01f;
+                     bar.high = float(Le16(r + 4)) * 0.01f;
+                     bar.low = float(Le16(r + 6)) * 0.01f;
+                     bar.close = float(Le16(r + 8)) * 0.01f;
+                 });
+}
+
+void PlainKr(benchmark::State &state)
+{
+    PlainRecords(state, TheFolders().kr / "USZ2026.PRO", 0, 26,
+                 [](const unsigned char *r, ReaderBar &bar) {
+                     // Day 1 is 1983-01-01.
+                     static const int64_t origin = DaysFromCivil(1983, 1, 1) - 1;
+                     SplitDate(bar, CivilFromDays(origin + int16_t(Le16(r))));
+                     bar.open = LeFloat(r + 2);
+                     bar.high = LeFloat(r + 6);
+                     bar.low = LeFloat(r + 10);
+                     bar.close = LeFloat(r + 14);
+                     bar.volume = int32_t(LeFloat(r + 18));
+                     bar.openInterest = int32_t(LeFloat(r + 22));
+                 });
+}
+
+void PlainSymf(benchmark::State &state)
+{
+    PlainRecords(state, TheFolders().symf / "US.D", 0, 28,
+                 [](const unsigned char *r, ReaderBar &bar) {
+                     SplitDate(bar, int32_t(Le32(r)) + 19000000);
+                     bar.open = LeFloat(r + 4);
+                     bar.high = LeFloat(r + 8);
+                     bar.low = LeFloat(r + 12);
+                     bar.close = LeFloat(r + 16);
+                     bar.volume = int32_t(Le32(r + 20));
+                 });
+}
+
+void PlainNdx(benchmark::State &state)
+{
+    PlainRecords(state, TheFolders().ndx / "U" / "US.NDX", 48, 24,
+                 [](const unsigned char *r, ReaderBar &bar) {
+                     SplitDate(bar, int32_t(Mbf(r)) + 19000000);
+                     bar.high = Mbf(r + 4);
+                     bar.low = Mbf(r + 8);
+                     bar.close = Mbf(r + 12);
+                     bar.volume = int32_t(Mbf(r + 16));
+                     bar.open = Mbf(r + 20);
+                 });
+}
+
+// AIQ records fill 512-byte blocks after a 1024-byte header: read record by record as the other
+// formats are, the tail of each block read and dropped.
+void PlainAiq(benchmark::State &state)
+{
+    constexpr std::size_t size = 20, perBlock = 512 / size, tail = 512 - perBlock * size;
+    int64_t bars = 0;
+    for (auto _ : state) {
+        File f(TheFolders().aiq / "US.DTA");
+        if (f.file == nullptr || std::fseek(f.file, 1024, SEEK_SET) != 0) {
+            state.SkipWithError("cannot open");
+            return;
+        }
+        unsigned char r[size];
+        ReaderBar bar{};
+        double sum = 0;
+        // Trading days from the start day 1980-01-01, a Tuesday: weekends passed over.
+        int64_t day = DaysFromCivil(1980, 1, 1);
+        int weekday = 2; // 0 Sunday
+        for (std::size_t k = 1; std::fread(r, 1, size, f.file) == size; ++k) {
+            SplitDate(bar, CivilFromDays(day));
+            const int step = weekday == 5 ? 3 : 1;
+            day += step;
+            weekday = (weekday + step) % 7;
+            bar.open = float(Le32(r));
+            bar.high = float(Le32(r + 4));
+            bar.low = float(Le32(r + 8));
+            bar.close = float(Le32(r + 12));
+            bar.volume = int32_t(Le32(r + 16) * 100);
+            sum += bar.close;
+            ++bars;
+            if (k % perBlock == 0 && std::fread(r, 1, tail, f.file) != tail) {
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+    state.counters["bars_per_second"] =
+        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+}
+
+// Lines split at LF in 64 KiB chunks, fields split at commas and parsed with from_chars.
+void PlainAscii(benchmark::State &state)
+{
+    int64_t bars = 0;
+    std::vector<char> chunk(kBuffer);
+    for (auto _ : state) {
+        std::FILE *file = std::fopen((TheFolders().ascii / "US.TXT").c_str(), "rb");
+        if (file == nullptr) {
+            state.SkipWithError("cannot open");
+            return;
+        }
+        double sum = 0;
+        std::size_t kept = 0;
+        ReaderBar bar{};
+        while (true) {
+            const std::size_t got = std::fread(chunk.data() + kept, 1, chunk.size() - kept, file);
+            const char *p = chunk.data(), *end = chunk.data() + kept + got;
+            if (got == 0) {
+                break;
+            }
+            while (const char *lf = static_cast<const char *>(std::memchr(p, '\n', end - p))) {
+                double f[7] = {};
+                const char *q = p;
+                for (double &v : f) {
+                    q = std::from_chars(q, lf, v).ptr;
+                    if (q < lf && *q == ',') {
+                        ++q;
+                    }
+                }
+                const int32_t yymmdd = int32_t(f[0]);
+                SplitDate(bar, yymmdd + (yymmdd < 450000 ? 20000000 : 19000000));
+                bar.open = float(f[1]);
+                bar.high = float(f[2]);
+                bar.low = float(f[3]);
+                bar.close = float(f[4]);
+                bar.volume = int32_t(f[5]);
+                bar.openInterest = int32_t(f[6]);
+                sum += bar.close;
+                ++bars;
+                p = lf + 1;
+            }
+            kept = std::size_t(end - p);
+            std::memmove(chunk.data(), p, kept);
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(bars);
+    state.counters["bars_per_second"] =
+        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(PlainFlink)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdflink, "rdflink", &Folders::flink)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdplain, "rdplain", &Folders::ascii)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainKr)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdkrlst, "rdkrlst", &Folders::kr)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSymf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdsymf, "rdsymf", &Folders::symf)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainNdx)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdndx, "rdndx", &Folders::ndx)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainAiq)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rddta, "rddta", &Folders::aiq)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
