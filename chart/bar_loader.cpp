@@ -76,6 +76,9 @@ void TMDIChild::LoadBars()
 
     // Start of a load.
     Chart1->OnMouseMove = nullptr;
+    // A reload reads about the bars of the load before: the store is sized for them once
+    // (with room for the bars that came since) instead of growing bar by bar.
+    const size_t previousBars = static_cast<size_t>(Bars->Count());
     BarCount = 0;
     Bars->Clear();
     if (JOLVSeries) {
@@ -131,6 +134,8 @@ void TMDIChild::LoadBars()
     state.Buffer = ReaderBarBuffer;
     chart::BarLoadEngine engine(state, store, settings, hooks);
     engine.StartLoad();
+    if (previousBars > 0)
+        store.Reserve(previousBars + previousBars / 16 + 64);
     // What the load resets is the chart's at once (titles and reports read it).
     LastBarDate = FirstDataDate = 0;
     LastClose = PrevClose = 0;

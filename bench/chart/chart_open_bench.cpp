@@ -315,6 +315,46 @@ void BM_OpenChartWindowDt2(benchmark::State &state)
 }
 BENCHMARK(BM_OpenChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A chart window of the same file recalculated (RecalcChart reloads its bars through the
+// reader) and painted again, as every change of period, study or data does.
+void BM_RecalcChartWindowDt2(benchmark::State &state)
+{
+    const std::string folder = Dt2Of(static_cast<int>(state.range(0))).path.string() + "/";
+    QTemporaryDir dir;
+    PrepareProgram(dir.path().toStdString() + "/");
+    SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+    if (!BindCsiReader(folder)) {
+        state.SkipWithError("rdqmast.so not bound");
+        return;
+    }
+    DataType = 0;
+    DataFolder = folder;
+    MaxP = 135;
+    MaxS = 20;
+    {
+        TMainForm form;
+        form.ItemList = std::make_unique<TStringList>();
+        form.ItemList->Add("Bench Item           BI");
+        QImage image(1000, 700, QImage::Format_RGB32);
+        TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
+        if (!c->Bars)
+            c->FormShow(c);
+        for (auto _ : state) {
+            c->RecalcChart(nullptr);
+            c->Chart1->PaintTo(&image, QRect(0, 0, 1000, 700));
+            benchmark::DoNotOptimize(c->BarCount);
+        }
+        if (c->BarCount < state.range(0))
+            state.SkipWithError("bars missing");
+        for (QMdiSubWindow *w : form.MDIChildren())
+            delete w;
+    }
+    ReaderTable = TReaderTable{};
+    SetMessageBoxHook(nullptr);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RecalcChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 void BM_OpenDailyChart(benchmark::State &state)
 {
     OpenChart(state, ChartPeriod::Daily, true);
