@@ -5,11 +5,13 @@
 // another period.
 #include "core/datetime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace chart
 {
@@ -81,17 +83,25 @@ template <class Source> TDateTime PositionToDate(const Source &src, double x, bo
 // The position of date t; std::nullopt when t is not above 0 or no bar answers (t beyond the
 // last bar). Intraday: the index of the first bar at or after t. Daily and longer periods: the
 // index before the first bar dated at or after t, plus the fraction of t.
+namespace detail
+{
+// Intraday moments are compared to the whole millisecond, as stored dates carry.
+inline TDateTime LookedUpMoment(TDateTime t, bool intraday)
+{
+    if (!intraday)
+        return t;
+    const double day = std::trunc(t);
+    const double ms = std::round((t - day) * 86400000.0);
+    return day + ms / 86400000.0;
+}
+} // namespace detail
+
 template <class Source>
 std::optional<double> DateToPosition(const Source &src, TDateTime t, bool intraday)
 {
     if (!(t > 0))
         return std::nullopt;
-    if (intraday) {
-        // To the whole millisecond, as stored dates carry.
-        const double day = std::trunc(t);
-        const double ms = std::round((t - day) * 86400000.0);
-        t = day + ms / 86400000.0;
-    }
+    t = detail::LookedUpMoment(t, intraday);
     const int count = src.Count();
     for (int i = 0; i < count; ++i) {
         TDateTime moment = 0;
@@ -102,5 +112,51 @@ std::optional<double> DateToPosition(const Source &src, TDateTime t, bool intrad
     }
     return std::nullopt;
 }
+
+// The bars' moments read once, for many look-ups over the same bars (every trend line and note
+// at each paint): Position gives what DateToPosition gives, by a binary search while the
+// moments run in order (bars whose label is no date are left out of both).
+class BarMoments
+{
+  public:
+    template <class Source> BarMoments(const Source &src, bool intraday) : intraday_(intraday)
+    {
+        const int count = src.Count();
+        for (int i = 0; i < count; ++i) {
+            TDateTime moment = 0;
+            if (!detail::BarMoment(src, i, intraday, moment))
+                continue;
+            if (!moments_.empty() && moment < moments_.back())
+                inOrder_ = false;
+            moments_.push_back(moment);
+            bars_.push_back(i);
+        }
+    }
+
+    std::optional<double> Position(TDateTime t) const
+    {
+        if (!(t > 0))
+            return std::nullopt;
+        t = detail::LookedUpMoment(t, intraday_);
+        size_t k = 0;
+        if (inOrder_) {
+            k = static_cast<size_t>(std::lower_bound(moments_.begin(), moments_.end(), t) -
+                                    moments_.begin());
+        } else {
+            while (k < moments_.size() && !(moments_[k] >= t))
+                ++k;
+        }
+        if (k == moments_.size())
+            return std::nullopt;
+        const int i = bars_[k];
+        return intraday_ ? static_cast<double>(i) : (i - 1) + (t - std::trunc(t));
+    }
+
+  private:
+    bool intraday_;
+    bool inOrder_ = true;
+    std::vector<TDateTime> moments_;
+    std::vector<int> bars_;
+};
 
 } // namespace chart

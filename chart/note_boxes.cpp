@@ -82,6 +82,10 @@ void TMDIChild::ReanchorNotes()
     if (!Bars)
         return;
     NoteDates.resize(Notes.size(), 0);
+    if (Notes.empty())
+        return;
+    // Read once for every note: this runs at each paint.
+    const chart::BarMoments moments = chart::ChartBarMoments(*this);
     const int saved = CurrentNote;
     for (size_t i = 0; i < Notes.size(); ++i) {
         TChartShape *note = Notes[i].get();
@@ -95,7 +99,8 @@ void TMDIChild::ReanchorNotes()
             FitNoteToText(this);
         } else if (NoteDates[i] > 0) {
             // A date the bars do not reach leaves the note where it is.
-            if (const std::optional<double> p = chart::AnchorPosition(*this, NoteDates[i])) {
+            if (const std::optional<double> p =
+                    chart::AnchorPosition(*this, NoteDates[i], moments)) {
                 note->SetX0(*p);
                 FitNoteToText(this);
             }

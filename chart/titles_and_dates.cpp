@@ -2,6 +2,7 @@
 #include "TMDIChild.h"
 
 #include "TMyCandleSeries.h"
+#include "annotations.h"
 #include "bar_dates.h"
 #include "chart_titles.h"
 #include "core/text.h"
@@ -76,6 +77,11 @@ void TMDIChild::UpdateChartTitles()
 TDateTime TMDIChild::BarToDateTime(double x)
 {
     return chart::PositionToDate(ChartBarDates{Bars.get(), BarTimes.get()}, x, IntraDay);
+}
+
+chart::BarMoments chart::ChartBarMoments(TMDIChild &c)
+{
+    return BarMoments(ChartBarDates{c.Bars.get(), c.BarTimes.get()}, c.IntraDay);
 }
 
 std::optional<double> TMDIChild::FindDateTimeBar(TDateTime date)

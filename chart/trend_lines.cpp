@@ -15,9 +15,26 @@
 
 using namespace charting;
 
+namespace
+{
+// A whole day on daily and longer bars moved from the end of the bar before it to its own bar.
+std::optional<double> OnTheDaysBar(TMDIChild &c, TDateTime date, std::optional<double> p);
+} // namespace
+
 std::optional<double> chart::AnchorPosition(TMDIChild &c, TDateTime date)
 {
-    std::optional<double> p = c.FindDateTimeBar(date);
+    return OnTheDaysBar(c, date, c.FindDateTimeBar(date));
+}
+
+std::optional<double> chart::AnchorPosition(TMDIChild &c, TDateTime date, const BarMoments &moments)
+{
+    return OnTheDaysBar(c, date, moments.Position(date));
+}
+
+namespace
+{
+std::optional<double> OnTheDaysBar(TMDIChild &c, TDateTime date, std::optional<double> p)
+{
     // On daily and longer bars a whole day is the start of its own bar, not the end of the bar
     // before it: an object dated on a bar stays on that bar.
     if (p && !c.IntraDay && date == std::trunc(date) && c.Bars) {
@@ -28,9 +45,6 @@ std::optional<double> chart::AnchorPosition(TMDIChild &c, TDateTime date)
     }
     return p;
 }
-
-namespace
-{
 
 void KeepDatesInStep(TMDIChild &c)
 {
@@ -89,11 +103,14 @@ void TMDIChild::ReanchorTrendLines()
     if (!Bars)
         return;
     KeepDatesInStep(*this);
+    // Read once for every end of every line: this runs at each paint.
+    const chart::BarMoments moments = chart::ChartBarMoments(*this);
     for (int i = 0; i < ChartTool1->LineCount(); ++i) {
         const size_t k = static_cast<size_t>(i);
         if (LineStartDates[k] > 0 && LineEndDates[k] > 0) {
-            const std::optional<double> x0 = chart::AnchorPosition(*this, LineStartDates[k]);
-            const std::optional<double> x1 = chart::AnchorPosition(*this, LineEndDates[k]);
+            const std::optional<double> x0 =
+                chart::AnchorPosition(*this, LineStartDates[k], moments);
+            const std::optional<double> x1 = chart::AnchorPosition(*this, LineEndDates[k], moments);
             // A date the bars do not reach leaves the line where it is, its dates kept for
             // when the bars hold them again.
             if (!x0 || !x1)

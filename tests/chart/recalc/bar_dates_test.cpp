@@ -126,3 +126,41 @@ TEST(BarDates, IntradayChartConversions)
 }
 
 } // namespace
+
+// Read once, the bar moments answer every date as the scan over the labels does: in order, with
+// labels that are no date, with dates out of order, and on intraday bars.
+TEST(BarDates, MomentsReadOnceAnswerAsTheScan)
+{
+    Bars inOrder = DailyBars(37995, 40);
+    Bars gaps = inOrder;
+    gaps.labels[0] = "";
+    gaps.labels[7] = "x";
+    gaps.labels[39] = "-";
+    Bars outOfOrder = inOrder;
+    std::swap(outOfOrder.labels[10], outOfOrder.labels[20]);
+    outOfOrder.labels[30] = IntToStr(37990);
+    Bars intraday;
+    for (int i = 0; i < 30; ++i) {
+        intraday.labels.push_back(IntToStr(38000 + i / 10));
+        intraday.times.push_back(930 + (i % 10) * 15);
+    }
+    intraday.times[12] = 2500; // no time of day
+    struct Case {
+        const char *what;
+        const Bars *bars;
+        bool intraday;
+    } cases[] = {{"in order", &inOrder, false},
+                 {"labels that are no date", &gaps, false},
+                 {"out of order", &outOfOrder, false},
+                 {"intraday", &intraday, true}};
+    for (const Case &c : cases) {
+        const BarMoments moments(*c.bars, c.intraday);
+        for (double t = 37980; t < 38050; t += 0.125) {
+            const TDateTime date = c.intraday ? t + 0.4 + 0.0001 * (t - 37980) : t;
+            EXPECT_EQ(moments.Position(date), DateToPosition(*c.bars, date, c.intraday))
+                << c.what << " " << date;
+        }
+        EXPECT_FALSE(moments.Position(0).has_value()) << c.what;
+        EXPECT_FALSE(moments.Position(-3).has_value()) << c.what;
+    }
+}
