@@ -104,6 +104,11 @@ TMainForm::~TMainForm()
     // Windows that go with this one must not run the menu state of a half-destroyed form.
     for (const QMetaObject::Connection &c : activeFormConnections_)
         disconnect(c);
+    // The chart windows go with the MDI area below. Each one that goes activates the next, and
+    // a chart's activation handlers (and the menu merge's) run the event loop and reach
+    // widgets Qt has just freed: nothing follows the activation from here on.
+    if (MdiArea)
+        QObject::disconnect(MdiArea, &QMdiArea::subWindowActivated, nullptr, nullptr);
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     if (!closeQueryDone_)
         FormDestroy();
