@@ -8,6 +8,7 @@
 // number per record, so their day numbers repeat, which neither reader minds; the AIQ dates
 // count trading days from the header's start day and run far past 2049, which the reader
 // delivers as they come.
+#include "reader_plugin.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
 
@@ -150,49 +151,16 @@ extern "C" const char *VarnakProgramFolder()
 namespace
 {
 
-struct Plugin {
-    void *handle;
-    ReadMasterProc ReadMaster;
-    OpenCommProc OpenComm;
-    ReadCommProc ReadComm;
-    CloseCommProc CloseComm;
-    ASCIIparamsProc ASCIIparams;
-
-    explicit Plugin(const char *name)
-    {
-        const std::string path = std::string(VARNAK_BIN_DIR) + "/" + name + ".so";
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            throw std::runtime_error(dlerror());
-        }
-        ReadMaster = reinterpret_cast<ReadMasterProc>(dlsym(handle, "ReadMaster"));
-        OpenComm = reinterpret_cast<OpenCommProc>(dlsym(handle, "OpenComm"));
-        ReadComm = reinterpret_cast<ReadCommProc>(dlsym(handle, "ReadComm"));
-        CloseComm = reinterpret_cast<CloseCommProc>(dlsym(handle, "CloseComm"));
-        ASCIIparams = reinterpret_cast<ASCIIparamsProc>(dlsym(handle, "ASCIIparams"));
-    }
-};
-
-extern "C" int IgnoreReport(const char *)
-{
-    return 0;
-}
-
 void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Folders::*folder)
 {
-    static std::map<std::string, std::unique_ptr<Plugin>> plugins; // loaded for good
-    std::unique_ptr<Plugin> &loaded = plugins[library];
-    if (!loaded) {
-        loaded = std::make_unique<Plugin>(library);
-    }
-    Plugin &p = *loaded;
+    bench::ReaderPlugin &p = bench::ReaderPlugin::Get(library);
     const std::string dir = (TheFolders().*folder).string();
     if (p.ASCIIparams != nullptr) {
         // yymmdd dates, .TXT files, open high low close volume open interest; no symbol or
         // time field; daily.
         p.ASCIIparams(1, 2, 3, 0, 0, 0);
     }
-    if (p.ReadMaster(dir.c_str(), IgnoreReport) != 1) {
+    if (p.ReadMaster(dir.c_str(), bench::IgnoreReport) != 1) {
         state.SkipWithError("listing failed");
         return;
     }

@@ -1,5 +1,6 @@
 // Reads 1,000,000 bars through each reader plug-in (loaded with dlopen, as the host does) and
 // through a plain fread of the same file, record by record.
+#include "reader_plugin.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
 
@@ -107,46 +108,13 @@ const Folder &TheFolder()
     return folder;
 }
 
-struct Plugin {
-    void *handle;
-    ReadMasterProc ReadMaster;
-    GetMenuLineProc GetMenuLine;
-    OpenCommProc OpenComm;
-    ReadCommProc ReadComm;
-    CloseCommProc CloseComm;
-
-    explicit Plugin(const char *name)
-    {
-        const std::string path = std::string(VARNAK_BIN_DIR) + "/" + name + ".so";
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            throw std::runtime_error(dlerror());
-        }
-        ReadMaster = reinterpret_cast<ReadMasterProc>(dlsym(handle, "ReadMaster"));
-        GetMenuLine = reinterpret_cast<GetMenuLineProc>(dlsym(handle, "GetMenuLine"));
-        OpenComm = reinterpret_cast<OpenCommProc>(dlsym(handle, "OpenComm"));
-        ReadComm = reinterpret_cast<ReadCommProc>(dlsym(handle, "ReadComm"));
-        CloseComm = reinterpret_cast<CloseCommProc>(dlsym(handle, "CloseComm"));
-    }
-};
-
-extern "C" int IgnoreReport(const char *)
-{
-    return 0;
-}
-
 // `item` of the listing; `csi` calls GetMenuLine as the host does for the CSI reader.
 void ReadThroughPlugin(benchmark::State &state, const char *library, int item, bool csi)
 {
     const Folder &folder = TheFolder();
-    static std::map<std::string, std::unique_ptr<Plugin>> plugins; // loaded for good
-    std::unique_ptr<Plugin> &loaded = plugins[library];
-    if (!loaded) {
-        loaded = std::make_unique<Plugin>(library);
-    }
-    Plugin &p = *loaded;
+    bench::ReaderPlugin &p = bench::ReaderPlugin::Get(library);
     const std::string dir = folder.path.string();
-    if (p.ReadMaster(dir.c_str(), IgnoreReport) <= item) {
+    if (p.ReadMaster(dir.c_str(), bench::IgnoreReport) <= item) {
         state.SkipWithError("listing failed");
         return;
     }

@@ -1,6 +1,7 @@
 // Reads the daily prices of one symbol (25,000 bars, the most one reading takes) through the
 // TC2000 server plug-in over the local server, as the host does (OpenComm, ReadComm to the end,
 // CloseComm), and through a plain read and parse of the same price file.
+#include "reader_plugin.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
 
@@ -62,11 +63,6 @@ const Server &TheServer()
     return server;
 }
 
-extern "C" int IgnoreReport(const char *)
-{
-    return 0;
-}
-
 void ReadThroughPlugin(benchmark::State &state)
 {
     TheServer();
@@ -86,7 +82,7 @@ void ReadThroughPlugin(benchmark::State &state)
     auto openComm = reinterpret_cast<OpenCommProc>(dlsym(handle, "OpenComm"));
     auto readComm = reinterpret_cast<ReadCommProc>(dlsym(handle, "ReadComm"));
     auto closeComm = reinterpret_cast<CloseCommProc>(dlsym(handle, "CloseComm"));
-    if (readMaster("0", IgnoreReport) != 1) {
+    if (readMaster("0", bench::IgnoreReport) != 1) {
         state.SkipWithError("listing failed");
         return;
     }

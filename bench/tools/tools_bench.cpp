@@ -159,44 +159,37 @@ Fixture &Get()
     return *gFixture;
 }
 
-void BM_PaintPage(benchmark::State &state)
+// A page painted with range(0) tools of each kind `add` places (none: the bare page), the
+// tools counted `kinds` to a range.
+void PaintWith(benchmark::State &state, void (Fixture::*add)(int), int kinds)
 {
     Fixture &f = Get();
     f.RemoveTools();
     if (state.range(0))
-        f.AddTools(static_cast<int>(state.range(0)));
+        (f.*add)(static_cast<int>(state.range(0)));
     f.Paint();
     for (auto _ : state)
         f.Paint();
-    state.counters["tools"] = static_cast<double>(3 * state.range(0));
+    state.counters["tools"] = static_cast<double>(kinds * state.range(0));
+}
+
+void BM_PaintPage(benchmark::State &state)
+{
+    PaintWith(state, &Fixture::AddTools, 3);
 }
 
 BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintPageOtherKinds(benchmark::State &state)
 {
-    Fixture &f = Get();
-    f.RemoveTools();
-    if (state.range(0))
-        f.AddOtherTools(static_cast<int>(state.range(0)));
-    f.Paint();
-    for (auto _ : state)
-        f.Paint();
-    state.counters["tools"] = static_cast<double>(6 * state.range(0));
+    PaintWith(state, &Fixture::AddOtherTools, 6);
 }
 
 BENCHMARK(BM_PaintPageOtherKinds)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintPageTrendLines(benchmark::State &state)
 {
-    Fixture &f = Get();
-    f.RemoveTools();
-    if (state.range(0))
-        f.AddTrendLines(static_cast<int>(state.range(0)));
-    f.Paint();
-    for (auto _ : state)
-        f.Paint();
-    state.counters["tools"] = static_cast<double>(state.range(0));
+    PaintWith(state, &Fixture::AddTrendLines, 1);
 }
 
 BENCHMARK(BM_PaintPageTrendLines)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);
