@@ -416,6 +416,17 @@ void TMDIChild::showEvent(QShowEvent *e)
     } catch (const std::exception &ex) {
         HandleApplicationException(ex);
     }
+    // The MDI area activates a new window as it shows it, before this show step has set the
+    // chart's period: the activation steps (the period tick of a live chart among them) run
+    // again now that the chart is set up, as they would have run after it.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub) {
+            try {
+                FormActivate(this);
+            } catch (const std::exception &ex) {
+                HandleApplicationException(ex);
+            }
+        }
 }
 
 void TMDIChild::closeEvent(QCloseEvent *e)

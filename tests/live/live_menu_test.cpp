@@ -139,6 +139,18 @@ TEST_F(LiveMenuTest, TheChartInFrontBringsItsTimePeriodMenuToTheMenuBar)
 struct FileChartMenuTest : fixture::MainWindowTest {
 };
 
+TEST_F(LiveMenuTest, ANewChartTicksItsOwnPeriodWithoutBeingActivatedAgain)
+{
+    // The chart is activated as it opens, before its show step has set its period: the tick
+    // must follow the period the opening set (15 minutes here), not the creation's Daily.
+    ASSERT_TRUE(Connect());
+    TMDIChild *chart = OpenItem(0);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->BarMinutes, 15);
+    EXPECT_TRUE(chart->N15Minutes1->Checked());
+    EXPECT_FALSE(chart->Daily1->Checked());
+}
+
 TEST_F(FileChartMenuTest, AChartOfAnotherDataTypeShowsNoTimePeriodMenu)
 {
     const QList<QAction *> own = form->menuBar()->actions();
