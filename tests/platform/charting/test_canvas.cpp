@@ -118,10 +118,12 @@ TEST_F(CanvasTest, LongLinesCutToTheClipDrawWhatTheWholeLineDraws)
                    std::max(l.y0, l.y1) >= clip.Top - grow &&
                    std::min(l.y0, l.y1) < clip.Bottom + grow;
         };
-        if (reaches(0))
+        if (reaches(0)) {
             EXPECT_GT(CountDifferent(drawn, bare), 0);
-        if (!reaches(l.width + 1))
+        }
+        if (!reaches(l.width + 1)) {
             EXPECT_EQ(CountDifferent(drawn, bare), 0);
+        }
         // The pen stands at the end asked for, not at the end drawn.
         EXPECT_EQ(end.X, l.x1);
         EXPECT_EQ(end.Y, l.y1);
