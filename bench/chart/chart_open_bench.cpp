@@ -274,22 +274,38 @@ void BM_ReadDt2ThroughReader(benchmark::State &state)
 }
 BENCHMARK(BM_ReadDt2ThroughReader)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// A program folder with the CSI reader bound over the file of `bars` bars, as the chart windows
+// of the two benchmarks below read it; unbound again when it goes.
+struct Dt2Program {
+    QTemporaryDir dir;
+    bool bound = false;
+    explicit Dt2Program(int bars)
+    {
+        const std::string folder = Dt2Of(bars).path.string() + "/";
+        PrepareProgram(dir.path().toStdString() + "/");
+        SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
+        bound = BindCsiReader(folder);
+        DataType = 0;
+        DataFolder = folder;
+        MaxP = 135;
+        MaxS = 20;
+    }
+    ~Dt2Program()
+    {
+        ReaderTable = TReaderTable{};
+        SetMessageBoxHook(nullptr);
+    }
+};
+
 // The same file through a whole chart window of the CSI data type: its opening, RecalcChart,
 // LoadBars and the first paint.
 void BM_OpenChartWindowDt2(benchmark::State &state)
 {
-    const std::string folder = Dt2Of(static_cast<int>(state.range(0))).path.string() + "/";
-    QTemporaryDir dir;
-    PrepareProgram(dir.path().toStdString() + "/");
-    SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-    if (!BindCsiReader(folder)) {
+    Dt2Program program(static_cast<int>(state.range(0)));
+    if (!program.bound) {
         state.SkipWithError("rdqmast.so not bound");
         return;
     }
-    DataType = 0;
-    DataFolder = folder;
-    MaxP = 135;
-    MaxS = 20;
     {
         TMainForm form;
         form.ItemList = std::make_unique<TStringList>();
@@ -309,8 +325,6 @@ void BM_OpenChartWindowDt2(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    ReaderTable = TReaderTable{};
-    SetMessageBoxHook(nullptr);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_OpenChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -319,18 +333,11 @@ BENCHMARK(BM_OpenChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // reader) and painted again, as every change of period, study or data does.
 void BM_RecalcChartWindowDt2(benchmark::State &state)
 {
-    const std::string folder = Dt2Of(static_cast<int>(state.range(0))).path.string() + "/";
-    QTemporaryDir dir;
-    PrepareProgram(dir.path().toStdString() + "/");
-    SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-    if (!BindCsiReader(folder)) {
+    Dt2Program program(static_cast<int>(state.range(0)));
+    if (!program.bound) {
         state.SkipWithError("rdqmast.so not bound");
         return;
     }
-    DataType = 0;
-    DataFolder = folder;
-    MaxP = 135;
-    MaxS = 20;
     {
         TMainForm form;
         form.ItemList = std::make_unique<TStringList>();
@@ -349,8 +356,6 @@ void BM_RecalcChartWindowDt2(benchmark::State &state)
         for (QMdiSubWindow *w : form.MDIChildren())
             delete w;
     }
-    ReaderTable = TReaderTable{};
-    SetMessageBoxHook(nullptr);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RecalcChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);

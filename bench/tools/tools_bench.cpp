@@ -47,6 +47,13 @@ std::vector<ReaderBar> WalkBars(int n)
 struct Fixture : bench_chart::Fixture {
     Fixture() : bench_chart::Fixture(WalkBars(10000)) {}
 
+    // A tool point on bar i: the bar's date, its close as the price.
+    TDateTime Point(int i, double &y)
+    {
+        y = chart->Bars->CloseValues[i];
+        return chart->BarToDateTime(i);
+    }
+
     // Tools on swings of the history: points a few to a few dozen bars apart.
     void AddTools(int each)
     {
@@ -54,26 +61,22 @@ struct Fixture : bench_chart::Fixture {
         std::mt19937 rng(11);
         const int bars = static_cast<int>(bench_chart::gBars.size());
         std::uniform_int_distribution<int> at(1, bars - 60), gap(3, 50);
-        auto point = [&](int i, double &y) {
-            y = c.Bars->CloseValues[i];
-            return c.BarToDateTime(i);
-        };
         for (int n = 0; n < each; ++n) {
             const int a = at(rng), b = a + gap(rng), d = b + gap(rng) / 5;
             auto r = MakeKind<TMyFIBPRICE>(&c);
-            r->X1 = point(a, r->Y1);
-            r->X2 = point(b, r->Y2);
+            r->X1 = Point(a, r->Y1);
+            r->X2 = Point(b, r->Y2);
             r->Point = 2;
             c.FibPrices.Add(std::move(r));
             auto e = MakeKind<TMyFIBPRICEext>(&c);
-            e->X1 = point(a, e->Y1);
-            e->X2 = point(b, e->Y2);
+            e->X1 = Point(a, e->Y1);
+            e->X2 = Point(b, e->Y2);
             e->Point = 2;
             c.FibPriceExts.Add(std::move(e));
             auto p = MakeKind<TMyFibAPP>(&c);
-            p->X1 = point(a, p->Y1);
-            p->X2 = point(b, p->Y2);
-            p->X3 = point(d, p->Y3);
+            p->X1 = Point(a, p->Y1);
+            p->X2 = Point(b, p->Y2);
+            p->X3 = Point(d, p->Y3);
             p->Point = 3;
             c.FibAPPs.Add(std::move(p));
         }
@@ -85,35 +88,31 @@ struct Fixture : bench_chart::Fixture {
         std::mt19937 rng(13);
         const int bars = static_cast<int>(bench_chart::gBars.size());
         std::uniform_int_distribution<int> at(1, bars - 60), gap(3, 50);
-        auto point = [&](int i, double &y) {
-            y = c.Bars->CloseValues[i];
-            return c.BarToDateTime(i);
-        };
         for (int n = 0; n < each; ++n) {
             const int a = at(rng), b = a + gap(rng), d = b + gap(rng) / 5, e = d + gap(rng) / 5;
             const TimeLevelTable *tables[] = {&FIBtime, &FIBtime2, &FIBtime3};
             ToolList<TMyFIBTIME> *lists[] = {&c.FibTimes, &c.FibTimes2, &c.FibTimes3};
             for (size_t k = 0; k < 3; ++k) {
                 auto t = MakeKind<TMyFIBTIME>(&c, 0x00FFFF, tables[k]->use, tables[k]->level);
-                t->X1 = t->X2 = point(a, t->Y1);
-                point(b, t->Y2);
+                t->X1 = t->X2 = Point(a, t->Y1);
+                Point(b, t->Y2);
                 lists[k]->Add(std::move(t));
             }
             auto p = MakeKind<TMyFibATP>(&c);
-            p->X1 = point(a, p->Y1);
-            p->X2 = point(b, p->Y2);
-            p->X3 = point(d, p->Y3);
-            p->X4 = point(e, p->Y4);
+            p->X1 = Point(a, p->Y1);
+            p->X2 = Point(b, p->Y2);
+            p->X3 = Point(d, p->Y3);
+            p->X4 = Point(e, p->Y4);
             p->Point = 3;
             c.FibATPs.Add(std::move(p));
             auto x = MakeKind<TMyFibEXT>(&c);
-            x->X1 = point(a, x->Y1);
-            x->X2 = point(b, x->Y2);
+            x->X1 = Point(a, x->Y1);
+            x->X2 = Point(b, x->Y2);
             x->Point = 3;
             c.FibEXTs.Add(std::move(x));
             auto w = MakeKind<TMyELLIOTTWAVE>(&c);
             for (size_t k = 0; k < 6; ++k)
-                w->X[k] = point(a + static_cast<int>(k) * (b - a) / 5, w->Y[k]);
+                w->X[k] = Point(a + static_cast<int>(k) * (b - a) / 5, w->Y[k]);
             w->PointCount = 6;
             c.ElliottWaves.Add(std::move(w));
         }
