@@ -5,6 +5,7 @@
 #include "chart/bar_dates.h"
 #include "chart/view.h"
 #include "chart_windows.h"
+#include "core/error.h"
 #include "core/text.h"
 #include "shell/command_table.h"
 #include "shell/globals.h"
@@ -191,6 +192,12 @@ std::string PeriodCode(const TMDIChild &c)
     return "";
 }
 
+void ErrorCheck1Click(TMainForm &)
+{
+    // Left to the application-wide handler on purpose: this is how its box is checked.
+    throw Exception("ErrorCheck: an error raised on purpose");
+}
+
 void InstallPeriodCommands()
 {
     Add("OvcSpeedButton7Click", {"Daily1"}, {"OvcSpeedButton7"},
@@ -209,6 +216,7 @@ void InstallPeriodCommands()
         [](TMainForm &main) { Print(main, false); });
     Add("PrintallPages1Click", {"PrintallPages1"}, {}, [](TMainForm &main) { Print(main, true); });
     Add("OnChartReZoom", {}, {}, ReZoom);
+    Add("ErrorCheck1Click", {"ErrorCheck1"}, {}, ErrorCheck1Click);
 }
 
 } // namespace commands

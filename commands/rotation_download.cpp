@@ -153,24 +153,39 @@ void UpdateRotations1Click(TMainForm &main)
     main.RefreashallOpenwindows1Click();
 }
 
-void VintrelsPage1Click(TMainForm &)
+namespace
 {
-    std::string page;
+// Opens one of the maker's pages, read from the web-service settings when the command runs.
+void OpenWebPage(std::string WebServiceSettings::*page)
+{
+    std::string address;
     try {
-        page = ReadWebServiceSettings().membersPage;
+        address = ReadWebServiceSettings().*page;
     } catch (const std::exception &) {
-        page.clear(); // unreadable settings: the page cannot be opened
+        address.clear(); // unreadable settings: the page cannot be opened
     }
     // Only a web address goes to the desktop's handler, never a file or a program.
-    const bool web = page.rfind("https://", 0) == 0 || page.rfind("http://", 0) == 0;
-    if (!web || !ShellOpen(page))
+    const bool web = address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0;
+    if (!web || !ShellOpen(address))
         MessageBox("Error loading file", "Error", MB_OK | MB_ICONERROR);
+}
+} // namespace
+
+void VintrelsPage1Click(TMainForm &)
+{
+    OpenWebPage(&WebServiceSettings::membersPage);
+}
+
+void Newsletter1Click(TMainForm &)
+{
+    OpenWebPage(&WebServiceSettings::newsletterPage);
 }
 
 void InstallRotationCommands()
 {
     InstallCommand({"UpdateRotations1Click", {"UpdateRotations1"}, {}, UpdateRotations1Click});
     InstallCommand({"VintrelsPage1Click", {"VintrelsPage1"}, {}, VintrelsPage1Click});
+    InstallCommand({"Newsletter1Click", {"Newsletter1"}, {}, Newsletter1Click});
 }
 
 } // namespace commands

@@ -1,5 +1,6 @@
 #pragma once
-// The rotation tables' download (Update Rotations and its dialog) and the members' login page.
+// The rotation tables' download (Update Rotations and its dialog), the members' login page and
+// the current newsletter.
 #include <QDialog>
 
 #include <atomic>
@@ -44,7 +45,10 @@ std::string RotationFolder();
 bool IsInversionMarkFile(const std::string &name);
 
 void UpdateRotations1Click(TMainForm &main);
+// The members' login page and the current newsletter: the address of [WebServices] opened by
+// the desktop; an empty or non-web address, or a failure to open it, shows "Error loading file".
 void VintrelsPage1Click(TMainForm &main);
+void Newsletter1Click(TMainForm &main);
 
 void InstallRotationCommands();
 

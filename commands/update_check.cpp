@@ -52,6 +52,7 @@ WebServiceSettings ReadWebServiceSettings()
     s.userName = ini.ReadString(kSection, "UserName", s.userName);
     s.rotationPath = ini.ReadString(kSection, "RotationPath", s.rotationPath);
     s.membersPage = ini.ReadString(kSection, "MembersPage", s.membersPage);
+    s.newsletterPage = ini.ReadString(kSection, "NewsletterPage", s.newsletterPage);
     s.connectTimeout = ini.ReadInteger(kSection, "ConnectTimeout", s.connectTimeout);
     s.stallTimeout = ini.ReadInteger(kSection, "StallTimeout", s.stallTimeout);
     const std::string stored = ini.ReadString(kSection, "Password", "");

@@ -22,8 +22,9 @@ struct WebServiceSettings {
     std::string password;
     std::string rotationPath = "/rf1/";
     std::string membersPage;
-    long connectTimeout = 30; // seconds
-    long stallTimeout = 30;   // seconds without data before a transfer fails
+    std::string newsletterPage; // the maker's current newsletter
+    long connectTimeout = 30;   // seconds
+    long stallTimeout = 30;     // seconds without data before a transfer fails
 };
 // Reads the settings. A password found in the clear (as a deployment supplies it) is used and
 // written back sealed at once, so that it does not stay readable in the file.

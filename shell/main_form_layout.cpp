@@ -139,6 +139,7 @@ const char *const kMainMenu[] = {
     "-",
     "UpdateRotations1|Update Rotations",
     "VintrelsPage1|Vintrels Login",
+    "Newsletter1|Newsletter",
     "<",
     ">Studies1|Studies",
     "TCI2|&TC Index",
@@ -268,6 +269,7 @@ const char *const kMainMenu[] = {
     "About1|&About...",
     "ClearStudies1|Clear Studies|Ctrl+Alt+X|h",
     "SendRotations1|SendRotations|Ctrl+Alt+T|h",
+    "ErrorCheck1|ErrorCheck|Ctrl+Alt+E|h",
     "<",
     "SelectCharts1|   Select Charts   ",
     nullptr};

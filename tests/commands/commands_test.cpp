@@ -308,7 +308,8 @@ TEST_F(Commands, HiddenItemsKeepTheirShortcuts)
                                                             {"Orlek1", "Alt+F6"},
                                                             {"AstronomicalCalendar1", "Ctrl+Alt+A"},
                                                             {"ClearStudies1", "Ctrl+Alt+X"},
-                                                            {"SendRotations1", "Ctrl+Alt+T"}};
+                                                            {"SendRotations1", "Ctrl+Alt+T"},
+                                                            {"ErrorCheck1", "Ctrl+Alt+E"}};
     for (const auto &[name, keys] : hidden) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(M(name).Visible());
@@ -318,6 +319,43 @@ TEST_F(Commands, HiddenItemsKeepTheirShortcuts)
         QCoreApplication::processEvents();
         EXPECT_EQ(runs, 1);
     }
+}
+
+TEST_F(Commands, ErrorCheckKeyReachesTheApplicationErrorBoxAndTheProgramGoesOn)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    Activate();
+    // The item sits hidden at the end of the Help menu, with its shortcut.
+    TMenuItem &item = M("ErrorCheck1");
+    EXPECT_EQ(item.Caption(), "ErrorCheck");
+    EXPECT_FALSE(item.Visible());
+    EXPECT_TRUE(item.Enabled());
+    EXPECT_EQ(item.Action()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+E")));
+    const QList<QAction *> help = M("Help2").Submenu()->actions();
+    ASSERT_FALSE(help.isEmpty());
+    EXPECT_EQ(help.back(), item.Action());
+
+    // Twice: the handler leaves the program able to take the same key again.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        boxes.clear();
+        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Application Error");
+        EXPECT_FALSE(boxes[0].text.empty());
+        EXPECT_TRUE(boxes[0].flags & MB_ICONERROR);
+    }
+    // The chart stays open and in front, and the next command runs as usual.
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(form->MDIChildCount(), 1);
+    EXPECT_EQ(form->MdiArea->activeSubWindow()->widget(), c);
+    boxes.clear();
+    const bool grid = M("GridLines1").Checked();
+    Trigger("GridLines1");
+    EXPECT_NE(M("GridLines1").Checked(), grid);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Commands, PageKeysPageTheChartInFront)

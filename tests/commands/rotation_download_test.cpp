@@ -1,17 +1,21 @@
 // Update Rotations against a server on the loopback interface: what each outcome shows and
-// what the rotation folder holds afterwards; the members' login page.
+// what the rotation folder holds afterwards; the members' login page and the newsletter.
 #include "commands/rotation_download.h"
 #include "core/shell_open.h"
 #include "tests/support/zip_fixture.h"
+#include "ui/menu.h"
 #include "update_fixture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using commands::TfrmRF;
 
@@ -209,4 +213,65 @@ TEST_F(Rotations, MembersPageOpensOnlyAWebAddress)
     SetShellOpenHookForTesting(nullptr);
     EXPECT_TRUE(form->Menu("VintrelsPage1")->Visible());
     EXPECT_TRUE(form->Menu("VintrelsPage1")->Enabled());
+}
+
+TEST_F(Rotations, NewsletterOpensItsOwnAddressOnlyWhenItIsAWebAddress)
+{
+    // The members' page is set throughout: the newsletter never falls back on it.
+    const auto ini = [] { return TIniFile(ProgramFile("ZV175.INI")); };
+    ini().WriteString("WebServices", "MembersPage", "https://members.example.com/login");
+    struct Case {
+        const char *what;
+        std::optional<std::string> page; // nullopt: no key at all
+        bool shellResult;
+        bool opened;
+        bool error;
+    } cases[] = {
+        {"web address", "https://news.example.com/current.html", true, true, false},
+        {"plain http", "http://news.example.com/current.html", true, true, false},
+        {"desktop fails", "https://news.example.com/current.html", false, true, true},
+        {"no key", std::nullopt, true, false, true},
+        {"empty", "", true, false, true},
+        {"a program", "/usr/bin/xterm", true, false, true},
+        {"a file address", "file:///etc/passwd", true, false, true},
+        {"an option", "--help", true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        std::vector<std::string> opened;
+        SetShellOpenHookForTesting([&](const std::string &target) {
+            opened.push_back(target);
+            return c.shellResult;
+        });
+        if (c.page)
+            ini().WriteString("WebServices", "NewsletterPage", *c.page);
+        else
+            ini().DeleteKey("WebServices", "NewsletterPage");
+        QAction *item = form->Menu("Newsletter1")->Action();
+        item->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened,
+                  c.opened ? std::vector<std::string>{*c.page} : std::vector<std::string>{});
+        ASSERT_EQ(BoxTexts(), c.error ? std::vector<std::string>{"Error loading file"}
+                                      : std::vector<std::string>{});
+        if (c.error) {
+            EXPECT_EQ(boxes.back().flags & 0xF, unsigned(MB_OK));
+        }
+    }
+    SetShellOpenHookForTesting(nullptr);
+}
+
+TEST_F(Rotations, NewsletterSitsBesideTheMembersLoginInTurningPoints)
+{
+    TMenuItem *item = form->Menu("Newsletter1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Caption(), "Newsletter");
+    EXPECT_TRUE(item->Visible());
+    EXPECT_TRUE(item->Enabled());
+    const QList<QAction *> menu = form->Menu("Zarvo1")->Submenu()->actions();
+    const qsizetype login = menu.indexOf(form->Menu("VintrelsPage1")->Action());
+    ASSERT_GE(login, 0);
+    ASSERT_LT(login + 1, menu.size());
+    EXPECT_EQ(menu[login + 1], item->Action());
 }
