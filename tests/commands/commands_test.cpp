@@ -336,11 +336,14 @@ TEST_F(Commands, ErrorCheckKeyReachesTheApplicationErrorBoxAndTheProgramGoesOn)
     ASSERT_FALSE(help.isEmpty());
     EXPECT_EQ(help.back(), item.Action());
 
-    // Twice: the handler leaves the program able to take the same key again.
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
+    // Twice, the second time on the chart itself (whose own key E clears the DDS points): the
+    // handler leaves the program able to take the same key again.
+    for (QWidget *target :
+         {static_cast<QWidget *>(form.get()), static_cast<QWidget *>(c->Chart1)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
         boxes.clear();
-        QTest::keyClick(form.get(), Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::processEvents();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, "Application Error");
