@@ -29,8 +29,8 @@ void InstallProgram()
     gridview::Install();
     chart::InstallLiveChartUpdates();
     // The volatility stop and the DDS system are built side by side; here each gets what it
-    // reads of the other: the system's start for the stop's DDS variant, and the day the stop
-    // was hit for the end of the system's trade.
+    // reads of the other: the system's start for the stop's DDS variant, the day the stop was
+    // hit for the end of the system's trade, and the stop's last value for the price box.
     InstalledChartHandlers().DDSStopInputs = [](TMDIChild &c, double &startDay, char &mode,
                                                 double &baseline) {
         if (!c.MyDDSsystem)
@@ -42,4 +42,10 @@ void InstallProgram()
     };
     sysview::SetVolatilityStopOutDaySource(
         [](TMDIChild &c) { return c.MyVOLIT ? c.MyVOLIT->DdsExitDate : 0; });
+    sysview::SetVolatilityLastStopSource([](TMDIChild &c, double &stop) {
+        if (!c.MyVOLIT)
+            return false;
+        stop = c.MyVOLIT->LastStop;
+        return true;
+    });
 }

@@ -3,7 +3,6 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
-#include "chart/contract_price.h"
 #include "chart/kinds.h"
 #include "core/error.h"
 #include "core/numfmt.h"
@@ -11,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "sysview/dds_feed.h"
+#include "sysview/system_boxes.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
 
@@ -65,12 +65,6 @@ int BarDateOrZero(TMDIChild *c, int bar)
     } catch (const std::exception &) {
         return 0;
     }
-}
-
-bool TwoPartSymbol(const TMDIChild &c)
-{
-    const std::string s = chart::ChartSymbol(c);
-    return s == "US" || s == "US2" || s == "TU" || s == "TU2" || s == "TY" || s == "TY2";
 }
 
 } // namespace
@@ -278,7 +272,7 @@ int TMyDDSsystem::Analyze(int startBar, const std::string &modeText)
         return ReaderTable.Rconv ? ReaderTable.Rconv(c.DataIndex, price)
                                  : static_cast<int>(std::lround(price));
     };
-    a.units.twoPart = TwoPartSymbol(c);
+    a.units.twoPart = sysview::DdsSplitSymbol(c);
     a.stopsOnly = c.DDSZ1 == "S";
     a.moveFlags = c.DDSMoveFlags;
     a.SummaryText = SummaryText;

@@ -20,6 +20,12 @@ std::function<int(TMDIChild &)> &StopOutSource()
     return source;
 }
 
+std::function<bool(TMDIChild &, double &)> &LastStopSource()
+{
+    static std::function<bool(TMDIChild &, double &)> source;
+    return source;
+}
+
 int Yyyymmdd(int day)
 {
     int y = 0, m = 0, d = 0;
@@ -42,6 +48,27 @@ int VolatilityStopOutDay(TMDIChild &c)
 void SetVolatilityStopOutDaySource(std::function<int(TMDIChild &)> source)
 {
     StopOutSource() = std::move(source);
+}
+
+bool VolatilityLastStop(TMDIChild &c, double &stop)
+{
+    return LastStopSource() && LastStopSource()(c, stop);
+}
+
+void SetVolatilityLastStopSource(std::function<bool(TMDIChild &, double &)> source)
+{
+    LastStopSource() = std::move(source);
+}
+
+int DdsStartBar(const ::ZarvoPlusBlock &b)
+{
+    return b.ExtremeBar;
+}
+
+int DdsEntryBar(const ::ZarvoPlusBlock &b)
+{
+    // The library leaves this int32 of the block alone; the feed keeps the entry bar there.
+    return b.reserved56;
 }
 
 int YearEarlier(int day)

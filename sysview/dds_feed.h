@@ -5,6 +5,7 @@
 #include <functional>
 
 class TMDIChild;
+struct ZarvoPlusBlock;
 
 namespace sysview
 {
@@ -34,5 +35,15 @@ int YearEarlier(int day);
 // The volatility study's stop-out day of a chart (0 when none); the study installs the source.
 int VolatilityStopOutDay(TMDIChild &c);
 void SetVolatilityStopOutDaySource(std::function<int(TMDIChild &)> source);
+
+// The volatility study's stop for the bar after the last one it processed; false when the chart
+// has no volatility study. The study installs the source.
+bool VolatilityLastStop(TMDIChild &c, double &stop);
+void SetVolatilityLastStopSource(std::function<bool(TMDIChild &, double &)> source);
+
+// The DDS trade as the feed left it in the block: the start bar of the analysis (the bar whose
+// high or low gives the first stop) and the bar the trade was entered on; 0 for none.
+int DdsStartBar(const ::ZarvoPlusBlock &b);
+int DdsEntryBar(const ::ZarvoPlusBlock &b);
 
 } // namespace sysview

@@ -9,6 +9,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "sysview/dds_feed.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -122,7 +124,60 @@ std::string RankSuffix(int rank)
     return rank <= 17 ? Format(" (%d)", rank) : std::string();
 }
 
+// A system record's date in the short date form; throws for a value that is no day of the
+// years 1 to 9999, so that the caller leaves its date line out.
+std::string RecordDateText(double date)
+{
+    TDateTime first = 0, last = 0;
+    TryEncodeDate(1, 1, 1, first);
+    TryEncodeDate(9999, 12, 31, last);
+    if (!std::isfinite(date) || date < first || date >= last + 1)
+        throw std::range_error("not a date");
+    return DateToStr(date);
+}
+
+// The price box's DDS Stop lines: Zarvo Plus running the DDS system's trade. Nothing before the
+// system has fed it a trade; the stops and the money only once the trade was entered.
+std::string DdsStopLines(TMDIChild &c)
+{
+    const ::ZarvoPlusSummary &z = c.ZarvoPlusSummary;
+    const ::ZarvoPlusBlock &b = c.ZarvoPlusBlock;
+    if (DdsStartBar(b) <= 0)
+        return {};
+    std::string text = "\r \r   DDS Stop";
+    try {
+        text += "\rDate=" + RecordDateText(z.SignalDate);
+    } catch (const std::exception &) {
+        // The date line is left out.
+    }
+    const bool split = DdsSplitSymbol(c);
+    // Whole points and the last two digits; the entry's digits are not padded (9705 is
+    // 97-5), the stops' are (9605 is 96-05).
+    auto price = [&](double value, const char *splitForm) {
+        const int v = Units(c, value);
+        return split ? Format(splitForm, v / 100, v % 100) : Format("%d", v);
+    };
+    text +=
+        "\r" + (split ? price(z.EntryPrice, "Entry=%d-%d")
+                      : ShownEntryText(z.ShownText, sizeof z.ShownText, Units(c, z.EntryPrice)));
+    if (DdsEntryBar(b) <= 0)
+        return text;
+    text += "\rSTOP=" + price(z.Stop, "%d-%.2d");
+    // A chart without its volatility study (the user took it off) shows no VOLA line.
+    double lastStop = 0;
+    if (VolatilityLastStop(c, lastStop))
+        text += "\rVOLA=" + price(lastStop, "%d-%.2d");
+    text += "\rEq=" + Money(z.OpenEquity) + "\rPT Eq=" + Money(z.PrevTradeEquity);
+    return text;
+}
+
 } // namespace
+
+bool DdsSplitSymbol(const TMDIChild &c)
+{
+    const std::string s = chart::TrimmedSymbol(chart::ChartSymbol(c));
+    return s == "US" || s == "US2" || s == "TU" || s == "TU2" || s == "TY" || s == "TY2";
+}
 
 std::string ShownEntryText(const char *text, size_t size, long value)
 {
@@ -287,7 +342,7 @@ std::string PriceBoxSystemLines(TMDIChild &c, int)
         const ::TciSystemResult &r = c.TciSystemResult;
         text += "\r \r TCI System" + RankSuffix(r.Rank);
         try {
-            text += "\rDate=" + DateToStr(r.EntryDate);
+            text += "\rDate=" + RecordDateText(r.EntryDate);
         } catch (const std::exception &) {
             // The date line is left out.
         }
@@ -302,7 +357,9 @@ std::string PriceBoxSystemLines(TMDIChild &c, int)
         text += Format("\rStop=%d", Units(c, s.Stop));
         text += "\rEq=" + Money(s.OpenProfit) + "\rPT Eq=" + Money(s.LastTradeProfit);
     }
-    if (c.ZarvoPlusOn && !c.DDSOn) {
+    if (c.ZarvoPlusOn && c.DDSOn) {
+        text += DdsStopLines(c);
+    } else if (c.ZarvoPlusOn) {
         const ::ZarvoPlusSummary &z = c.ZarvoPlusSummary;
         if (c.UseParaZarvoP) {
             const ParaZarvoPlusState &p = c.ParaZarvoPlus;

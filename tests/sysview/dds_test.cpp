@@ -3,13 +3,14 @@
 // cleared and kept in the chart INI.
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/contract_price.h"
 #include "core/datetime.h"
 #include "core/ini.h"
 #include "core/library.h"
 #include "shell/globals.h"
+#include "studies/TMyVOLIT.h"
 #include "sysview/TMyDDSsystem.h"
 #include "sysview/dds_analysis.h"
-#include "studies/TMyVOLIT.h"
 #include "sysview/dds_feed.h"
 #include "tests/support/main_window_fixture.h"
 
@@ -311,6 +312,12 @@ int Units(int, double price)
     return static_cast<int>(std::lround(price * 100));
 }
 
+std::string gSymbol = "CL";
+const char *Symbol(int)
+{
+    return gSymbol.c_str();
+}
+
 struct DdsChart : fixture::MainWindowTest {
     HMODULE lib = nullptr;
     const std::string line = fixture::Line("Light Crude Oil", "CL");
@@ -321,6 +328,8 @@ struct DdsChart : fixture::MainWindowTest {
         fixture::MainWindowTest::SetUp();
         fixture::Bars() = HandReaderBars();
         ReaderTable.Rconv = Units;
+        ReaderTable.GetSymbolA = Symbol;
+        gSymbol = "CL";
         lib = LoadLibrary(std::string(VARNAK_BIN_DIR) + "/tradesys.so");
         ASSERT_NE(lib, nullptr) << LastLibraryError();
         auto &t = TradesysEntries;
@@ -499,6 +508,77 @@ TEST_F(DdsChart, VolatilityStopServesAsTheSystemsStopFromItsStartDay)
     EXPECT_EQ(sysview::VolatilityStopOutDay(*c), v.DdsExitDate);
     // Its price-box lines stay out while the system is on.
     EXPECT_EQ(v.PriceBoxText(14), "");
+}
+
+// The system's run leaves its trade in the chart's Zarvo Plus block and summary, and refreshes
+// the price box, which shows the DDS Stop lines from the library's values.
+TEST_F(DdsChart, PriceBoxShowsTheDdsStopLinesOfTheRun)
+{
+    form->Menu("PriceBox1")->SetChecked(true);
+    TMDIChild *c = Open(line);
+    ASSERT_NE(c, nullptr);
+    Pick(*c, "SelectPoint51");
+    ASSERT_TRUE(c->DDSOn);
+    ASSERT_TRUE(c->ZarvoPlusOn);
+    ASSERT_TRUE(c->MyVOLIT);
+    const int bar = c->PriceBoxBar;
+    ASSERT_EQ(bar, kBars - 1);
+    // The trade as the run fed it: from point 5 (bar 12), entered on bar 16 at 26.
+    EXPECT_EQ(sysview::DdsStartBar(c->ZarvoPlusBlock), 12);
+    EXPECT_EQ(sysview::DdsEntryBar(c->ZarvoPlusBlock), 16);
+
+    struct Case {
+        const char *symbol;
+        const char *entry; // the DDS system's own entry-point line
+        bool split;
+    };
+    const Case cases[] = {
+        {"CL", " Entry Point = 2500", false},
+        {"TY ", " Entry Point = 25-0", true},
+        {"ty", " Entry Point = 2500", false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.symbol);
+        gSymbol = k.symbol;
+        c->ChartTool5->SetText("before the run");
+        c->MyDDSsystem->Clear();
+        c->MyDDSsystem->Run();
+        EXPECT_EQ(c->MyDDSsystem->InfoLines[0], k.entry);
+
+        const ::ZarvoPlusSummary &z = c->ZarvoPlusSummary;
+        const double entryPrice = z.EntryPrice, stop = z.Stop;
+        const double lastStop = c->MyVOLIT->LastStop;
+        // A long trade from the entry at 26, its stop below the bars' lows, the volatility
+        // study's last stop as well.
+        EXPECT_EQ(entryPrice, 26);
+        EXPECT_GT(stop, 0);
+        EXPECT_LT(stop, 26);
+        EXPECT_GT(lastStop, 0);
+        EXPECT_LT(lastStop, 26);
+        auto twoDigits = [&](double price) {
+            const int v = Units(0, price);
+            return k.split ? std::to_string(v / 100) + "-" + (v % 100 < 10 ? "0" : "") +
+                                 std::to_string(v % 100)
+                           : std::to_string(v);
+        };
+        const std::string lines = "\r \r   DDS Stop\rDate=" + DateToStr(z.SignalDate) +
+                                  (k.split ? "\rEntry=26-0" : "\rEntry = 2600 ") +
+                                  "\rSTOP=" + twoDigits(stop) + "\rVOLA=" + twoDigits(lastStop) +
+                                  "\rEq=" + chart::MoneyText(z.OpenEquity) +
+                                  "\rPT Eq=" + chart::MoneyText(z.PrevTradeEquity);
+        // The run itself rebuilt the box: the lines close it, after the bar lines.
+        const std::string text = c->ChartTool5->Text();
+        ASSERT_GE(text.size(), lines.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - lines.size()), lines) << text;
+        EXPECT_EQ(text.find("ZARVO"), std::string::npos);
+        EXPECT_EQ(text.find("VOLATILITY"), std::string::npos);
+        // The date is the day the trade was signalled, on the chart's bars.
+        EXPECT_GE(+z.SignalDate, std::stoi(c->Bars->XLabel(12)));
+        EXPECT_LE(+z.SignalDate, std::stoi(c->Bars->XLabel(bar)));
+        // And a paint shows the same text.
+        Paint(*c);
+        EXPECT_EQ(c->ChartTool5->Text(), text);
+    }
 }
 
 TEST_F(DdsChart, SavedWithTheChartAndRerunWhenItOpens)

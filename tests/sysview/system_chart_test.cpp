@@ -4,6 +4,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/contract_price.h"
+#include "chart/kinds.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/library.h"
@@ -13,6 +14,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "studies/TMyVOLIT.h"
 #include "sysview/TMySWING.h"
 #include "sysview/TMyTCIsystem.h"
 #include "sysview/swing_compute.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -92,6 +95,12 @@ std::vector<ReaderBar> WaveBars(int n)
             day += 2;
     }
     return out;
+}
+
+std::string gSymbol;
+const char *FakeSymbol(int)
+{
+    return gSymbol.c_str();
 }
 
 QColor Colour(int colorref)
@@ -468,6 +477,94 @@ TEST_F(SystemChart, RecordTextsAreNeverFormats)
     std::fill(std::begin(full), std::end(full), 'x');
     EXPECT_EQ(sysview::ShownEntryText(full, sizeof full, 1).size(),
               static_cast<size_t>(TRADESYS_SHOWN_TEXT_LEN - 1));
+}
+
+// The DDS Stop lines of the price box: Zarvo Plus running the DDS system's trade, from the
+// chart's summary, its block and the volatility study's last stop. The split notation is the
+// DDS system's own (two digits, entry unpadded), not the contract notation.
+TEST_F(SystemChart, DdsStopLinesOfThePriceBox)
+{
+    Open(WaveBars(60));
+    ReaderTable.GetSymbolA = FakeSymbol;
+    form->Menu("PriceBox1")->SetChecked(true);
+    chart->PriceBoxBar = LastRealBar();
+    const StudyKind *volatility = FindStudyKind("VOLIT");
+    ASSERT_NE(volatility, nullptr);
+
+    const std::string head = "\r \r   DDS Stop";
+    const std::string date = "\rDate=3/1/2004";
+    const std::string money = "\rEq=$1,250.00\rPT Eq=($300.00)";
+    const std::string split = head + date + "\rEntry=97-5\rSTOP=96-05";
+    const std::string plain = head + date + "\rEntry = 9705 \rSTOP=9605";
+    struct Case {
+        const char *symbol;
+        int startBar, entryBar;
+        bool study;
+        double signalDate; // 0: 1 March 2004
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"US", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"US2", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"TU", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"TU2", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"TY", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"TY2", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        // Trailing blanks and control characters do not count; case does.
+        {"US ", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"TY\t", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"us", 12, 16, true, 0, plain + "\rVOLA=9550" + money},
+        {"CL", 12, 16, true, 0, plain + "\rVOLA=9550" + money},
+        // Not entered yet: the header, the date and the entry only.
+        {"US ", 12, 0, true, 0, head + date + "\rEntry=97-5"},
+        {"CL", 12, 0, true, 0, head + date + "\rEntry = 9705 "},
+        // No trade fed by the DDS system: no Zarvo Plus lines at all.
+        {"US", 0, 16, true, 0, ""},
+        {"CL", 0, 0, true, 0, ""},
+        // Without the volatility study there is no VOLA line.
+        {"TY", 12, 16, false, 0, split + money},
+        {"CL", 12, 16, false, 0, plain + money},
+        // A date that is no day leaves its line out, and only that line.
+        {"CL", 12, 16, true, 1e12, head + "\rEntry = 9705 \rSTOP=9605\rVOLA=9550" + money},
+        {"CL", 12, 16, true, std::nan(""), head + "\rEntry = 9705 \rSTOP=9605\rVOLA=9550" + money},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.symbol) + " start " + std::to_string(k.startBar) + " entry " +
+                     std::to_string(k.entryBar) + (k.study ? " with study" : " without study"));
+        gSymbol = k.symbol;
+        chart->DDSOn = true;
+        if (k.study && !chart->MyVOLIT) {
+            chart->VOLITOn = true;
+            volatility->create(*chart);
+        } else if (!k.study && chart->MyVOLIT) {
+            volatility->clear(*chart);
+            chart->VOLITOn = false;
+        }
+        ASSERT_EQ(static_cast<bool>(chart->MyVOLIT), k.study);
+        if (chart->MyVOLIT)
+            chart->MyVOLIT->LastStop = 95.5;
+        ::ZarvoPlusSummary &z = chart->ZarvoPlusSummary;
+        z = {};
+        z.SignalDate = k.signalDate != 0 ? k.signalDate : EncodeDate(2004, 3, 1);
+        z.EntryPrice = 97.05;
+        z.Stop = 96.05;
+        z.DatedStop = 96.05;
+        z.OpenEquity = 1250;
+        z.PrevTradeEquity = -300;
+        z.MarketId = 5;
+        std::strcpy(z.ShownText, "Entry = %ld ");
+        chart->ZarvoPlusBlock.ExtremeBar = k.startBar;
+        chart->ZarvoPlusBlock.reserved56 = k.entryBar;
+
+        // What the box shows without Zarvo Plus, then with it.
+        chart->ZarvoPlusOn = false;
+        chart->UpdatePriceBox();
+        const std::string base = chart->ChartTool5->Text();
+        ASSERT_EQ(base.find("\r \r"), std::string::npos) << base;
+        chart->ZarvoPlusOn = true;
+        chart->UpdatePriceBox();
+        EXPECT_EQ(chart->ChartTool5->Text(), base + k.lines);
+    }
 }
 
 } // namespace
