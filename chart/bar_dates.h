@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,16 +39,46 @@ inline bool BarTimeOfDay(int32_t hhmm, TDateTime &time)
 }
 
 // The source: Count() bars, Label(i) the X label text of bar i, Time(i) the HHMM of bar i
-// (intraday only; return false when the bar has none).
+// (intraday only; return false when the bar has none). A source may also give Day(i, day),
+// what LabelToDay makes of Label(i), without the text.
 //   struct Source { int Count() const; std::string Label(int) const;
 //                   bool Time(int, int32_t &) const; };
 
+// A chart's bars as the conversions read them: the X labels of its bar series (whole day
+// numbers, read without text while the series holds them as numbers) and, on intraday charts,
+// the bar times. Series: any chart series.
+template <class Series> struct SeriesBarDates {
+    const Series *bars;
+    const std::vector<int> *times;
+    int Count() const { return bars ? bars->Count() : 0; }
+    std::string Label(int i) const { return bars->XLabel(i); }
+    bool Day(int i, long long &day) const
+    {
+        return bars->NumberLabel(i, day) || LabelToDay(bars->XLabel(i), day);
+    }
+    bool Time(int i, int32_t &t) const
+    {
+        if (times == nullptr || i < 0 || static_cast<size_t>(i) >= times->size())
+            return false;
+        t = (*times)[static_cast<size_t>(i)];
+        return true;
+    }
+};
+
 namespace detail
 {
+template <class Source> bool BarDay(const Source &src, int i, long long &day)
+{
+    if constexpr (requires { src.Day(i, day); })
+        return src.Day(i, day);
+    else
+        return LabelToDay(src.Label(i), day);
+}
+
 template <class Source> bool BarMoment(const Source &src, int i, bool intraday, TDateTime &moment)
 {
     long long day = 0;
-    if (!LabelToDay(src.Label(i), day))
+    if (!BarDay(src, i, day))
         return false;
     moment = static_cast<double>(day);
     if (!intraday)

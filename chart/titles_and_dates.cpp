@@ -12,21 +12,7 @@
 namespace
 {
 
-// The chart's bars as the conversions read them: the X labels of the bar series and, on
-// intraday charts, the bar times.
-struct ChartBarDates {
-    const charting::TCandleSeries *bars;
-    const std::vector<int> *times;
-    int Count() const { return bars ? bars->Count() : 0; }
-    std::string Label(int i) const { return bars->XLabel(i); }
-    bool Time(int i, int32_t &t) const
-    {
-        if (times == nullptr || i < 0 || static_cast<size_t>(i) >= times->size())
-            return false;
-        t = (*times)[static_cast<size_t>(i)];
-        return true;
-    }
-};
+using ChartBarDates = chart::SeriesBarDates<charting::TCandleSeries>;
 
 std::string Copy(const char *text)
 {

@@ -103,7 +103,10 @@ void TMDIChild::ReanchorTrendLines()
     if (!Bars)
         return;
     KeepDatesInStep(*this);
-    // Read once for every end of every line: this runs at each paint.
+    // Without lines the bars' dates are not read: this runs at each paint.
+    if (ChartTool1->LineCount() == 0)
+        return;
+    // Read once for every end of every line.
     const chart::BarMoments moments = chart::ChartBarMoments(*this);
     for (int i = 0; i < ChartTool1->LineCount(); ++i) {
         const size_t k = static_cast<size_t>(i);

@@ -71,9 +71,12 @@ bool LabelOnOrAfter(std::string_view label, long long day, std::string_view dayT
 int FirstBarOnOrAfter(const TMyCandleSeries &bars, int first, long long day)
 {
     const std::string dayText = std::to_string(day);
-    for (int k = first; k < bars.Count(); ++k)
-        if (LabelOnOrAfter(bars.XLabel(k), day, dayText))
+    for (int k = first; k < bars.Count(); ++k) {
+        long long number = 0;
+        if (bars.NumberLabel(k, number) ? number >= day
+                                        : LabelOnOrAfter(bars.XLabel(k), day, dayText))
             return k;
+    }
     return -1;
 }
 

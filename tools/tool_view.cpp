@@ -15,20 +15,7 @@ namespace tools
 {
 namespace
 {
-// The chart's bars as the date conversions read them.
-struct Dates {
-    const TCandleSeries *bars;
-    const std::vector<int> *times;
-    int Count() const { return bars ? bars->Count() : 0; }
-    std::string Label(int i) const { return bars->XLabel(i); }
-    bool Time(int i, int32_t &t) const
-    {
-        if (times == nullptr || i < 0 || static_cast<size_t>(i) >= times->size())
-            return false;
-        t = (*times)[static_cast<size_t>(i)];
-        return true;
-    }
-};
+using Dates = chart::SeriesBarDates<TCandleSeries>;
 
 Dates DatesOf(const TMDIChild &chart)
 {

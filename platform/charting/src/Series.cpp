@@ -290,6 +290,17 @@ std::string TChartSeries::XLabel(int i) const
     return k < labels_.size() ? labels_[k] : std::string();
 }
 
+bool TChartSeries::NumberLabel(int i, long long &value) const
+{
+    if (!hasLabels_ || !numbers_ || i < 0 || i >= Count())
+        return false;
+    const auto k = static_cast<size_t>(i);
+    if (k >= numberLabels_.size())
+        return false;
+    value = numberLabels_[k];
+    return true;
+}
+
 void TChartSeries::SetXLabel(int i, const std::string &label)
 {
     if (i < 0 || i >= Count())

@@ -129,24 +129,44 @@ TEST_F(SeriesTest, BarsTakenOverKeepTheirListsAndNumberLabels)
     EXPECT_EQ(c->XLabel(3), "");
     EXPECT_FALSE(c->IsNull(1));
 
+    // While the labels are numbers NumberLabel gives each one as XLabel's text reads; once
+    // they are text it gives none.
+    const auto numbersAsText = [&](const char *what) {
+        std::vector<std::string> numbers;
+        for (int i = -1; i <= c->Count(); ++i) {
+            long long v = 0;
+            if (c->NumberLabel(i, v)) {
+                EXPECT_EQ(std::to_string(v), c->XLabel(i)) << what << " point " << i;
+                numbers.push_back(std::to_string(v));
+            }
+        }
+        return numbers;
+    };
+    EXPECT_EQ(numbersAsText("taken over"), (std::vector<std::string>{"38000", "38001", "-5"}));
+
     struct Step {
         const char *what;
         std::function<void()> run;
         std::vector<std::string> labels;
+        bool numbers; // the labels still held as numbers
     } steps[] = {
         {"a dated point joins the numbers",
          [&] { c->AddCandle(3, 1, 1, 1, 1, "38003"); },
-         {"38000", "38001", "-5", "38003"}},
+         {"38000", "38001", "-5", "38003"},
+         true},
         {"a number label changed",
          [&] { c->SetXLabel(2, "38002"); },
-         {"38000", "38001", "38002", "38003"}},
-        {"a deletion", [&] { c->Delete(0); }, {"38001", "38002", "38003"}},
+         {"38000", "38001", "38002", "38003"},
+         true},
+        {"a deletion", [&] { c->Delete(0); }, {"38001", "38002", "38003"}, true},
         {"a text that is no canonical number",
          [&] { c->SetXLabel(0, "007"); },
-         {"007", "38002", "38003"}},
+         {"007", "38002", "38003"},
+         false},
         {"a point without label after text",
          [&] { c->AddCandle(4, 1, 1, 1, 1); },
-         {"007", "38002", "38003", ""}},
+         {"007", "38002", "38003", ""},
+         false},
     };
     for (const Step &step : steps) {
         step.run();
@@ -154,6 +174,8 @@ TEST_F(SeriesTest, BarsTakenOverKeepTheirListsAndNumberLabels)
         for (int i = 0; i < c->Count(); ++i)
             labels.push_back(c->XLabel(i));
         EXPECT_EQ(labels, step.labels) << step.what;
+        EXPECT_EQ(numbersAsText(step.what), step.numbers ? labels : std::vector<std::string>{})
+            << step.what;
     }
 
     // Bars taken over without labels have none.

@@ -135,6 +135,9 @@ class TChartSeries
     double XValue(int i) const { return XValues[i]; }
     double YValue(int i) const { return YValues[i]; }
     std::string XLabel(int i) const;
+    // Point i's label when the labels are held as whole numbers (no text made); false when
+    // they are held as text or point i has none: XLabel then tells.
+    bool NumberLabel(int i, long long &value) const;
     void SetXLabel(int i, const std::string &label);
     bool HasLabels() const { return hasLabels_; }
     TColor ValueColor(int i) const;
