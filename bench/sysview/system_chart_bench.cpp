@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -43,6 +44,15 @@ std::vector<ReaderBar> WaveBars(int n)
         b.volume = 1000;
     });
 }
+
+enum : unsigned {
+    kJolv = 1,
+    kTciColours = 2,
+    kTciSystem = 4,
+    kSwing = 8,
+    kProjection = 16,
+    kEvery = 31,
+};
 
 // The chart is loaded by the benchmark itself (RecalcChart), with tradesys.so bound.
 struct SystemChart : bench_chart::Fixture {
@@ -72,14 +82,19 @@ struct SystemChart : bench_chart::Fixture {
         if (lib)
             FreeLibrary(lib);
     }
-    void Switch(bool on)
+    // The systems of `on` switched on and every other one off.
+    void Switch(unsigned on)
     {
         TMDIChild &c = *chart;
-        c.JolvOn = c.TCIOn = c.TCIsystemOn = c.SWINGOn = c.JolvProjectionOn = on;
-        if (!on) {
+        c.JolvOn = (on & kJolv) != 0;
+        c.TCIOn = (on & kTciColours) != 0;
+        c.TCIsystemOn = (on & kTciSystem) != 0;
+        c.SWINGOn = (on & kSwing) != 0;
+        c.JolvProjectionOn = (on & kProjection) != 0;
+        if (!c.TCIsystemOn)
             c.MyTCIsystem.reset();
+        if (!c.SWINGOn)
             c.MySWING.reset();
-        }
     }
 };
 
@@ -104,7 +119,7 @@ void BM_RecalcChart1M(benchmark::State &state)
         state.SkipWithError("tradesys.so not found");
         return;
     }
-    const bool on = state.range(0) != 0;
+    const unsigned on = static_cast<unsigned>(state.range(0));
     for (auto _ : state) {
         f.Switch(on);
         f.chart->RecalcChart(nullptr);
@@ -112,17 +127,36 @@ void BM_RecalcChart1M(benchmark::State &state)
         benchmark::DoNotOptimize(f.chart->BarCount);
     }
     // The systems really ran: the Jolv system took the market and the TCI system traded.
-    if (on && (!f.chart->JolvOn || f.chart->TciSystemResult.Position == 0))
+    if (((on & kJolv) && !f.chart->JolvOn) ||
+        ((on & kTciSystem) && f.chart->TciSystemResult.Position == 0))
         state.SkipWithError("a system did not run");
-    state.SetLabel(on ? "every system on" : "no system");
-    if (on) {
+    static const char *const kNames[] = {"Jolv system", "TCI colours", "TCI system",
+                                         "swing system", "Jolv projection"};
+    std::string label = on == 0 ? "no system" : on == kEvery ? "every system on" : "";
+    for (unsigned k = 0; label.empty() && k < 5; ++k)
+        if (on == (1u << k))
+            label = std::string(kNames[k]) + " alone";
+    state.SetLabel(label);
+    if (on & kTciSystem)
         state.counters["tciMarks"] = f.chart->MyTCIsystem->Series->Count();
+    if (on & kSwing)
         state.counters["swingPoints"] = f.chart->MySWING->SarPoints->Count();
+    if (on & kProjection)
         state.counters["projection"] = f.chart->JolvPro->Count();
-    }
     state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
-BENCHMARK(BM_RecalcChart1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+// No system, every system, then each system alone (the projection reads the Jolv system's
+// summary, so alone it draws from the summary the last run left).
+BENCHMARK(BM_RecalcChart1M)
+    ->Arg(0)
+    ->Arg(kEvery)
+    ->Arg(kJolv)
+    ->Arg(kTciColours)
+    ->Arg(kTciSystem)
+    ->Arg(kSwing)
+    ->Arg(kProjection)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 } // namespace
 
