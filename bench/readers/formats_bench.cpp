@@ -8,6 +8,7 @@
 // number per record, so their day numbers repeat, which neither reader minds; the AIQ dates
 // count trading days from the header's start day and run far past 2049, which the reader
 // delivers as they come.
+#include "reader_common.h"
 #include "reader_plugin.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
@@ -28,6 +29,9 @@
 #include <vector>
 
 using namespace varnak::vendorfiles;
+using varnak::readers::CivilFromDays;
+using varnak::readers::DaysFromCivil;
+using varnak::readers::MbfToFloat;
 namespace fs = std::filesystem;
 
 namespace
@@ -208,41 +212,6 @@ float LeFloat(const unsigned char *p)
     return f;
 }
 
-float Mbf(const unsigned char *b)
-{
-    if (b[3] < 3) {
-        return 0.0f;
-    }
-    const uint32_t bits = (uint32_t(b[2] & 0x80) << 24) | (uint32_t(b[3] - 2) << 23) |
-                          (uint32_t(b[2] & 0x7F) << 16) | (uint32_t(b[1]) << 8) | b[0];
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-// Days from 1970-01-01 and back to yyyymmdd, in the civil calendar.
-int64_t DaysFromCivil(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
-}
-
-int32_t CivilFromDays(int64_t z)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int d = int(doy - (153 * mp + 2) / 5 + 1);
-    const int m = int(mp < 10 ? mp + 3 : mp - 9);
-    return int32_t((yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d);
-}
-
 // A date of yyyymmdd split as the bar carries it.
 void SplitDate(ReaderBar &bar, int32_t date)
 {
@@ -343,12 +312,12 @@ void PlainNdx(benchmark::State &state)
 {
     PlainRecords(state, TheFolders().ndx / "U" / "US.NDX", 48, 24,
                  [](const unsigned char *r, ReaderBar &bar) {
-                     SplitDate(bar, int32_t(Mbf(r)) + 19000000);
-                     bar.high = Mbf(r + 4);
-                     bar.low = Mbf(r + 8);
-                     bar.close = Mbf(r + 12);
-                     bar.volume = int32_t(Mbf(r + 16));
-                     bar.open = Mbf(r + 20);
+                     SplitDate(bar, int32_t(MbfToFloat(r)) + 19000000);
+                     bar.high = MbfToFloat(r + 4);
+                     bar.low = MbfToFloat(r + 8);
+                     bar.close = MbfToFloat(r + 12);
+                     bar.volume = int32_t(MbfToFloat(r + 16));
+                     bar.open = MbfToFloat(r + 20);
                  });
 }
 

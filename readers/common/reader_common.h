@@ -30,6 +30,11 @@ float MbfToFloat(const unsigned char *bytes);
 // The inverse, for the programs that write vendor files; values MBF cannot hold give 0.
 void FloatToMbf(float value, unsigned char *bytes);
 
+// The civil calendar through day counts from 1970-01-01: the count of a date, and a count back
+// to a yyyymmdd date.
+int64_t DaysFromCivil(int64_t y, int m, int d);
+int32_t CivilFromDays(int64_t z);
+
 // Cuts trailing blanks and NULs of a field of `width` characters (an all-blank field becomes
 // the empty text).
 void TrimTrailing(char *text, int width);
