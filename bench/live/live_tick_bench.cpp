@@ -63,9 +63,7 @@ struct LiveChart {
         form->LoadItemList();
         form->LiveUpdates = true;
         const std::string line = form->ItemList->Lines()[0];
-        ReaderTable.OpenComm = bench_chart::Open;
-        ReaderTable.ReadComm = bench_chart::Read;
-        ReaderTable.CloseComm = bench_chart::Close;
+        fake_bars::Bind(ReaderTable);
         MaxP = 135;
         MaxS = 20;
         bench_chart::gBars = bench_chart::SawBars(bars);

@@ -7,6 +7,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "ui/messagebox.h"
 
@@ -23,47 +24,8 @@
 
 namespace bench_chart
 {
-inline std::vector<ReaderBar> gBars;
-inline size_t gNext = 0;
-
-inline int Open(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-inline int Read(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-inline void Close() {}
-
-// n bars on consecutive weekdays from `first`; `price` sets the prices (and volume) of bar k.
-inline std::vector<ReaderBar> WeekdayBars(int n, TDateTime first,
-                                          const std::function<void(int, ReaderBar &)> &price)
-{
-    std::vector<ReaderBar> bars;
-    bars.reserve(static_cast<size_t>(n));
-    TDateTime d = first;
-    for (int k = 0; k < n; ++k) {
-        while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
-            d += 1;
-        int y, m, dd;
-        DecodeDate(d, y, m, dd);
-        ReaderBar b{};
-        b.year = y;
-        b.month = m;
-        b.day = dd;
-        b.date = y * 10000 + m * 100 + dd;
-        price(k, b);
-        bars.push_back(b);
-        d += 1;
-    }
-    return bars;
-}
-
+using fake_bars::gBars;
+using fake_bars::WeekdayBars;
 // The chart benchmarks' usual bars: a saw of prices from 1900 on.
 inline std::vector<ReaderBar> SawBars(int n)
 {
@@ -96,9 +58,7 @@ struct Fixture {
         DataType = 1;
         DataFolder = dir.path().toStdString();
         ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = Open;
-        ReaderTable.ReadComm = Read;
-        ReaderTable.CloseComm = Close;
+        fake_bars::Bind(ReaderTable);
         ReaderTable.Rconv = [](int, double p) { return static_cast<int>(p * 100 + 0.5); };
         ReaderTable.Dconv = [](int, double raw) { return raw / 100; };
         form = std::make_unique<TMainForm>();

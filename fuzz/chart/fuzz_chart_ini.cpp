@@ -10,6 +10,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "ui/messagebox.h"
 
@@ -37,38 +38,10 @@
 namespace
 {
 
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-
-int BarsOpen(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-int BarsRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void BarsClose() {}
-
 // 300 weekday bars from 1 June 2022, where the stored tools of the seeds lie.
 std::vector<ReaderBar> YearOfBars()
 {
-    std::vector<ReaderBar> bars;
-    TDateTime d = EncodeDate(2022, 6, 1);
-    for (int k = 0; k < 300; ++k, d += 1) {
-        while (DayOfWeek(d) == 1 || DayOfWeek(d) == 7)
-            d += 1;
-        int y, m, dd;
-        DecodeDate(d, y, m, dd);
-        ReaderBar b{};
-        b.year = y;
-        b.month = m;
-        b.day = dd;
-        b.date = y * 10000 + m * 100 + dd;
+    return fake_bars::WeekdayBars(300, EncodeDate(2022, 6, 1), [](int k, ReaderBar &b) {
         const float base = 4000.0f + static_cast<float>((k * 37) % 200);
         b.open = base;
         b.high = base + 12;
@@ -76,9 +49,7 @@ std::vector<ReaderBar> YearOfBars()
         b.close = k % 3 ? base + 5 : base - 5;
         b.volume = 1000 + k;
         b.openInterest = 5000;
-        bars.push_back(b);
-    }
-    return bars;
+    });
 }
 
 const char *const kLine = "EMINI SP             ES";
@@ -107,10 +78,8 @@ struct Program {
         QCoreApplication::processEvents();
         DataType = 0;
         ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = BarsOpen;
-        ReaderTable.ReadComm = BarsRead;
-        ReaderTable.CloseComm = BarsClose;
-        gBars = YearOfBars();
+        fake_bars::Bind(ReaderTable);
+        fake_bars::gBars = YearOfBars();
         if (!form->ItemList)
             form->ItemList = std::make_unique<TStringList>();
         form->ItemList->Add(kLine);

@@ -9,6 +9,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "ui/menu.h"
 
@@ -27,23 +28,7 @@
 
 namespace
 {
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-
-int FakeOpen(const char *, int item)
-{
-    gNext = 0;
-    return item == 0 ? 1 : 0;
-}
-int FakeRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void FakeClose() {}
-
+using fake_bars::gBars;
 ReaderBar Bar(TDateTime day, int time, float mid)
 {
     ReaderBar b{};
@@ -138,9 +123,7 @@ struct GridChart : ::testing::Test {
         DataType = 1;
         DataFolder = dir.path().toStdString();
         ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
+        fake_bars::Bind(ReaderTable);
         form = std::make_unique<TMainForm>();
         MaxP = 400;
         MaxS = 20;

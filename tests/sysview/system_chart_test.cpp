@@ -20,6 +20,7 @@
 #include "sysview/swing_compute.h"
 #include "sysview/system_boxes.h"
 #include "sysview/tci_compute.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "ui/messagebox.h"
 
@@ -39,22 +40,7 @@ using namespace charting;
 
 namespace
 {
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-
-int FakeOpen(const char *, int)
-{
-    gNext = 0;
-    return 1;
-}
-int FakeRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void FakeClose() {}
+using fake_bars::gBars;
 // Prices in hundredths, as a two-decimal market stores them.
 int FakeRconv(int, double price)
 {
@@ -127,9 +113,7 @@ struct SystemChart : ::testing::Test {
         DataType = 1;
         DataFolder = dir.path().toStdString();
         ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
+        fake_bars::Bind(ReaderTable);
         ReaderTable.Rconv = FakeRconv;
         lib = LoadLibrary(std::string(VARNAK_BIN_DIR) + "/tradesys.so");
         ASSERT_NE(lib, nullptr) << LastLibraryError();

@@ -10,6 +10,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "tools/all_tools.h"
 #include "ui/messagebox.h"
@@ -28,23 +29,7 @@
 
 namespace tool_test
 {
-inline std::vector<ReaderBar> gBars;
-inline size_t gNext = 0;
-
-inline int FakeOpen(const char *, int item)
-{
-    gNext = 0;
-    return item == 0 ? 1 : 0;
-}
-inline int FakeRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-inline void FakeClose() {}
-
+using fake_bars::gBars;
 // n weekday bars from 2004-01-05, prices rising from 100 to 100 + n / 2 and back.
 inline std::vector<ReaderBar> DailyBars(int n)
 {
@@ -94,9 +79,7 @@ struct ToolChart : ::testing::Test {
         DataType = 1;
         DataFolder = dir.path().toStdString();
         ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
+        fake_bars::Bind(ReaderTable);
         form = std::make_unique<TMainForm>();
         MaxP = 100;
         MaxS = 20;

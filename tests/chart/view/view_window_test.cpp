@@ -9,6 +9,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "tools/all_tools.h"
 #include "ui/messagebox.h"
@@ -28,24 +29,7 @@ using namespace charting;
 
 namespace
 {
-// The fake reader's bars, handed out one by one.
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-
-int FakeOpen(const char *, int item)
-{
-    gNext = 0;
-    return item == 0 ? 1 : 0;
-}
-int FakeRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void FakeClose() {}
-
+using fake_bars::gBars;
 ReaderBar Bar(TDateTime day, float open, float high, float low, float close, int time = 0)
 {
     ReaderBar b{};
@@ -107,9 +91,7 @@ struct ChartView : ::testing::Test {
         DataType = 1;
         DataFolder = dir.path().toStdString();
         ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
+        fake_bars::Bind(ReaderTable);
         form = std::make_unique<TMainForm>();
         MaxP = 100;
         MaxS = 20;

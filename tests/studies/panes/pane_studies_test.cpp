@@ -15,6 +15,7 @@
 #include "studies/TMyDMI.h"
 #include "studies/TMyMACD.h"
 #include "studies/TMyRSI.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "ui/messagebox.h"
 
@@ -35,22 +36,7 @@ using namespace charting;
 
 namespace
 {
-std::vector<ReaderBar> gBars;
-size_t gNext = 0;
-int FakeOpen(const char *, int item)
-{
-    gNext = 0;
-    return item == 0 ? 1 : 0;
-}
-int FakeRead(ReaderBar *bar)
-{
-    if (gNext >= gBars.size())
-        return 0;
-    *bar = gBars[gNext++];
-    return 1;
-}
-void FakeClose() {}
-
+using fake_bars::gBars;
 // n weekday bars from 2004-01-05 with closes that wander up and down.
 std::vector<ReaderBar> DailyBars(int n)
 {
@@ -93,9 +79,7 @@ struct PaneStudies : ::testing::Test {
         DataType = 1;
         DataFolder = dir.path().toStdString();
         ReaderTable = TReaderTable{};
-        ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
+        fake_bars::Bind(ReaderTable);
         // Prices kept in hundredths, as a reader converts them for the read-out line; without
         // the conversions the mouse-move read-out fails and ends the move before the studies
         // are asked for their values.
