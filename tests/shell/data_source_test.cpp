@@ -13,6 +13,7 @@
 #include "shell/main_form.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
+#include "tests/support/program_files.h"
 #include "vendor_files.h"
 
 #include <QAbstractItemView>
@@ -143,7 +144,7 @@ MasterEntry Master(uint8_t number, const char *name, const char *symbol)
     return e;
 }
 
-struct DataSourceTest : ::testing::Test {
+struct DataSourceTest : ::testing::Test, ProgramFiles {
     QTemporaryDir dir;
     std::vector<MessageBoxRequest> boxes;
     std::deque<int> boxAnswers;
@@ -186,17 +187,6 @@ struct DataSourceTest : ::testing::Test {
         SetMessageBoxHook(nullptr);
         SetVendorSettingsFolder("");
         SetCsiAutoProxyFactory(nullptr);
-    }
-    std::string P(const std::string &name) const { return ProgramFolder() + name; }
-    void Put(const std::string &path, const std::string &text)
-    {
-        QDir().mkpath(QString::fromStdString(ExtractFilePath(path)));
-        AtomicWriteFile(path, text);
-    }
-    void Copy(const std::string &from, const std::string &to)
-    {
-        QFile::remove(QString::fromStdString(to));
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(from), QString::fromStdString(to))) << from;
     }
     void InstallLibraries()
     {

@@ -14,6 +14,7 @@
 #include "tests/support/program_test.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
+#include "tests/support/program_files.h"
 #include "vendor_files.h"
 
 #include <QApplication>
@@ -94,7 +95,7 @@ std::function<void(QListWidget *)> ClickLine(int row)
     };
 }
 
-struct Tc2000Test : ::testing::Test {
+struct Tc2000Test : ::testing::Test, ProgramFiles {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     std::vector<MessageBoxRequest> boxes;
@@ -130,17 +131,6 @@ struct Tc2000Test : ::testing::Test {
         SetModalDialogHook(nullptr);
         ReaderTable = TReaderTable{};
         ReleaseProgram();
-    }
-    std::string P(const std::string &name) const { return ProgramFolder() + name; }
-    void Put(const std::string &path, const std::string &text)
-    {
-        QDir().mkpath(QString::fromStdString(ExtractFilePath(path)));
-        AtomicWriteFile(path, text);
-    }
-    void Copy(const std::string &from, const std::string &to)
-    {
-        QFile::remove(QString::fromStdString(to));
-        ASSERT_TRUE(QFile::copy(QString::fromStdString(from), QString::fromStdString(to))) << from;
     }
     // The server's folder with two chart lists; registered unless told otherwise.
     void PutServer(bool registered = true)
