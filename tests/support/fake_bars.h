@@ -1,7 +1,7 @@
 #pragma once
 // A reader of bars held in memory, for chart windows in tests, benchmarks and fuzz targets: the
-// reader table's OpenComm, ReadComm and CloseComm over fake_bars::gBars, which opens item 0
-// only, and weekday bars to fill it.
+// reader table's OpenComm, ReadComm and CloseComm over fake_bars::gBars (Open takes item 0
+// only, OpenAnyItem every item), and weekday bars to fill it.
 #include "core/datetime.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
@@ -19,6 +19,12 @@ inline int Open(const char *, int item)
 {
     gNext = 0;
     return item == 0 ? 1 : 0;
+}
+// The same bars for whichever item is opened.
+inline int OpenAnyItem(const char *, int)
+{
+    gNext = 0;
+    return 1;
 }
 inline int Read(ReaderBar *bar)
 {

@@ -12,6 +12,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/fake_bars.h"
 #include "tests/support/program_test.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
@@ -34,54 +35,23 @@
 namespace fixture
 {
 
+// The fake reader's bars, the same for every item.
 inline std::vector<ReaderBar> &Bars()
 {
-    static std::vector<ReaderBar> bars;
-    return bars;
+    return fake_bars::gBars;
 }
-inline size_t &NextBar()
-{
-    static size_t next = 0;
-    return next;
-}
-inline int FakeOpen(const char *, int)
-{
-    NextBar() = 0;
-    return 1;
-}
-inline int FakeRead(ReaderBar *bar)
-{
-    if (NextBar() >= Bars().size())
-        return 0;
-    *bar = Bars()[NextBar()++];
-    return 1;
-}
-inline void FakeClose() {}
+inline constexpr int (*FakeOpen)(const char *, int) = fake_bars::OpenAnyItem;
 
 // n daily bars from 5 January 2004, weekdays only.
 inline std::vector<ReaderBar> DailyBars(int n)
 {
-    std::vector<ReaderBar> out;
-    TDateTime day = EncodeDate(2004, 1, 5);
-    for (int k = 0; k < n; ++k) {
-        ReaderBar b{};
-        int y, m, d;
-        DecodeDate(day, y, m, d);
-        b.year = y;
-        b.month = m;
-        b.day = d;
-        b.date = y * 10000 + m * 100 + d;
+    return fake_bars::WeekdayBars(n, EncodeDate(2004, 1, 5), [](int k, ReaderBar &b) {
         b.open = 100.0f + float(k % 20);
         b.close = k % 2 ? b.open + 2 : b.open - 2;
         b.high = std::max(b.open, b.close) + 1;
         b.low = std::min(b.open, b.close) - 1;
         b.volume = 1000;
-        out.push_back(b);
-        day += 1;
-        if (DayOfWeek(day) == 7)
-            day += 2;
-    }
-    return out;
+    });
 }
 
 inline std::string Line(const std::string &name, const std::string &symbol)
@@ -143,9 +113,8 @@ struct MainWindowTest : ::testing::Test {
     {
         DataType = 1;
         ReaderTable = TReaderTable{};
+        fake_bars::Bind(ReaderTable);
         ReaderTable.OpenComm = FakeOpen;
-        ReaderTable.ReadComm = FakeRead;
-        ReaderTable.CloseComm = FakeClose;
     }
 
     TMDIChild *Open(const std::string &line)
