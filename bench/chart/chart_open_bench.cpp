@@ -8,6 +8,7 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_series_fill.h"
 #include "chart/period_bars.h"
+#include "bench/readers/reader_plugin.h"
 #include "tests/support/program_test.h"
 #include "tools/all_tools.h"
 
@@ -29,7 +30,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -216,34 +216,29 @@ const Dt2Folder &Dt2Of(int n)
     return *f;
 }
 
-int IgnoreReport(const char *)
-{
-    return 0;
-}
-
 // The CSI reader plug-in bound into the reader table as the main window binds it, its listing
 // read from the folder; loaded once for the run.
 bool BindCsiReader(const std::string &folder)
 {
-    static void *handle = dlopen(VARNAK_BIN_DIR "/rdqmast.so", RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    bench::ReaderPlugin *p = nullptr;
+    try {
+        p = &bench::ReaderPlugin::Get("rdqmast");
+    } catch (const std::exception &) {
         return false;
-    auto bind = [](auto &slot, const char *name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
-    };
+    }
     TReaderTable &t = ReaderTable;
     t = TReaderTable{};
-    bind(t.ReadMaster, "ReadMaster");
-    bind(t.GetMenuLine, "GetMenuLine");
-    bind(t.GetName, "GetName");
-    bind(t.GetFileName, "GetFileName");
-    bind(t.OpenComm, "OpenComm");
-    bind(t.ReadComm, "ReadComm");
-    bind(t.CloseComm, "CloseComm");
-    bind(t.Rconv, "Rconv");
-    bind(t.Dconv, "Dconv");
+    t.ReadMaster = p->ReadMaster;
+    t.GetMenuLine = p->GetMenuLine;
+    t.GetName = p->GetName;
+    t.GetFileName = p->GetFileName;
+    t.OpenComm = p->OpenComm;
+    t.ReadComm = p->ReadComm;
+    t.CloseComm = p->CloseComm;
+    t.Rconv = p->Rconv;
+    t.Dconv = p->Dconv;
     return t.ReadMaster && t.OpenComm && t.ReadComm && t.CloseComm &&
-           t.ReadMaster(folder.c_str(), IgnoreReport) == 1;
+           t.ReadMaster(folder.c_str(), bench::IgnoreReport) == 1;
 }
 
 // The reader alone: OpenComm, ReadComm to the last bar, CloseComm.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace bench
 {
@@ -16,9 +17,13 @@ struct ReaderPlugin {
     void *handle = nullptr;
     ReadMasterProc ReadMaster = nullptr;
     GetMenuLineProc GetMenuLine = nullptr;
+    GetItemTextProc GetName = nullptr;
+    GetItemTextProc GetFileName = nullptr;
     OpenCommProc OpenComm = nullptr;
     ReadCommProc ReadComm = nullptr;
     CloseCommProc CloseComm = nullptr;
+    RconvProc Rconv = nullptr;
+    DconvProc Dconv = nullptr;
     ASCIIparamsProc ASCIIparams = nullptr; // the ASCII reader's only
 
     explicit ReaderPlugin(const char *name)
@@ -27,12 +32,19 @@ struct ReaderPlugin {
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             throw std::runtime_error(dlerror());
-        ReadMaster = reinterpret_cast<ReadMasterProc>(dlsym(handle, "ReadMaster"));
-        GetMenuLine = reinterpret_cast<GetMenuLineProc>(dlsym(handle, "GetMenuLine"));
-        OpenComm = reinterpret_cast<OpenCommProc>(dlsym(handle, "OpenComm"));
-        ReadComm = reinterpret_cast<ReadCommProc>(dlsym(handle, "ReadComm"));
-        CloseComm = reinterpret_cast<CloseCommProc>(dlsym(handle, "CloseComm"));
-        ASCIIparams = reinterpret_cast<ASCIIparamsProc>(dlsym(handle, "ASCIIparams"));
+        auto bind = [this](auto &slot, const char *entry) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, entry));
+        };
+        bind(ReadMaster, "ReadMaster");
+        bind(GetMenuLine, "GetMenuLine");
+        bind(GetName, "GetName");
+        bind(GetFileName, "GetFileName");
+        bind(OpenComm, "OpenComm");
+        bind(ReadComm, "ReadComm");
+        bind(CloseComm, "CloseComm");
+        bind(Rconv, "Rconv");
+        bind(Dconv, "Dconv");
+        bind(ASCIIparams, "ASCIIparams");
     }
 
     // The plug-in of that name, loaded at its first use.
