@@ -11,6 +11,7 @@
 #include "shell/main_form.h"
 #include "ui/application.h"
 #include "ui/formstate.h"
+#include "ui/mdi.h"
 #include "ui/menu.h"
 #include "ui/menu_merge.h"
 
@@ -363,7 +364,7 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
     area->setUpdatesEnabled(false);
     auto *child = new TMDIChild(&main);
     child->setWindowTitle(::ToQString(itemText));
-    QMdiSubWindow *sub = area->addSubWindow(child);
+    QMdiSubWindow *sub = AddMdiChild(*area, *child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(::ToQString(itemText));
     // The size the window gets back when it is restored: while the other charts are

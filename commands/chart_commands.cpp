@@ -15,12 +15,9 @@
 #include "ui/menu.h"
 #include "ui/messagebox.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QVariant>
 
 #include <filesystem>
 
@@ -147,32 +144,11 @@ void ReadMeFile(TMainForm &)
         MessageBox("Error loading ReadMe file", "Error", MB_OK | MB_ICONERROR);
 }
 
-// While the item list is dropped down the live data's messages wait; closing it up lets them
-// through again.
-class LiveUpdatesOnCloseUp : public QObject
-{
-  public:
-    explicit LiveUpdatesOnCloseUp(TMainForm &main) : QObject(&main), main_(main) {}
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Hide)
-            main_.LiveUpdates = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    TMainForm &main_;
-};
-
+// While the item list is dropped down the live data's messages wait; the main window lets them
+// through again when the list closes up.
 void SelectCharts(TMainForm &main)
 {
-    QComboBox *combo = main.ComboBox1;
-    QWidget *popup = combo->view()->window();
-    if (!popup->property("liveUpdatesOnCloseUp").toBool()) {
-        popup->installEventFilter(new LiveUpdatesOnCloseUp(main));
-        popup->setProperty("liveUpdatesOnCloseUp", true);
-    }
-    combo->showPopup();
+    main.ComboBox1->showPopup();
     main.LiveUpdates = false;
 }
 

@@ -341,6 +341,9 @@ void UpdateMenuItems(TMainForm &main)
 void InstallMenuState()
 {
     SetMenuStateUpdater([](TMainForm &main) { UpdateMenuItems(main); });
+    // Also a command of its own, for the code below the commands (studies, tools, systems)
+    // that brings the menus up to date after it changed a chart.
+    InstallCommand({"UpdateMenuItems", {}, {}, [](TMainForm &main) { UpdateMenuItems(main); }});
 }
 
 } // namespace commands

@@ -7,6 +7,7 @@ class TMainForm;
 namespace commands
 {
 void UpdateMenuItems(TMainForm &main);
-// Installs UpdateMenuItems as the main window's menu-state updater.
+// Installs UpdateMenuItems as the main window's menu-state updater and as the command
+// "UpdateMenuItems".
 void InstallMenuState();
 } // namespace commands

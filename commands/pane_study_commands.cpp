@@ -17,6 +17,7 @@
 #include "studies/dialogs/pane_setup_dialogs.h"
 #include "studies/dialogs/volume_setup_dialog.h"
 #include "studies/study_common.h"
+#include "study_commands.h"
 
 #include <functional>
 #include <string>
@@ -38,7 +39,8 @@ template <class D> std::function<void()> Dialog()
 // command does beyond the protocol.
 struct PaneCommand {
     const char *name;
-    std::vector<std::string> menus; // the "Studies" menu items (the group pop-ups come later)
+    // The item of the "Studies" menu and its twin in the group's pop-up menu.
+    std::vector<std::string> menus;
     const char *kindKey;
     // The study's setup dialog, shown modally; its result does not matter.
     std::function<void()> dialog;
@@ -50,7 +52,7 @@ struct PaneCommand {
 
 // `afterSetup`, when given, takes the place of the per-chart recomputation after the dialog
 // (the volume study reloads every chart, so a new volume type reaches the reader).
-void Run(const PaneCommand &cmd, const std::function<void()> &afterSetup)
+void Run(TMainForm &main, const PaneCommand &cmd, const std::function<void()> &afterSetup)
 {
     const StudyKind *kind = FindStudyKind(cmd.kindKey);
     if (!kind)
@@ -91,6 +93,7 @@ void Run(const PaneCommand &cmd, const std::function<void()> &afterSetup)
         on = false;
         kind->clear(*c);
     }
+    UpdateMenus(main);
     c->Chart1->Repaint();
     c->UpdateChartTitles();
 }
@@ -100,8 +103,8 @@ void Install(PaneCommand cmd, std::function<void()> afterSetup = {})
     CommandBinding b;
     b.name = cmd.name;
     b.menus = cmd.menus;
-    b.run = [cmd = std::move(cmd), afterSetup = std::move(afterSetup)](TMainForm &) {
-        Run(cmd, afterSetup);
+    b.run = [cmd = std::move(cmd), afterSetup = std::move(afterSetup)](TMainForm &main) {
+        Run(main, cmd, afterSetup);
     };
     InstallCommand(std::move(b));
 }
@@ -109,10 +112,10 @@ void Install(PaneCommand cmd, std::function<void()> afterSetup = {})
 
 void InstallPaneStudyCommands()
 {
-    Install({"RSI1Click", {"RSI1"}, "RSI", Dialog<studies::TfrmRSIsetup>(), {}, false});
-    Install({"DMI1Click", {"DMI1"}, "DMI", Dialog<studies::TfrmDMIsetup>(), {}, true});
+    Install({"RSI1Click", {"RSI1", "RSI2"}, "RSI", Dialog<studies::TfrmRSIsetup>(), {}, false});
+    Install({"DMI1Click", {"DMI1", "DMI2"}, "DMI", Dialog<studies::TfrmDMIsetup>(), {}, true});
     Install({"MACD1Click",
-             {"MACD1"},
+             {"MACD1", "MACD2"},
              "MACD",
              Dialog<studies::TfrmMACDsetup>(),
              [](TMDIChild &c) {
@@ -120,8 +123,8 @@ void InstallPaneStudyCommands()
                      c.MyMACD->Rescale();
              },
              false});
-    Install({"CCI2Click", {"CCI2"}, "CCI", Dialog<studies::TfrmCCIsetup>(), {}, false});
-    Install({"ADX1Click", {"ADX1"}, "ADX", Dialog<studies::TfrmADXsetup>(), {}, false});
+    Install({"CCI2Click", {"CCI2", "CCI1"}, "CCI", Dialog<studies::TfrmCCIsetup>(), {}, false});
+    Install({"ADX1Click", {"ADX1", "ADX2"}, "ADX", Dialog<studies::TfrmADXsetup>(), {}, false});
     Install({"Stocastic1Click",
              {"Stocastic1", "Stocastic2"},
              "STOCHASTIC",

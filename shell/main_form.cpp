@@ -110,6 +110,9 @@ TMainForm::~TMainForm()
     if (MdiArea)
         QObject::disconnect(MdiArea, &QMdiArea::subWindowActivated, nullptr, nullptr);
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+    // The item combo box's focus and close-up handlers would run on a half-destroyed form as
+    // the tool bar goes.
+    delete findChild<QObject *>(QStringLiteral("ComboBoxLiveUpdates"), Qt::FindDirectChildrenOnly);
     if (!closeQueryDone_)
         FormDestroy();
     Guarded([&] {

@@ -61,6 +61,33 @@ void ReportNotAvailable(int code)
 }
 
 const char *const kNoData = "No data found ";
+
+// The item combo box holds the live data's values back while the user works in it: from the
+// moment it takes the focus (ComboBox1Enter) until its drop-down list closes (ComboBox1CloseUp).
+class ComboBoxLiveUpdates : public QObject
+{
+  public:
+    ComboBoxLiveUpdates(TMainForm &main, QComboBox &combo)
+        : QObject(&main), main_(main), popup_(combo.view()->window())
+    {
+        // The main window's destructor removes it by this name before the combo box goes.
+        setObjectName(QStringLiteral("ComboBoxLiveUpdates"));
+        combo.installEventFilter(this);
+        popup_->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched != popup_)
+            main_.LiveUpdates = false;
+        else if (event->type() == QEvent::Hide && watched == popup_)
+            main_.LiveUpdates = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    TMainForm &main_;
+    QObject *popup_;
+};
 } // namespace
 
 void TMainForm::BindDataSourceCommands()
@@ -72,7 +99,14 @@ void TMainForm::BindDataSourceCommands()
         for (const char *b : buttons)
             Button(b)->OnClick = [this, command] { RunCommand(command); };
     };
-    wire(&TMainForm::ToolButton6Click, {"Browse1"}, {"ToolButton6"});
+    // A new data type changes which items the menus offer (the period and folder commands, the
+    // vendor's download items), whether or not a chart opens after it.
+    auto changeDataType = [this] {
+        RunCommand(&TMainForm::ToolButton6Click);
+        RunCommand(&TMainForm::UpdateMenuItems);
+    };
+    Menu("Browse1")->OnClick = changeDataType;
+    Button("ToolButton6")->OnClick = changeDataType;
     wire(&TMainForm::Folder1Click, {"Folder1"}, {"ToolButton20"});
     wire(&TMainForm::ToolButton1Click, {"FileOpenItem"}, {"ToolButton1"});
     wire(&TMainForm::UADataFolder1Click, {"UADataFolder1"}, {});
@@ -92,6 +126,7 @@ void TMainForm::BindDataSourceCommands()
     ComboBox1->setStatusTip(QStringLiteral("Select the Item You Want to Chart"));
     connect(ComboBox1, &QComboBox::activated, this,
             [this] { RunCommand(&TMainForm::ComboBox1Click); });
+    new ComboBoxLiveUpdates(*this, *ComboBox1);
 }
 
 void TMainForm::RunCommand(void (TMainForm::*command)())

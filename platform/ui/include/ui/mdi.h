@@ -1,0 +1,15 @@
+#pragma once
+// The MDI client area's services for the program's child windows (the chart windows).
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+// Adds `form` to the area as a child window. The child's frame keeps Ctrl+F4 to close it but
+// leaves Ctrl+W to the program's own commands, so that no key is taken twice.
+QMdiSubWindow *AddMdiChild(QMdiArea &area, QWidget &form);
+
+// Cascades the area's child windows: each a title bar's height below and right of the one
+// behind it, the active one last and on top. All take one size that keeps the whole stack in
+// the area, but never less than two thirds of the area: a stack too long for that starts again
+// at the top left.
+void CascadeMdiChildren(QMdiArea &area);

@@ -1,0 +1,51 @@
+#include "ui/mdi.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QList>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QStyle>
+
+#include <algorithm>
+
+QMdiSubWindow *AddMdiChild(QMdiArea &area, QWidget &form)
+{
+    QMdiSubWindow *sub = area.addSubWindow(&form);
+    const QKeySequence programKey(Qt::CTRL | Qt::Key_W);
+    if (QMenu *menu = sub->systemMenu())
+        for (QAction *a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(programKey) > 0)
+                a->setShortcuts(keys);
+        }
+    return sub;
+}
+
+void CascadeMdiChildren(QMdiArea &area)
+{
+    // Back to front, so that the one in front ends on top of the stack.
+    const QList<QMdiSubWindow *> windows = area.subWindowList(QMdiArea::StackingOrder);
+    if (windows.isEmpty())
+        return;
+    QMdiSubWindow *active = area.activeSubWindow();
+    const QRect room = area.viewport()->rect();
+    const int n = int(windows.size());
+    QMdiSubWindow *top = windows.back();
+    const int step =
+        std::max(8, top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top));
+    const int width = std::max(room.width() - step * (n - 1), room.width() * 2 / 3);
+    const int height = std::max(room.height() - step * (n - 1), room.height() * 2 / 3);
+    const int fit =
+        1 + std::max(0, std::min((room.width() - width) / step, (room.height() - height) / step));
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *w = windows[i];
+        const int k = i % fit;
+        w->showNormal();
+        w->setGeometry(k * step, k * step, width, height);
+        w->raise();
+    }
+    if (active)
+        area.setActiveSubWindow(active);
+}
