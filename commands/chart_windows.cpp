@@ -3,10 +3,14 @@
 #include "chart/TMDIChild.h"
 #include "shell/main_form.h"
 
+#include "ui/menu.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 namespace commands
 {
@@ -61,6 +65,13 @@ void ForEveryChart(TMainForm &main, const std::function<void(TMDIChild &)> &f)
 void RepaintEveryChart(TMainForm &main)
 {
     ForEveryChart(main, [](TMDIChild &c) { c.Chart1->Repaint(); });
+}
+
+void PopupBelowButton(TMainForm &main, const char *popup, const char *button)
+{
+    QMenu *menu = main.PopupMenu(popup);
+    QToolButton *b = main.Button(button)->Button();
+    menu->popup(b->mapToGlobal(QPoint(0, b->height() + 2)));
 }
 
 } // namespace commands

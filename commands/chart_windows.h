@@ -27,4 +27,8 @@ void ForEveryChart(TMainForm &main, const std::function<void(TMDIChild &)> &f);
 // Repaints every open chart.
 void RepaintEveryChart(TMainForm &main);
 
+// Shows the main window's pop-up menu `popup` just below its tool-strip button `button`, at the
+// button's left edge (the study group buttons and the DDS button open their menus so).
+void PopupBelowButton(TMainForm &main, const char *popup, const char *button);
+
 } // namespace commands

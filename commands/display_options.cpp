@@ -7,6 +7,8 @@
 #include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "studies/TMyKeyReversalDay.h"
+#include "sysview/system_dialogs.h"
 #include "ui/custom_colors.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
@@ -107,8 +109,9 @@ void ChooseBarColour(TMainForm &main, BarColour which)
 {
     TMDIChild *front = ChartCount(main) > 0 ? ActiveChart(main) : nullptr;
     if (front && front->TCIOn) {
-        // The TCI study's own colour set-up takes over; it arrives with the study set-up
-        // dialogs, and until then the bar colours stay as they are.
+        // The bars show the TCI colours: their own colour set-up takes over.
+        TfrmTCIsetup dialog(&main);
+        ExecModal(dialog);
         return;
     }
     int color = which == BarColour::Down ? main.DownBarColor : main.UpBarColor;
@@ -128,6 +131,8 @@ void SetBarWidth(TMainForm &main, int width)
         if (c.Bars)
             c.Bars->Pen.Width = width;
         c.JolvPro->Pen.Width = width;
+        if (c.KeyReversalDayOn && c.MyKeyReversalDay && c.MyKeyReversalDay->Series)
+            c.MyKeyReversalDay->Series->Pen.Width = width;
         c.RecalcChart(nullptr);
     });
 }

@@ -215,6 +215,8 @@ void InstallPeriodCommands()
          "OvcSpeedButton32"},
         [](TMainForm &main) { Print(main, false); });
     Add("PrintallPages1Click", {"PrintallPages1"}, {}, [](TMainForm &main) { Print(main, true); });
+    Add("RefreashallOpenwindows1Click", {"RefreshAllOpenWindows1"}, {},
+        [](TMainForm &main) { main.RefreashallOpenwindows1Click(); });
     Add("OnChartReZoom", {}, {}, ReZoom);
     Add("ErrorCheck1Click", {"ErrorCheck1"}, {}, ErrorCheck1Click);
 }

@@ -1,6 +1,7 @@
 #include "study_commands.h"
 
 #include "chart/TMDIChild.h"
+#include "chart_windows.h"
 #include "core/keystate.h"
 #include "shell/command_table.h"
 #include "shell/main_form.h"
@@ -16,6 +17,7 @@
 #include "studies/dialogs/TfrmMAsetup.h"
 #include "studies/fib_pick.h"
 #include "studies/study_common.h"
+#include "ui/menu.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -179,10 +181,42 @@ void FibonacciSR1Click(TMainForm &main)
     if (front)
         front->Chart1->setFocus();
 }
+// The price box on every chart, shown while View > Price Box is checked.
+void PriceBox1Click(TMainForm &main)
+{
+    if (ChartCount(main) == 0)
+        return;
+    TMenuItem *item = main.Menu("PriceBox1");
+    item->SetChecked(!item->Checked());
+    const bool on = item->Checked();
+    ForEveryChart(main, [on](TMDIChild &chart) {
+        chart.Chart1->Repaint();
+        chart.ChartTool5->SetActive(on);
+        chart.Chart1->Repaint();
+    });
+}
+
+// The group buttons of the tool strip's "Studies" page, each with the pop-up menu it opens.
+struct StudyGroup {
+    const char *command, *button, *popup;
+};
+constexpr StudyGroup kStudyGroups[] = {
+    {"OvcSpeedButton27Click", "OvcSpeedButton27", "Group1PopupMenu1"},
+    {"OvcSpeedButton26Click", "OvcSpeedButton26", "Group2PopupMenu1"},
+    {"OvcSpeedButton28Click", "OvcSpeedButton28", "Group3PopupMenu1"},
+    {"OvcSpeedButton30Click", "OvcSpeedButton30", "Group4PopupMenu1"},
+    {"OvcSpeedButton29Click", "OvcSpeedButton29", "Group5PopupMenu1"},
+    {"OvcSpeedButton33Click", "OvcSpeedButton33", "Gruop6PopupMenu1"},
+};
 } // namespace
 
 void InstallStudyCommands()
 {
+    InstallCommand({"PriceBox1Click", {"PriceBox1"}, {}, PriceBox1Click});
+    for (const StudyGroup &g : kStudyGroups)
+        InstallCommand({g.command, {}, {g.button}, [g](TMainForm &main) {
+                            PopupBelowButton(main, g.popup, g.button);
+                        }});
     InstallStudyCommand(MovingAverage<TMyMA1, &StudyState::MA1On, &StudyState::MyMA1>(
         "MovingAverage11Click", 1, {"MovingAverage11", "MovingAverage12"}));
     InstallStudyCommand(MovingAverage<TMyMA2, &StudyState::MA2On, &StudyState::MyMA2>(

@@ -18,9 +18,7 @@
 #include "ui/messagebox.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QPointer>
-#include <QToolButton>
 
 #include <cmath>
 
@@ -361,12 +359,7 @@ void InstallSystemCommands()
     Add("ClearDDSPoints1Click", {"ClearDDSPoints1", "ClearDDSPoints2"}, {}, ClearDDSPoints1Click);
     // The DDS button opens the DDS pop-up below itself.
     InstallCommand({"OvcSpeedButton35Click", {}, {"OvcSpeedButton35"}, [](TMainForm &main) {
-                        QMenu *menu = main.PopupMenu("PopupMenu1");
-                        TSpeedButton *button = main.Button("OvcSpeedButton35");
-                        if (!menu || !button || !button->Button())
-                            return;
-                        QToolButton *b = button->Button();
-                        menu->popup(b->mapToGlobal(QPoint(0, b->height() + 2)));
+                        PopupBelowButton(main, "PopupMenu1", "OvcSpeedButton35");
                     }});
 }
 

@@ -188,28 +188,36 @@ void FibonacciTimeExtension1Click(TMDIChild &chart)
 
 void InstallToolCommands()
 {
-    // The second item of each command, in the pop-up menu of the "Line Studies" button, joins
-    // its row when that menu is built.
-    Install("FibonacciPriceindevelopment1Click", {"FibonacciPriceindevelopment1"},
-            {"OvcSpeedButton40"}, FibonacciPriceindevelopment1Click);
-    Install("FibonacciPriceExtension1Click", {"FibonacciPriceExtension1"}, {"OvcSpeedButton41"},
+    // The first item of each command stands in the "Line Studies" menu, the second in the pop-up
+    // menu of the "Line Studies" button.
+    Install("FibonacciPriceindevelopment1Click",
+            {"FibonacciPriceindevelopment1", "FibonacciPriceindevelopment2"}, {"OvcSpeedButton40"},
+            FibonacciPriceindevelopment1Click);
+    Install("FibonacciPriceExtension1Click",
+            {"FibonacciPriceExtension1", "FibonacciPriceExtension2"}, {"OvcSpeedButton41"},
             FibonacciPriceExtension1Click);
-    Install("FibonacciAlternatePriceProjection1Click", {"FibonacciAlternatePriceProjection1"},
+    Install("FibonacciAlternatePriceProjection1Click",
+            {"FibonacciAlternatePriceProjection1", "FibonacciAlternatePriceProjection2"},
             {"OvcSpeedButton43"}, FibonacciAlternatePriceProjection1Click);
-    Install("Elliot1Click", {"Elliot1"}, {}, Elliot1Click);
-    InstallCommand({"AndrewsLines1Click", {"AndrewsLines1"}, {}, [](TMainForm &main) {
-                        if (TMDIChild *chart = ActiveChart(main))
-                            AndrewsLines1Click(main, *chart);
-                    }});
-    Install("FibonacciTime1Click", {"FibonacciTime11"}, {"OvcSpeedButton39", "OvcSpeedButton42"},
-            FibonacciTime1Click);
+    Install("Elliot1Click", {"Elliot1", "ElliottWave1"}, {}, Elliot1Click);
+    InstallCommand(
+        {"AndrewsLines1Click", {"AndrewsLines1", "AndrewsLines2"}, {}, [](TMainForm &main) {
+             if (TMDIChild *chart = ActiveChart(main))
+                 AndrewsLines1Click(main, *chart);
+         }});
+    Install("FibonacciTime1Click", {"FibonacciTime11", "FibonacciTimeindevelopment1"},
+            {"OvcSpeedButton39", "OvcSpeedButton42"}, FibonacciTime1Click);
     Install("FibonacciTime21Click", {"FibonacciTime21"}, {}, FibonacciTime21Click);
     Install("FibonacciTime31Click", {"FibonacciTime31"}, {}, FibonacciTime31Click);
-    Install("FibonacciTime2Click", {"FibonacciTime2"}, {}, FibonacciTime2Click);
-    Install("FibonacciTimeExtension1Click", {"FibonacciTimeExtension1"}, {},
-            FibonacciTimeExtension1Click);
+    Install("FibonacciTime2Click", {"FibonacciTime2", "FibonacciAlternateTimeProjection1"}, {},
+            FibonacciTime2Click);
+    Install("FibonacciTimeExtension1Click", {"FibonacciTimeExtension1", "FibonacciTimeExtension2"},
+            {}, FibonacciTimeExtension1Click);
     // The action reaction lines have no effect; their menu items stay.
-    InstallCommand({"ActionReactionLines1Click", {"ActionReactionLines1"}, {}, [](TMainForm &) {}});
+    InstallCommand({"ActionReactionLines1Click",
+                    {"ActionReactionLines1", "ActionReactionLines2"},
+                    {},
+                    [](TMainForm &) {}});
 }
 
 } // namespace commands

@@ -7,6 +7,7 @@
 #include "core/shell_open.h"
 #include "shell/command_table.h"
 #include "shell/main_form.h"
+#include "ui/mdi.h"
 #include "ui/menu.h"
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ void Page(TMainForm &main, void (*page)(TMDIChild &))
 void InstallWindowCommands()
 {
     Add("ToolButton8Click", {"WindowCascadeItem"}, {"ToolButton8"},
-        [](TMainForm &main) { main.MdiArea->cascadeSubWindows(); });
+        [](TMainForm &main) { CascadeMdiChildren(*main.MdiArea); });
     Add("ToolButton10Click", {"WindowTileItem"}, {"ToolButton10"}, [](TMainForm &main) {
         // Horizontal tiling: the charts one above the other, each the full width.
         const auto windows = main.MDIChildren();

@@ -3,6 +3,7 @@
 // its four pages, the MDI client area and the status bar.
 #include "main_form.h"
 
+#include "command_table.h"
 #include "core/error.h"
 #include "core/text.h"
 #include "ui/menu_merge.h"
@@ -582,6 +583,17 @@ void TMainForm::BuildNotebook()
     addPage("Studies", kStudiesPage, std::size(kStudiesPage));
     addPage("Zarvo", kZarvoPage, std::size(kZarvoPage));
     OvcNotebook1->setMaximumHeight(OvcNotebook1->sizeHint().height());
+    // A click on the strip's tabs ends the pick modes of the chart in front (the commands'
+    // OvcNotebook1Click).
+    connect(OvcNotebook1, &QTabWidget::tabBarClicked, this, [this] {
+        if (const CommandBinding *c = FindCommand("OvcNotebook1Click")) {
+            try {
+                c->run(*this);
+            } catch (const std::exception &e) {
+                ApplicationEvents1Exception(e);
+            }
+        }
+    });
 }
 
 TSpeedButton *TMainForm::Button(const std::string &name) const

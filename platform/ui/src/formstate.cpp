@@ -6,6 +6,29 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
+namespace
+{
+// A window inside another one (a chart window in the MDI area) stays within its parent: a
+// placement stored in a larger area, or beyond its right or lower edge, is moved in and, when
+// it is larger than the parent, cut to the parent's size.
+QRect WithinParent(const QWidget &window, QRect r)
+{
+    const QWidget *parent = window.parentWidget();
+    if (window.isWindow() || !parent)
+        return r;
+    const QRect bounds = parent->rect();
+    if (bounds.width() <= 50 || bounds.height() <= 50)
+        return r; // not laid out yet
+    r.setWidth(std::min(r.width(), bounds.width()));
+    r.setHeight(std::min(r.height(), bounds.height()));
+    r.moveLeft(std::clamp(r.left(), 0, bounds.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), 0, bounds.height() - r.height()));
+    return r;
+}
+} // namespace
+
 int MonitorNumber(const QWidget &window)
 {
     QScreen *s = window.screen();
@@ -36,7 +59,7 @@ bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &s
     int x = ini.ReadInteger(section, "Left", window.x());
     int y = ini.ReadInteger(section, "Top", window.y());
     if (w > 50 && h > 50)
-        window.setGeometry(x, y, w, h);
+        window.setGeometry(WithinParent(window, QRect(x, y, w, h)));
     int show = ini.ReadInteger(section, "ShowCmd", 1);
     if (show == 3)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
