@@ -5,6 +5,8 @@
 #include "core/text.h"
 
 #include <QGroupBox>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <string>
 
@@ -46,6 +48,18 @@ TfrmPARAsetup::TfrmPARAsetup(QWidget *Owner) : StudySetupDialog(Owner, "PARABOLI
     OvcPictureField1 = Edit(this, "Maximum", 24, 110);
     OvcPictureField2 = Edit(this, "Increment", 24, 160);
     OvcPictureField3 = Edit(this, "Initial", 24, 210);
+    auto spinner = [this](TNumberEdit *field) {
+        // The picture "99.99": up to two digits before the point and two after it.
+        field->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(R"(\d{0,2}(\.\d{0,2})?)"), field));
+        field->SetRange(0.01, 99.99);
+        auto *s = new TFlatSpinner(this, field, 0.01);
+        s->move(field->x() + field->width() + 2, field->y());
+        return s;
+    };
+    OvcFlatSpinner2 = spinner(OvcPictureField1);
+    OvcFlatSpinner1 = spinner(OvcPictureField2);
+    OvcFlatSpinner3 = spinner(OvcPictureField3);
     MakeGlobalBox(200, 110);
     Button1 = MakeButton("OK", 320, 250, [this] {
         Button1Click();

@@ -21,9 +21,14 @@ class TfrmPARAsetup : public StudySetupDialog
     void Panel2Click();
 
     TColorPanel *Panel1, *Panel2;
+    // Decimal fractions from 0.01 to 99.99, at most two digits each side of the point, each
+    // with a spinner that steps it by 0.01.
     TNumberEdit *OvcPictureField1; // "Maximum"
     TNumberEdit *OvcPictureField2; // "Increment"
     TNumberEdit *OvcPictureField3; // "Initial"
+    TFlatSpinner *OvcFlatSpinner2; // on "Maximum"
+    TFlatSpinner *OvcFlatSpinner1; // on "Increment"
+    TFlatSpinner *OvcFlatSpinner3; // on "Initial"
     QPushButton *Button1;
     QPushButton *Button2;
     int LowStopColor = 0, HighStopColor = 0;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -97,6 +98,11 @@ void TNumberEdit::SetRange(double min, double max)
     max_ = max;
 }
 
+double TNumberEdit::Clamped(double v) const
+{
+    return ranged_ ? std::clamp(v, min_, max_) : v;
+}
+
 void TNumberEdit::CheckRange(double v) const
 {
     if (ranged_ && (v < min_ || v > max_))
@@ -126,14 +132,15 @@ void TFlatSpinner::Step(int by)
         if (!TryStrToFloat(edit_->Text(), d))
             d = 0;
         // Rounded to the step's tenths, so repeated steps do not gather binary noise.
-        edit_->SetText(Format("%.15g", std::round((d + by * step_) * 1e6) / 1e6));
+        edit_->SetText(Format("%.15g", edit_->Clamped(std::round((d + by * step_) * 1e6) / 1e6)));
         return;
     }
     int v = 0;
     // A field that holds no number starts again from 0.
     if (!TryStrToInt(edit_->Text(), v))
         v = 0;
-    edit_->SetText(IntToStr(static_cast<long long>(v) + by));
+    const double next = edit_->Clamped(static_cast<double>(v) + by);
+    edit_->SetText(IntToStr(static_cast<long long>(next)));
 }
 
 StudySetupDialog::StudySetupDialog(QWidget *owner, const std::string &caption, int width,

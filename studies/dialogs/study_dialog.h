@@ -3,7 +3,7 @@
 //   TColorPanel        the small bordered panel that shows a colour and opens the colour
 //                      chooser with the custom colours of "CustomColor.txt" (ColourPanelClick)
 //   TNumberEdit        a number entry field with its attached label
-//   TFlatSpinner       the up/down buttons that step a number edit by 1
+//   TFlatSpinner       the up/down buttons that step a number edit (by 1 unless told)
 //   StudySetupDialog   the dialog frame: the "Set As Global Values" box with its FirstShow and
 //                      Global protocol, the loading (FormShow) run again on every click of the
 //                      box, the OK step whose bad numbers are refused before any file is
@@ -60,6 +60,8 @@ class TNumberEdit : public QLineEdit
     // The field's range: a number outside it is refused as AsInteger and AsFloat read it
     // (EConvertError "Value must be between %s and %s").
     void SetRange(double min, double max);
+    // v brought into the field's range (v itself for a field without one).
+    double Clamped(double v) const;
 
   private:
     void CheckRange(double v) const;
@@ -71,7 +73,8 @@ class TNumberEdit : public QLineEdit
 class TFlatSpinner : public QWidget
 {
   public:
-    // Each button steps the number by `step` (a whole step keeps the field whole).
+    // Each button steps the number by `step` (a whole step keeps the field whole), within the
+    // field's range.
     TFlatSpinner(QWidget *parent, TNumberEdit *edit, double step = 1);
     QToolButton *Up() const { return up_; }
     QToolButton *Down() const { return down_; }

@@ -4,6 +4,7 @@
 #include "studies_fixture.h"
 
 #include "chart/view.h"
+#include "core/keystate.h"
 #include "core/numfmt.h"
 #include "shell/command_table.h"
 #include "studies/TMyKeyReversalDay.h"
@@ -18,6 +19,7 @@
 #include "studies/dialogs/volume_setup_dialog.h"
 
 #include <QColorDialog>
+#include <QTest>
 
 using namespace studies_test;
 
@@ -613,6 +615,55 @@ TEST_F(StudiesTest, ParabolicDialogWritesDecimalTexts)
     EXPECT_TRUE(d.CheckBox3->isChecked());
     EXPECT_EQ(d.OvcPictureField1->Text(), "0.2");
     EXPECT_EQ(ChartValue(c, "PARA MAX"), "1.5");
+}
+
+// The parabolic dialog as the command opens it with Shift held: its spinners step each number
+// by 0.01 within the fields' range of 0.01 to 99.99, the picture takes two digits each side of
+// the point, and OK refuses a number outside the range, writing nothing.
+TEST_F(StudiesTest, ParabolicDialogSpinnersAndLimits)
+{
+    Fake().bars = RisingDays(10);
+    TMDIChild *c = Open();
+    RunCommand("Parabolic1Click", *form);
+    ASSERT_TRUE(c->PARAOn);
+    std::vector<std::string> steps;
+    SetModalDialogHook([&](QDialog &dialog) {
+        auto &d = dynamic_cast<studies::TfrmPARAsetup &>(dialog);
+        d.show();
+        d.OvcFlatSpinner2->Up()->click();
+        steps.push_back(d.OvcPictureField1->Text());
+        d.OvcFlatSpinner1->Down()->click();
+        steps.push_back(d.OvcPictureField2->Text());
+        d.OvcFlatSpinner1->Down()->click(); // 0.01 is the least
+        steps.push_back(d.OvcPictureField2->Text());
+        d.OvcFlatSpinner3->Up()->click();
+        steps.push_back(d.OvcPictureField3->Text());
+        d.OvcPictureField1->SetText("99.99");
+        d.OvcFlatSpinner2->Up()->click(); // and 99.99 the most
+        steps.push_back(d.OvcPictureField1->Text());
+        d.OvcPictureField1->clear();
+        QTest::keyClicks(d.OvcPictureField1, "123.456");
+        steps.push_back(d.OvcPictureField1->Text());
+        for (const char *refused : {"0", "100", "0.001"}) {
+            d.OvcPictureField1->SetText(refused);
+            d.Button1->click();
+        }
+        d.OvcPictureField1->SetText("0.01");
+        d.Button1->click();
+        d.hide();
+        return QDialog::Accepted;
+    });
+    SetKeyOverrideForTesting(HeldKey::Shift, true);
+    RunCommand("Parabolic1Click", *form);
+    ClearKeyOverrides();
+    EXPECT_EQ(steps, (std::vector<std::string>{"0.21", "0.01", "0.01", "0.03", "99.99", "12.45"}));
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const MessageBoxRequest &box : boxes)
+        EXPECT_EQ(box.text, "Value must be between 0.01 and 99.99");
+    EXPECT_EQ(SettingsValue("PARA", "MAX"), "0.01");
+    EXPECT_EQ(SettingsValue("PARA", "INC"), "0.01");
+    EXPECT_EQ(SettingsValue("PARA", "INIT"), "0.03");
+    EXPECT_DOUBLE_EQ(c->MyPARA->Max, 0.01);
 }
 
 TEST_F(StudiesTest, KeyReversalMarksAreBuiltByTheNextDrawing)
