@@ -3,6 +3,7 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
+#include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 
@@ -52,7 +53,8 @@ bool SystemDateHolds(const TMDIChild &c, int bar)
 void RefreshMainMenus(TMDIChild &c)
 {
     c.SkipNextMouseMove = true;
-    // The main window's menu refresh joins here with the main-window commands.
+    if (const CommandBinding *update = FindCommand("UpdateMenuItems"); update && MainForm)
+        update->run(*MainForm);
 }
 
 void FinishPick(TMDIChild &c)

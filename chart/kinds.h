@@ -165,8 +165,7 @@ struct ToolKind {
     //     the prompt (ChartTool2) and, when the placing is over, calls chart::FinishPick.
     std::function<bool(TMDIChild &, const ChartMouse &)> place;
     // Whether the tool in `slot` lies under (x, y): a right release opens the setup dialog of
-    // every tool under the pointer, list by list and slot by slot. Without it only the first
-    // tool hitTest names opens.
+    // every tool under the pointer, list by list and slot by slot.
     std::function<bool(TMDIChild &, size_t slot, int x, int y)> hitsSlot;
     // Opens the setup dialog of the tool in the list's current index.
     std::function<void(TMDIChild &)> setup;

@@ -16,22 +16,8 @@ namespace
 void SetupDialogsUnder(TMDIChild &c, int x, int y)
 {
     for (const ToolKind &kind : ToolKinds()) {
-        if (!kind.setup || !kind.slotCount || !kind.present || !kind.index)
+        if (!kind.setup || !kind.hitsSlot || !kind.slotCount || !kind.present || !kind.index)
             continue;
-        if (!kind.hitsSlot) {
-            if (!kind.hitTest)
-                continue;
-            c.Chart1->Zoom->Allow = false;
-            const int slot = kind.hitTest(c, x, y);
-            if (slot >= 0) {
-                kind.index(c) = slot;
-                kind.setup(c);
-                chart::SetChartCursor(c, Qt::ArrowCursor);
-                c.Chart1->Repaint();
-            }
-            c.Chart1->Zoom->Allow = true;
-            continue;
-        }
         for (size_t i = 0; i < kind.slotCount(c); ++i) {
             if (!kind.present(c, i))
                 continue;

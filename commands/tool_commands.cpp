@@ -76,9 +76,10 @@ void StartTime(TMDIChild &chart, ToolList<TMyFIBTIME> &list, const char *prompt,
         });
 }
 
-// The four-point time tools: the point counter is their placing state.
+// The four-point time tools: placed from their first point.
 template <class T> void StartCounted(T &t)
 {
+    t.Placing = true;
     t.Point = 0;
     t.X1 = t.X2 = t.X3 = 0;
 }

@@ -17,9 +17,14 @@ TMyELLIOTTWAVE::TMyELLIOTTWAVE(TMDIChild *owner)
 void TMyELLIOTTWAVE::Read(TCustomIniFile &ini, const std::string &section)
 {
     tool_fields::Read(*this, ini, section);
-    // A stored wave is complete; its unset points lie at date 0 and price 0.
-    PointCount = 6;
+    // The file keeps no point count: a wave stored before its sixth point was placed has date
+    // 0 from its first unset point on. It comes back with the points it had, shown as far as
+    // they go and not placed further; only a wave with all six points is complete.
     Placing = false;
+    size_t set = 0;
+    while (set < 6 && X[set] != 0)
+        ++set;
+    PointCount = set == 6 ? 6 : set > 0 ? static_cast<std::int32_t>(set) - 1 : 0;
 }
 
 void TMyELLIOTTWAVE::Draw()

@@ -1,6 +1,7 @@
 #include "TMyFIBPRICE.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/interaction.h"
 #include "shell/tool_settings.h"
 #include "tools/tool_view.h"
 
@@ -137,8 +138,7 @@ template <class Tool> bool ReleaseTwoPoint(Tool &t, const char *secondPrompt)
     tools::HidePrompt(*t.Owner);
     t.Point = 2;
     t.Placing = t.FirstPointPending = false;
-    tools::ReleaseZoom(*t.Owner);
-    t.Owner->Chart1->Repaint();
+    chart::FinishPick(*t.Owner);
     return true;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "TMyFibAPP.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/interaction.h"
 #include "shell/tool_settings.h"
 #include "tools/tool_view.h"
 
@@ -189,7 +190,8 @@ bool TMyFibAPP::Release(int, int y)
         return true;
     }
     tools::HidePrompt(*Owner);
-    Owner->Chart1->Zoom->Allow = true;
+    tools::ReleaseZoom(*Owner);
+    chart::RefreshMainMenus(*Owner);
     DrawXor(*this, view);
     Point = 3;
     DrawXor(*this, view);

@@ -68,37 +68,38 @@ template <class Tool> void DrawXor(Tool &t, const tools::ToolView &view)
 
 // The connector of a point at bar b and pixel Y p: from the point to 4 pixels short of the
 // data bar at or before b (up to its low when the bar lies above the point, down to its high
-// when below), or down to the axis bottom when no bar has data. With `base`, the base line
-// from the point to the right edge follows. True, with the connector's end in `end`, when the
-// connector reached a bar.
+// when below), or down to the axis bottom when no bar has data. A point within 4 pixels of its
+// bar's range has none. With `base`, each connector drawn is followed by the base line from
+// the point to the right edge, so a begin point on its bar has no base line either. True, with
+// the connector's end in `end`, when the connector reached a bar.
 bool Connector(const tools::ToolView &view, double b, int p, bool base, int &end)
 {
     TChartCanvas &c = view.Canvas();
     const int x = view.XOfBar(b);
     const int i = tools::DataBarAtOrBefore(view, b);
     bool reached = false;
-    if (tools::BarClose(view, i) == 0) {
+    auto line = [&](int to) {
         c.MoveTo(x, p);
-        c.LineTo(x, tools::PriceAxisBottom(view));
+        c.LineTo(x, to);
+        if (base) {
+            c.MoveTo(x, p);
+            c.LineTo(view.Right(), p);
+        }
+    };
+    if (tools::BarClose(view, i) == 0) {
+        line(tools::PriceAxisBottom(view));
     } else {
         const double low = tools::BarLow(view, i), high = tools::BarHigh(view, i);
         if (low > 0 && view.Y(low) + 4 < p) {
             end = view.Y(low) + 4;
-            c.MoveTo(x, p);
-            c.LineTo(x, end);
+            line(end);
             reached = true;
         }
         if (high > 0 && view.Y(high) - 4 > p) {
             end = view.Y(high) - 4;
-            c.MoveTo(x, p);
-            c.LineTo(x, end);
+            line(end);
             reached = true;
         }
-    }
-    // The begin point always has its base line, also on or next to its bar.
-    if (base) {
-        c.MoveTo(x, p);
-        c.LineTo(view.Right(), p);
     }
     return reached;
 }
@@ -248,6 +249,7 @@ template <class Tool> void NextPoint(Tool &t, const tools::ToolView &view, const
 template <class Tool> void LastPoint(Tool &t, const tools::ToolView &view, int y)
 {
     t.Point = 3;
+    t.Placing = false;
     t.Y4 = view.PriceAt(y);
     tools::HidePrompt(*t.Owner);
     chart::FinishPick(*t.Owner);
@@ -281,8 +283,11 @@ void TMyFibATP::Draw(const tools::ToolView &view)
     if (Point > 0 && X2 > 0 && view.Dated(X2)) {
         const double b2 = std::trunc(view.Bar(X2));
         const int y2 = view.Y(Y2);
-        c.MoveTo(view.XOfBar(b1), y1);
-        c.LineTo(view.XOfBar(b2), y2);
+        // Point 2 on the first bar (or before it) has no segment from point 1.
+        if (b2 > 0) {
+            c.MoveTo(view.XOfBar(b1), y1);
+            c.LineTo(view.XOfBar(b2), y2);
+        }
         Connector(view, b2, y2, false, end);
     }
     if (Point < 2 || !(X3 > 0) || !view.Dated(X3)) {
@@ -377,7 +382,9 @@ void TMyFibEXT::Draw(const tools::ToolView &view)
     const int y2 = view.Y(Y2);
     c.MoveTo(view.XOfBar(b1), y1);
     c.LineTo(view.XOfBar(b2), y2);
-    // Point 2 is the begin point: its connector once, solid, with the base line.
+    // Point 2's connector as the end of the swing, dotted, then again as the begin point:
+    // solid, with the base line.
+    Connector(view, b2, y2, false, end);
     c.Pen.Width = 2;
     c.Pen.Style = psSolid;
     const bool reached = Connector(view, b2, y2, true, end);

@@ -1,6 +1,8 @@
 #pragma once
-// Fibonacci alternate time projection and time extension: four points; the point counter is
-// the whole placement state (0 to 2 still placing, 3 complete).
+// Fibonacci alternate time projection and time extension: four points. A tool made by its
+// command is placed while Placing is set; the point counter says which point comes next. A tool
+// read back from the chart INI is never placed further, whatever its counter: it shows the
+// points it has and leaves the chart's presses to the chart's other modes.
 #include "core/datetime.h"
 #include "tools/tool_fields.h"
 
@@ -52,9 +54,8 @@ class TMyFibATP
     bool HitTest(int x, int y);
     bool HitTest(const tools::ToolView &view, int x, int y);
 
-    // Placement while the point counter is below its last value: a press fixes the next
-    // point, a move drags it once pressed, the release takes the next. Each returns true when
-    // it took the event.
+    // Placement while Placing: a press fixes the next point, a move drags it once pressed, the
+    // release takes the next. Each returns true when it took the event.
     bool Press(int x, int y);
     bool Follow(int x, int y);
     bool Release(int x, int y);
@@ -75,7 +76,8 @@ class TMyFibATP
     std::int32_t Color = 0;
     std::array<bool, 15> Use{};
     std::array<float, 15> Levels{};
-    std::int32_t Point = 0;
+    std::int32_t Point = 0; // points fixed, 3 for a complete tool
+    bool Placing = false;   // set by the command until the last point is released; not stored
 };
 
 class TMyFibEXT
@@ -98,9 +100,8 @@ class TMyFibEXT
     bool HitTest(int x, int y);
     bool HitTest(const tools::ToolView &view, int x, int y);
 
-    // Placement while the point counter is below its last value: a press fixes the next
-    // point, a move drags it once pressed, the release takes the next. Each returns true when
-    // it took the event.
+    // Placement while Placing: a press fixes the next point, a move drags it once pressed, the
+    // release takes the next. Each returns true when it took the event.
     bool Press(int x, int y);
     bool Follow(int x, int y);
     bool Release(int x, int y);
@@ -121,16 +122,17 @@ class TMyFibEXT
     std::int32_t Color = 0;
     std::array<bool, 15> Use{};
     std::array<float, 15> Levels{};
-    std::int32_t Point = 0;
+    std::int32_t Point = 0; // 0 and 1 while placed, 3 once complete
+    bool Placing = false;
 };
 
-// The point counter is the placement state: a projection takes points 0 to 2, an extension 0
-// and 1; 3 or more is complete.
+// Whether a tool takes the next point: it is being placed and its counter names a point it
+// has (a projection points 0 to 2, an extension 0 and 1).
 inline bool CountingPoints(const TMyFibATP &t)
 {
-    return t.Point >= 0 && t.Point < 3;
+    return t.Placing && t.Point >= 0 && t.Point < 3;
 }
 inline bool CountingPoints(const TMyFibEXT &t)
 {
-    return t.Point == 0 || t.Point == 1;
+    return t.Placing && (t.Point == 0 || t.Point == 1);
 }

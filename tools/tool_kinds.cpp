@@ -13,7 +13,6 @@
 #include "tools/dialogs/level_table_dialog.h"
 #include "tools/tool_view.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -83,22 +82,7 @@ ToolKind TimeKind(const char *name, const char *countKey, const char *sectionFor
         });
 }
 
-// Whether a tool is being placed: its Placing flag, or for the four-point time tools their
-// point counter.
-template <class T> bool IsPlacing(const T &t)
-{
-    return t.Placing;
-}
-bool IsPlacing(const TMyFibATP &t)
-{
-    return CountingPoints(t);
-}
-bool IsPlacing(const TMyFibEXT &t)
-{
-    return CountingPoints(t);
-}
-
-// The drawing, hit test and placement of a list whose tools have Draw, HitTest, Press, Follow
+// The drawing, hit tests and placement of a list whose tools have Draw, HitTest, Press, Follow
 // and Release. Placement goes to the first tool of the list being placed. With
 // `hoverHolds`, a move over an earlier placed tool of the list leaves the point being placed
 // where it is (the hover cursor takes the move).
@@ -122,19 +106,18 @@ template <class T, ToolList<T> ToolState::*List> void AddDrawing(ToolKind &k, bo
                 return static_cast<int>(i);
         return -1;
     };
+    // A right click opens the dialog of every tool of the list under the pointer in turn.
+    k.hitsSlot = [](TMDIChild &c, size_t slot, int x, int y) {
+        T *tool = (c.*List)[slot];
+        return tool && tool->HitTest(ToolView(c), x, y);
+    };
     k.place = [hoverHolds](TMDIChild &c, const ChartMouse &m) {
         const bool left = m.button == charting::mbLeft;
         std::unique_ptr<ToolView> view;
-        // The tool the last command made goes first while it is placed, ahead of tools read
-        // back unfinished.
-        const T *current = (c.*List)[static_cast<size_t>(std::max((c.*List).Index, 0))];
-        const bool currentFirst = current && IsPlacing(*current);
         for (auto &tool : (c.*List).Items) {
             if (!tool)
                 continue;
-            if (currentFirst && tool.get() != current && IsPlacing(*tool))
-                continue;
-            if (!IsPlacing(*tool)) {
+            if (!tool->Placing) {
                 if (hoverHolds && m.phase == ChartMouse::Move) {
                     if (!view)
                         view = std::make_unique<ToolView>(c);
@@ -161,16 +144,11 @@ ToolKind PlainKind(const char *name, const char *countKey, const char *sectionFo
 {
     return ListKind<T, List>(name, countKey, sectionFormat, MakePlain<T>, ReadPlain<T>);
 }
-// A row with the drawing, hit test and placement of its tools and their setup dialog.
+// A row with the drawing, hit tests and placement of its tools and their setup dialog.
 template <class T, ToolList<T> ToolState::*List>
-ToolKind Drawn(ToolKind k, void (*setup)(TMDIChild &))
+ToolKind Drawn(ToolKind k, void (*setup)(TMDIChild &), bool hoverHolds = false)
 {
-    AddDrawing<T, List>(k, false);
-    // A right click opens the dialog of every tool of the list under the pointer in turn.
-    k.hitsSlot = [](TMDIChild &c, size_t slot, int x, int y) {
-        T *tool = (c.*List)[slot];
-        return tool && tool->HitTest(ToolView(c), x, y);
-    };
+    AddDrawing<T, List>(k, hoverHolds);
     k.setup = setup;
     return k;
 }
@@ -192,30 +170,20 @@ void InstallToolKinds()
         TimeKind<&ToolState::FibTimes3>("FibTimes3", "FIBTIME3COUNT", "%s 3FT%02d",
                                         &DrawingToolSettings::FibTime3Color, FIBtime3),
         OpenLevelTableDialog<TfrmFibTime3Setup>));
-    ToolKind prices =
-        PlainKind<TMyFIBPRICE, &ToolState::FibPrices>("FibPrices", "FIBPRICECOUNT", "%s FP%02d");
-    AddDrawing<TMyFIBPRICE, &ToolState::FibPrices>(prices, false);
-    prices.setup = OpenLevelTableDialog<TfrmFibPriceSetup>;
-    InstallToolKind(std::move(prices));
-    ToolKind priceExts = PlainKind<TMyFIBPRICEext, &ToolState::FibPriceExts>(
-        "FibPriceExts", "FIBPRICEextCOUNT", "%s FPext%02d");
-    AddDrawing<TMyFIBPRICEext, &ToolState::FibPriceExts>(priceExts, false);
-    priceExts.setup = OpenLevelTableDialog<TfrmFibPriceExtSetup>;
-    InstallToolKind(std::move(priceExts));
-    ToolKind waves = PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
-        "ElliottWaves", "ELLIOTTWAVECount", "%s ElliottWave%02d");
-    AddDrawing<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(waves, true);
-    waves.hitsSlot = [](TMDIChild &c, size_t slot, int x, int y) {
-        TMyELLIOTTWAVE *wave = c.ElliottWaves[slot];
-        return wave && wave->HitTest(c, x, y);
-    };
-    waves.setup = OpenElliottWaveDialog;
-    InstallToolKind(std::move(waves));
-    ToolKind apps =
-        PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d");
-    AddDrawing<TMyFibAPP, &ToolState::FibAPPs>(apps, true);
-    apps.setup = OpenLevelTableDialog<TfrmFibAPPSetup>;
-    InstallToolKind(std::move(apps));
+    InstallToolKind(Drawn<TMyFIBPRICE, &ToolState::FibPrices>(
+        PlainKind<TMyFIBPRICE, &ToolState::FibPrices>("FibPrices", "FIBPRICECOUNT", "%s FP%02d"),
+        OpenLevelTableDialog<TfrmFibPriceSetup>));
+    InstallToolKind(Drawn<TMyFIBPRICEext, &ToolState::FibPriceExts>(
+        PlainKind<TMyFIBPRICEext, &ToolState::FibPriceExts>("FibPriceExts", "FIBPRICEextCOUNT",
+                                                            "%s FPext%02d"),
+        OpenLevelTableDialog<TfrmFibPriceExtSetup>));
+    InstallToolKind(Drawn<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
+        PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>("ElliottWaves", "ELLIOTTWAVECount",
+                                                            "%s ElliottWave%02d"),
+        OpenElliottWaveDialog, true));
+    InstallToolKind(Drawn<TMyFibAPP, &ToolState::FibAPPs>(
+        PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d"),
+        OpenLevelTableDialog<TfrmFibAPPSetup>, true));
     InstallToolKind(Drawn<TMyFibATP, &ToolState::FibATPs>(
         PlainKind<TMyFibATP, &ToolState::FibATPs>("FibATPs", "FIBATPCOUNT", "%s FATP%02d"),
         OpenLevelTableDialog<TfrmFibATPSetup>));

@@ -4,6 +4,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/interaction.h"
 #include "chart/kinds.h"
 
 #include <algorithm>
@@ -253,6 +254,14 @@ void HidePrompt(TMDIChild &chart)
 bool PromptShown(TMDIChild &chart)
 {
     return chart.ChartTool2->Active();
+}
+
+void EndPlacement(TMDIChild &chart)
+{
+    HidePrompt(chart);
+    ReleaseZoom(chart);
+    chart.Chart1->Canvas->Pen.Mode = charting::pmCopy;
+    chart::RefreshMainMenus(chart);
 }
 
 } // namespace tools

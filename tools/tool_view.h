@@ -2,6 +2,7 @@
 // What every drawing tool draws and hit-tests with: the chart's plot area and axes as pixels,
 // dates turned into bar positions, the date and price under the mouse, and the level labels.
 // One view is made per drawing pass or mouse event; it reads the chart as it stands.
+#include "chart/kind_ptr.h"
 #include "charting/Charting.h"
 #include "core/datetime.h"
 
@@ -93,5 +94,21 @@ void ReleaseZoom(TMDIChild &chart);
 void ShowPrompt(TMDIChild &chart, const std::string &text);
 void HidePrompt(TMDIChild &chart);
 bool PromptShown(TMDIChild &chart);
+// A placement that ends without its tool (removed in its dialog): the prompt goes, the
+// chart's zoom comes back and the main window's menus follow the chart again.
+void EndPlacement(TMDIChild &chart);
+
+// Removes the list's current tool; its slot stays, empty. A tool removed while it was being
+// placed takes its placement with it, so that the next tool command places again.
+template <class T> void RemoveCurrentTool(TMDIChild &chart, ToolList<T> &list)
+{
+    if (list.Index < 0 || static_cast<size_t>(list.Index) >= list.Items.size())
+        return;
+    auto &slot = list.Items[static_cast<size_t>(list.Index)];
+    const bool placing = slot && slot->Placing;
+    slot.reset();
+    if (placing)
+        EndPlacement(chart);
+}
 
 } // namespace tools

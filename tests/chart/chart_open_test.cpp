@@ -434,10 +434,11 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_EQ(chart->FibPriceExts[0]->Point, 2);
     EXPECT_EQ(chart->FibPriceExts[0]->Y2, 3900);
 
-    // Elliott wave: complete, the unstored points at 0.
+    // Elliott wave: stored with two points, it comes back with them (one segment), not as a
+    // complete wave; the unstored points at 0.
     ASSERT_EQ(chart->ElliottWaves.size(), 1u);
     const TMyELLIOTTWAVE &w = *chart->ElliottWaves[0];
-    EXPECT_EQ(w.PointCount, 6);
+    EXPECT_EQ(w.PointCount, 1);
     EXPECT_EQ(w.Color, 255);
     EXPECT_EQ(w.X[0], 44600);
     EXPECT_EQ(w.X[1], 44610.25);

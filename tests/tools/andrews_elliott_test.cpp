@@ -4,7 +4,7 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart/kinds.h"
 #include "core/ini.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/tools/tool_window_fixture.h"
 #include "tools/TMyAL.h"
 #include "tools/TMyELLIOTTWAVE.h"
 #include "tools/dialogs/TfrmALsetup.h"
@@ -30,107 +30,17 @@ constexpr int kWarningRef = 0x0080FF;  // orange
 const QColor kMedian(255, 0, 255), kParallel(0, 255, 255), kWarning(255, 128, 0);
 const QColor kWave(255, 0, 255);
 
-struct Tools : fixture::MainWindowTest {
-    TMDIChild *chart = nullptr;
-
+struct Tools : tool_window::ToolWindow {
     void SetUp() override
     {
-        barCount = 120;
-        chartSize = QSize(900, 520);
-        MainWindowTest::SetUp();
+        ToolWindow::SetUp();
         TIniFile ini(form->SettingsIniPath());
         ini.WriteInteger("AndrewsLines", "Color", kMedianRef);
         ini.WriteInteger("AndrewsLines", "ColorHL", kParallelRef);
         ini.WriteInteger("AndrewsLines", "ColorW", kWarningRef);
         ini.UpdateFile();
         form->ElliottWaveColor = kMedianRef;
-        chart = Open(fixture::Line("Test Item", "TST"));
-        ASSERT_TRUE(chart);
-        Settle();
-    }
-
-    void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            chart->Chart1->Repaint();
-            QCoreApplication::processEvents();
-        }
-        chart->SkipNextMouseMove = false;
-    }
-    QImage Grab()
-    {
-        Settle();
-        return chart->Chart1->grab().toImage();
-    }
-    void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mousePress(chart->Chart1, b, Qt::NoModifier, QPoint(x, y));
-    }
-    void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mouseRelease(chart->Chart1, b, Qt::NoModifier, QPoint(x, y));
-    }
-    void Move(int x, int y, Qt::MouseButtons buttons = Qt::NoButton)
-    {
-        QMouseEvent e(QEvent::MouseMove, QPointF(x, y), chart->Chart1->mapToGlobal(QPointF(x, y)),
-                      Qt::NoButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(chart->Chart1, &e);
-    }
-    void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton)
-    {
-        Move(x, y);
-        Press(x, y, b);
-        Release(x, y, b);
-    }
-
-    // Pixels of the plot: bars from the first in view, heights as fractions of the plot.
-    int Px(double bars) const
-    {
-        return chart->Chart1->BottomAxis->CalcXPosValue(chart->Chart1->BottomAxis->Minimum() +
-                                                        bars);
-    }
-    int Py(double fraction) const
-    {
-        const TRect r = chart->Chart1->ChartRect();
-        return r.Top + static_cast<int>(fraction * r.Height());
-    }
-    int XOf(double bar) const { return chart->Chart1->BottomAxis->CalcXPosValue(bar); }
-    int YOf(double price) const { return chart->Chart1->RightAxis->CalcYPosValue(price); }
-    TDateTime PivotDate(int px)
-    {
-        return chart->BarToDateTime(chart->Bars->XScreenToValue(px) + 0.5);
-    }
-
-    // The share of points along the segment (from t0 to t1 of its length) that show `colour`
-    // within one pixel.
-    // Only the points inside the plot count: the lines are clipped to it.
-    double Along(const QImage &img, QPoint a, QPoint b, const QColor &colour, double t0 = 0.1,
-                 double t1 = 0.9) const
-    {
-        const TRect r = chart->Chart1->ChartRect();
-        int hit = 0, n = 0;
-        for (double t = t0; t <= t1; t += 0.01) {
-            const int x = static_cast<int>(std::lround(a.x() + (b.x() - a.x()) * t));
-            const int y = static_cast<int>(std::lround(a.y() + (b.y() - a.y()) * t));
-            if (x < r.Left + 2 || x > r.Right - 2 || y < r.Top + 2 || y > r.Bottom - 2)
-                continue;
-            ++n;
-            bool found = false;
-            for (int dx = -1; dx <= 1 && !found; ++dx)
-                for (int dy = -1; dy <= 1 && !found; ++dy)
-                    found = img.valid(x + dx, y + dy) && img.pixelColor(x + dx, y + dy) == colour;
-            hit += found;
-        }
-        return n ? double(hit) / n : 0;
-    }
-    static QPoint Start(const TChartSeries &s, int i = 0) { return {s.CalcXPos(i), s.CalcYPos(i)}; }
-    static int Count(const QImage &img, const QColor &colour)
-    {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += img.pixelColor(x, y) == colour;
-        return n;
+        OpenChart();
     }
 
     // Answers the pitchfork dialog: `work` sets the controls, then `button` is pressed.

@@ -369,9 +369,54 @@ TEST_F(TimeTools, ProjectionAndExtensionHitTheBaseLineOnly)
             << c.kind->name << " " << c.x << "," << c.y;
 }
 
-// Every kind stored and read back equal; removed tools dropped; an unfinished projection goes
-// on taking points after the reload, with no prompt.
-TEST_F(TimeTools, ToolsComeBackFromTheChartIniAndUnfinishedOnesGoOn)
+// A begin point within 4 px of its bar's range has no connector and so no base line; one
+// clear of its bar has both. Point 2 on the first bar has no segment from point 1.
+TEST_F(TimeTools, ProjectionBaseLineAndSwingFollowTheirBars)
+{
+    ReopenOn(DailyBars(60)); // every bar in view, bar 0 at the left
+    const double b3 = 40;
+    const int inside = YOf((Low(40) + High(40)) / 2);
+    const struct {
+        const char *name;
+        int y3;
+        bool baseLine;
+    } cases[] = {
+        {"inside its bar", inside, false},
+        {"2 px over its high", YOf(High(40)) - 2, false},
+        {"well over its high", YOf(High(40)) - 40, true},
+        {"well under its low", YOf(Low(40)) + 40, true},
+    };
+    for (const auto &c : cases) {
+        TMyFibATP &t = PlaceProjection(10, 20, b3, Py(0.1), Py(0.15), c.y3);
+        t.Use.fill(false);
+        const QImage img = Grab();
+        const int y = YOf(t.Y3), x = XOf(std::trunc(Bar(t.X3)));
+        const int run = Run(img, y, x + 40, Right() - 2);
+        if (c.baseLine) {
+            EXPECT_GT(run, (Right() - 42 - x) * 9 / 10) << c.name;
+        } else {
+            EXPECT_EQ(run, 0) << c.name;
+        }
+        chart->FibATPs.Items.back().reset();
+    }
+
+    // Point 2 on bar 0: its connector, but no segment back to point 1.
+    TMyFibATP &t = PlaceProjection(20, 0, b3, Py(0.05), Py(0.1), Py(0.05));
+    ASSERT_EQ(std::trunc(Bar(t.X2)), 0);
+    const QImage img = Grab();
+    const QPoint p1(XOf(20), YOf(t.Y1)), p2(XOf(0), YOf(t.Y2));
+    int onSegment = 0;
+    for (int i = 2; i < 18; ++i) {
+        const int x = p2.x() + (p1.x() - p2.x()) * i / 20, y = p2.y() + (p1.y() - p2.y()) * i / 20;
+        for (int dy = -1; dy <= 1; ++dy)
+            onSegment += img.pixelColor(x, y + dy) == kToolColour;
+    }
+    EXPECT_EQ(onSegment, 0);
+}
+
+// Every kind stored and read back equal; removed tools dropped; an unfinished projection comes
+// back with the points it had and takes no further presses.
+TEST_F(TimeTools, ToolsComeBackFromTheChartIniAndUnfinishedOnesStayAsTheyWere)
 {
     const double b = First() + 10;
     PlaceTime(At(b), Py(0.2), Py(0.7));
@@ -416,13 +461,13 @@ TEST_F(TimeTools, ToolsComeBackFromTheChartIniAndUnfinishedOnesGoOn)
                 (shown.pixelColor(x, y) == kToolColour) != (again.pixelColor(x, y) == kToolColour);
     EXPECT_LT(differ, 10);
 
-    // The unfinished projection takes the next presses, with no prompt.
+    // The unfinished projection is not placed further: the presses go on to the chart.
     EXPECT_FALSE(chart->ChartTool2->Active());
     const ToolKind &k = Kind("FIBATPCOUNT");
-    Click(k, At(b + 50), Py(0.6));
-    EXPECT_EQ(chart->FibATPs[1]->Point, 2);
-    Click(k, At(b + 60), Py(0.3));
-    EXPECT_EQ(chart->FibATPs[1]->Point, 3);
+    EXPECT_FALSE(Mouse(k, ChartMouse::Down, At(b + 50), Py(0.6)));
+    EXPECT_FALSE(Mouse(k, ChartMouse::Up, At(b + 50), Py(0.6)));
+    EXPECT_EQ(chart->FibATPs[1]->Point, 1);
+    EXPECT_EQ(chart->FibATPs[1]->X2, 0);
     EXPECT_EQ(chart->FibATPs[0]->Point, 3);
 }
 

@@ -121,7 +121,7 @@ TEST_F(ToolDataTest, MalformedValuesFallBackPerKey)
 
     TMyELLIOTTWAVE wave(nullptr);
     wave.Read(f, "W");
-    EXPECT_EQ(wave.PointCount, 6);
+    EXPECT_EQ(wave.PointCount, 0); // its beginning only: no segment yet
     EXPECT_EQ(wave.X[0], 44000);
     EXPECT_EQ(wave.Y[0], 12.5);
     EXPECT_EQ(wave.X[5], 0);

@@ -5,6 +5,7 @@
 #include "shell/tool_settings.h"
 #include "tools/TMyELLIOTTWAVE.h"
 #include "tools/dialogs/color_panel.h"
+#include "tools/tool_view.h"
 #include "ui/custom_colors.h"
 #include "ui/messagebox.h"
 
@@ -75,9 +76,7 @@ void TfrmElliottWaveSetup::Button1Click()
 
 void TfrmElliottWaveSetup::Button2Click()
 {
-    auto &list = chart_.ElliottWaves;
-    if (list.Index >= 0 && static_cast<size_t>(list.Index) < list.Items.size())
-        list.Items[static_cast<size_t>(list.Index)].reset();
+    RemoveCurrentTool(chart_, chart_.ElliottWaves);
     chart_.Chart1->Repaint();
     accept();
 }

@@ -9,6 +9,7 @@
 #include "tools/TMyFibAPP.h"
 #include "tools/TMyFibATP.h"
 #include "tools/dialogs/color_panel.h"
+#include "tools/tool_view.h"
 #include "ui/application.h"
 #include "ui/custom_colors.h"
 #include "ui/messagebox.h"
@@ -75,11 +76,7 @@ LevelTableKind PriceKind(const char *caption, const char *colorSection,
         }
         return f;
     };
-    k.remove = [](TMDIChild &c) {
-        auto &list = c.*List;
-        if (list.Index >= 0 && static_cast<size_t>(list.Index) < list.Items.size())
-            list.Items[static_cast<size_t>(list.Index)].reset();
-    };
+    k.remove = [](TMDIChild &c) { RemoveCurrentTool(c, c.*List); };
     return k;
 }
 } // namespace
