@@ -6,14 +6,14 @@
 #include <functional>
 #include <vector>
 
-// One record per bar, written by the parabolic study when the chart runs the parabolic Zarvo
-// Plus system.
+// The parabolic study's record of one bar (and of the bar beyond the last), rewritten by its
+// every pass; the parabolic Zarvo Plus derivation follows the trade by them.
 struct ParaSarRecord {
-    bool Signal = false;   // the bar carries a parabolic Zarvo Plus point
-    int32_t Direction = 0; // +1 long, -1 short
-    int32_t StartBar = 0;  // bar where the current SAR direction began
+    bool Signal = false;   // the Zarvo Plus variant drew a point for the bar
+    int32_t Direction = 0; // SAR side after the bar: +1 long, -1 short, 0 not computed
+    int32_t StartBar = 0;  // bar where that side began
     double EntryPrice = 0; // price at which it began
-    double Sar = 0;
+    double Sar = 0;        // the stop computed at the bar's close: the stop for the next bar
 };
 
 // The chart's parabolic Zarvo Plus trade state.
@@ -106,12 +106,14 @@ void DeriveParaZarvoPlus(const ZarvoSummaryView &sum, const Record *records, siz
             }
             st.SarMoved = st.Sar != r.Sar;
             st.Direction = sum.position;
+            // The system's own stop tightens the SAR; a system without a stop (0) has none to
+            // give, which for a short trade must not pull its buy stop down to 0.
             if (st.Direction > 0) {
                 st.OpenEquity = (close - st.EntryPrice) * pointValue;
-                st.Sar = std::fmax(sum.sar, r.Sar);
+                st.Sar = sum.sar > 0 ? std::fmax(sum.sar, r.Sar) : r.Sar;
             } else if (st.Direction < 0) {
                 st.OpenEquity = (st.EntryPrice - close) * pointValue;
-                st.Sar = std::fmin(sum.sar, r.Sar);
+                st.Sar = sum.sar > 0 ? std::fmin(sum.sar, r.Sar) : r.Sar;
             }
         } else {
             if (st.Direction != 0) {

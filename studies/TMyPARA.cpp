@@ -1,6 +1,9 @@
 #include "TMyPARA.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/bar_dates.h"
+#include "core/datetime.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
 #include "core/text.h"
@@ -10,6 +13,9 @@
 #include "study_common.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace charting;
 
@@ -21,6 +27,46 @@ double Decimal(TCustomIniFile &ini, const std::string &section, const std::strin
 {
     return StrToFloat(Trim(ini.ReadString(section, key, fallback)));
 }
+
+// What the Zarvo Plus system left in the chart's block for its parabolic variant, copied out
+// of the packed block: the day of its first bar, the day of its position's entry, the market's
+// profit threshold, and per system bar the open profit and the position.
+struct ZarvoPlusGate {
+    explicit ZarvoPlusGate(const TMDIChild &c)
+    {
+        const ::ZarvoPlusBlock &block = c.ZarvoPlusBlock;
+        const int first = block.FirstDate;
+        TDateTime firstDay = 0;
+        // A first date that forms no date counts as day 0: the pass starts at bar 0.
+        if (!TryEncodeDate(first / 10000, first / 100 % 100, first % 100, firstDay))
+            firstDay = 0;
+        system.firstDay = std::trunc(firstDay);
+        system.entryDay = block.SignalDay;
+        system.threshold = block.MoneyStop;
+        const int count = c.Bars ? c.Bars->Count() : 0;
+        // The system numbers its bars from the chart's first bar of the pass on, so it never
+        // has more of them than the chart has bars.
+        const size_t n = std::min<size_t>(static_cast<size_t>(count) + 1, TRADESYS_BLOCK_BARS);
+        equity.resize(n);
+        position.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            equity[i] = block.OpenEquity[i];
+            position[i] = block.Position[i];
+        }
+        system.barEquity = equity;
+        system.barPosition = position;
+        const chart::SeriesBarDates<TMyCandleSeries> dates{c.Bars.get(), nullptr};
+        days.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            long long day = 0;
+            days[static_cast<size_t>(i)] = dates.Day(i, day) ? static_cast<double>(day) : 0.0;
+        }
+    }
+    std::vector<double> equity;
+    std::vector<int32_t> position;
+    std::vector<double> days;
+    indicators::ParabolicSystem system;
+};
 } // namespace
 
 TMyPARA::TMyPARA(TMDIChild *Owner) : OwnerChart(Owner)
@@ -53,18 +99,28 @@ void TMyPARA::Calculate()
             Init = Decimal(ini, section, "PARA INIT", ".02");
         });
     ThresholdReached = false;
+    BarNumber = 0;
     const studies::ChartBars bars = studies::BarsOf(*OwnerChart);
-    const indicators::ParabolicResult r =
-        indicators::Parabolic(bars.open, bars.high, bars.low, bars.close,
-                              indicators::LastBarWithClose(bars.close), {Max, Inc, Init});
+    const int last = indicators::LastBarWithClose(bars.close);
+    const indicators::ParabolicParams params{Max, Inc, Init};
+    indicators::ParabolicResult r;
+    if (OwnerChart->UseParaZarvoP) {
+        const ZarvoPlusGate gate(*OwnerChart);
+        r = indicators::Parabolic(bars.open, bars.high, bars.low, bars.close, last, params,
+                                  &gate.system, gate.days);
+    } else {
+        r = indicators::Parabolic(bars.open, bars.high, bars.low, bars.close, last, params);
+    }
+    ThresholdReached = r.thresholdReached;
+    BarNumber = r.barNumber;
     // One entry per bar and one for the point beyond the last bar, so the records grow with
     // the bars loaded.
     PointIndex.assign(r.stop.size(), 0);
-    std::vector<ParaBarRecord> &records = OwnerChart->ParaBars;
-    records.assign(r.records.size(), ParaBarRecord{});
+    std::vector<ParaSarRecord> &records = OwnerChart->ParaSarRecords;
+    records.assign(r.records.size(), ParaSarRecord{});
     for (size_t b = 0; b < r.stop.size(); ++b) {
         const indicators::ParabolicBar &in = r.records[b];
-        records[b] = {in.shown, in.direction, in.entryBar, in.entryPrice, in.nextStop};
+        records[b] = {in.shown != 0, in.direction, in.entryBar, in.entryPrice, in.nextStop};
         if (!indicators::HasPoint(r.stop[b]))
             continue;
         const int colour = r.side[b] > 0 ? Color1 : Color2;

@@ -26,15 +26,6 @@ class TMyMOM;
 class TMyMFI;
 class TMyKeyReversalDay;
 
-// The parabolic study's record of one bar, read by the chart's recalculation.
-struct ParaBarRecord {
-    uint8_t Shown = 0;     // the system variant drew a point for the bar
-    int32_t Direction = 0; // side after the bar: 1 long, -1 short, 0 not computed
-    int32_t EntryBar = 0;  // bar at which the position held after the bar was entered
-    double EntryPrice = 0;
-    double NextStop = 0; // the stop for the next bar
-};
-
 struct StudyState {
     bool MA1On = false;
     bool MA2On = false;
@@ -77,7 +68,4 @@ struct StudyState {
     KindPtr<TMyMOM> MyMOM;
     KindPtr<TMyMFI> MyMFI;
     KindPtr<TMyKeyReversalDay> MyKeyReversalDay;
-    // One record per bar and one for the bar beyond the last, rewritten by every pass of the
-    // parabolic study.
-    std::vector<ParaBarRecord> ParaBars;
 };

@@ -57,6 +57,7 @@ ParabolicResult Parabolic(std::span<const double> open, std::span<const double> 
     }
     const int s = b;
     // No bar with a close at all, or no bar to start on.
+    r.barNumber = barNumber;
     if (seen == 0 || static_cast<size_t>(s) >= n)
         return r;
 
@@ -169,6 +170,8 @@ ParabolicResult Parabolic(std::span<const double> open, std::span<const double> 
         r.side[i] = colourSide;
         r.records[i].nextStop = stop;
     }
+    r.thresholdReached = reached;
+    r.barNumber = barNumber;
     return r;
 }
 

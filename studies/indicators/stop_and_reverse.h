@@ -43,6 +43,10 @@ struct ParabolicResult {
     std::vector<int> side;
     // Per bar and one beyond.
     std::vector<ParabolicBar> records;
+    // System variant: the threshold was reached by the position held at the end, and the bars
+    // walked from the first bar of the pass.
+    bool thresholdReached = false;
+    int barNumber = 0;
 };
 
 // `last` is the last bar computed (see LastBarWithClose); `day` the day number of each bar

@@ -426,9 +426,9 @@ TEST_F(StudiesTest, ParabolicPointsPriceBoxAndClickMessage)
     EXPECT_EQ(p.Series->XValue(26), 30);
     EXPECT_EQ(p.PointIndex[30], 26);
     // Records for every bar and the one beyond, growing with the bars loaded.
-    ASSERT_EQ(c->ParaBars.size(), p.PointIndex.size());
-    EXPECT_EQ(c->ParaBars[10].Direction, 1);
-    EXPECT_EQ(c->ParaBars[30].NextStop, p.Series->YValue(26));
+    ASSERT_EQ(c->ParaSarRecords.size(), p.PointIndex.size());
+    EXPECT_EQ(c->ParaSarRecords[10].Direction, 1);
+    EXPECT_EQ(c->ParaSarRecords[30].Sar, p.Series->YValue(26));
     // Long all the way: the points take the long colour.
     EXPECT_EQ(p.Series->ValueColor(5), static_cast<charting::TColor>(255));
     EXPECT_EQ(p.ClickMessage(5), Format("PARABOLIC [0.20, 0.02, 0.02]\r \rValue  %f\rNext   %f",

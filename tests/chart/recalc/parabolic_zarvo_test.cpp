@@ -105,6 +105,30 @@ TEST(ParabolicZarvoPlus, ShortStoppedAtTheSarAndUnsignalledBarsTakeTheSummary)
     EXPECT_EQ(st.EntryDate, 38000);
 }
 
+TEST(ParabolicZarvoPlus, ASystemWithoutAStopLeavesTheSarToTheRecords)
+{
+    // Zarvo Plus has set no stop (0): a short trade's buy stop is the SAR's, not 0.
+    ZarvoSummaryView sum;
+    sum.position = -1;
+    sum.entryDate = 38000;
+    sum.entryPrice = 100;
+    Chart c{{38000, 38001}, {99, 97}, {98, 96}};
+    std::vector<Record> r(2);
+    r[0] = {true, -1, 0, 100, 104};
+    r[1] = {true, -1, 0, 100, 101};
+    State st;
+    DeriveParaZarvoPlus(sum, r.data(), 1, c.View(), 1.0, st);
+    EXPECT_DOUBLE_EQ(st.Sar, 104);
+    DeriveParaZarvoPlus(sum, r.data(), 2, c.View(), 1.0, st);
+    EXPECT_DOUBLE_EQ(st.Sar, 101);
+    EXPECT_DOUBLE_EQ(st.OpenEquity, 100 - 96.0);
+    // A long one took the SAR's already.
+    sum.position = 1;
+    r[0].Direction = r[1].Direction = 1;
+    DeriveParaZarvoPlus(sum, r.data(), 2, c.View(), 1.0, st);
+    EXPECT_DOUBLE_EQ(st.Sar, 101);
+}
+
 TEST(ParabolicZarvoPlus, BarsBeforeTheEntryKeepTheStateButFreshAndSarMoved)
 {
     ZarvoSummaryView sum;

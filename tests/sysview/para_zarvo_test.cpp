@@ -1,0 +1,284 @@
+// Para Zarvo Plus on charts of the main window with the real tradesys.so: the parabolic points
+// gated by the Zarvo Plus position, the per-bar records the recalculation derives the trade
+// from, the derived trade bar by bar, the caption, the price box, the parabolic report, and the
+// Zarvo Plus line of the DDS mode. The expected figures are worked out by hand below.
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/bar_dates.h"
+#include "chart/contract_price.h"
+#include "chart/parabolic_zarvo.h"
+#include "commands/report_commands.h"
+#include "core/ini.h"
+#include "studies/TMyPARA.h"
+#include "sysview/system_boxes.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/tradesys_library.h"
+
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using chart::MoneyText;
+
+// Prices in hundredths, as a two-decimal market stores them.
+int Units(int, double price)
+{
+    return static_cast<int>(std::lround(price * 100));
+}
+const char *Symbol(int)
+{
+    return "GC";
+}
+
+// Weekdays from Monday 5 January 2004. Bars 0 to 3 open the parabolic's range (HH 103, LL 99);
+// it starts long on bar 4. Zarvo Plus, whose first bars only serve as earlier bars, breaks out
+// above the high of bar 1 (102) on bar 8 and stays long to the end (its bias counter only
+// rises, so it never sets a stop). Bar 13 dips through the parabolic's stop with an open
+// below it; bar 14 turns the parabolic long again.
+struct Ohlc {
+    float o, h, l, c;
+};
+const std::vector<Ohlc> kPrices = {
+    {100, 101, 99, 100},  {100, 102, 99, 101},  {101, 102, 100, 101}, {101, 103, 100, 102},
+    {102, 104, 101, 103}, {103, 106, 102, 105}, {105, 109, 104, 108}, {108, 112, 107, 111},
+    {111, 115, 110, 114}, {114, 118, 113, 117}, {117, 121, 116, 120}, {120, 124, 119, 123},
+    {123, 127, 122, 126}, {118, 128, 110, 127}, {127, 131, 126, 130}, {130, 133, 129, 132},
+};
+
+std::vector<ReaderBar> PriceBars(size_t count)
+{
+    return fake_bars::WeekdayBars(static_cast<int>(count), EncodeDate(2004, 1, 5),
+                                  [](int k, ReaderBar &b) {
+                                      const Ohlc &p = kPrices[static_cast<size_t>(k)];
+                                      b.open = p.o;
+                                      b.high = p.h;
+                                      b.low = p.l;
+                                      b.close = p.c;
+                                      b.volume = 1000;
+                                  });
+}
+
+// The day serial of bar k (weekdays from 5 January 2004).
+int DayOf(int k)
+{
+    return static_cast<int>(EncodeDate(2004, 1, 5)) + k / 5 * 7 + k % 5;
+}
+
+constexpr int kLong = 0xFF0000;  // the parabolic's long colour here (blue)
+constexpr int kShort = 0x00FF00; // and its short colour (green): nothing else red is drawn
+
+struct ParaZarvoChart : fixture::MainWindowTest {
+    HMODULE lib = nullptr;
+
+    ParaZarvoChart()
+    {
+        chartSize = {900, 600};
+        soleComboItem = true;
+    }
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        ReaderTable.Rconv = Units;
+        ReaderTable.GetSymbolA = Symbol;
+        lib = fixture::BindTradesys();
+        ASSERT_NE(lib, nullptr);
+        form->UpBarColor = form->DownBarColor = 0xFFFFFF;
+        // A factor of 0.5 throughout, so that the stops can be followed by hand; the colours
+        // keep red for the caption.
+        TIniFile ini(ProgramFile("ZV175.INI"));
+        ini.WriteString("PARA", "INIT", ".5");
+        ini.WriteString("PARA", "INC", ".5");
+        ini.WriteString("PARA", "MAX", ".5");
+        ini.WriteInteger("PARA", "Color1", kLong);
+        ini.WriteInteger("PARA", "Color2", kShort);
+        fixture::Bars() = PriceBars(kPrices.size());
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        TradesysEntries = {};
+        if (lib)
+            FreeLibrary(lib);
+    }
+    // A chart of the market with Para Zarvo Plus switched on through the menu.
+    TMDIChild *OpenParaZarvo(const std::string &name)
+    {
+        TMDIChild *c = Open(fixture::Line(name, "GC"));
+        if (!c)
+            return nullptr;
+        Trigger("ParabolicZarvo1");
+        EXPECT_TRUE(c->UseParaZarvoP && c->PARAOn && c->ZarvoPlusOn && c->MyPARA);
+        return c;
+    }
+    QImage Grab(TMDIChild &c)
+    {
+        for (int i = 0; i < 2; ++i) {
+            c.Chart1->Repaint();
+            QCoreApplication::processEvents();
+        }
+        return c.Chart1->grab().toImage();
+    }
+};
+
+// One bar: its parabolic point (none when y is 0), the record the study hands to the
+// derivation, and the trade the derivation has made of the bars up to it.
+struct BarRow {
+    int bar;
+    double pointY;
+    int pointColour;
+    bool signal;
+    int direction, startBar;
+    double entryPrice, sar;
+    // derived: direction, entry day (bar), entry price, SAR, previous trade and open equity
+    int tradeDirection, tradeEntryBar;
+    double tradeEntry, tradeSar, prevTradeEquity, openEquity;
+};
+
+// The points, the records and the trade after each bar, the chart's own derivation after the
+// last. Zarvo Plus is long from bar 8 at 102 (the high of bar 1), 100 dollars a point, with a
+// 2100 dollar threshold: reached at the close of bar 11 (123). From then on each point stands
+// at the stop in force on its bar.
+void ExpectBars(TMDIChild &c, const std::vector<BarRow> &rows)
+{
+    const TMyPARA &p = *c.MyPARA;
+    const std::vector<ParaSarRecord> &r = c.ParaSarRecords;
+    ASSERT_GE(r.size(), rows.size());
+    chart::ZarvoSummaryView sum;
+    sum.entryDate = c.ZarvoPlusSummary.SignalDate;
+    sum.sarChanged = c.ZarvoPlusSummary.StopChanged != 0;
+    sum.position = c.ZarvoPlusSummary.Position;
+    sum.prevTradeEquity = c.ZarvoPlusSummary.PrevTradeEquity;
+    sum.openEquity = c.ZarvoPlusSummary.OpenEquity;
+    sum.sar = c.ZarvoPlusSummary.DatedStop;
+    sum.entryPrice = c.ZarvoPlusSummary.EntryPrice;
+    int points = 0;
+    for (const BarRow &row : rows) {
+        SCOPED_TRACE(row.bar);
+        const size_t b = static_cast<size_t>(row.bar);
+        if (row.pointY > 0) {
+            ASSERT_LT(points, p.Series->Count());
+            EXPECT_EQ(p.Series->XValue(points), row.bar);
+            EXPECT_DOUBLE_EQ(p.Series->YValue(points), row.pointY);
+            EXPECT_EQ(p.Series->ValueColor(points), static_cast<charting::TColor>(row.pointColour));
+            EXPECT_EQ(p.PointIndex[b], points);
+            ++points;
+        }
+        EXPECT_EQ(r[b].Signal, row.signal);
+        EXPECT_EQ(r[b].Direction, row.direction);
+        EXPECT_EQ(r[b].StartBar, row.startBar);
+        EXPECT_DOUBLE_EQ(r[b].EntryPrice, row.entryPrice);
+        EXPECT_DOUBLE_EQ(r[b].Sar, row.sar);
+
+        if (row.bar >= c.Bars->Count() || !(c.Bars->CloseValues[b] > 0))
+            continue;
+        // The derivation over the bars up to this one.
+        chart::ParaBarsView view;
+        view.count = row.bar + 1;
+        view.day = [&c](int i, long long &day) {
+            return chart::LabelToDay(c.Bars->XLabel(i), day);
+        };
+        view.open = [&c](int i) { return c.Bars->OpenValues[i]; };
+        view.close = [&c](int i) { return c.Bars->CloseValues[i]; };
+        ParaZarvoPlusState st{};
+        chart::DeriveParaZarvoPlus(sum, r.data(), r.size(), view, c.ZarvoPlusBlock.PointValue, st);
+        EXPECT_EQ(st.Direction, row.tradeDirection);
+        EXPECT_EQ(st.EntryDate, row.tradeEntryBar < 0 ? 0 : DayOf(row.tradeEntryBar));
+        EXPECT_DOUBLE_EQ(st.EntryPrice, row.tradeEntry);
+        EXPECT_DOUBLE_EQ(st.Sar, row.tradeSar);
+        EXPECT_DOUBLE_EQ(st.PrevTradeEquity, row.prevTradeEquity);
+        EXPECT_DOUBLE_EQ(st.OpenEquity, row.openEquity);
+    }
+    EXPECT_EQ(p.Series->Count(), points);
+}
+
+TEST_F(ParaZarvoChart, PointsRecordsAndTradeFollowTheZarvoPlusPosition)
+{
+    TMDIChild *c = OpenParaZarvo("Gold");
+    ASSERT_NE(c, nullptr);
+    // What the library left: long from bar 8 at 102, no stop of its own, 2100 dollars to reach.
+    EXPECT_EQ(+c->ZarvoPlusBlock.FirstDate, 20040105);
+    EXPECT_EQ(+c->ZarvoPlusBlock.SignalDay, DayOf(8));
+    EXPECT_EQ(+c->ZarvoPlusBlock.MoneyStop, 2100.0f);
+    EXPECT_EQ(+c->ZarvoPlusSummary.Position, 1);
+    EXPECT_DOUBLE_EQ(+c->ZarvoPlusSummary.EntryPrice, 102);
+    EXPECT_DOUBLE_EQ(+c->ZarvoPlusSummary.DatedStop, 0);
+    EXPECT_DOUBLE_EQ(+c->ZarvoPlusSummary.OpenEquity, 3000);
+
+    // The stops by hand (factor 0.5): from LL 99 on bar 4 each next stop is the stop plus half
+    // its distance to the highest high, held at or below the low of the bar and of the bar
+    // before (100, 101, 102, 104, ...). Bar 13's low 110 is below its stop 119: short at its
+    // open 118; the stop becomes the long side's highest high 127 less half the way to the low
+    // 110 (118.5), raised to the high 128. Bar 14's high 131 is above 128: long at 128; the
+    // stop becomes 110 plus half the way to 131 (120.5), held at the low of bar 13 (110). Bar
+    // 15: 110 + (133 - 110) / 2 = 121.5. The trade: the Zarvo Plus trade until the SAR
+    // turns; bar 13 stops it at its open 118 (below the SAR 119), (118 - 102) x 100 = 1600;
+    // bar 14 enters again at the turn's 128, dated bar 14; bar 15 closes at 132: 400.
+    ExpectBars(*c, {
+                       {0, 0, 0, false, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0},
+                       {3, 0, 0, false, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0},
+                       {4, 0, 0, false, 1, 4, 103, 100, 0, -1, 0, 0, 0, 0},
+                       {7, 0, 0, false, 1, 4, 103, 104, 0, -1, 0, 0, 0, 0},
+                       {8, 0, 0, false, 1, 4, 103, 107, 1, 8, 102, 0, 0, 3000},
+                       {10, 0, 0, false, 1, 4, 103, 113, 1, 8, 102, 0, 0, 3000},
+                       {11, 113, kLong, true, 1, 4, 103, 116, 1, 8, 102, 116, 0, 2100},
+                       {12, 116, kLong, true, 1, 4, 103, 119, 1, 8, 102, 119, 0, 2400},
+                       {13, 119, kLong, true, -1, 13, 118, 128, 0, 8, 102, 0, 1600, 0},
+                       {14, 128, kShort, true, 1, 14, 128, 110, 1, 14, 128, 110, 1600, 200},
+                       {15, 110, kLong, true, 1, 14, 128, 121.5, 1, 14, 128, 121.5, 1600, 400},
+                       // The first blank bar: the point for the next bar.
+                       {16, 121.5, kLong, false, 0, 0, 128, 121.5, 0, -1, 0, 0, 0, 0},
+                   });
+    const ParaZarvoPlusState &t = c->ParaZarvoPlus;
+    EXPECT_EQ(t.Direction, 1);
+    EXPECT_EQ(t.EntryDate, DayOf(14));
+    EXPECT_DOUBLE_EQ(t.EntryPrice, 128);
+    EXPECT_DOUBLE_EQ(t.Sar, 121.5);
+    EXPECT_DOUBLE_EQ(t.PrevTradeEquity, 1600);
+    EXPECT_DOUBLE_EQ(t.OpenEquity, 400);
+    EXPECT_FALSE(t.Fresh);
+    EXPECT_TRUE(t.SarMoved);
+    EXPECT_TRUE(c->MyPARA->ThresholdReached);
+}
+
+TEST_F(ParaZarvoChart, NoPointsBelowTheThresholdOrForAMarketWithout)
+{
+    // Up to bar 10 the position's best is 1800 dollars: no point on a bar, only the stop for
+    // the next bar beyond the last; every record unsignalled, so the trade is Zarvo Plus's.
+    fixture::Bars() = PriceBars(11);
+    TMDIChild *c = OpenParaZarvo("Gold");
+    ASSERT_NE(c, nullptr);
+    EXPECT_DOUBLE_EQ(+c->ZarvoPlusSummary.OpenEquity, 1800);
+    ExpectBars(*c, {
+                       {8, 0, 0, false, 1, 4, 103, 107, 1, 8, 102, 0, 0, 1800},
+                       {10, 0, 0, false, 1, 4, 103, 113, 1, 8, 102, 0, 0, 1800},
+                       {11, 113, kLong, false, 0, 0, 103, 113, 0, -1, 0, 0, 0, 0},
+                   });
+    EXPECT_FALSE(c->MyPARA->ThresholdReached);
+    EXPECT_EQ(c->ParaZarvoPlus.Direction, 1);
+    EXPECT_TRUE(c->ParaZarvoPlus.Fresh);
+
+    // Corn has no threshold (0): the same records, no point at all, not even beyond the last
+    // bar; the trade is Zarvo Plus's, at 50 dollars a point.
+    fixture::Bars() = PriceBars(kPrices.size());
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    c = OpenParaZarvo("Corn");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(+c->ZarvoPlusBlock.MoneyStop, 0.0f);
+    ExpectBars(*c, {
+                       {12, 0, 0, false, 1, 4, 103, 119, 1, 8, 102, 0, 0, 1500},
+                       {13, 0, 0, false, -1, 13, 118, 128, 1, 8, 102, 0, 0, 1500},
+                       {15, 0, 0, false, 1, 14, 128, 121.5, 1, 8, 102, 0, 0, 1500},
+                       // No point beyond the last bar either, so no stop recorded for it.
+                       {16, 0, 0, false, 0, 0, 128, 0, 0, -1, 0, 0, 0, 0},
+                   });
+}
+
+} // namespace
