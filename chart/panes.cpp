@@ -167,7 +167,31 @@ void TMDIChild::AllAfterDrawValues(TChartSeries *)
 
 void TMDIChild::Chart1AfterDraw()
 {
-    // The parabolic Zarvo Plus caption joins here with the market target of the system.
+    // The parabolic Zarvo Plus caption, for a market with a target: top left of the plotting
+    // area, or under the price box when it is shown.
+    if (UseParaZarvoP && ZarvoPlusSummary.MoneyStop > 0) {
+        TChartCanvas &canvas = *Chart1->Canvas;
+        const TRect r = Chart1->ChartRect();
+        int y = r.Top + 2;
+        if (MenuOn("PriceBox1")) {
+            int lines = 0;
+            const std::string &text = ChartTool5->Text();
+            for (size_t start = 0; start <= text.size();) {
+                size_t end = text.find('\r', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                if (end > start)
+                    ++lines;
+                start = end + 1;
+            }
+            y = lines * canvas.TextHeight("A") + ChartTool5->Shape.Top + 2;
+        }
+        const TCanvasStateGuard keep(canvas);
+        canvas.Font.Color = clRed;
+        canvas.Font.Bold = canvas.Font.Italic = canvas.Font.Underline = false;
+        canvas.TextOut(r.Left + 2, y, std::string(17, ' ') + " Para Zarvo Plus ");
+    }
+
     DDSAnnotationCallout->SetText("");
     DDSAnnotationCallout->SetActive(false);
     DDSAnnotationCallout->Shape.Visible = false;

@@ -281,4 +281,85 @@ TEST_F(ParaZarvoChart, NoPointsBelowTheThresholdOrForAMarketWithout)
                    });
 }
 
+TEST_F(ParaZarvoChart, CaptionPriceBoxAndReportShowTheDerivedTrade)
+{
+    TMDIChild *c = OpenParaZarvo("Gold");
+    ASSERT_NE(c, nullptr);
+    const std::string caption = std::string(17, ' ') + " Para Zarvo Plus ";
+    // Red pixels of the caption's glyphs in the rows of `lines` text lines from `top`.
+    auto redIn = [&](const QImage &img, int top, int lines = 1) {
+        const charting::TRect r = c->Chart1->ChartRect();
+        const int x0 = r.Left + 2 + c->Chart1->Canvas->TextWidth(std::string(18, ' '));
+        const int x1 = r.Left + 2 + c->Chart1->Canvas->TextWidth(caption);
+        const int y1 = top + lines * c->Chart1->Canvas->TextHeight("A");
+        int red = 0;
+        for (int y = top; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const QColor px = img.pixelColor(x, y);
+                red += px.red() > 200 && px.green() < 80 && px.blue() < 80;
+            }
+        return red;
+    };
+    // The price box option (on by default) as the settings give it.
+    M("PriceBox1").SetChecked(false);
+    QImage img = Grab(*c);
+    const int top = c->Chart1->ChartRect().Top + 2;
+    EXPECT_GT(redIn(img, top), 20);
+
+    // With the price box the caption stands under its lines.
+    M("PriceBox1").SetChecked(true);
+    img = Grab(*c);
+    ASSERT_EQ(c->PriceBoxBar, 15);
+    const std::string box = c->ChartTool5->Text();
+    EXPECT_EQ(box, DateToStr(DayOf(15)) + "\rO = 13000\rH = 13300\rL = 12900\rC = 13200\r    200 " +
+                       "\r \r PARA ZARVO + (7)\r Date " + DateToStr(DayOf(14)) +
+                       "\r Entry 12800\r SAR 12150\r Eq=" + MoneyText(400) +
+                       "\r PT Eq=" + MoneyText(1600));
+    const int lines = 13; // the box's lines, the blank one included
+    const int under = lines * c->Chart1->Canvas->TextHeight("A") + c->ChartTool5->Shape.Top + 2;
+    EXPECT_GT(redIn(img, under), 20);
+    EXPECT_EQ(redIn(img, top), 0);
+
+    // The system box of a click on the Zarvo Plus line.
+    boxes.clear();
+    c->ZPSeriesClick(c->ZPSeries, 0, charting::mbLeft, {}, 0, 0);
+    ASSERT_FALSE(boxes.empty());
+    const std::string &sysBox = boxes.back().text;
+    EXPECT_NE(sysBox.find("  Entry = 12800\r \r  SAR   = 12150\r \r  Equity = " + MoneyText(400) +
+                          "\r \r  Prev Trade Equity = " + MoneyText(1600)),
+              std::string::npos)
+        << sysBox;
+
+    // The parabolic report over the item: the same trade.
+    sysview::ReportPageData page;
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<commands::SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        driver->FormShow();
+        driver->ShowReport = [](const reporting::Report &) {};
+        QTest::mouseClick(driver->Button1, Qt::LeftButton);
+        page = driver->Page;
+        return 0;
+    });
+    Trigger("ParabolicZarvoPlusReport1");
+    ASSERT_EQ(page.items.size(), 1u);
+    const sysview::ReportItem &item = page.items[0];
+    EXPECT_EQ(item.LineText, " " + fixture::Line("Gold", "GC"));
+    EXPECT_EQ(item.EntryDateText, " Entry Date : " + DateToStr(DayOf(14)));
+    EXPECT_EQ(item.CloseText, " Close : 13200");
+    EXPECT_EQ(item.TradeEqText, " Trade EQ : " + MoneyText(400));
+    EXPECT_EQ(item.PositionText, " Position : Long  1");
+    EXPECT_EQ(item.EntryText, " Entry : 12800");
+    EXPECT_EQ(item.StopText, " "); // Zarvo Plus has no stop of its own
+    EXPECT_TRUE(item.StopChanged);
+
+    // Corn has no target: no caption.
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    c = OpenParaZarvo("Corn");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(redIn(Grab(*c), c->Chart1->ChartRect().Top, 20), 0);
+}
+
 } // namespace
