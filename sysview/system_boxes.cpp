@@ -67,11 +67,12 @@ bool LabelOnOrAfter(std::string_view label, long long day, std::string_view dayT
     return chart::LabelToDay(label, d) && d >= day;
 }
 
-// The first bar whose day label is on or after `day` (above 0), or -1.
-int FirstBarOnOrAfter(const TMyCandleSeries &bars, int first, long long day)
+// The first bar from `first` to below `limit` whose day label is on or after `day` (above 0),
+// or -1.
+int FirstBarOnOrAfter(const TMyCandleSeries &bars, int first, int limit, long long day)
 {
     const std::string dayText = std::to_string(day);
-    for (int k = first; k < bars.Count(); ++k) {
+    for (int k = first; k < limit; ++k) {
         long long number = 0;
         if (bars.NumberLabel(k, number) ? number >= day
                                         : LabelOnOrAfter(bars.XLabel(k), day, dayText))
@@ -87,6 +88,7 @@ int FirstBarOnOrAfter(const TMyCandleSeries &bars, int first, long long day)
 struct LineBarMemo {
     const TMyCandleSeries *bars = nullptr;
     long long day = 0;
+    int first = 0;   // the first bar the line may start on
     int scanned = 0; // bars looked at
     int bar = -1;
 };
@@ -97,20 +99,36 @@ std::map<const TMDIChild *, std::array<LineBarMemo, 2>> &LineBarMemos()
     return memos;
 }
 
-int LineStartBar(const TMDIChild &c, const TMyCandleSeries &bars, size_t line, long long day)
+// The bar the line starts on: the first from `first` to below `limit` on or after `day`.
+int LineStartBar(const TMDIChild &c, const TMyCandleSeries &bars, size_t line, long long day,
+                 int first, int limit)
 {
     LineBarMemo &m = LineBarMemos()[&c][line];
-    const int count = bars.Count();
-    if (m.bars != &bars || m.day != day || count < m.scanned) {
+    limit = std::min(limit, bars.Count());
+    if (m.bars != &bars || m.day != day || m.first != first || limit < m.scanned) {
         m = LineBarMemo{};
         m.bars = &bars;
         m.day = day;
+        m.first = first;
+        m.scanned = first;
     }
-    if (m.bar < 0 && m.scanned < count) {
-        m.bar = FirstBarOnOrAfter(bars, m.scanned, day);
-        m.scanned = count;
+    if (m.bar < 0 && m.scanned < limit) {
+        m.bar = FirstBarOnOrAfter(bars, std::max(m.scanned, 0), limit, day);
+        m.scanned = limit;
     }
     return m.bar;
+}
+
+// The first bar from `from` on, below `limit`, whose day label is later than `day`; -1 for
+// none.
+int FirstBarAfter(const TMyCandleSeries &bars, int from, double limit, long long day)
+{
+    for (int m = std::max(from, 0); m < bars.Count() && m < limit; ++m) {
+        long long d = 0;
+        if ((bars.NumberLabel(m, d) || chart::LabelToDay(bars.XLabel(m), d)) && d > day)
+            return m;
+    }
+    return -1;
 }
 
 // The line date of a summary: only the low 16 bits of each part count.
@@ -309,7 +327,7 @@ void PlaceSystemLines(TMDIChild &c)
         c.JOLVSeries->Clear();
         const ::SystemSummary &s = c.SystemSummary;
         const long long day = s.StateLetter != ' ' ? DayOf(s.StopYear, s.StopMonth, s.StopDay) : 0;
-        const int k = day > 0 ? LineStartBar(c, *bars, 0, day) : -1;
+        const int k = day > 0 ? LineStartBar(c, *bars, 0, day, 0, bars->Count()) : -1;
         if (k >= 0 && k < axisMax) {
             c.JOLVSeries->SetSeriesColor(s.StateColour);
             c.JOLVSeries->AddXY(k, s.Stop, "");
@@ -324,11 +342,30 @@ void PlaceSystemLines(TMDIChild &c)
             return;
         c.ZPSeries->Clear();
         c.ZPSeries->LinePen.Width = z.MarketId > 17 ? 1 : 3;
-        const int k = LineStartBar(c, *bars, 1, day);
+        // The line starts on a bar with prices, never on a blank bar after the last one; with
+        // the DDS system it starts no earlier than the DDS trade's first bar and ends on the
+        // first bar after the day of the system's entry.
+        int last = bars->Count() - 1;
+        while (last > 0 && !(bars->CloseValues[last] > 0))
+            --last;
+        int first = 0;
+        if (c.DDSOn) {
+            first = DdsStartBar(c.ZarvoPlusBlock);
+            if (first == 0)
+                return;
+        }
+        const int k = LineStartBar(c, *bars, 1, day, first, last + 1);
         if (k >= 0 && k < axisMax) {
+            double end = std::trunc(axisMax);
+            const int entryDay = c.ZarvoPlusBlock.SignalDay;
+            if (c.DDSOn && entryDay > 0) {
+                const int m = FirstBarAfter(*bars, k, axisMax, entryDay);
+                if (m >= 0)
+                    end = m;
+            }
             c.ZPSeries->SetSeriesColor(0x00FFFF);
             c.ZPSeries->AddXY(k, level, "");
-            c.ZPSeries->AddXY(std::trunc(axisMax), level, "");
+            c.ZPSeries->AddXY(end, level, "");
         }
     }
 }

@@ -362,4 +362,65 @@ TEST_F(ParaZarvoChart, CaptionPriceBoxAndReportShowTheDerivedTrade)
     EXPECT_EQ(redIn(Grab(*c), c->Chart1->ChartRect().Top, 20), 0);
 }
 
+// The Zarvo Plus line with the DDS system: it starts on the first bar from the DDS trade's
+// first bar on that is dated on or after the line's date, among the bars with prices, and ends
+// on the first bar after the day of the system's entry.
+TEST_F(ParaZarvoChart, ZarvoPlusLineInDdsMode)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_NE(c, nullptr);
+    Trigger("ZarvoPlus2");
+    ASSERT_TRUE(c->ZarvoPlusOn);
+    const double axisMax = c->Chart1->BottomAxis->Maximum();
+    ASSERT_GT(axisMax, 30);
+    struct Row {
+        bool dds;
+        int firstBar; // the DDS trade's first bar (0 none)
+        int lineBar;  // the bar of the line's date
+        int entryBar; // the bar of the system's entry day (-1 none, -2 past every bar)
+        int from, to; // drawn range; from -1: no line
+    };
+    const int end = static_cast<int>(axisMax);
+    const Row rows[] = {
+        {true, 0, 5, -1, -1, 0},     // no DDS trade: no line
+        {true, 3, 5, -1, 5, end},    // from the line's date to the end of the axis
+        {true, 8, 5, -1, 8, end},    // not before the DDS trade's first bar
+        {true, 3, 5, 10, 5, 11},     // ends on the first bar after the entry day
+        {true, 3, 5, 15, 5, 16},     // which may be a blank bar
+        {true, 3, 5, -2, 5, end},    // no bar after the entry day: to the end
+        {true, 20, 5, -1, -1, 0},    // first bar after the bars with prices: no line
+        {false, 0, 18, -1, -1, 0},   // a date after the last price: no line on a blank bar
+        {false, 0, 15, 10, 15, end}, // without the DDS system the entry day does not count
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << row.dds << " " << row.firstBar << " " << row.lineBar
+                                        << " " << row.entryBar);
+        c->DDSOn = row.dds;
+        ::ZarvoPlusSummary &z = c->ZarvoPlusSummary;
+        int y, m, d;
+        DecodeDate(DayOf(row.lineBar), y, m, d);
+        z.StopYear = y;
+        z.StopMonth = m;
+        z.StopDay = d;
+        z.DatedStop = 111;
+        c->ZarvoPlusBlock.ExtremeBar = row.firstBar;
+        c->ZarvoPlusBlock.SignalDay = row.entryBar == -1   ? 0
+                                      : row.entryBar == -2 ? DayOf(200)
+                                                           : DayOf(row.entryBar);
+        c->ZPSeries->AddXY(1, 1, ""); // what an earlier paint left
+        sysview::PlaceSystemLines(*c);
+        const charting::TFastLineSeries &zl = *c->ZPSeries;
+        if (row.from < 0) {
+            EXPECT_EQ(zl.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(zl.Count(), 2);
+        EXPECT_EQ(zl.XValue(0), row.from);
+        EXPECT_EQ(zl.XValue(1), row.to);
+        EXPECT_EQ(zl.YValue(0), 111);
+        EXPECT_EQ(zl.YValue(1), 111);
+    }
+    c->DDSOn = false;
+}
+
 } // namespace
