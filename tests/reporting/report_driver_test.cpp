@@ -13,6 +13,7 @@
 #include "sysview/report_pages.h"
 #include "tests/reporting/pdf_text.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/report_run.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -305,16 +306,7 @@ TEST_F(TciTopListTest, RankSeventeenQualifiesEighteenNeedsAddDeleteExcludes)
     QCoreApplication::processEvents();
     ASSERT_NE(Open(crude), nullptr);
     sysview::ReportPageData page;
-    dialogs.push_back([&](QDialog &d) {
-        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
-        if (!driver)
-            return 0;
-        driver->FormShow();
-        driver->ShowReport = [](const reporting::Report &) {};
-        QTest::mouseClick(driver->Button1, Qt::LeftButton);
-        page = driver->Page;
-        return 0;
-    });
+    dialogs.push_back(fixture::CollectReport(page));
     Trigger("TCISystemReport1");
     EXPECT_TRUE(page.incomplete.empty()) << page.incomplete;
     ASSERT_EQ(page.items.size(), 2u);

@@ -7,16 +7,14 @@
 #include "chart/bar_dates.h"
 #include "chart/contract_price.h"
 #include "chart/parabolic_zarvo.h"
-#include "commands/report_commands.h"
 #include "core/ini.h"
 #include "studies/TMyPARA.h"
 #include "sysview/system_boxes.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/report_run.h"
 #include "tests/support/tradesys_library.h"
 
 #include <QImage>
-#include <QPushButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -332,16 +330,7 @@ TEST_F(ParaZarvoChart, CaptionPriceBoxAndReportShowTheDerivedTrade)
 
     // The parabolic report over the item: the same trade.
     sysview::ReportPageData page;
-    dialogs.push_back([&](QDialog &d) {
-        auto *driver = dynamic_cast<commands::SystemReportDriver *>(&d);
-        if (!driver)
-            return 0;
-        driver->FormShow();
-        driver->ShowReport = [](const reporting::Report &) {};
-        QTest::mouseClick(driver->Button1, Qt::LeftButton);
-        page = driver->Page;
-        return 0;
-    });
+    dialogs.push_back(fixture::CollectReport(page));
     Trigger("ParabolicZarvoPlusReport1");
     ASSERT_EQ(page.items.size(), 1u);
     const sysview::ReportItem &item = page.items[0];
