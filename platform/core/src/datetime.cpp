@@ -197,6 +197,15 @@ std::string FormatDateTime(std::string_view pic, TDateTime value)
             continue;
         }
         switch (lc) {
+        case 'c': {
+            // The short date, then the long time unless the moment is midnight exactly.
+            out += FormatDateTime("m/d/yyyy", value);
+            if (h != 0 || mi != 0 || s != 0 || ms != 0)
+                out += " " + FormatDateTime("h:nn:ss AM/PM", value);
+            ++i;
+            lastWasHour = false;
+            continue;
+        }
         case 'y': {
             size_t n = count('y');
             out += n <= 2 ? two(y % 100) : std::to_string(y);

@@ -36,4 +36,9 @@ TEST(DateTime, TimesAndPictures)
     EXPECT_EQ(FormatDateTime("h:nn am/pm", t), "2:07 pm");
     EXPECT_EQ(FormatDateTime("dddd', week 'd", t), "Thursday, week 5");
     EXPECT_EQ(DateToStr(t), "3/5/2026");
+    // "c": the date and the time, the time left out at midnight (a daily bar's moment).
+    EXPECT_EQ(FormatDateTime("c", t), "3/5/2026 2:07:09 PM");
+    EXPECT_EQ(FormatDateTime("c", EncodeDate(2026, 3, 5)), "3/5/2026");
+    EXPECT_EQ(FormatDateTime("c", EncodeDate(2026, 3, 5) + EncodeTime(9, 30, 0, 0)),
+              "3/5/2026 9:30:00 AM");
 }

@@ -24,8 +24,9 @@ TDateTime Date();
 int DateToYmd(TDateTime date);
 bool TryYmdToDate(int ymd, TDateTime &date);
 
-// Picture formatting: d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm ampm,
-// '/' and ':' as separators, quoted literals. An m right after h or hh means minutes.
+// Picture formatting: c (the short date m/d/yyyy, then the time as h:nn:ss AM/PM unless it is
+// midnight), d dd ddd dddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz am/pm ampm, '/' and ':'
+// as separators, quoted literals. An m right after h or hh means minutes.
 std::string FormatDateTime(std::string_view picture, TDateTime value);
 // The short date form m/d/yyyy.
 std::string DateToStr(TDateTime date);
