@@ -297,8 +297,9 @@ void TMDIChild::ConnectEvents()
                                 int y) { IMTseriesClick(s, i, b, sh, x, y); };
     JOLVSeries->OnClick = [this](TChartSeries *s, int i, TMouseButton b, TShiftState sh, int x,
                                  int y) { JOLVSeriesClick(s, i, b, sh, x, y); };
-    ZPSeries->OnClick = [this](TChartSeries *s, int i, TMouseButton b, TShiftState sh, int x,
-                               int y) { ZPSeriesClick(s, i, b, sh, x, y); };
+    // The Zarvo Plus line has no click of its own: the press scan of Chart1MouseDown, which
+    // reaches a few pixels beside the line, opens its box, and a second handler here would open
+    // it twice for a press on the line itself.
     for (TChartSeries *s :
          {static_cast<TChartSeries *>(JOLVSeries), static_cast<TChartSeries *>(ZPSeries)}) {
         s->OnBeforeDrawValues = [this](TChartSeries *x) { AllBeforeDrawValues(x); };
