@@ -64,6 +64,8 @@ void TMDIChild::FitNoteToText(QObject *)
     const TChartFont font = NoteFont(*this);
     note->Font = font;
     TChartCanvas &canvas = *Chart1->Canvas;
+    // The note is measured in its own font; the canvas keeps the font the tools draw with.
+    TCanvasStateGuard keep(canvas);
     canvas.Font = font;
     const std::vector<std::string> &lines = note->Text();
     const int top = Chart1->RightAxis->CalcYPosValue(note->Y0());
