@@ -93,6 +93,9 @@ PaneLineSet::PaneLineSet(TMDIChild &chart, TChartSeries *series, std::string pre
 
 PaneLineSet::~PaneLineSet()
 {
+    // The pane goes in line mode: its prompt on the chart goes with it.
+    if (tool_->EnableDraw && chart_.ChartTool2)
+        chart_.ChartTool2->SetActive(false);
     WriteIniQuietly(ChartIniPath(chart_), [this](TCustomIniFile &ini) {
         // A pane that never had a line leaves the chart INI as it was.
         if (tool_->LineCount() == 0 && !ini.ValueExists(chart_.IniSection, prefix_ + " LineCount"))

@@ -180,9 +180,8 @@ void TfrmSWINGSetup::Button1Click()
     try {
         SwingLimit = static_cast<float>(StrToFloat(Edit1->text().toStdString()));
     } catch (const std::exception &e) {
-        // Nothing is written; the dialog closes as after OK.
+        // Nothing is written; the dialog stays open with what was typed.
         MessageBox(e.what(), ApplicationTitle(), MB_OK | MB_ICONERROR);
-        accept();
         return;
     }
     try {

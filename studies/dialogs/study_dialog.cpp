@@ -221,13 +221,24 @@ void StudySetupDialog::WriteChart(
 
 bool StudySetupDialog::RunOk(const std::function<void()> &step)
 {
+    okRefused_ = false;
     try {
         step();
         return true;
     } catch (const EConvertError &e) {
+        okRefused_ = true;
         HandleApplicationException(e);
         return false;
     }
+}
+
+void StudySetupDialog::accept()
+{
+    if (okRefused_) {
+        okRefused_ = false;
+        return;
+    }
+    QDialog::accept();
 }
 
 int ShowSetupDialog(StudySetupDialog &dialog)

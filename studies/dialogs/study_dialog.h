@@ -119,8 +119,15 @@ class StudySetupDialog : public QDialog
 
     // Runs an OK step; a conversion error (a number field that holds no number) goes to the
     // program's handler of uncaught errors and the step returns false before any file is
-    // touched, as long as `step` reads every field before it writes.
+    // touched, as long as `step` reads every field before it writes. The dialog then stays
+    // open with what was typed: the OK button's own closing is refused once.
     bool RunOk(const std::function<void()> &step);
+
+    // OK closes the dialog unless its step has just refused a bad number.
+    void accept() override;
+
+  private:
+    bool okRefused_ = false;
 };
 
 // Loads the dialog (FormShow) and runs it modally; returns the modal result.
