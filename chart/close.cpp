@@ -4,6 +4,8 @@
 #include "TMyCandleSeries.h"
 
 #include "kinds.h"
+#include "shell/main_form.h"
+#include "ui/statusbar.h"
 
 void TMDIChild::FormClose(QObject *Sender, TCloseAction &Action)
 {
@@ -11,6 +13,10 @@ void TMDIChild::FormClose(QObject *Sender, TCloseAction &Action)
     if (closed_)
         return;
     closed_ = true;
+
+    // The status bar's read-out names a bar of this chart: it goes with the chart.
+    if (MainForm && MainForm->StatusBar)
+        MainForm->StatusBar->SetText(1, "   ");
 
     // Studies and systems, each by its own code, then every drawing tool.
     for (const StudyKind &kind : StudyKinds())

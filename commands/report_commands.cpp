@@ -471,6 +471,12 @@ void SystemReportDriver::RunReport()
         Button5->setEnabled(true);
     }
     Button3->setEnabled(false);
+    // The item box names the chart in front again, not the last item the run opened.
+    if (TMDIChild *active = ActiveChart(main_)) {
+        const int shown = combo.findText(QString::fromStdString(active->ChartName));
+        if (shown >= 0)
+            combo.setCurrentIndex(shown);
+    }
     if (TMDIChild *active = ActiveChart(main_))
         active->FormActivate(nullptr);
 }
