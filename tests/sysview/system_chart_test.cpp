@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace charting;
@@ -355,6 +356,29 @@ TEST_F(SystemChart, JolvAndZarvoPlusLinesAndBoxesFromTheLibraryRecords)
                                  "\r \r");
 }
 
+TEST_F(SystemChart, APressOnOrBesideTheZarvoPlusLineOpensItsBoxOnce)
+{
+    Open(WaveBars(200));
+    chart->ZarvoPlusOn = true;
+    Recalc();
+    Grab();
+    const TFastLineSeries &zl = *chart->ZPSeries;
+    ASSERT_EQ(zl.Count(), 2);
+    const int x = (zl.CalcXPos(0) + zl.CalcXPos(1)) / 2;
+    const int y = zl.CalcYPos(0);
+    // On the line, a few pixels above and below it; far from it nothing opens.
+    const std::pair<int, size_t> presses[] = {{0, 1}, {-6, 1}, {5, 1}, {-40, 0}};
+    for (const auto &[dy, expected] : presses) {
+        boxes.clear();
+        QTest::mouseClick(chart->Chart1, Qt::LeftButton, {}, QPoint(x, y + dy));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.size(), expected) << "press " << dy << " pixels from the line";
+        if (expected) {
+            EXPECT_EQ(boxes[0].text.rfind("ZarvoPlus System\r \r", 0), 0u) << boxes[0].text;
+        }
+    }
+}
+
 TEST_F(SystemChart, SwingPointsFollowTheRunAndTheClickShowsTheBar)
 {
     Open(WaveBars(200));
@@ -391,17 +415,20 @@ TEST_F(SystemChart, SwingPointsFollowTheRunAndTheClickShowsTheBar)
     EXPECT_EQ(e, sw.EntryLine->Count());
     EXPECT_GT(p, 20);
 
-    // A left click names the bar under the mouse.
+    // A left click on a stop point names the bar under the mouse by its date (a daily bar has
+    // no time of day to show).
     Grab();
     const int bar = static_cast<int>(sw.SarPoints->XValue(p / 2));
-    const int x = chart->Chart1->BottomAxis->CalcXPosValue(bar);
+    const QPoint at(sw.SarPoints->CalcXPos(p / 2), sw.SarPoints->CalcYPos(p / 2));
     boxes.clear();
-    chart->MySWING->SeriesClick(sw.SarPoints, 0, mbLeft, {}, x, 0);
+    QTest::mouseClick(chart->Chart1, Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
     ASSERT_EQ(boxes.size(), 1u);
+    int y, m, d;
+    DecodeDate(chart->BarToDateTime(bar), y, m, d);
     EXPECT_EQ(boxes[0].text,
-              Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%s\r\r Entry =  %f\r SAR   =  %f", 2.0,
-                     FormatDateTime("c", chart->BarToDateTime(bar)), run.entryByBar[bar],
-                     run.sarByBar[bar]));
+              Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%d/%d/%d\r\r Entry =  %f\r SAR   =  %f",
+                     2.0, m, d, y, run.entryByBar[bar], run.sarByBar[bar]));
     // A click left of every bar names none and shows nothing.
     boxes.clear();
     chart->MySWING->SeriesClick(sw.SarPoints, 0, mbLeft, {}, -5000, 0);

@@ -360,6 +360,48 @@ TEST_F(Annotations, DeletedNotesLeaveSlotsThatTheSavedChartRenumbers)
     }
 }
 
+TEST_F(Annotations, ANoteChangesNothingElseOnTheChartNotEvenTheToolLabels)
+{
+    TMDIChild *c = Open(line);
+    ASSERT_TRUE(c);
+    // A retracement with its level labels, stored in the chart INI and read back with it.
+    const std::string file = c->ChartFilePath(c->SymbolFile, c->PeriodSuffix);
+    const std::string s = c->IniSection;
+    const TDateTime from = Day(*c, 150), to = Day(*c, 250);
+    c->parentWidget()->close();
+    QCoreApplication::processEvents();
+    {
+        TIniFile ini(file);
+        ini.WriteInteger(s, "FIBPRICECOUNT", 1);
+        ini.WriteFloat(s + " FP00", "FIBPRICEX1", from);
+        ini.WriteFloat(s + " FP00", "FIBPRICEY1", 100);
+        ini.WriteFloat(s + " FP00", "FIBPRICEX2", to);
+        ini.WriteFloat(s + " FP00", "FIBPRICEY2", 120);
+        ini.WriteInteger(s + " FP00", "UseFibPricePoint", 2);
+    }
+    c = Open(line);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->FibPrices.size(), 1u);
+    const QImage before = Picture(*c);
+
+    Trigger("Notes1");
+    PlaceNote(*c, At(*c, 20, 121), "Watch this");
+    Trigger("Notes1");
+    ASSERT_FALSE(c->NotesOn);
+    ASSERT_EQ(c->Notes.size(), 1u);
+    Picture(*c);
+    const QImage after = Picture(*c);
+    ASSERT_EQ(after.size(), before.size());
+    const TRect box = c->Notes[0]->Bounds();
+    const QRect note(QPoint(box.Left - 4, box.Top - 4), QPoint(box.Right + 4, box.Bottom + 4));
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (!note.contains(x, y) && after.pixel(x, y) != before.pixel(x, y))
+                ++changed;
+    EXPECT_EQ(changed, 0) << "pixels changed outside the note";
+}
+
 TEST_F(Annotations, ShapeMenuAndDraggingANoteWithTheRightButton)
 {
     TMDIChild *c = Open(line);
