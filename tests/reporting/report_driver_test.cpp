@@ -190,6 +190,8 @@ TEST_F(ReportDriverTest, ZarvoPlusReportLinesMatchDirectLibraryRunsAndPrint)
     ASSERT_EQ(page.items.size(), lines.size());
     EXPECT_TRUE(page.incomplete.empty()) << page.incomplete;
     EXPECT_FALSE(ZarvoPlusReportRunning);
+    // The item box names the chart in front again, not the last item of the run.
+    EXPECT_EQ(form->ComboBox1->currentText().toStdString(), lines[0]);
 
     double total = 0;
     TDateTime latest = 0;
@@ -228,6 +230,24 @@ TEST_F(ReportDriverTest, ZarvoPlusReportLinesMatchDirectLibraryRunsAndPrint)
     for (const std::string &l : lines)
         EXPECT_NE(text.find(TrimRight(l.substr(0, 12))), std::string::npos) << l;
     EXPECT_NE(text.find("Current Open EQ : " + chart::MoneyText(total)), std::string::npos);
+}
+
+TEST_F(ReportDriverTest, SampleCornTitleEndsWithItsPriceCodeAndDataFile)
+{
+    // Corn is the second record of the sample master file and keeps its prices in cents and
+    // eighths (code -1): the title's data-file part is the code, then the file of record 2.
+    std::string corn;
+    for (const std::string &l : lines)
+        if (l.rfind("Corn ", 0) == 0)
+            corn = l;
+    ASSERT_FALSE(corn.empty());
+    TMDIChild *c = Open(corn);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->ChartTitle, "-1 (F002)");
+    const std::string title = c->Chart1->Title.Text.at(0);
+    const std::string tail = "    File: -1 (F002)";
+    ASSERT_GE(title.size(), tail.size());
+    EXPECT_EQ(title.substr(title.size() - tail.size()), tail) << title;
 }
 
 TEST_F(ReportDriverTest, ReaderFailingOnTheThirdItemMarksTheReportIncomplete)

@@ -955,8 +955,8 @@ TEST_F(DataSourceTest, SelectItemsTicksTheComboLinesAndSavesTheChoice)
     EXPECT_EQ(Slurp(listFile), items[1] + "\r\n" + items[2] + "\r\n");
     EXPECT_TRUE(form->ComboBox1->view()->isVisible());
 
-    // Driven by mouse and keys on the shown dialog: "None", then the space bar ticks the
-    // current line, then OK.
+    // Driven by mouse and keys on the shown dialog: "None", then the space bar ticks and unticks
+    // the line the arrow keys moved to, then OK.
     script = {[&](QDialog &d) {
         d.show();
         QListWidget *list = Child<QListWidget>(d, "CheckListBox");
@@ -964,8 +964,14 @@ TEST_F(DataSourceTest, SelectItemsTicksTheComboLinesAndSavesTheChoice)
         for (int i = 0; i < list->count(); ++i)
             EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked);
         list->setFocus();
-        list->setCurrentRow(2);
-        QTest::keyClick(list, Qt::Key_Space);
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        for (Qt::CheckState after : {Qt::Checked, Qt::Unchecked, Qt::Checked}) {
+            QTest::keyClick(list, Qt::Key_Space);
+            EXPECT_EQ(list->item(2)->checkState(), after);
+            EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+        }
         QTest::mouseClick(Child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         return d.result();
     }};
