@@ -392,8 +392,6 @@ void CompleteAndrewsPick(TMDIChild &c)
     EnableAndrewsPickItems(true, true);
     c.Chart1->Canvas->Pen.Mode = pmCopy;
     chart::RefreshMainMenus(c);
-    if (MainForm)
-        MainForm->UpdateMenuItems();
     t->PivotsFromPicks();
     // A new pitchfork starts with the plain options, whatever the last one used.
     t->WarnNum = 0;

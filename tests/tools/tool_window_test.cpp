@@ -3,7 +3,6 @@
 // gone and the menus brought up to date (also when its tool is removed on the way), and tools
 // stored half-placed come back as far as they went without taking the chart's clicks.
 #include "chart/kinds.h"
-#include "shell/command_table.h"
 #include "tests/tools/tool_window_fixture.h"
 #include "tools/TMyELLIOTTWAVE.h"
 #include "tools/TMyFIBPRICE.h"
@@ -129,10 +128,7 @@ struct ToolKinds : tool_window::ToolWindow {
             PlacePress(k, k.presses[i]);
         }
         EXPECT_FALSE(chart->ChartTool2->Active()) << k.menu;
-        // (The menu refresh is a command of the main window's table.)
-        if (FindCommand("UpdateMenuItems")) {
-            EXPECT_EQ(M("UseDST1").Checked(), form->IsDST) << k.menu << ": menus not updated";
-        }
+        EXPECT_EQ(M("UseDST1").Checked(), form->IsDST) << k.menu << ": menus not updated";
         Settle();
     }
     void RightClick(At a)
@@ -174,6 +170,25 @@ TEST_F(ToolKinds, TwoToolsOfAKindOnOneSpotEachOpenTheirDialog)
         EXPECT_EQ(Count(Grab(), kTool), 0);
         dialogs.clear();
     }
+}
+
+// The pitchfork's pick ends with its dialog; the menus follow as after every placement.
+TEST_F(ToolKinds, PitchforkPickEndsWithTheMenusUpToDate)
+{
+    dialogs.push_back([](QDialog &d) {
+        d.findChild<QPushButton *>("Button1")->click();
+        return d.result();
+    });
+    Trigger("AndrewsLines1");
+    ASSERT_TRUE(chart->AndrewsPick);
+    M("UseDST1").SetChecked(!form->IsDST);
+    for (At a : {At{10, 0.7}, At{30, 0.3}, At{45, 0.6}}) {
+        const QPoint p = P(a);
+        Click(p.x(), p.y());
+    }
+    EXPECT_FALSE(chart->AndrewsPick);
+    EXPECT_EQ(shown, (std::vector<std::string>{"frmALsetup"}));
+    EXPECT_EQ(M("UseDST1").Checked(), form->IsDST);
 }
 
 // A tool removed in its dialog while it is being placed takes its placement with it: the
