@@ -36,6 +36,15 @@ extern "C" void ReportMessage(const char *format, ...)
     }
 }
 
+extern "C" void ReportText(const char *text)
+{
+    if (g_report != nullptr) {
+        g_report(text);
+    } else {
+        std::fprintf(stderr, "%s\n", text);
+    }
+}
+
 extern "C" void ReportDataError(const char *format, ...)
 {
     char text[256];
@@ -228,29 +237,61 @@ double CsiWideFractionDconv(int code, int64_t i)
     }
 }
 
+// The nearest count of 1/denominator, carried into whole units and laid out as whole units
+// followed by `digitsBase`-digit counts; the sign of the price goes to both parts.
+int FractionRconv(double x, int denominator, int64_t digitsBase)
+{
+    const int64_t total = RoundAway(x * double(denominator));
+    return Saturate(total / denominator * digitsBase + total % denominator);
+}
+
 int CsiWideFractionRconv(int code, double x)
 {
-    const int64_t i = TruncToInt64(x);
-    const double f = x - double(i);
     switch (code) {
     case -6:
-        return Saturate(TruncToInt64(double(i) * 1000.0 + f * 256.0));
+        return FractionRconv(x, 256, 1000);
     case -7:
-        return Saturate(TruncToInt64(double(i) * 1000.0 + f * 320.0));
-    case -8:
-        return Saturate(i * 1000 + TruncToInt64(f * 320.0));
+        return FractionRconv(x, 320, 1000);
+    case -8: {
+        // The nearest quarter 32nd, written as two digits of 32nds and the digit 0, 2, 5 or 7.
+        static const int quarterDigit[4] = {0, 2, 5, 7};
+        const int64_t total = RoundAway(x * 128.0);
+        const int64_t quarters = total % 128 < 0 ? -(total % 128) : total % 128;
+        const int64_t r = quarters / 4 * 10 + quarterDigit[quarters % 4];
+        return Saturate(total / 128 * 1000 + (total < 0 ? -r : r));
+    }
     default: // -9
-        return Saturate(TruncToInt64(double(i) * 1000.0 + f * 640.0));
+        return FractionRconv(x, 640, 1000);
     }
 }
 
-// Binary fractions whose count is rounded: -1..-3 one digit, below that two digits.
+// Binary fractions: -1..-3 one digit, below that two digits.
 int BinaryFractionRconv(int code, double x)
 {
-    const int64_t i = TruncToInt64(x);
-    const double f = x - double(i);
-    const int64_t n = RoundAway(f * double(int64_t(1) << -code));
-    return Saturate(i * (code >= -3 ? 10 : 100) + n);
+    return FractionRconv(x, 1 << -code, code >= -3 ? 10 : 100);
+}
+
+// Denominator and digits of a FutureLink fraction code; 0 when the code is no fraction code.
+int FlinkFractionOf(int code, int *digitsBase)
+{
+    switch (code) {
+    case 8:
+        *digitsBase = 10;
+        return 8;
+    case 12:
+        *digitsBase = 10;
+        return 2;
+    case 14:
+        *digitsBase = 100;
+        return 4;
+    case 16:
+    case 32:
+    case 64:
+        *digitsBase = 100;
+        return code;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -301,24 +342,18 @@ int CsiRconv(int code, double x, const char *symbol, uint32_t lastOpenedVendor)
     if (code == -4 && (symbolIs("TY     ") || symbolIs("TT     ") || symbolIs("TY2    "))) {
         code = -3;
     }
-    const int64_t i = TruncToInt64(x);
-    const double f = x - double(i);
     switch (code) {
     case 0:
-        return Saturate(i);
+        return Saturate(TruncToInt64(x));
     case 1:
-    case 2: {
-        // A scaled fraction of .45 already rounds up: 0.5 and then a further 0.05.
-        double v = x * PowerOfTen(code);
-        v += Away(x, 0.5);
-        v += Away(x, 0.05);
-        return TruncToInt32(v);
-    }
+    case 2:
+        // Rounded at the item's own digit: 12.346 in tenths is 123, not 124.
+        return Saturate(RoundAway(x * PowerOfTen(code)));
     case 3: {
         double v = x * 1000.0;
         if (symbolIs("ED     ") || symbolIs("ED2    ")) {
             // Eurodollars trade in half ticks: a multiple of five thousandths.
-            v = double(5 * ((TruncToInt64(x * 1000.0) + 2) / 5));
+            v = double(5 * ((RoundAway(x * 1000.0) + 2) / 5));
         }
         return TruncToInt32(v + Away(x, 0.05));
     }
@@ -332,16 +367,15 @@ int CsiRconv(int code, double x, const char *symbol, uint32_t lastOpenedVendor)
     case -3:
     case -4:
     case -5: {
-        const int64_t d = int64_t(1) << (-code + 2);
-        int64_t n = TruncToInt64(f * double(d) + Away(x, 0.5));
-        if (code == -4 && lastOpenedVendor >= 1000) {
-            n = 8 * ((n + 4) / 8);
-        }
+        const int d = 1 << (-code + 2);
         const int64_t base = code == -1 ? 10 : 100;
-        if (n == d) {
-            n = base; // eight eighths carry into the next whole unit
+        if (code == -4 && lastOpenedVendor >= 1000) {
+            // These vendors quote the 64ths in eighths: the nearest eighth of them.
+            const int64_t eighths = RoundAway(x * 8.0);
+            return Saturate(eighths / 8 * base + eighths % 8 * 8);
         }
-        return Saturate(TruncToInt64(double(n) + Away(x, 0.05)) + i * base);
+        // The nearest count of the fraction; eight eighths carry into the next whole unit.
+        return FractionRconv(x, d, base);
     }
     default:
         return CsiWideFractionRconv(code, x);
@@ -406,12 +440,226 @@ int MsexpRconv(int code, double x)
         code = 0;
     }
     if (code >= 0) {
-        return TruncToInt32(code <= 99 ? x * PowerOfTen(code) : x);
+        return Saturate(RoundAway(code <= 99 ? x * PowerOfTen(code) : x));
     }
     if (code <= -6) {
         return CsiWideFractionRconv(code, x);
     }
     return BinaryFractionRconv(code, x);
+}
+
+double FlinkDconv(int code, double raw)
+{
+    if (code >= -5 && code <= 5) {
+        return raw * PowerOfTen(code);
+    }
+    int base = 0;
+    const int denominator = FlinkFractionOf(code, &base);
+    if (denominator == 0) {
+        return raw;
+    }
+    return Fraction(TruncToInt64(raw), base, double(denominator));
+}
+
+int FlinkRconv(int code, double x)
+{
+    if (code >= -5 && code <= 5) {
+        return TruncToInt32(x * PowerOfTen(-code) + Away(x, 0.05));
+    }
+    int base = 0;
+    const int denominator = FlinkFractionOf(code, &base);
+    if (denominator == 0) {
+        return TruncToInt32(x);
+    }
+    const int64_t i = TruncToInt64(x);
+    const double f = x - double(i);
+    return Saturate(i * base + TruncToInt64(f * denominator + Away(x, 0.05)));
+}
+
+double KrDconv(int code, double raw)
+{
+    const int64_t u = TruncToInt64(raw);
+    switch (code) {
+    case 0:
+        return double(u);
+    case 1:
+        return double(u) * 0.1;
+    case 2:
+    case 4:
+    case 5:
+        return double(u) * 0.01;
+    case 3:
+        return double(u) * 0.001;
+    case -1:
+        return Fraction(u, 10, 8.0);
+    case -2:
+    case -3:
+    case -4:
+        return Fraction(u, 100, double(1 << (-code + 2)));
+    default:
+        return 0.0;
+    }
+}
+
+int KrRconv(int code, double x)
+{
+    const int64_t n = TruncToInt64(x);
+    const double f = x - double(n);
+    switch (code) {
+    case 0:
+        return TruncToInt32(x + Away(x, 0.05));
+    case 1:
+        return TruncToInt32(x * 10 + Away(x, 0.05));
+    case 2:
+    case 4:
+        return TruncToInt32(x * 100 + Away(x, 0.05));
+    case 3:
+        return TruncToInt32(x * 1000 + Away(x, 0.05));
+    case 5:
+        // Nickels: the hundredths moved to the nearest multiple of five.
+        return Saturate(5 * RoundAway(x * 20.0));
+    case -1:
+        return Saturate(10 * n + TruncToInt64(f * 8 + Away(x, 0.05)));
+    case -2:
+    case -3:
+    case -4:
+        return Saturate(100 * n + TruncToInt64(f * double(1 << (-code + 2)) + Away(x, 0.05)));
+    default:
+        return 0; // no rule for other codes
+    }
+}
+
+double DtaDconv(int code, double raw)
+{
+    const int64_t u = TruncToInt64(raw);
+    switch (code) {
+    case 1:
+        return double(u);
+    case 2:
+    case 4:
+        return Fraction(u, 100, 32.0);
+    case 5:
+        return double(u) * 0.0001;
+    default: // 0, and 3: the hundredths of the byte after the whole part
+        return double(u) * 0.01;
+    }
+}
+
+int DtaRconv(int code, double x)
+{
+    switch (code) {
+    case 1:
+        return Saturate(RoundAway(x));
+    case 2:
+    case 4:
+        return FractionRconv(x, 32, 100);
+    case 5:
+        return Saturate(RoundAway(x * 10000.0));
+    default:
+        return Saturate(RoundAway(x * 100.0));
+    }
+}
+
+double DecimalDconv(int places, double raw)
+{
+    return raw / PowerOfTen(places);
+}
+
+int DecimalRconv(int places, double x)
+{
+    return Saturate(RoundAway(x * PowerOfTen(places)));
+}
+
+void DecimalPlaces::See(float price)
+{
+    const double p = std::fabs(double(price));
+    if (!std::isfinite(p)) {
+        return;
+    }
+    largest_ = std::max(largest_, p);
+    for (int k = std::max(places_, least_); k <= 7; ++k) {
+        const double scaled = p * PowerOfTen(k);
+        // A float is within half a unit in its last place of the decimal it stands for.
+        const double error = scaled * 1.2e-7 + 1e-9;
+        if (std::fabs(scaled - std::round(scaled)) <= error) {
+            places_ = k;
+            return;
+        }
+    }
+    places_ = 7;
+}
+
+int DecimalPlaces::Places() const
+{
+    int k = std::max(places_, least_);
+    while (k > 0 && largest_ * PowerOfTen(k) >= 2147483647.0) {
+        --k;
+    }
+    return k;
+}
+
+bool PlausibleBar(const ReaderBar &bar)
+{
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int y = bar.date / 10000, m = bar.date / 100 % 100, d = bar.date % 100;
+    if (y < 1850 || y > 2100 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) {
+        return false;
+    }
+    if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) {
+        return false;
+    }
+    if (bar.year != y || bar.month != m || bar.day != d) {
+        return false;
+    }
+    for (const float p : {bar.open, bar.high, bar.low, bar.close}) {
+        if (!(std::fabs(p) < 1.0e9f)) {
+            return false; // NaN, infinite or out of all proportion
+        }
+    }
+    return !(bar.high < bar.low);
+}
+
+void DamageReport::Start(const std::string &path)
+{
+    path_ = path;
+    bad_ = 0;
+    truncated_ = false;
+    open_ = true;
+    told_ = false;
+}
+
+bool DamageReport::Check(const ReaderBar &bar)
+{
+    if (PlausibleBar(bar)) {
+        return true;
+    }
+    ++bad_;
+    return false;
+}
+
+void DamageReport::Finish()
+{
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    if (bad_ == 0 && !truncated_) {
+        return;
+    }
+    std::string text = "Damaged data: ";
+    if (bad_ > 0) {
+        text += std::to_string(bad_) + (bad_ == 1 ? " record" : " records") +
+                " left out (no calendar date, a price that is no finite number, or a high "
+                "below the low)";
+    }
+    if (truncated_) {
+        text += bad_ > 0 ? ", and the file ends inside a record"
+                         : "the file ends inside a record; its last bytes were left out";
+    }
+    // The whole text: the file's name must not be cut however long its path is.
+    text += "\n" + path_;
+    told_ = true;
+    ReportText(text.c_str());
 }
 
 bool EndsWithSeparator(const std::string &folder)

@@ -16,6 +16,8 @@ void SetReportCallback(ReportCallback report);
 // Formats the message into a 256-byte buffer (a longer text is cut) and hands it to the host's
 // callback, or writes it to standard error when no callback is installed.
 void ReportMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A text handed to the host's callback (or standard error) as it stands, whatever its length.
+void ReportText(const char *text);
 // A message box of the library's own, captioned "Data Error": shown through the host's
 // VarnakLibraryMessageBox when the host has one, else handed to the report callback (or
 // standard error) like any other message.
@@ -49,12 +51,44 @@ int32_t TruncToInt32(double value);
 int64_t TruncToInt64(double value);
 
 // Price conversions between a vendor's raw integer form and a decimal price, per reader family.
+// Prices reach Rconv as floats widened to double (72.70 arrives as 72.6999969...): every Rconv
+// takes the nearest raw unit, or truncates only after a tolerance far above the float's error,
+// so that Dconv(Rconv(p)) is p for every price p on the item's tick.
 double CsiDconv(int code, double raw);
 int CsiRconv(int code, double price, const char *symbol, uint32_t lastOpenedVendor);
 double MasterDconv(int code, double raw);
 int MasterRconv(int code, double price);
 double MsexpDconv(int code, double raw);
 int MsexpRconv(int code, double price);
+// FutureLink: decimal codes -5..5 (raw x 10^code) and the fraction codes 8, 12, 14, 16, 32, 64.
+double FlinkDconv(int code, double raw);
+int FlinkRconv(int code, double price);
+// KRMASTER codes -4..5.
+double KrDconv(int code, double raw);
+int KrRconv(int code, double price);
+// DTA price types: 1 whole numbers, 2 and 4 thirty-seconds, 5 four decimals, 0 and 3 two.
+double DtaDconv(int code, double raw);
+int DtaRconv(int code, double price);
+// `places` decimal places: the nearest whole unit of 10^-places.
+double DecimalDconv(int places, double raw);
+int DecimalRconv(int places, double price);
+
+// The decimal places of a reader whose files carry no price code, taken from the prices
+// themselves: the fewest at which every price seen lies on a whole unit (within the float's
+// error), at least `least` and at most 7, and no more than keep the largest price's units
+// inside an int32.
+class DecimalPlaces
+{
+  public:
+    explicit DecimalPlaces(int least = 0) : least_(least) {}
+    void See(float price);
+    int Places() const;
+
+  private:
+    int least_;
+    int places_ = 0;
+    double largest_ = 0;
+};
 
 // Vendor folders copied from Windows come in any letter case and with or without a trailing
 // separator.
@@ -116,6 +150,38 @@ class InputFile
     std::FILE *file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     bool notRegular_ = false;
+};
+
+// Whether a bar can stand for a trading day: its date is a calendar date of the years 1850 to
+// 2100, its four prices are finite numbers below a billion in size, and its high is not below
+// its low. Damaged vendor files give dates like 2114-37-00, prices like 2.1e9 or NaN.
+bool PlausibleBar(const ReaderBar &bar);
+
+// The damage met in the data file of one opening, told once: how many records were left out as
+// implausible and whether the file ends inside a record. The good records still make bars.
+class DamageReport
+{
+  public:
+    // A new opening of the file at `path`: nothing seen yet.
+    void Start(const std::string &path);
+    // Whether the bar is plausible; an implausible one is counted.
+    bool Check(const ReaderBar &bar);
+    // A record damaged beyond making a bar of it, counted like an implausible one.
+    void Bad() { ++bad_; }
+    // The file ends inside a record: its last bytes were no whole record.
+    void EndsInsideARecord() { truncated_ = true; }
+    // At the end of the bars (or at the close): one message through ReportMessage, naming the
+    // file, when anything was wrong; nothing more until the next Start.
+    void Finish();
+    // Whether this opening's damage has been told.
+    bool Told() const { return told_; }
+
+  private:
+    std::string path_;
+    int bad_ = 0;
+    bool truncated_ = false;
+    bool open_ = false;
+    bool told_ = false;
 };
 
 // Records one ReadComm call passes over (empty, marked or undated) before it takes the data as

@@ -8,6 +8,8 @@
 
 #include <QThread>
 
+#include <cmath>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -441,8 +443,11 @@ bool FourDecimal(int item)
     return false;
 }
 
-int32_t Truncate(double v)
+// The nearest whole unit, half away from zero: a float price on its tick (72.70 arrives as
+// 72.6999969) comes back as itself.
+int32_t NearestUnit(double v)
 {
+    v = std::round(v);
     if (!(v > -2147483648.0 && v < 2147483648.0))
         return 0;
     return static_cast<int32_t>(v);
@@ -451,7 +456,7 @@ int32_t Truncate(double v)
 
 int EsignalRconv(int item, double price)
 {
-    return Truncate(price * (FourDecimal(item) ? 10000 : 100));
+    return NearestUnit(price * (FourDecimal(item) ? 10000 : 100));
 }
 
 double EsignalDconv(int item, double units)

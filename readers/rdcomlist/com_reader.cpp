@@ -235,12 +235,12 @@ void ComReader::CloseComm()
 
 int ComReader::Rconv(double price)
 {
-    return TruncToInt32((price + 0.005) * 100.0);
+    return DecimalRconv(2, price);
 }
 
 double ComReader::Dconv(double units)
 {
-    return units * 0.01;
+    return DecimalDconv(2, units);
 }
 
 // --- The built-in form ---

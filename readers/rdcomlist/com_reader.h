@@ -27,6 +27,8 @@ struct Variant {
 };
 constexpr Variant kPlugin{1000, false};
 constexpr Variant kBuiltIn{10000, true};
+// The plug-in rdcomver, the base form the other two are made from.
+constexpr Variant kBase{10000, true};
 
 // Capacities of the transfer arrays.
 constexpr int32_t kListElements = 10000;

@@ -1,5 +1,7 @@
-// The TC2000 automation-server reader as the plug-in of data type 10: the exports over one
-// reader that lives as long as the library is loaded.
+// The TC2000 automation-server reader as a plug-in: the exports over one reader that lives as
+// long as the library is loaded. Built twice: rdcomlist (data type 10) and, with
+// VARNAK_COMVER, rdcomver, the base form, whose start-up also asks the server for its update
+// id, version and revision, with the full sort-name array and chart lists from 1 on.
 //
 // No exception leaves the library. A failure of the server ends the export with its plain
 // result (0, "0" or an empty text) and its message goes to the host's
@@ -19,9 +21,17 @@ using varnak::readers::tc2000::ComReader;
 
 namespace
 {
+#if VARNAK_COMVER
+constexpr tc2000::Variant kVariant = tc2000::kBase;
+constexpr bool kVersionQueries = true;
+#else
+constexpr tc2000::Variant kVariant = tc2000::kPlugin;
+constexpr bool kVersionQueries = false;
+#endif
+
 ComReader &Reader()
 {
-    static ComReader reader(tc2000::kPlugin);
+    static ComReader reader(kVariant);
     return reader;
 }
 
@@ -85,7 +95,7 @@ VARNAK_READER_EXPORT void DoStartUp(void)
     Guarded(
         [] {
             FollowHostFolders();
-            Reader().Connect(false);
+            Reader().Connect(kVersionQueries);
             return 0;
         },
         0);

@@ -33,6 +33,7 @@ struct DtaItem {
 std::vector<DtaItem> g_items;
 InputFile g_file;
 std::string g_path;
+DamageReport g_damage;
 int g_openItem = -1;
 long long g_record = 0;    // the number of the last record read, from 1
 long long g_position = -1; // the file offset after the last record read; -1 before the first
@@ -248,6 +249,7 @@ int OpenComm(const char *folder, int item)
             ReportMessage("On Open, File not found\n%s", g_path.c_str());
             return 0;
         }
+        g_damage.Start(g_path);
         return 1;
     } catch (...) {
         g_file.Close();
@@ -279,8 +281,13 @@ int ReadComm(ReaderBar *bar)
         } else if (!there) {
             there = g_file.Seek(at);
         }
-        if (!there || g_file.Read(r, std::size_t(size)) != std::size_t(size)) {
+        const std::size_t n = there ? g_file.Read(r, std::size_t(size)) : 0;
+        if (n != std::size_t(size)) {
+            if (n > 0) {
+                g_damage.EndsInsideARecord();
+            }
             g_file.Close();
+            g_damage.Finish();
             return 0;
         }
         g_position = at + size;
@@ -305,52 +312,33 @@ int ReadComm(ReaderBar *bar)
         out.close = float(Price(*p, r + 3 * bytes));
         out.volume = TruncToInt32(double(Le32(r + 4 * bytes)) * 100.0);
         out.openInterest = p->openInterestFlag == 'F' ? TruncToInt32(Le32(r + 4 * bytes + 4)) : 0;
+        if (!g_damage.Check(out)) {
+            continue;
+        }
         std::memcpy(bar, &out, sizeof out);
         return 1;
     }
     g_file.Close();
+    g_damage.Finish();
     return 0;
 }
 
 void CloseComm(void)
 {
     g_file.Close();
+    g_damage.Finish();
 }
 
 int Rconv(int item, double price)
 {
     const DtaItem *p = ItemAt(item);
-    const int64_t n = TruncToInt64(price);
-    switch (p ? p->code : 0) {
-    case 1:
-    case 3:
-        return TruncToInt32(price);
-    case 2:
-    case 4:
-        return TruncToInt32(100.0 * double(n) + double(TruncToInt64((price - double(n)) * 32)));
-    case 5:
-        return TruncToInt32(price * 10000);
-    default:
-        return TruncToInt32(price * 100);
-    }
+    return DtaRconv(p ? p->code : 0, price);
 }
 
 double Dconv(int item, double raw)
 {
     const DtaItem *p = ItemAt(item);
-    const int64_t u = TruncToInt64(raw);
-    switch (p ? p->code : 0) {
-    case 1:
-    case 3:
-        return double(u);
-    case 2:
-    case 4:
-        return double(u / 100) + double(u % 100) * 0.03125;
-    case 5:
-        return double(u) * 0.0001;
-    default:
-        return double(u) * 0.01;
-    }
+    return DtaDconv(p ? p->code : 0, raw);
 }
 
 } // extern "C"

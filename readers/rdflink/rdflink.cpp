@@ -40,6 +40,7 @@ std::vector<NameLine> g_names;
 InputFile g_price;
 InputFile g_volume;
 std::string g_pricePath;
+DamageReport g_damage;
 int g_openItem = -1;
 bool g_wide = false;
 int g_exponent = 0;
@@ -391,6 +392,7 @@ int OpenComm(const char *folder, int item)
                 g_volume.Close();
             }
         }
+        g_damage.Start(g_pricePath);
         return 1;
     } catch (...) {
         g_price.Close();
@@ -411,7 +413,11 @@ int ReadComm(ReaderBar *bar)
     ReaderBar out{};
     unsigned char r[18];
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
-        if (g_price.Read(r, size) != size) {
+        const std::size_t n = g_price.Read(r, size);
+        if (n != size) {
+            if (n > 0) {
+                g_damage.EndsInsideARecord();
+            }
             break;
         }
         const int32_t date = FsDayToDate(Le16(r));
@@ -444,9 +450,13 @@ int ReadComm(ReaderBar *bar)
         out.month = (full % 10000) / 100;
         out.day = full % 100;
         out.time = 0;
+        if (!g_damage.Check(out)) {
+            continue;
+        }
         std::memcpy(bar, &out, sizeof out);
         return 1;
     }
+    g_damage.Finish();
     return 0;
 }
 
@@ -454,72 +464,19 @@ void CloseComm(void)
 {
     g_price.Close();
     g_volume.Close();
+    g_damage.Finish();
 }
-
-namespace
-{
-double Away(double x, double amount)
-{
-    return x >= 0 ? amount : -amount;
-}
-
-// Denominator and digits of a fraction code; 0 when the code is no fraction code.
-int FractionOf(int code, int *digitsBase)
-{
-    switch (code) {
-    case 8:
-        *digitsBase = 10;
-        return 8;
-    case 12:
-        *digitsBase = 10;
-        return 2;
-    case 14:
-        *digitsBase = 100;
-        return 4;
-    case 16:
-    case 32:
-    case 64:
-        *digitsBase = 100;
-        return code;
-    default:
-        return 0;
-    }
-}
-} // namespace
 
 int Rconv(int item, double price)
 {
     const FsItem *p = ItemAt(item);
-    const int code = p ? p->code : 0;
-    if (code >= -5 && code <= 5) {
-        return TruncToInt32(price * std::pow(10.0, -code) + Away(price, 0.05));
-    }
-    int base = 0;
-    const int denominator = FractionOf(code, &base);
-    if (denominator == 0) {
-        return TruncToInt32(price);
-    }
-    const int64_t i = TruncToInt64(price);
-    const double f = price - double(i);
-    const int64_t n = TruncToInt64(f * denominator + Away(price, 0.05));
-    const int64_t v = i * base + n;
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+    return FlinkRconv(p ? p->code : 0, price);
 }
 
 double Dconv(int item, double raw)
 {
     const FsItem *p = ItemAt(item);
-    const int code = p ? p->code : 0;
-    if (code >= -5 && code <= 5) {
-        return raw * std::pow(10.0, code);
-    }
-    int base = 0;
-    const int denominator = FractionOf(code, &base);
-    if (denominator == 0) {
-        return raw;
-    }
-    const int64_t u = TruncToInt64(raw);
-    return double(u / base) + double(u % base) / double(denominator);
+    return FlinkDconv(p ? p->code : 0, raw);
 }
 
 } // extern "C"

@@ -38,6 +38,7 @@ std::vector<KrItem> g_items;
 std::string g_folder;
 InputFile g_file;
 std::string g_path;
+DamageReport g_damage;
 int g_openCode = 0;
 char g_text[122];
 ReaderBar g_bar{};
@@ -60,9 +61,10 @@ Market ParseMarket(const std::string &line)
     return m;
 }
 
+// "???????.PRO" as Windows matches it: a name of one to seven characters before ".PRO".
 bool IsContractFile(const std::string &name)
 {
-    return name.size() == 11 && HasExtension(name, "PRO");
+    return name.size() >= 5 && name.size() <= 11 && HasExtension(name, "PRO");
 }
 
 float LeFloat(const unsigned char *p)
@@ -72,16 +74,6 @@ float LeFloat(const unsigned char *p)
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-double Away(double x, double amount)
-{
-    return x >= 0 ? amount : -amount;
-}
-
-int32_t Saturate(int64_t v)
-{
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
 
 } // namespace
@@ -225,6 +217,7 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             ReportMessage("Error opening file %s", g_path.c_str());
             return 0;
         }
+        g_damage.Start(g_path);
         return 1;
     } catch (...) {
         g_file.Close();
@@ -238,96 +231,62 @@ int ReadComm(ReaderBar *bar)
         return 0;
     }
     unsigned char r[kRecord];
-    if (g_file.Read(r, kRecord) != kRecord) {
-        if (g_file.Failed()) {
-            ReportMessage("Error reading file %s", g_path.c_str());
+    for (int skipped = 0;; ++skipped) {
+        const std::size_t n = skipped <= kMaxSkippedRecords ? g_file.Read(r, kRecord) : 0;
+        if (n != kRecord) {
+            if (skipped > kMaxSkippedRecords || g_file.Failed()) {
+                ReportMessage("Error reading file %s", g_path.c_str());
+            } else if (n > 0) {
+                g_damage.EndsInsideARecord();
+            }
+            g_file.Close();
+            g_damage.Finish();
+            return 0;
         }
-        g_file.Close();
-        return 0;
-    }
-    const int16_t day = int16_t(uint16_t(r[0] | r[1] << 8));
-    const int32_t date = CivilFromDays(DaysFromCivil(1983, 1, 1) + day - 1);
-    g_bar.date = date;
-    g_bar.year = date / 10000;
-    g_bar.month = (date % 10000) / 100;
-    g_bar.day = date % 100;
-    g_bar.time = 0;
-    float prices[4];
-    for (int k = 0; k < 4; ++k) {
-        prices[k] = LeFloat(r + 2 + 4 * k);
-        if (g_openCode == 4) {
-            prices[k] *= 100.0f; // stored in hundreds
+        const int16_t day = int16_t(uint16_t(r[0] | r[1] << 8));
+        const int32_t date = CivilFromDays(DaysFromCivil(1983, 1, 1) + day - 1);
+        g_bar.date = date;
+        g_bar.year = date / 10000;
+        g_bar.month = (date % 10000) / 100;
+        g_bar.day = date % 100;
+        g_bar.time = 0;
+        float prices[4];
+        for (int k = 0; k < 4; ++k) {
+            prices[k] = LeFloat(r + 2 + 4 * k);
+            if (g_openCode == 4) {
+                prices[k] *= 100.0f; // stored in hundreds
+            }
         }
+        g_bar.open = prices[0];
+        g_bar.high = prices[1];
+        g_bar.low = prices[2];
+        g_bar.close = prices[3];
+        g_bar.volume = TruncToInt32(LeFloat(r + 18));
+        g_bar.openInterest = TruncToInt32(LeFloat(r + 22));
+        if (!g_damage.Check(g_bar)) {
+            continue;
+        }
+        std::memcpy(bar, &g_bar, sizeof g_bar);
+        return 1;
     }
-    g_bar.open = prices[0];
-    g_bar.high = prices[1];
-    g_bar.low = prices[2];
-    g_bar.close = prices[3];
-    g_bar.volume = TruncToInt32(LeFloat(r + 18));
-    g_bar.openInterest = TruncToInt32(LeFloat(r + 22));
-    std::memcpy(bar, &g_bar, sizeof g_bar);
-    return 1;
 }
 
 void CloseComm(void)
 {
     g_file.Close();
+    g_damage.Finish();
 }
 
 int Rconv(int item, double price)
 {
     const KrItem *p = ItemAt(item);
-    const int code = p ? p->code : 0;
-    const int64_t n = TruncToInt64(price);
-    const double f = price - double(n);
-    switch (code) {
-    case 0:
-        return TruncToInt32(price + Away(price, 0.05));
-    case 1:
-        return TruncToInt32(price * 10 + Away(price, 0.05));
-    case 2:
-    case 4:
-        return TruncToInt32(price * 100 + Away(price, 0.05));
-    case 3:
-        return TruncToInt32(price * 1000 + Away(price, 0.05));
-    case 5:
-        return Saturate(100 * n + 5 * (TruncToInt64((f + 0.025) * 100) / 5));
-    case -1:
-        return Saturate(10 * n + TruncToInt64(f * 8 + Away(price, 0.05)));
-    case -2:
-    case -3:
-    case -4:
-        return Saturate(100 * n + TruncToInt64(f * double(1 << (-code + 2)) + Away(price, 0.05)));
-    default:
-        return 0; // no rule for other codes
-    }
+    return KrRconv(p ? p->code : 0, price);
 }
 
 double Dconv(int item, double raw)
 {
     const KrItem *p = ItemAt(item);
-    const int code = p ? p->code : 0;
-    const int64_t u = TruncToInt64(raw);
-    switch (code) {
-    case 0:
-        return double(u);
-    case 1:
-        return double(u) * 0.1;
-    case 2:
-    case 4:
-    case 5:
-        return double(u) * 0.01;
-    case 3:
-        return double(u) * 0.001;
-    case -1:
-        return double(u / 10) + double(u % 10) / 8.0;
-    case -2:
-    case -3:
-    case -4:
-        return double(u / 100) + double(u % 100) / double(1 << (-code + 2));
-    default:
-        return 0.0;
-    }
+    return KrDconv(p ? p->code : 0, raw);
 }
 
 } // extern "C"

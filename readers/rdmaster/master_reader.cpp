@@ -59,10 +59,11 @@ const char *const kColumnNames[kColumns] = {"DATE", "TIME",  "OPEN", "HIGH",
 std::vector<MasterItem> g_items;
 InputFile g_priceFile;
 std::string g_pricePath;
+DamageReport g_damage;
 int g_recordLength = 0;
 int g_fieldCount = 0;
 int g_columns[kColumns];
-int g_priceCode = 0; // the export variant keeps it across items
+int g_priceCode = 0; // of the description read last
 char g_text[120];
 ReaderBar g_bar{};
 
@@ -217,9 +218,9 @@ bool ReadDescription(const std::string &folder, int fileNumber)
         return false;
     }
     std::fill(std::begin(g_columns), std::end(g_columns), -1);
-    if (!kExport) {
-        g_priceCode = 0;
-    }
+    // Each description stands alone: one without a CLOSE line gives the default code, never the
+    // code of the item opened before it.
+    g_priceCode = 0;
     const std::vector<std::string> lines = DescriptionLines(text);
     for (int k = 1; k <= g_fieldCount && k <= int(lines.size()); ++k) {
         const DescriptionLine line = ParseDescriptionLine(lines[k - 1]);
@@ -477,6 +478,7 @@ int OpenComm(const char *folder, int item)
                 return 0;
             }
         }
+        g_damage.Start(g_pricePath);
         return 1;
     } catch (...) {
         g_priceFile.Close();
@@ -491,15 +493,18 @@ int ReadComm(ReaderBar *bar)
     }
     unsigned char record[256];
     for (int skipped = 0;; ++skipped) {
-        // A short read, a partial last record included, ends the data; a read error, or a run
-        // of records that are all empty or undated beyond any real file, is reported.
-        const bool whole = skipped <= kMaxSkippedRecords &&
-                           g_priceFile.Read(record, g_recordLength) == std::size_t(g_recordLength);
-        if (!whole) {
+        // A short read ends the data (a partial last record is told as damage); a read error,
+        // or a run of records that are all empty or undated beyond any real file, is reported.
+        const std::size_t n =
+            skipped <= kMaxSkippedRecords ? g_priceFile.Read(record, g_recordLength) : 0;
+        if (n != std::size_t(g_recordLength)) {
             if (skipped > kMaxSkippedRecords || g_priceFile.Failed()) {
                 Complain("Error reading\n%s", g_pricePath.c_str());
+            } else if (n > 0) {
+                g_damage.EndsInsideARecord();
             }
             g_priceFile.Close();
+            g_damage.Finish();
             return 0;
         }
         if (g_recordLength >= 8 && MbfToFloat(record + 4) == 32767.0f) {
@@ -513,8 +518,11 @@ int ReadComm(ReaderBar *bar)
                 ++taken;
             }
         }
-        // A date beyond eight digits is damage, skipped like an empty record.
-        if (!(values[kDate] >= 1.0f) || values[kDate] >= 1.0e8f) {
+        if (!(values[kDate] >= 1.0f)) {
+            continue; // undated
+        }
+        if (values[kDate] >= 1.0e8f) {
+            g_damage.Bad(); // a date beyond eight digits
             continue;
         }
         int32_t date = int32_t(values[kDate]);
@@ -529,6 +537,9 @@ int ReadComm(ReaderBar *bar)
         g_bar.close = values[kClose];
         g_bar.volume = TruncToInt32(values[kVol]);
         g_bar.openInterest = TruncToInt32(values[kOi]);
+        if (!g_damage.Check(g_bar)) {
+            continue;
+        }
         std::memcpy(bar, &g_bar, sizeof g_bar);
         return 1;
     }
@@ -537,6 +548,7 @@ int ReadComm(ReaderBar *bar)
 void CloseComm(void)
 {
     g_priceFile.Close();
+    g_damage.Finish();
 }
 
 int Rconv(int item, double price)

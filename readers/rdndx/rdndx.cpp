@@ -28,6 +28,7 @@ std::vector<NdxItem> g_items;
 std::string g_folder;
 bool g_basenameMode = false;
 InputFile g_file;
+DamageReport g_damage;
 int g_fields = 6;
 char g_text[120];
 ReaderBar g_bar{};
@@ -216,6 +217,7 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             g_file.Close();
             return 0;
         }
+        g_damage.Start(path);
         return 1;
     } catch (...) {
         g_file.Close();
@@ -231,13 +233,22 @@ int ReadComm(ReaderBar *bar)
     unsigned char r[255 * 4];
     const std::size_t size = std::size_t(g_fields) * 4;
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
-        if (g_file.Read(r, size) != size) {
+        const std::size_t n = g_file.Read(r, size);
+        if (n != size) {
+            if (n > 0) {
+                g_damage.EndsInsideARecord();
+            }
             g_file.Close();
+            g_damage.Finish();
             return 0;
         }
         const float stored = MbfToFloat(r);
-        // Undated records are passed over; a date beyond eight digits is damage, passed over too.
-        if (!(stored >= 1.0f) || stored >= 1.0e8f) {
+        // Undated records are passed over; a date beyond eight digits is damage.
+        if (!(stored >= 1.0f)) {
+            continue;
+        }
+        if (stored >= 1.0e8f) {
+            g_damage.Bad();
             continue;
         }
         int32_t date = int32_t(stored);
@@ -253,26 +264,31 @@ int ReadComm(ReaderBar *bar)
         g_bar.close = MbfToFloat(r + 12);
         g_bar.volume = TruncToInt32(MbfToFloat(r + 16));
         g_bar.openInterest = g_fields >= 7 ? TruncToInt32(MbfToFloat(r + 24)) : 0;
+        if (!g_damage.Check(g_bar)) {
+            continue;
+        }
         std::memcpy(bar, &g_bar, sizeof g_bar);
         return 1;
     }
     g_file.Close();
+    g_damage.Finish();
     return 0;
 }
 
 void CloseComm(void)
 {
     g_file.Close();
+    g_damage.Finish();
 }
 
 int Rconv(int /*item*/, double price)
 {
-    return TruncToInt32(price * 100.0);
+    return DecimalRconv(2, price);
 }
 
 double Dconv(int /*item*/, double raw)
 {
-    return raw * 0.01;
+    return DecimalDconv(2, raw);
 }
 
 } // extern "C"

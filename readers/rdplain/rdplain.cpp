@@ -35,7 +35,8 @@ struct AsciiItem {
     char symbol[3] = {};
     char longSymbol[17] = {};
     char contract[17] = {};
-    int code = 0; // 2 once the item has been opened
+    // 0 until the item is opened; then two decimals, or the most the file's prices carry.
+    int code = 0;
     std::string fullPath;
 };
 
@@ -45,6 +46,9 @@ InputFile g_file;
 std::string g_path;
 char g_text[600]; // every text result (the full path is the longest)
 ReaderBar g_bar{};
+int g_openItem = -1;
+DecimalPlaces g_places;
+DamageReport g_damage;
 
 // The open file's bytes not yet taken as lines.
 std::vector<char> g_chunk;
@@ -216,9 +220,9 @@ int64_t ReadDate(LineScanner &scan)
         const int64_t v = Whole(scan.Number());
         return v % 100 * 10000 + v / 100;
     }
-    case 6: {
+    case 6: { // MMDDYYYY: the year keeps its four digits
         const int64_t v = Whole(scan.Number());
-        return v % 100 * 10000 + v / 10000;
+        return v % 10000 * 10000 + v / 10000;
     }
     case 3:
     case 4: {
@@ -239,10 +243,12 @@ double ReadTime(LineScanner &scan)
     }
     double time = scan.Number() * 100.0;
     if (scan.At(scan.pos) == ':') {
+        // The minutes, with or without seconds after them ("10:30" is 1030 as "10:30:00" is).
         const std::size_t second = scan.line.find(':', scan.pos + 1);
-        if (second != std::string::npos) {
-            ++scan.pos;
-            time += scan.Number();
+        const std::size_t comma = scan.line.find(',', scan.pos + 1);
+        ++scan.pos;
+        time += scan.Number();
+        if (second != std::string::npos && second < comma) {
             scan.pos = std::min(second + 3, scan.line.size());
         }
     }
@@ -391,6 +397,9 @@ int OpenComm(const char *folder, int item)
             return 0;
         }
         p.code = 2;
+        g_openItem = item;
+        g_places = DecimalPlaces(2);
+        g_damage.Start(g_path);
         return 1;
     } catch (...) {
         g_file.Close();
@@ -398,11 +407,9 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-int ReadComm(ReaderBar *bar)
+// The next bar line of the open file into g_bar: 1, or 0 at the end of the data.
+static int ReadLine()
 {
-    if (bar == nullptr || !g_file.IsOpen()) {
-        return 0;
-    }
     try {
         std::string line;
         bool first = true;
@@ -469,7 +476,6 @@ int ReadComm(ReaderBar *bar)
         g_bar.close = float(close);
         g_bar.volume = TruncToInt32(volume);
         g_bar.openInterest = TruncToInt32(openInterest);
-        std::memcpy(bar, &g_bar, sizeof g_bar);
         return 1;
     } catch (...) {
         g_file.Close();
@@ -477,10 +483,41 @@ int ReadComm(ReaderBar *bar)
     }
 }
 
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr || !g_file.IsOpen()) {
+        return 0;
+    }
+    for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
+        if (ReadLine() != 1) {
+            g_damage.Finish();
+            return 0;
+        }
+        // A line without a calendar date or with prices beyond reason is counted and passed.
+        if (!g_damage.Check(g_bar)) {
+            continue;
+        }
+        // A price with more decimals than the item's code holds (145.4063, 0.008368) raises
+        // the code, so that the item's price units keep every price of the file.
+        for (const float price : {g_bar.open, g_bar.high, g_bar.low, g_bar.close}) {
+            g_places.See(price);
+        }
+        if (g_openItem >= 0 && g_openItem < int(g_items.size())) {
+            g_items[std::size_t(g_openItem)].code = g_places.Places();
+        }
+        std::memcpy(bar, &g_bar, sizeof g_bar);
+        return 1;
+    }
+    ReportMessage("%s: read error\n", g_path.c_str());
+    g_file.Close();
+    return 0;
+}
+
 void CloseComm(void)
 {
     g_file.Close();
     g_chunkPos = g_chunkEnd = 0;
+    g_damage.Finish();
 }
 
 int Rconv(int item, double price)

@@ -46,6 +46,7 @@ uint32_t g_openVendor = 0;
 int g_openCode = 0;
 InputFile g_barFile;
 std::string g_barPath;
+DamageReport g_damage;
 bool g_dt2 = false;
 bool g_extension = false;
 bool g_barsEnded = false;
@@ -246,6 +247,32 @@ void EndBars(const char *reportFormat)
         ReportMessage(reportFormat, g_barPath.c_str());
     }
     g_barsEnded = true;
+    g_damage.Finish();
+}
+
+// The end of the file: a read error is told as such, a partial last record with the damage.
+int EndOfFile(std::size_t partialBytes)
+{
+    if (g_barFile.Failed()) {
+        EndBars("error reading %s");
+        return 0;
+    }
+    if (partialBytes > 0) {
+        g_damage.EndsInsideARecord();
+    }
+    EndBars(nullptr);
+    return 0;
+}
+
+// Hands the assembled bar on, unless it is implausible (then counted, and false).
+bool Deliver(ReaderBar *out)
+{
+    if (!g_damage.Check(g_bar)) {
+        return false;
+    }
+    std::memcpy(out, &g_bar, sizeof g_bar);
+    ++g_barCount;
+    return true;
 }
 
 void SetDate(int32_t date)
@@ -273,17 +300,15 @@ int ReadDtaBar(ReaderBar *out)
             return 0;
         }
         const std::size_t n = g_barFile.Read(r, sizeof r);
-        if (n == 0 && !g_barFile.Failed()) {
-            EndBars(nullptr);
-            return 0;
-        }
         if (n < sizeof r) {
-            EndBars("error reading %s");
-            return 0;
+            return EndOfFile(n);
         }
         const float stored = MbfToFloat(r);
-        // A date beyond eight digits is damage, skipped like an empty record.
-        if (r[4] == 9 || Le16(r + 11) == 0 || !(stored >= 1.0f) || stored >= 1.0e8f) {
+        if (r[4] == 9 || Le16(r + 11) == 0 || !(stored >= 1.0f)) {
+            continue; // marked or empty
+        }
+        if (stored >= 1.0e8f) {
+            g_damage.Bad(); // a date beyond eight digits
             continue;
         }
         SetDate(int32_t(stored) + 19000000);
@@ -300,11 +325,14 @@ int ReadDtaBar(ReaderBar *out)
             g_bar.volume = int32_t(Le16(r + 23) | uint32_t(r[25]) << 16);
             g_bar.openInterest = int32_t(Le16(r + 26) | uint32_t(r[28]) << 16);
         } else {
-            g_bar.volume = Le16(r + 17) + int32_t(int8_t(r[19])) * 65536;
-            g_bar.openInterest = Le16(r + 20) + int32_t(int8_t(r[22])) * 65536;
+            // 24-bit counts like the contract pair: a high byte of 0x80 and up is a large
+            // volume, never a negative one.
+            g_bar.volume = int32_t(Le16(r + 17) | uint32_t(r[19]) << 16);
+            g_bar.openInterest = int32_t(Le16(r + 20) | uint32_t(r[22]) << 16);
         }
-        std::memcpy(out, &g_bar, sizeof g_bar);
-        ++g_barCount;
+        if (!Deliver(out)) {
+            continue;
+        }
         return 1;
     }
 }
@@ -319,9 +347,7 @@ int ReadDt2Bar(ReaderBar *out)
         }
         const std::size_t n = g_barFile.Read(r, sizeof r);
         if (n < sizeof r) {
-            // A partial last record ends the data; only a read error is reported.
-            EndBars(g_barFile.Failed() ? "error reading %s" : nullptr);
-            return 0;
+            return EndOfFile(n);
         }
         const int32_t date = int32_t(Le32(r));
         const uint32_t close = Le32(r + 20);
@@ -333,8 +359,9 @@ int ReadDt2Bar(ReaderBar *out)
         const int volumeAt = g_volumeMode == 1 ? 36 : 44;
         g_bar.volume = int32_t(Le32(r + volumeAt));
         g_bar.openInterest = int32_t(Le32(r + volumeAt + 4));
-        std::memcpy(out, &g_bar, sizeof g_bar);
-        ++g_barCount;
+        if (!Deliver(out)) {
+            continue;
+        }
         return 1;
     }
 }
@@ -494,6 +521,7 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
         g_openVendor = p->vendor;
         g_barCount = 0;
         g_barsEnded = false;
+        g_damage.Start(g_barPath);
         return 1;
     } catch (...) {
         g_barFile.Close();
@@ -515,7 +543,9 @@ void CloseComm(void)
         return;
     }
     g_barFile.Close();
-    if (g_barCount == 0) {
+    g_damage.Finish();
+    // A file whose every record was damage has been told so already.
+    if (g_barCount == 0 && !g_damage.Told()) {
         ReportMessage("No data bars found");
     }
 }

@@ -1,11 +1,13 @@
 // Reader of per-symbol folders: one file of 28-byte bar records per symbol and period, named
 // <symbol>.<period>: D, W or M (any letter case) for daily, weekly and monthly bars, a number
-// for intraday bars, whose dates are seconds since 1970.
+// for intraday bars, whose dates are seconds since 1970. The files hold float prices and no
+// price code: an item's price units are the decimal places its own prices carry.
 #include "reader_common.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -24,12 +26,16 @@ struct SymfItem {
     std::string fileName; // the name the file has, for opening
     char base[14] = {};   // the name before its first '.', first 13 characters
     char extension[4] = {};
+    int places = -1; // decimal places of the item's prices; -1 until its file was read
 };
 
 std::vector<SymfItem> g_items;
+int g_openItem = -1;
+DecimalPlaces g_places;
 std::string g_folder;
 InputFile g_file;
 std::string g_path;
+DamageReport g_damage;
 bool g_intraday = false;
 char g_text[120];   // GetName, GetSymbolA
 char g_symbol[120]; // GetSymbol, GetKWSymbolA, GetContractMon, GetMenuLine
@@ -49,7 +55,8 @@ bool Listed(const SymfItem &item)
 
 char FormatLetter(const SymfItem &item)
 {
-    const char c = item.extension[0];
+    // Files copied from Windows come in any letter case: "cl.d" is as daily as "CL.D".
+    const char c = char(std::toupper(static_cast<unsigned char>(item.extension[0])));
     return c == 'D' || c == 'M' || c == 'W' ? c : 'I';
 }
 
@@ -75,6 +82,45 @@ float LeFloat(const unsigned char *p)
     return value;
 }
 
+// The prices of a record, unless they are damage.
+void SeePrices(DecimalPlaces &places, const unsigned char *record)
+{
+    const float high = LeFloat(record + 8), low = LeFloat(record + 12);
+    if (!(high >= low)) {
+        return;
+    }
+    for (int at = 4; at <= 16; at += 4) {
+        if (!(std::fabs(LeFloat(record + at)) < 1.0e9f)) {
+            return;
+        }
+    }
+    for (int at = 4; at <= 16; at += 4) {
+        places.See(LeFloat(record + at));
+    }
+}
+
+// The decimal places of an item whose file has not been read through yet: read from the file
+// once (a file that cannot be read gives two).
+int PlacesOf(SymfItem &item)
+{
+    if (item.places >= 0) {
+        return item.places;
+    }
+    DecimalPlaces places;
+    InputFile file;
+    std::string path = FindFileNoCase(g_folder, item.fileName);
+    if (!path.empty() && file.Open(path)) {
+        unsigned char r[kRecord];
+        while (file.Read(r, kRecord) == kRecord) {
+            SeePrices(places, r);
+        }
+        item.places = places.Places();
+    } else {
+        item.places = 2;
+    }
+    return item.places;
+}
+
 } // namespace
 
 extern "C" {
@@ -85,6 +131,7 @@ int ReadMaster(const char *folder, ReportCallback report)
         SetReportCallback(report);
         g_folder = folder != nullptr ? folder : "";
         g_items.clear();
+        g_openItem = -1;
         bool truncated = false;
         for (const std::string &name : ListRegularFiles(g_folder, SIZE_MAX)) {
             const std::size_t dot = name.find('.');
@@ -132,14 +179,10 @@ const char *GetSymbol(int item)
     return g_symbol;
 }
 
+// The whole symbol: the item line and the chart's file names carry "CL", not "C".
 const char *GetSymbolA(int item)
 {
-    std::snprintf(g_text, sizeof g_text, "%s", GetSymbol(item));
-    const std::size_t n = std::strlen(g_text);
-    if (n > 0) {
-        g_text[n - 1] = '\0';
-    }
-    return g_text;
+    return FormatText(g_text, sizeof g_text, "%s", GetSymbol(item));
 }
 
 const char *GetKWSymbolA(int item)
@@ -192,6 +235,9 @@ int OpenComm(const char *folder, int item)
             return 0;
         }
         g_intraday = FormatLetter(*p) == 'I';
+        g_openItem = item;
+        g_places = DecimalPlaces();
+        g_damage.Start(g_path);
         return 1;
     } catch (...) {
         g_file.Close();
@@ -206,12 +252,21 @@ int ReadComm(ReaderBar *bar)
     }
     unsigned char r[kRecord];
     for (int skipped = 0;; ++skipped) {
-        const bool whole = skipped <= kMaxSkippedRecords && g_file.Read(r, kRecord) == kRecord;
-        if (!whole) {
+        const std::size_t n = skipped <= kMaxSkippedRecords ? g_file.Read(r, kRecord) : 0;
+        if (n != kRecord) {
             if (skipped > kMaxSkippedRecords || g_file.Failed()) {
                 ReportMessage("%s: read error\n", g_path.c_str());
+            } else {
+                if (n > 0) {
+                    g_damage.EndsInsideARecord();
+                }
+                if (g_openItem >= 0 && g_openItem < int(g_items.size())) {
+                    // The whole file went by: its prices tell the item's decimal places.
+                    g_items[std::size_t(g_openItem)].places = g_places.Places();
+                }
             }
             g_file.Close();
+            g_damage.Finish();
             return 0;
         }
         const int32_t stored = int32_t(Le32(r));
@@ -220,6 +275,7 @@ int ReadComm(ReaderBar *bar)
             const std::time_t seconds = stored;
             std::tm moment{};
             if (::gmtime_r(&seconds, &moment) == nullptr) {
+                g_damage.Bad();
                 continue;
             }
             date =
@@ -229,8 +285,9 @@ int ReadComm(ReaderBar *bar)
             date = int64_t(stored) + 19000000;
             g_bar.time = 0;
         }
-        // A stored value beyond any date is damage, passed over.
+        // A stored value beyond any date is damage, passed over and counted.
         if (date <= 0 || date > 99991231) {
+            g_damage.Bad();
             continue;
         }
         g_bar.date = int32_t(date);
@@ -243,6 +300,10 @@ int ReadComm(ReaderBar *bar)
         g_bar.close = LeFloat(r + 16);
         g_bar.volume = int32_t(Le32(r + 20));
         g_bar.openInterest = 0;
+        if (!g_damage.Check(g_bar)) {
+            continue;
+        }
+        SeePrices(g_places, r);
         std::memcpy(bar, &g_bar, sizeof g_bar);
         return 1;
     }
@@ -251,16 +312,29 @@ int ReadComm(ReaderBar *bar)
 void CloseComm(void)
 {
     g_file.Close();
+    g_damage.Finish();
 }
 
-int Rconv(int /*item*/, double price)
+int Rconv(int item, double price)
 {
-    return TruncToInt32(price);
+    try {
+        return item >= 0 && item < int(g_items.size())
+                   ? DecimalRconv(PlacesOf(g_items[std::size_t(item)]), price)
+                   : TruncToInt32(price);
+    } catch (...) {
+        return 0;
+    }
 }
 
-double Dconv(int /*item*/, double raw)
+double Dconv(int item, double raw)
 {
-    return raw;
+    try {
+        return item >= 0 && item < int(g_items.size())
+                   ? DecimalDconv(PlacesOf(g_items[std::size_t(item)]), raw)
+                   : raw;
+    } catch (...) {
+        return 0.0;
+    }
 }
 
 } // extern "C"

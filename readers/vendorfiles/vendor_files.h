@@ -40,7 +40,7 @@ std::string QmasterRecord(const QmasterEntry &entry);
 struct DtaBar {
     int32_t date = 0; // yyyymmdd
     uint32_t open = 0, high = 0, low = 0, close = 0;
-    int32_t totalVolume = 0, totalOpenInterest = 0;        // 24 bits, signed high byte
+    int32_t totalVolume = 0, totalOpenInterest = 0;        // 24 bits
     uint32_t contractVolume = 0, contractOpenInterest = 0; // 24 bits
     uint8_t mark = 0;                                      // 9 marks a record to skip
 };

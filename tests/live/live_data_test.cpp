@@ -166,8 +166,10 @@ TEST_F(LiveDataTest, SymbolListLinesGiveSymbolsAndNames)
     EXPECT_EQ(text(ReaderTable.GetFormat, 0), "D");
     ReaderTable.SetInterval(0, 43200);
     EXPECT_EQ(text(ReaderTable.GetFormat, 0), "M");
-    EXPECT_EQ(ReaderTable.Rconv(3, 1.23456), 12345); // "6E": four decimals
-    EXPECT_EQ(ReaderTable.Rconv(0, 123.456), 12345);
+    EXPECT_EQ(ReaderTable.Rconv(3, 1.23456), 12346); // "6E": four decimals, the nearest
+    EXPECT_EQ(ReaderTable.Rconv(0, 123.456), 12346);
+    EXPECT_EQ(ReaderTable.Rconv(0, double(72.70f)), 7270); // the float's error is no unit
+    EXPECT_EQ(ReaderTable.Rconv(0, -1.25), -125);
     EXPECT_DOUBLE_EQ(ReaderTable.Dconv(0, 12345), 123.45);
     // A missing list lists nothing.
     DeleteFile(ProgramFile("ESIGsymbols.txt"));
@@ -576,7 +578,7 @@ TEST_F(LiveDataTest, TheSampleDataOpensAndFollowsLiveValues)
     std::vector<double> ticks;
     {
         TStringList lines;
-        lines.LoadFromFile((program / "Data" / "eSignal" / "SP.ticks").string());
+        lines.LoadFromFile((program / "Data" / "eSignal" / "ES #F.ticks").string());
         for (const std::string &line : lines.Lines())
             ticks.push_back(std::atof(line.c_str()));
     }
@@ -587,7 +589,7 @@ TEST_F(LiveDataTest, TheSampleDataOpensAndFollowsLiveValues)
     SetLiveUpdateClock(nullptr);
     ASSERT_TRUE(Connect());
     EXPECT_EQ(form->ItemList->Lines()[0].find("S&P 500 Index"), 0u);
-    fs::copy_file(bin / "SP.INI", program / "SP.INI", fs::copy_options::overwrite_existing);
+    fs::copy_file(bin / "ES #F.INI", program / "ES #F.INI", fs::copy_options::overwrite_existing);
     TMDIChild *chart = OpenItem(0);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->BarMinutes, 15);
@@ -599,7 +601,7 @@ TEST_F(LiveDataTest, TheSampleDataOpensAndFollowsLiveValues)
         return chart->Bars->CloseValues[k];
     };
     for (int n = 0; n < 3; ++n) {
-        const size_t next = ticks.size() - Manager().TicksLeft("SP");
+        const size_t next = ticks.size() - Manager().TicksLeft("ES #F");
         ASSERT_LT(next, ticks.size());
         Manager().ReplayTicks();
         // Once a new bar's time comes, the chart is reloaded first; the value follows either way.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace varnak::readers;
 
@@ -76,11 +77,14 @@ TEST(CsiConversion, RconvCoversEveryCodeAndTheSymbolRules)
         {0, 1234.7, "", 0, 1234},
         {0, 0.0, "", 0, 0},
         {-8, 1e-50, "", 0, 0},
-        {1, 12.346, "", 0, 124}, // a scaled fraction of .46 rounds up
+        {1, 12.346, "", 0, 123}, // rounded at the item's own digit
+        {1, 12.35, "", 0, 124},
         {1, 12.344, "", 0, 123},
-        {1, -12.346, "", 0, -124},
+        {1, -12.346, "", 0, -123},
+        {1, -12.35, "", 0, -124},
         {2, 123.45, "", 0, 12345},
-        {2, 1.2349, "", 0, 124},
+        {2, 1.2349, "", 0, 123},
+        {2, 72.70f, "", 0, 7270}, // the float's error is no unit
         {3, 12.345, "", 0, 12345},
         {3, 98.7237, "", 0, 98723},
         {3, 98.7237, "ED      ", 0, 98725}, // eurodollars: multiples of five
@@ -102,11 +106,16 @@ TEST(CsiConversion, RconvCoversEveryCodeAndTheSymbolRules)
         {-4, 145.375, "TY", 0, 14524}, // the rule needs the seven blank-padded characters
         {-4, 145.40625, "US      ", 999, 14526},
         {-4, 145.40625, "US      ", 1000, 14524}, // vendor 1000 and up: eighths of 64ths
+        {-4, 145.4375, "US      ", 1000, 14532},  // half an eighth goes up
+        {-4, 145.99, "US      ", 1000, 14600},
         {-5, 145.5, "", 0, 14564},
         {-6, 145.5, "", 0, 145128},
         {-7, 145.5, "", 0, 145160},
+        {-7, 145.003125f, "", 0, 145001}, // the nearest 320th, not one below it
         {-8, 105.515625, "", 0, 105165},
         {-8, 105.5078125, "", 0, 105162},
+        {-8, 105.5234375, "", 0, 105167},
+        {-8, -105.5234375, "", 0, -105167},
         {-9, 145.5, "", 0, 145320},
         {9, 55.5, "", 0, 55},
     };
@@ -162,7 +171,7 @@ TEST(MasterConversion, RconvCoversEveryCode)
     const RconvCase cases[] = {
         {0, 1234.5, 1235},     {0, -1234.5, -1235},    {2, 1.2349, 123},
         {5, 1.23456, 123456},  {6, 1.5, 1500000},      {-1, 123.5, 1231},
-        {-2, 123.75, 1233},    {-3, 123.875, 1237},    {-3, 123.99, 1238}, // no carry
+        {-2, 123.75, 1233},    {-3, 123.875, 1237},    {-3, 123.99, 1240}, // eight eighths carry
         {-4, 123.9375, 12315}, {-5, 123.96875, 12331}, {-6, 123.984375, 12363},
         {-7, 123.5, 12364},    {-8, 55.6, 56},
     };
@@ -188,13 +197,159 @@ TEST(MsexpConversion, DconvCoversEveryCode)
 TEST(MsexpConversion, RconvCoversEveryCode)
 {
     const RconvCase cases[] = {
-        {0, 12.9, 12},          {2, 1.239, 123}, // truncated, not rounded
-        {5, 1.234567, 123456},  {-1, 123.5, 1231},   {-3, 123.875, 1237}, {-4, 123.9375, 12315},
-        {-5, 123.96875, 12331}, {-6, 145.5, 145128}, {-7, 145.5, 145160}, {-8, 105.515625, 105165},
-        {-9, 145.5, 145320},    {-10, 12.9, 12},
+        {0, 12.9, 13},       {2, 1.239, 124}, // the nearest unit
+        {2, 72.70f, 7270},   {5, 1.234567, 123457}, {-1, 123.5, 1231},
+        {-3, 123.875, 1237}, {-4, 123.9375, 12315}, {-5, 123.96875, 12331},
+        {-6, 145.5, 145128}, {-7, 145.5, 145160},   {-8, 105.515625, 105165},
+        {-9, 145.5, 145320}, {-10, 12.9, 13},
     };
     for (const RconvCase &c : cases) {
         EXPECT_EQ(MsexpRconv(c.code, c.price), c.raw) << "code " << c.code;
+    }
+}
+
+// Every family's conversions as the host uses them: a price on the item's tick, handed over as
+// the float the bar carries, comes back through Dconv(Rconv(p)) as that float.
+TEST(PriceUnits, EveryFamilyRoundTripsPricesOnItsTick)
+{
+    struct Codes {
+        int code;
+        std::vector<double> prices;
+    };
+    struct Family {
+        const char *name;
+        int (*rconv)(int, double);
+        double (*dconv)(int, double);
+        std::vector<Codes> codes;
+    };
+    const std::vector<double> hundredths = {72.70, 51.27, 2058.1, 0.07, -1.25, -0.35, 99999.99};
+    const std::vector<double> thirtySeconds = {144.0625, 145.40625, 99.96875, -0.09375};
+    const Family families[] = {
+        {"CSI",
+         [](int code, double p) { return CsiRconv(code, p, "", 0); },
+         CsiDconv,
+         {{0, {1234, -12}},
+          {1, {1186.1, 52.7, -3.3}},
+          {2, hundredths},
+          {3, {12.345, 98.725, -0.125}},
+          {4, {1.2345, 0.8368}},
+          {5, {1.23456}},
+          {6, {0.008368, 1.234567}},
+          {7, {0.0083505, 0.008368}},
+          {-1, {397.25, 1020.75, -2.5}},
+          {-2, {123.9375, -0.0625}},
+          {-3, thirtySeconds},
+          {-4, {145.40625, 110.015625, -0.015625}},
+          {-5, {145.0078125}},
+          {-6, {145.00390625}},
+          {-7, {145.003125, 110.3}},
+          {-8, {105.5078125, 105.5234375, -0.0078125}},
+          {-9, {145.0015625, 110.5}}}},
+        {"MASTER",
+         MasterRconv,
+         MasterDconv,
+         {{0, {1234}},
+          {2, hundredths},
+          {4, {0.8368}},
+          {5, {1.23456}},
+          {-3, {123.875, -2.5}},
+          {-5, thirtySeconds},
+          {-7, {123.0078125}}}},
+        {"MASTER export",
+         MsexpRconv,
+         MsexpDconv,
+         {{0, {1234}},
+          {2, hundredths},
+          {5, {1.23456, 0.00837}},
+          {-5, thirtySeconds},
+          {-6, {145.00390625}},
+          {-7, {145.003125}},
+          {-8, {105.5234375}},
+          {-9, {145.0015625}}}},
+        {"FutureLink",
+         FlinkRconv,
+         FlinkDconv,
+         {{-2, hundredths},
+          {-5, {0.00837}},
+          {0, {1234}},
+          {8, {397.25, -2.5}},
+          {32, thirtySeconds},
+          {64, {110.015625}}}},
+        {"KRMASTER",
+         KrRconv,
+         KrDconv,
+         {{0, {1234}},
+          {2, hundredths},
+          {3, {12.345}},
+          {5, {12.35, 2058.05}},
+          {-1, {397.25}},
+          {-3, thirtySeconds}}},
+        {"DTA",
+         DtaRconv,
+         DtaDconv,
+         {{0, hundredths},
+          {1, {1234}},
+          {2, thirtySeconds},
+          {3, hundredths},
+          {5, {1.2345, 0.8368}}}},
+        {"decimal places",
+         DecimalRconv,
+         DecimalDconv,
+         {{0, {1234}}, {2, hundredths}, {4, {1.2345}}, {6, {0.008368}}, {7, {0.0083505}}}},
+    };
+    for (const Family &family : families) {
+        for (const Codes &codes : family.codes) {
+            for (double price : codes.prices) {
+                const float p = float(price);
+                const int raw = family.rconv(codes.code, double(p));
+                EXPECT_EQ(float(family.dconv(codes.code, raw)), p)
+                    << family.name << " code " << codes.code << " price " << price << " raw "
+                    << raw;
+            }
+        }
+    }
+}
+
+TEST(PriceUnits, TheRawUnitsOfTypicalPrices)
+{
+    EXPECT_EQ(DecimalRconv(2, double(72.70f)), 7270); // trunc(72.699997 x 100) gave 7269
+    EXPECT_EQ(DtaRconv(0, double(72.70f)), 7270);
+    EXPECT_EQ(DtaRconv(5, double(0.8368f)), 8368);
+    EXPECT_EQ(DtaRconv(3, 12.34), 1234); // type D with sub-type I: hundredths, not whole units
+    EXPECT_DOUBLE_EQ(DtaDconv(3, 1234), 12.34);
+    EXPECT_EQ(DtaRconv(2, 144.0625), 14402);
+    EXPECT_EQ(MsexpRconv(2, double(72.70f)), 7270);
+    EXPECT_EQ(CsiRconv(6, double(0.008368f), "", 0), 8368);
+    EXPECT_EQ(CsiRconv(-3, 144.0625, "", 0), 14402);
+    EXPECT_EQ(DecimalRconv(2, -1.25), -125);
+    EXPECT_EQ(DecimalRconv(2, 0.005), 1); // half a unit goes away from zero
+    EXPECT_EQ(DecimalRconv(2, -0.005), -1);
+    EXPECT_EQ(KrRconv(5, 12.37), 1235); // nickels
+}
+
+TEST(PriceUnits, DecimalPlacesComeFromThePrices)
+{
+    const struct {
+        std::vector<float> prices;
+        int least;
+        int places;
+    } cases[] = {
+        {{51.27f, 52.0f, 50.5f}, 0, 2},
+        {{0.008368f, 0.0083505f}, 0, 7},
+        {{1234.0f, 1200.0f}, 0, 0},
+        {{1234.0f}, 2, 2}, // never below the least
+        {{145.4063f, 145.5f}, 2, 4},
+        {{-1.25f, 0.5f}, 0, 2},
+        {{2058.1f, 2100.25f}, 0, 2},
+        {{0.1f, 1.7f}, 0, 1},
+        {{1.0e9f, 0.5f}, 0, 0}, // units that would leave the int32 range are not taken
+        {{}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        DecimalPlaces places(c.least);
+        for (float p : c.prices)
+            places.See(p);
+        EXPECT_EQ(places.Places(), c.places) << c.prices.size() << " prices from " << c.least;
     }
 }
 

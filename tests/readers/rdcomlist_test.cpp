@@ -62,9 +62,9 @@ class RdcomlistTest : public ::testing::Test
         WriteFile(data() + "/" + name, bytes);
     }
     // Loads the plug-in afresh and connects it, as the host binds data type 10.
-    std::unique_ptr<Reader> Load()
+    std::unique_ptr<Reader> Load(const char *plugin = "rdcomlist")
     {
-        auto reader = std::make_unique<Reader>("rdcomlist");
+        auto reader = std::make_unique<Reader>(plugin);
         auto startUp = reinterpret_cast<DoStartUpProc>(dlsym(reader->handle, "DoStartUp"));
         EXPECT_NE(startUp, nullptr);
         if (startUp != nullptr) {
@@ -190,6 +190,34 @@ TEST_F(RdcomlistTest, ChartListNumbersAndEmptyAnswers)
     Put("ChartLists.txt", "");
     EXPECT_STREQ(r->GetMenuLine(0), "0");
     EXPECT_STREQ(r->GetMenuLine(1), "");
+    EXPECT_THAT(g_failures, IsEmpty());
+}
+
+// The base form rdcomver: the same reader, whose start-up also asks for the server's update
+// id, version and revision, and which asks for chart lists from 1 on.
+TEST_F(RdcomlistTest, TheBaseFormAsksForTheVersionAndForChartListsFromOne)
+{
+    Register();
+    PutMarket();
+    auto r = Load("rdcomver");
+    EXPECT_THAT(ChartLists(*r), ElementsAre("Tech", "Everything", "Empty"));
+    EXPECT_EQ(r->ReadMaster("-1", CollectReport), 2); // chart list 1, where rdcomlist asks 0
+    const std::vector<std::string> tech = r->List("0");
+    ASSERT_EQ(tech.size(), 2u);
+    const int ibm = tech[0].find("IBM") != std::string::npos ? 0 : 1;
+    EXPECT_EQ(r->ReadBars("ignored", ibm).size(), 3u);
+    EXPECT_EQ(r->Rconv(0, double(72.70f)), 7270);
+    EXPECT_EQ(r->Rconv(0, -1.25), -125);
+    EXPECT_DOUBLE_EQ(r->Dconv(0, 1234), 12.34);
+    EXPECT_THAT(g_failures, IsEmpty());
+    r.reset();
+
+    // A server whose version query fails fails the base form's start-up only.
+    Register("GetVersion");
+    auto base = Load("rdcomver");
+    EXPECT_EQ(g_failures.size(), 1u);
+    g_failures.clear();
+    auto plugin = Load();
     EXPECT_THAT(g_failures, IsEmpty());
 }
 

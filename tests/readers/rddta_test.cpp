@@ -134,5 +134,6 @@ TEST_F(RddtaTest, DamagedInputs)
     bool opened = true;
     r.ReadBars(dir.Str(), 0, -1, &opened);
     EXPECT_FALSE(opened);
-    EXPECT_THAT(Messages(), ElementsAre("On Open, File not found\n" + (dir / "A.DTA")));
+    EXPECT_THAT(Messages(), ElementsAre(EndsInsideARecord(dir / "B.DTA"),
+                                        "On Open, File not found\n" + (dir / "A.DTA")));
 }

@@ -101,7 +101,7 @@ TEST_F(RdflinkTest, DecodesPricesAndMatchesVolumes)
     ExpectBars(r.ReadBars(dir.Str(), 1), {Bar(20140312, 105.5f, 106, 105, 105.5f, 0, 0)});
     EXPECT_EQ(r.Rconv(1, 105.5), 10516); // code 32
     EXPECT_DOUBLE_EQ(r.Dconv(1, 10516), 105.5);
-    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_THAT(Messages(), ElementsAre(EndsInsideARecord(dir / "FSDATA/SPH4.DCH")));
 }
 
 TEST_F(RdflinkTest, DamagedInputs)

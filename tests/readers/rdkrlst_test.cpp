@@ -57,7 +57,7 @@ TEST_F(RdkrlstTest, ListsContractFilesOfListedMarketsAndReadsThem)
     const std::string day = KrRecord(1, 1.5f, 2, 1, 1.75f, 900.9f, 1200);
     for (const char *name :
          {"SPH2014.PRO", "spm2014.pro", "WBZ2014.PRO", "TYH2014.PRO", "C-Z2014.PRO", "GCZ2014.PRO",
-          "XXH2014.PRO", "SPH14.PRO", "SPH2014.TXT"}) {
+          "XXH2014.PRO", "SPH14.PRO", "SPH2014.TXT", "SPH20141.PRO"}) {
         WriteFile(dir / name, day);
     }
     Reader &r = Rdkrlst();
@@ -65,14 +65,16 @@ TEST_F(RdkrlstTest, ListsContractFilesOfListedMarketsAndReadsThem)
                 ElementsAre("British Pound" + std::string(20, ' ') + "|WB|D|Z2014.PRO",
                             "Corn" + std::string(29, ' ') + "|C-|D|Z2014.PRO",
                             "Gold|GC|D|Z2014.PRO",
+                            // "???????.PRO": one to seven characters before ".PRO"
+                            "S&P 500" + std::string(26, ' ') + "|SP|D|H14.PRO",
                             "S&P 500" + std::string(26, ' ') + "|SP|D|H2014.PRO",
                             "S&P 500" + std::string(26, ' ') + "|SP|D|m2014.pro",
                             "Ten-Year Notes" + std::string(19, ' ') + "|TY|D|H2014.PRO"));
     EXPECT_STREQ(r.GetKWSymbolA(0), "BP");
     EXPECT_STREQ(r.GetKWSymbolA(1), "C ");
-    EXPECT_STREQ(r.GetKWSymbolA(3), "SP");
+    EXPECT_STREQ(r.GetKWSymbolA(4), "SP");
     EXPECT_STREQ(r.GetMenuLine(2), "Gold   D ");
-    ExpectBars(r.ReadBars("ignored", 3), {Bar(19830101, 1.5f, 2, 1, 1.75f, 900, 1200)});
+    ExpectBars(r.ReadBars("ignored", 4), {Bar(19830101, 1.5f, 2, 1, 1.75f, 900, 1200)});
     // Code 4: stored in hundreds.
     ExpectBars(r.ReadBars("ignored", 0), {Bar(19830101, 150, 200, 100, 175, 900, 1200)});
     EXPECT_TRUE(Messages().empty());

@@ -130,10 +130,11 @@ TEST_F(RdmasterTest, ListsAndReadsAFolderInTheHostsOrder)
     bool opened = false;
     EXPECT_TRUE(r.ReadBars(dir.Str(), 1, -1, &opened).empty()); // an empty price file
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(Messages().empty()) << Messages().front();
     r.ReadBars(dir.Str(), 3, -1, &opened);
     EXPECT_FALSE(opened);
-    EXPECT_THAT(Messages(), ElementsAre("File not found\n" + (dir / "F5.DAT")));
+    // F1.DAT ends inside a record.
+    EXPECT_THAT(Messages(), ElementsAre(EndsInsideARecord(dir / "F1.DAT"),
+                                        "File not found\n" + (dir / "F5.DAT")));
 }
 
 TEST_F(RdmasterTest, ExportVariantListsSymbolsAndWritesTheDescriptionWhenOpening)
@@ -144,7 +145,7 @@ TEST_F(RdmasterTest, ExportVariantListsSymbolsAndWritesTheDescriptionWhenOpening
                                           M(4, "WEEKLY CORN", 28, 7, 'W', "WY", ' ')}));
     WriteFile(dir / "F1.DOP", Dop({"\"DATE\",0,0", "\"OPEN\",0,0", "\"HIGH\",0,0", "\"LOW\",0,0",
                                    "\"CLOSE\",2,0", "\"VOL\",0,0", "\"OI\",0,0"}));
-    // No CLOSE line: the code of the last CLOSE line read stays.
+    // No CLOSE line: the default code 0, whatever item was opened before.
     WriteFile(dir / "F2.DOP", Dop({"\"DATE\",0,0", "\"OPEN\",0,0", "\"HIGH\",0,0", "\"LOW\",0,0",
                                    "\"SETTLE\",0,0", "\"VOL\",0,0", "\"OI\",0,0"}));
     const std::string header(28, '\x01'); // read and discarded
@@ -168,9 +169,11 @@ TEST_F(RdmasterTest, ExportVariantListsSymbolsAndWritesTheDescriptionWhenOpening
     ExpectBars(r.ReadBars(dir.Str(), 0),
                {Bar(20201231, 1, 2, 0.5f, 1.5f, 10, 20), Bar(19211231, 3, 3, 3, 3, 3, 3),
                 Bar(20030312, 4, 4, 4, 4, 4, 4)});
-    EXPECT_EQ(r.Rconv(0, 1.239), 123); // code 2, truncated
+    EXPECT_EQ(r.Rconv(0, 1.239), 124); // code 2, the nearest unit
+    EXPECT_EQ(r.Rconv(0, double(72.70f)), 7270);
     ExpectBars(r.ReadBars(dir.Str(), 2), {Bar(20260105, 80, 81, 79, 0, 5, 6)});
-    EXPECT_EQ(r.Rconv(2, 1.239), 123); // kept code 2
+    EXPECT_EQ(r.Rconv(2, 1.239), 1); // code 0: not the 2 of the item opened before
+    EXPECT_DOUBLE_EQ(r.Dconv(2, 80), 80.0);
     ExpectBars(r.ReadBars(dir.Str(), 1), {Bar(20261211, 4000.5f, 4010, 3990, 4005, 7, 8)});
     EXPECT_EQ(ReadText(dir / "ALLDATA.DOP"), DefaultDescription());
     EXPECT_DOUBLE_EQ(r.Dconv(1, 400050), 4.0005); // code 5
@@ -350,7 +353,7 @@ TEST_F(RdmasterTest, DamagedInputs)
          },
          1,
          1,
-         {}},
+         {"Damaged data: the file ends inside a record; its last bytes were left out\n@/F1.DAT"}},
         {"price file of garbage",
          false,
          [&](const TempFolder &d) {

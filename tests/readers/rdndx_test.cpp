@@ -62,7 +62,8 @@ TEST_F(RdndxTest, BasenameListsItsSymbolsFromLetterFolders)
     ExpectBars(r.ReadBars(dir.Str(), 1), {Bar(20040312, 79.5f, 81, 79, 80, 1000, 0),
                                           Bar(20401230, 80.5f, 82, 80, 81, 1000, 0),
                                           Bar(19401231, 81.5f, 83, 81, 82, 1000, 0)});
-    EXPECT_EQ(r.Rconv(0, 12.349), 1234);
+    EXPECT_EQ(r.Rconv(0, 12.349), 1235); // the nearest hundredth
+    EXPECT_EQ(r.Rconv(0, double(72.70f)), 7270);
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 12.34);
     EXPECT_TRUE(Messages().empty());
 }
@@ -96,6 +97,11 @@ TEST_F(RdndxTest, DamagedInputs)
     WriteFile(dir / "HUGE.NDX", NdxHeader("HUGE", 'n', 6) + Day(3e9f, 1) + Day(1040312, 5));
     ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 4);
     ExpectBars(r.ReadBars(dir.Str(), 0), {Bar(20040312, 4.5f, 6, 4, 5, 1000, 0)});
+    EXPECT_THAT(Messages(), ElementsAre("Damaged data: 1 record left out (no calendar date, a "
+                                        "price that is no finite number, or a high below the "
+                                        "low)\n" +
+                                        (dir / "HUGE.NDX")));
+    Messages().clear();
     for (int item : {1, 2, 3}) {
         bool opened = true;
         EXPECT_TRUE(r.ReadBars(dir.Str(), item, -1, &opened).empty());

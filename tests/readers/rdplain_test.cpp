@@ -108,8 +108,8 @@ TEST_F(RdplainTest, DateFormatsAndCenturies)
     } const cases[] = {
         {1, "040312", 20040312},   {1, "450312", 19450312},   {1, "1040312", 20040312},
         {2, "031204", 20040312},   {3, "3/12/04", 20040312},  {4, "03/12/2004", 20040312},
-        {5, "20040312", 20040312}, {6, "03122004", 20040312}, {6, "03121944", 20440312},
-        {3, "12/31/99", 19991231},
+        {5, "20040312", 20040312}, {6, "03122004", 20040312}, {6, "03121944", 19440312},
+        {6, "12312026", 20261231}, {3, "12/31/99", 19991231},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -123,11 +123,9 @@ TEST_F(RdplainTest, TimesNumbersAndOptionalFields)
     struct Case {
         const char *text;
         int32_t time;
-    } const times[] = {{"10:30:00", 1030},
-                       {"2:15:00 PM", 1415},
-                       {"12:05:00 AM", 5},
-                       {"10:30", 1000},
-                       {"1545", 1545}};
+    } const times[] = {{"10:30:00", 1030}, {"2:15:00 PM", 1415},
+                       {"12:05:00 AM", 5}, {"10:30", 1030}, // no seconds
+                       {"2:15 PM", 1415},  {"1545", 1545}};
     for (const Case &c : times) {
         SCOPED_TRACE(c.text);
         ExpectBars(BarsOf("ES,20040312," + std::string(c.text) + ",1,2,0.5,1.5,7,8\n",
@@ -150,21 +148,20 @@ TEST_F(RdplainTest, HeadingsCommentsAndTheEndOfTheData)
                              "040312,1,2,0.5,1.5\r\n"
                              " 040313,2,3,1,2\r\n"
                              "040314,3,4,2," +
-                             std::string(300, '9') + "\r\n" + // an overlong line is cut
+                             std::string(300, '9') + "\r\n" + // a close beyond reason
                              "040315,4,5,3,4";                // no line end at the last line
     const std::vector<ReaderBar> bars = BarsOf(text, {});
-    ASSERT_EQ(bars.size(), 4u);
-    ExpectBars({bars[0], bars[1], bars[3]},
-               {At(20040312, 0, 1, 2, 0.5f, 1.5f), At(20040313, 0, 2, 3, 1, 2),
-                At(20040315, 0, 4, 5, 3, 4)});
-    EXPECT_EQ(bars[2].date, 20040314);
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_THAT(Messages(), ElementsAre(::testing::HasSubstr("1 record left out")));
+    ExpectBars(bars, {At(20040312, 0, 1, 2, 0.5f, 1.5f), At(20040313, 0, 2, 3, 1, 2),
+                      At(20040315, 0, 4, 5, 3, 4)});
 
     // Only the first line a call reads is taken for a heading: a second text line is a bar
-    // line whose numbers are 0, and the host passes over it for its zero prices.
+    // line whose numbers are 0, without a calendar date: left out, and told.
+    Messages().clear();
     const std::vector<ReaderBar> two = BarsOf("Head\nMore\n040312,1,2,0.5,1.5\n", {});
-    ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(two[0].high, 0.0f);
-    ExpectBars({two[1]}, {At(20040312, 0, 1, 2, 0.5f, 1.5f)});
+    ExpectBars(two, {At(20040312, 0, 1, 2, 0.5f, 1.5f)});
+    EXPECT_THAT(Messages(), ElementsAre(::testing::HasSubstr("1 record left out")));
 
     // With the symbol field the heading is told by the field after the symbol (every bar line
     // begins with letters), and a line without a comma ends the data.
@@ -210,6 +207,30 @@ TEST_F(RdplainTest, ConversionCodeBecomesHundredthsOnceOpened)
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 1234.0);
 }
 
+TEST_F(RdplainTest, PricesWithMoreDecimalsRaiseTheCode)
+{
+    WriteFile(dir / "JY.TXT", "260105,0.008368,0.0083705,0.0083,0.00835\n");
+    WriteFile(dir / "US.TXT", "260105,144.0625,145.4063,144,145\n260106,-0.35,1,-1.25,0.5\n");
+    Rdplain &r = Plain();
+    ASSERT_EQ(Use({}), 2);
+    const struct {
+        int item;
+        float price;
+        int raw;
+    } cases[] = {{0, 0.008368f, 83680},
+                 {0, 0.0083705f, 83705},
+                 {1, 144.0625f, 1440625},
+                 {1, 145.4063f, 1454063},
+                 {1, -1.25f, -12500}};
+    for (int item = 0; item < 2; ++item) {
+        for (const ReaderBar &b : r.ReadBars(dir.Str(), item))
+            for (float p : {b.open, b.high, b.low, b.close})
+                EXPECT_EQ(float(r.Dconv(item, r.Rconv(item, p))), p) << item << " " << p;
+    }
+    for (const auto &c : cases)
+        EXPECT_EQ(r.Rconv(c.item, c.price), c.raw) << c.item << " " << c.price;
+}
+
 TEST_F(RdplainTest, DamagedInputs)
 {
     Rdplain &r = Plain();
@@ -219,10 +240,12 @@ TEST_F(RdplainTest, DamagedInputs)
                                         "No records found\n" + dir / "missing"));
     Messages().clear();
 
+    // A bar line makes a bar or is left out as damage; each opening says how many lines it left
+    // out, once.
     struct Case {
         const char *name;
         std::string text;
-        std::size_t bars;
+        std::size_t lines;
     } const cases[] = {
         {"empty", "", 0},
         {"only a heading", "Date,Open", 0},
@@ -240,12 +263,22 @@ TEST_F(RdplainTest, DamagedInputs)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (int format = 1; format <= 7; ++format) {
+            Messages().clear();
             const std::vector<ReaderBar> bars =
                 BarsOf(c.text, {.format = format, .time = 1, .intraday = 0});
-            EXPECT_EQ(bars.size(), c.bars);
+            ASSERT_LE(bars.size(), c.lines);
+            const std::size_t bad = c.lines - bars.size();
+            if (bad == 0) {
+                EXPECT_TRUE(Messages().empty());
+            } else {
+                EXPECT_THAT(Messages(),
+                            ElementsAre(::testing::HasSubstr(
+                                std::to_string(bad) +
+                                (bad == 1 ? " record left out" : " records left out"))));
+            }
         }
     }
-    EXPECT_TRUE(Messages().empty());
+    Messages().clear();
 
     // A file that went away, and one the user may only read.
     WriteFile(dir / "T.TXT", "040312,1,2,0.5,1.5\n");

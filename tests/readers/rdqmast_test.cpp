@@ -95,8 +95,9 @@ void MakeMixedFolder(const TempFolder &dir)
     WriteFile(dir / "F001.DTA", DtaHeader(false) + DtaRecord(DA(20031201, 1, 1, 1, 1), false));
     // F004: DTA with the price-extension flag.
     DtaBar wide = DA(20261201, 0x11234, 14532, 14500, 14516);
-    wide.totalVolume = 0x800010;                       // signed high byte: negative
-    wide.contractVolume = 0x800010;                    // unsigned high byte
+    wide.totalVolume = 0x800010; // high byte 0x80: large, not negative
+    wide.totalOpenInterest = 0xFF0020;
+    wide.contractVolume = 0x800010;
     DtaBar zeroClose = DA(20261202, 1, 1, 1, 0x10000); // 16-bit close 0: skipped
     WriteFile(dir / "f004.dta", DtaHeader(true) + DtaRecord(wide, true) +
                                     DtaRecord(DA(20261203, 1, 1, 1, 1, 9), true) +
@@ -129,7 +130,7 @@ TEST_F(RdqmastTest, ListsAndReadsAMixedFolderInTheHostsOrder)
 
     // DTA with extension bits, code -4 (64ths): 0x11234 = 70196 = 701 + 96/64.
     ExpectBars(r.ReadBars(dir.Str(), 3, 1),
-               {Bar(20261201, 702.5f, 145.5f, 145.0f, 145.25f, 16 - 128 * 65536, 6000),
+               {Bar(20261201, 702.5f, 145.5f, 145.0f, 145.25f, 0x800010, 0xFF0020),
                 Bar(20261204, 145.25f, 145.3125f, 145.125f, 145.1875f, 5000, 6000)});
     EXPECT_STREQ(r.GetMenuLine(0), "-4");
     ExpectBars(r.ReadBars(dir.Str(), 3, 0),
@@ -139,7 +140,12 @@ TEST_F(RdqmastTest, ListsAndReadsAMixedFolderInTheHostsOrder)
     // Code 12 is out of range: 0 once the item is opened; no extension without the flag.
     ExpectBars(r.ReadBars(dir.Str(), 0, 0), {Bar(20270301, 0x1234, 405, 400, 404, 50, 60)});
     EXPECT_STREQ(r.GetMenuLine(0), "0");
-    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    // F001.DT2 ends inside a record: each of its two openings said so once.
+    const std::string partial =
+        "Damaged data: the file ends inside a record; its last bytes were left out\n" +
+        (dir / "F001.DT2");
+    EXPECT_THAT(Messages(), ElementsAre(partial, partial));
+    Messages().clear();
 
     // A listed item whose bar file is missing.
     bool opened = true;
@@ -167,7 +173,9 @@ TEST_F(RdqmastTest, ConversionsFollowTheItemAndTheLastOpenedVendor)
     EXPECT_DOUBLE_EQ(r.Dconv(99, 1.0), 0.0);
     EXPECT_STREQ(r.GetName(4), "");
     EXPECT_EQ(r.OpenComm(dir.Str().c_str(), 4), 0);
-    EXPECT_TRUE(Messages().empty());
+    // Only the partial last record of F001.DT2 was told.
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_THAT(Messages().front(), ::testing::HasSubstr("F001.DT2"));
 }
 
 TEST_F(RdqmastTest, TenYearNoteSymbolsConvertSixtyFourthsAsThirtySeconds)
@@ -329,8 +337,9 @@ TEST_F(RdqmastTest, ReadsTheBundledSampleData)
             if (k > 0) {
                 ASSERT_GT(b.date, bars[k - 1].date);
             }
-            // Every price lies on the market's tick: rounding leaves it unchanged.
-            ASSERT_FLOAT_EQ(float(r.Dconv(n, r.Rconv(n, b.close))), b.close) << "bar " << k;
+            // Every price lies on the market's tick: rounding leaves it exactly as it is.
+            for (const float p : {b.open, b.high, b.low, b.close})
+                ASSERT_EQ(float(r.Dconv(n, r.Rconv(n, p))), p) << "bar " << k;
         }
     }
     EXPECT_TRUE(Messages().empty());
@@ -422,7 +431,7 @@ TEST_F(RdqmastTest, DamagedInputs)
          },
          1,
          1,
-         {"error reading @/F001.DTA"}},
+         {"Damaged data: the file ends inside a record; its last bytes were left out\n@/F001.DTA"}},
         {"DT2 with a partial last record",
          [&](const TempFolder &d) {
              WriteFile(d / "QMASTER2", oneItem);
@@ -431,7 +440,7 @@ TEST_F(RdqmastTest, DamagedInputs)
          },
          1,
          1,
-         {}},
+         {"Damaged data: the file ends inside a record; its last bytes were left out\n@/F001.DT2"}},
         {"DTA header only",
          [&](const TempFolder &d) {
              WriteFile(d / "QMASTER2", oneItem);

@@ -42,11 +42,11 @@ TEST_F(RdsymfTest, ListsPeriodAndIntradayFilesInNameOrder)
     Reader &r = Rdsymf();
     EXPECT_THAT(
         r.List(dir.Str()),
-        // A weekly file's period letter counts in upper case only: AA.w is listed, as intraday.
-        ElementsAre("AA           |A|I|    ", "AA           |A|I|    ",
-                    "ABCDEFGHIJKLM|ABCDE|D|    ", "IBM          |IB|D|    ",
-                    "IBM          |IB|M|    ", "IBM          |IB|W|    ",
-                    "MSFT         |MSF|I|    ", "ab           |a|I|    "));
+        // Period letters count in any case (AA.w is weekly, ab.d daily); the symbols are whole.
+        ElementsAre("AA           |AA|I|    ", "AA           |AA|W|    ",
+                    "ABCDEFGHIJKLM|ABCDEF|D|    ", "IBM          |IBM|D|    ",
+                    "IBM          |IBM|M|    ", "IBM          |IBM|W|    ",
+                    "MSFT         |MSFT|I|    ", "ab           |ab|D|    "));
     EXPECT_TRUE(Messages().empty());
     EXPECT_STREQ(r.GetSymbol(3), "IBM");
     EXPECT_STREQ(r.GetKWSymbolA(3), "IBM");
@@ -54,8 +54,37 @@ TEST_F(RdsymfTest, ListsPeriodAndIntradayFilesInNameOrder)
     const std::string menu =
         "IBM" + std::string(17, ' ') + "     D " + dir.Str().substr(0, 22) + "IBM.D";
     EXPECT_EQ(r.GetMenuLine(3), menu);
-    EXPECT_EQ(r.Rconv(0, 12.9), 12);
-    EXPECT_DOUBLE_EQ(r.Dconv(0, 12), 12.0);
+}
+
+TEST_F(RdsymfTest, PriceUnitsAreTheDecimalsOfTheItemsOwnPrices)
+{
+    WriteFile(dir / "CL.D", SymfRecord(1260105, 51.27f, 52.0f, 50.91f, 51.5f, 10) +
+                                SymfRecord(1260106, 51.5f, 51.5f, 51.5f, 51.5f, 10));
+    WriteFile(dir / "JY.D", SymfRecord(1260105, 0.008368f, 0.0083705f, 0.0083f, 0.00835f, 10));
+    WriteFile(dir / "IBM.D", SymfRecord(1260105, 140, 142, 139, 141, 10));
+    Reader &r = Rdsymf();
+    ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 3); // CL, IBM, JY
+    const struct {
+        int item;
+        float price;
+        int raw;
+    } cases[] = {
+        {0, 51.27f, 5127}, {0, 72.70f, 7270},     {0, -1.25f, -125},
+        {1, 141.0f, 141},  {2, 0.008368f, 83680}, {2, 0.0083705f, 83705},
+    };
+    // Asked before any bar was read: the reader reads the file for its decimals.
+    for (const auto &c : cases) {
+        EXPECT_EQ(r.Rconv(c.item, c.price), c.raw) << c.item << " " << c.price;
+        EXPECT_EQ(float(r.Dconv(c.item, c.raw)), c.price) << c.item << " " << c.price;
+    }
+    // Every price read comes back through the item's units.
+    for (int item = 0; item < 3; ++item) {
+        for (const ReaderBar &b : r.ReadBars(dir.Str(), item)) {
+            for (float p : {b.open, b.high, b.low, b.close})
+                EXPECT_EQ(float(r.Dconv(item, r.Rconv(item, p))), p) << item << " " << p;
+        }
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(RdsymfTest, ReadsDailyAndIntradayRecords)
@@ -66,8 +95,8 @@ TEST_F(RdsymfTest, ReadsDailyAndIntradayRecords)
                                  SymfRecord(1140313, 5, 6, 4, 5.5f, 7).substr(0, 27));
     WriteFile(dir / "IBM.5",
               SymfRecord(86400 * 365 + 9 * 3600 + 30 * 60 + 59, 10, 11, 9, 10.5f, 42));
-    // A lower-case d is no daily file: its values are seconds.
-    WriteFile(dir / "lc.d", SymfRecord(0, 1, 1, 1, 1, 1));
+    // A lower-case d is a daily file like an upper-case one.
+    WriteFile(dir / "lc.d", SymfRecord(1140313, 1, 1, 1, 1, 1));
     Reader &r = Rdsymf();
     ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 3);
     ExpectBars(r.ReadBars(dir.Str(), 1),
@@ -75,8 +104,13 @@ TEST_F(RdsymfTest, ReadsDailyAndIntradayRecords)
     ReaderBar intraday = Bar(19710101, 10, 11, 9, 10.5f, 42, 0);
     intraday.time = 930;
     ExpectBars(r.ReadBars(dir.Str(), 0), {intraday});
-    ExpectBars(r.ReadBars(dir.Str() + "/", 2), {Bar(19700101, 1, 1, 1, 1, 1, 0)});
-    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    ExpectBars(r.ReadBars(dir.Str() + "/", 2), {Bar(20140313, 1, 1, 1, 1, 1, 0)});
+    // IBM.D: the undated record and the partial last one, told once.
+    EXPECT_THAT(Messages(),
+                ElementsAre("Damaged data: 1 record left out (no calendar date, a price that is "
+                            "no finite number, or a high below the low), and the file ends "
+                            "inside a record\n" +
+                            (dir / "IBM.D")));
 }
 
 TEST_F(RdsymfTest, DamagedInputs)
@@ -98,5 +132,9 @@ TEST_F(RdsymfTest, DamagedInputs)
     fs::remove(dir / "C.D");
     EXPECT_TRUE(r.ReadBars(dir.Str(), 2, -1, &opened).empty());
     EXPECT_FALSE(opened);
-    EXPECT_THAT(Messages(), ElementsAre(dir / "C.D" + ": No such file or directory\n"));
+    EXPECT_THAT(Messages(),
+                ElementsAre("Damaged data: the file ends inside a record; its last bytes were "
+                            "left out\n" +
+                                (dir / "B.D"),
+                            dir / "C.D" + ": No such file or directory\n"));
 }

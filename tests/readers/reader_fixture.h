@@ -147,6 +147,12 @@ inline ReaderBar Bar(int32_t date, float open, float high, float low, float clos
     return bar;
 }
 
+// The reader's one message for an opening whose file ends inside a record.
+inline std::string EndsInsideARecord(const std::string &path)
+{
+    return "Damaged data: the file ends inside a record; its last bytes were left out\n" + path;
+}
+
 // Compares all 44 bytes and shows the fields when they differ.
 inline void ExpectBars(const std::vector<ReaderBar> &actual, const std::vector<ReaderBar> &expected)
 {

@@ -26,7 +26,7 @@ TEST(SampleDataTest, EachFormatFolderListsAndReadsItsYear)
         {"rdplain", "ASCII", {"GCG27|GC|D|G27     ", "USG27|US|D|G27     "}},
         {"rdkrlst", "CRB", {}},
         {"rdndx", "TC2000", {}},
-        {"rdsymf", "ENSIGN", {"CL           |C|D|    ", "JY           |J|D|    "}},
+        {"rdsymf", "ENSIGN", {"CL           |CL|D|    ", "JY           |JY|D|    "}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reader);
@@ -45,8 +45,13 @@ TEST(SampleDataTest, EachFormatFolderListsAndReadsItsYear)
             ASSERT_EQ(bars.size(), 246u) << lines[n]; // the weekdays of 2026-01-02 to 12-11
             EXPECT_EQ(bars.front().date, 20260102);
             EXPECT_EQ(bars.back().date, 20261211);
-            for (const ReaderBar &b : bars)
+            for (const ReaderBar &b : bars) {
                 ASSERT_TRUE(b.low > 0 && b.low <= b.close && b.high >= b.close) << b.date;
+                // The price units keep every price of the file: the host's rounding to the
+                // tick leaves it exactly as it is.
+                for (const float p : {b.open, b.high, b.low, b.close})
+                    ASSERT_EQ(float(r.Dconv(n, r.Rconv(n, p))), p) << b.date;
+            }
         }
         EXPECT_TRUE(Messages().empty()) << Messages().front();
     }
@@ -71,8 +76,11 @@ TEST(SampleDataTest, TheTc2000ServerServesTwoChartListsOfTheStocks)
         ASSERT_EQ(bars.size(), 246u) << lines[n];
         EXPECT_EQ(bars.front().date, 20260102);
         EXPECT_EQ(bars.back().date, 20261211);
-        for (const ReaderBar &b : bars)
+        for (const ReaderBar &b : bars) {
             ASSERT_TRUE(b.low > 0 && b.low <= b.close && b.high >= b.close) << b.date;
+            for (const float p : {b.open, b.high, b.low, b.close})
+                ASSERT_EQ(float(r.Dconv(n, r.Rconv(n, p))), p) << b.date;
+        }
     }
     EXPECT_EQ(r.List("1").size(), 2u);
     EXPECT_TRUE(Messages().empty());

@@ -1,0 +1,288 @@
+// Damaged vendor files through every file reader: the good records still make bars, the
+// implausible ones (no calendar date, a price that is no finite number or far beyond reason, a
+// high below the low) are left out and counted, a file that ends inside a record is noticed,
+// and the opening gives exactly one message, naming the file.
+#include "reader_common.h"
+#include "reader_fixture.h"
+#include "vendor_files.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+
+using namespace readers_test;
+using namespace varnak::vendorfiles;
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string g_programFolder;
+}
+
+// The name tables of rdflink and rdkrlst lie in the program folder.
+extern "C" const char *VarnakProgramFolder()
+{
+    return g_programFolder.c_str();
+}
+
+namespace
+{
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Days from `origin` (its own day counted as 1) to the date.
+int DayNumber(int y, int m, int d, int oy)
+{
+    return int(varnak::readers::DaysFromCivil(y, m, d) - varnak::readers::DaysFromCivil(oy, 1, 1)) +
+           1;
+}
+
+struct Case {
+    const char *reader;
+    const char *file; // the data file, named in the message
+    // Writes the folder: two good bars (dated 2026-01-05 and 2026-01-07, closes 50 and 52)
+    // among the damaged records.
+    std::function<void(const TempFolder &data, const TempFolder &program)> make;
+    int bad;
+    bool endsInsideARecord;
+    std::function<void(Reader &)> setUp = nullptr;
+};
+
+DtaBar Csi(int32_t date, uint32_t low, uint32_t high, uint32_t close)
+{
+    DtaBar b;
+    b.date = date;
+    b.open = close;
+    b.high = high;
+    b.low = low;
+    b.close = close;
+    return b;
+}
+
+std::string CsiMaster()
+{
+    QmasterEntry e;
+    e.vendor = "0101";
+    e.name = "Crude Oil";
+    e.month = "02";
+    e.year = "27";
+    e.code = " 2";
+    e.symbol = "CL";
+    return QmasterRecord(e);
+}
+
+std::string Symf(int32_t stored, float low, float high, float close)
+{
+    return SymfRecord(stored, close, high, low, close, 10);
+}
+
+std::string Ndx(float date, float low, float high, float close)
+{
+    return NdxRecord({date, high, low, close, 10, close});
+}
+
+std::string Dat(float date, float low, float high, float close)
+{
+    return DatRecord({date, close, high, low, close, 10, 20}, 28);
+}
+
+std::string Kr(int16_t day, float low, float high, float close)
+{
+    return KrRecord(day, close, high, low, close, 10, 20);
+}
+
+const Case kCases[] = {
+    {"rdqmast", "F001.DTA",
+     [](const TempFolder &d, const TempFolder &) {
+         WriteFile(d / "QMASTER", CsiMaster());
+         WriteFile(d / "F001.DTA",
+                   DtaHeader(false) + DtaRecord(Csi(20260105, 4900, 5100, 5000), false) +
+                       DtaRecord(Csi(20261301, 4900, 5100, 5000), false) + // month 13
+                       DtaRecord(Csi(20260230, 4900, 5100, 5000), false) + // 30 February
+                       DtaRecord(Csi(20260106, 5100, 4900, 5000), false) + // high below low
+                       DtaRecord(Csi(21140106, 4900, 5100, 5000), false) + // the year 2114
+                       DtaRecord(Csi(20260107, 5100, 5300, 5200), false) +
+                       DtaRecord(Csi(20260108, 1, 2, 1), false).substr(0, 20));
+     },
+     4, true},
+    {"rdmaster", "F1.DAT",
+     [](const TempFolder &d, const TempFolder &) {
+         MasterEntry e;
+         e.fileNumber = 1;
+         e.name = "CRUDE OIL";
+         WriteFile(d / "MASTER", MasterFile({e}));
+         std::string header(28, '\0');
+         header[0] = 5;
+         WriteFile(d / "F1.DAT", header + Dat(1260105, 49, 51, 50) +
+                                     Dat(1260106, 49, 51, 2.7e18f) + // price beyond reason
+                                     Dat(1260106, 51, 49, 50) +      // high below low
+                                     Dat(1261232, 49, 51, 50) +      // 32 December
+                                     Dat(1260107, 51, 53, 52));
+     },
+     3, false},
+    {"rdmsexp", "F1.DAT",
+     [](const TempFolder &d, const TempFolder &) {
+         MasterEntry e;
+         e.fileNumber = 1;
+         e.name = "CRUDE OIL";
+         e.symbol = "CL";
+         WriteFile(d / "MASTER", MasterFile({e}));
+         WriteFile(d / "F1.DAT", std::string(28, '\x01') + Dat(1260105, 49, 51, 50) +
+                                     Dat(1260106, 51, 49, 50) + Dat(1260107, 51, 53, 52) +
+                                     Dat(1260108, 1, 1, 1).substr(0, 9));
+     },
+     1, true},
+    {"rdflink", "CLH7.DCH",
+     [](const TempFolder &d, const TempFolder &p) {
+         WriteFile(p / "FS.INX", "CL  Crude Oil\r\n");
+         fs::create_directories(d.Path() / "FSDATA");
+         FsHeader h;
+         WriteFile(d / "FSDATA/CLH7.DCH",
+                   FsPriceHeader(h) + FsRecord(FsDay(20260105), 5000, 5100, 4900, 5000, false) +
+                       FsRecord(FsDay(20260106), 5000, 4900, 5100, 5000, false) +
+                       FsRecord(65535, 5000, 5100, 4900, 5000, false) + // the year 2140
+                       FsRecord(FsDay(20260107), 5200, 5300, 5100, 5200, false) +
+                       std::string(4, '\x01'));
+     },
+     2, true},
+    {"rddta", "CL.DTA",
+     [](const TempFolder &d, const TempFolder &) {
+         AiqHeader h;
+         h.name = "Crude Oil";
+         h.priceType = 'I';
+         h.startDay = uint16_t(DayNumber(2026, 1, 5, 1980));
+         // The dates count trading days from the start day: Monday the 5th, then on.
+         WriteFile(d / "CL.DTA", AiqFile(h, {{50, 51, 49, 50, 1, 0},
+                                             {50, 49, 51, 50, 1, 0}, // high below low
+                                             {52, 53, 51, 52, 1, 0},
+                                             {50, 3.0e9, 49, 50, 1, 0}}) + // beyond reason
+                                     std::string(7, '\x01'));
+     },
+     2, true},
+    {"rdplain", "CL.TXT",
+     [](const TempFolder &d, const TempFolder &) {
+         WriteFile(d / "CL.TXT", "Date,Open,High,Low,Close\r\n260105,50,51,49,50\r\n"
+                                 "261305,50,51,49,50\r\n" // month 13
+                                 "260106,50,49,51,50\r\n" // high below low
+                                 "000000,50,51,49,50\r\n" // no date at all
+                                 "260107,52,53,51,52\r\n");
+     },
+     3, false,
+     [](Reader &r) {
+         reinterpret_cast<ASCIIparamsProc>(dlsym(r.handle, "ASCIIparams"))(1, 2, 3, 0, 0, 0);
+     }},
+    {"rdkrlst", "CLH2027.PRO",
+     [](const TempFolder &d, const TempFolder &p) {
+         WriteFile(p / "KRMASTER.LST", KrMasterLine("CL", "Crude Oil", 2) + "\r\n");
+         const int16_t day = int16_t(DayNumber(2026, 1, 5, 1983));
+         WriteFile(d / "CLH2027.PRO", Kr(day, 49, 51, 50) + Kr(day + 1, 49, 51, kNaN) +
+                                          Kr(day + 1, 51, 49, 50) + Kr(day + 2, 51, 53, 52) +
+                                          std::string(25, '\x01'));
+     },
+     2, true},
+    {"rdndx", "CL.NDX",
+     [](const TempFolder &d, const TempFolder &) {
+         WriteFile(d / "CL.NDX", NdxHeader("CRUDE OIL", 'n', 6) + Ndx(1260105, 49, 51, 50) +
+                                     Ndx(1261305, 49, 51, 50) +     // month 13
+                                     Ndx(1260106, 49, 51, 2.1e9f) + // beyond reason
+                                     Ndx(1260107, 51, 53, 52) + Ndx(1260108, 51, 49, 50));
+     },
+     3, false},
+    {"rdsymf", "CL.D",
+     [](const TempFolder &d, const TempFolder &) {
+         WriteFile(d / "CL.D", Symf(1260105, 49, 51, 50) + Symf(1261305, 49, 51, 50) +
+                                   Symf(1260106, 49, 51, kNaN) + Symf(1260106, 51, 49, 50) +
+                                   Symf(1260107, 51, 53, 52) +
+                                   Symf(1260108, 1, 1, 1).substr(0, 27));
+     },
+     3, true},
+};
+
+} // namespace
+
+TEST(DamagedFiles, GoodRecordsStayAndOneMessageNamesTheFile)
+{
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.reader);
+        TempFolder data, program;
+        g_programFolder = program.Str() + "/";
+        c.make(data, program);
+        Reader r(c.reader);
+        if (c.setUp)
+            c.setUp(r);
+        Messages().clear();
+        ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
+        ASSERT_EQ(bars.size(), 2u);
+        EXPECT_EQ(bars[0].date, 20260105);
+        EXPECT_EQ(bars[1].date, 20260107);
+        EXPECT_FLOAT_EQ(bars[0].close, 50);
+        EXPECT_FLOAT_EQ(bars[1].close, 52);
+        ASSERT_EQ(Messages().size(), 1u) << Messages().front();
+        const std::string &m = Messages().front();
+        EXPECT_THAT(m, HasSubstr(c.file));
+        EXPECT_THAT(m, HasSubstr(std::to_string(c.bad) + (c.bad == 1 ? " record" : " records") +
+                                 " left out"));
+        EXPECT_EQ(m.find("ends inside a record") != std::string::npos, c.endsInsideARecord) << m;
+        // The next opening tells it again, once.
+        Messages().clear();
+        EXPECT_EQ(r.ReadBars(data.Str(), 0).size(), 2u);
+        EXPECT_EQ(Messages().size(), 1u);
+    }
+}
+
+TEST(DamagedFiles, ASoundFileGivesNoMessageAndATruncatedOneSaysSoAlone)
+{
+    TempFolder data;
+    WriteFile(data / "CL.D", Symf(1260105, 49, 51, 50) + Symf(1260107, 51, 53, 52));
+    WriteFile(data / "JY.D", Symf(1260105, 49, 51, 50) + std::string(3, '\x01'));
+    Reader r("rdsymf");
+    ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 2);
+    Messages().clear();
+    EXPECT_EQ(r.ReadBars(data.Str(), 0).size(), 2u);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(r.ReadBars(data.Str(), 1).size(), 1u);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages().front(), "Damaged data: the file ends inside a record; its last bytes "
+                                  "were left out\n" +
+                                      (data / "JY.D"));
+}
+
+TEST(DamagedFiles, PlausibleBars)
+{
+    const struct {
+        int32_t date;
+        float open, high, low, close;
+        bool plausible;
+    } cases[] = {
+        {20260105, 50, 51, 49, 50, true},
+        {20240229, 50, 51, 49, 50, true}, // a leap day
+        {20230229, 50, 51, 49, 50, false},
+        {19000229, 50, 51, 49, 50, false}, // 1900 was no leap year
+        {20000229, 50, 51, 49, 50, true},
+        {18491231, 50, 51, 49, 50, false},
+        {21010101, 50, 51, 49, 50, false},
+        {20261300, 50, 51, 49, 50, false},
+        {20260100, 50, 51, 49, 50, false},
+        {20260105, -1.5f, -1.25f, -1.75f, -1.5f, true}, // a spread below zero
+        {20260105, 0, 0, 0, 50, true},                  // a close alone
+        {20260105, 50, 49, 51, 50, false},
+        {20260105, kNaN, 51, 49, 50, false},
+        {20260105, 50, std::numeric_limits<float>::infinity(), 49, 50, false},
+        {20260105, 50, 2.1e9f, 49, 50, false},
+    };
+    for (const auto &c : cases) {
+        ReaderBar b = Bar(c.date, c.open, c.high, c.low, c.close, 0, 0);
+        EXPECT_EQ(varnak::readers::PlausibleBar(b), c.plausible) << c.date << " " << c.high;
+    }
+    // The parts of the date must agree with the whole.
+    ReaderBar b = Bar(20260105, 50, 51, 49, 50, 0, 0);
+    b.day = 6;
+    EXPECT_FALSE(varnak::readers::PlausibleBar(b));
+}
