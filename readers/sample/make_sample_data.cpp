@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace varnak::vendorfiles;
@@ -328,7 +331,10 @@ void WriteLiveData(const std::filesystem::path &data, const std::filesystem::pat
     const fs::path manager = data / "eSignal";
     fs::create_directories(manager);
     fs::create_directories(program / "vendor");
-    WriteFile((program / "ESIGsymbols.txt").string(), "SP,S&P 500 Index\r\nCL,Crude Oil\r\n");
+    // The live symbols are the data manager's continuous contracts, not the daily items'
+    // SP and CL: a chart's INI file is named by its symbol, and a live chart's 15-minute
+    // period must not come into the daily charts of the same markets.
+    WriteFile((program / "ESIGsymbols.txt").string(), "ES #F,S&P 500 Index\r\nCL #F,Crude Oil\r\n");
     WriteFile((program / "vendor" / "winros.ini").string(),
               "[winros]\r\nStartPath=" + (fs::path("Data") / "eSignal").string() + "/\r\n");
     WriteFile((manager / "datamanager.ini").string(),
@@ -338,7 +344,7 @@ void WriteLiveData(const std::filesystem::path &data, const std::filesystem::pat
         const char *symbol;
         double start, step;
         uint64_t seed;
-    } symbols[] = {{"SP", 4500.0, 0.25, 11}, {"CL", 70.0, 0.01, 12}};
+    } symbols[] = {{"ES #F", 4500.0, 0.25, 11}, {"CL #F", 70.0, 0.01, 12}};
     for (const auto &sym : symbols) {
         uint64_t seed = sym.seed;
         auto next = [&seed] {
@@ -370,9 +376,21 @@ void WriteLiveData(const std::filesystem::path &data, const std::filesystem::pat
         WriteFile((manager / (std::string(sym.symbol) + ".ticks")).string(), ticks);
     }
     // The two charts open in 15-minute bars, which the live values follow.
-    WriteFile((program / "SP.INI").string(),
+    // Earlier builds wrote the live charts' files under the daily symbols' names: such a file,
+    // as it was written and never changed since, goes.
+    for (const auto &[name, section] :
+         {std::pair{"SP.INI", "S&P 500 Index"}, std::pair{"CL.INI", "Crude Oil"}}) {
+        const fs::path old = program / name;
+        std::ifstream in(old, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        in.close();
+        if (text == "[" + std::string(section) + "]\r\nIntraDayTimePeriod=15\r\nIntraDay=1\r\n")
+            fs::remove(old);
+    }
+    WriteFile((program / "ES #F.INI").string(),
               "[S&P 500 Index]\r\nIntraDayTimePeriod=15\r\nIntraDay=1\r\n");
-    WriteFile((program / "CL.INI").string(),
+    WriteFile((program / "CL #F.INI").string(),
               "[Crude Oil]\r\nIntraDayTimePeriod=15\r\nIntraDay=1\r\n");
 }
 
