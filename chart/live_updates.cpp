@@ -9,6 +9,7 @@
 #include "readers/live/live_values.h"
 #include "readers/live/symbol_list_editor.h"
 #include "shell/data_types.h"
+#include "shell/globals.h"
 #include "shell/live_data.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -214,6 +215,32 @@ void OnEsignalRefresh()
         }
     }
     RefreshRunning = false;
+}
+
+int LiveOpeningLoadStarts(const TMDIChild &chart)
+{
+    TMainForm *main = MainForm;
+    if (DataType != 12 || !main || !main->ItemList)
+        return -1;
+    // The slot of the item the load will read: the chart's line in the item list.
+    const int slot = main->ItemList->IndexOf(chart.ChartName);
+    if (!ValidSlot(slot))
+        return -1;
+    EsignalSymbolTable[slot].ReloadRequested = true;
+    return slot;
+}
+
+void LiveOpeningLoadEnds(int slot)
+{
+    if (!ValidSlot(slot))
+        return;
+    EsignalSlot &s = EsignalSymbolTable[slot];
+    while (s.Loading && !Closing()) {
+        ProcessMessages();
+        if (s.Loading)
+            QThread::msleep(1);
+    }
+    s.ReloadRequested = false;
 }
 
 void LivePeriodClick(TMDIChild &chart, int minutes)

@@ -22,6 +22,12 @@ void OnEsignalRefresh();
 // The local clock the live updates compare bar times with (tests and benchmarks set their own;
 // an empty function goes back to the machine's clock).
 void SetLiveUpdateClock(std::function<TDateTime()> clock);
+// The first load of a live chart at its opening: LiveOpeningLoadStarts marks the slot of the
+// chart's item as reloading (live values keep away from the bars being loaded) and returns it
+// (-1 when the chart is no live chart); LiveOpeningLoadEnds waits, processing pending
+// messages, while a load of the symbol is still running, and clears the mark.
+int LiveOpeningLoadStarts(const TMDIChild &chart);
+void LiveOpeningLoadEnds(int slot);
 // A Time Period command of a live chart: the chart's bars in `minutes` (1440 daily, 10080
 // weekly, 43200 monthly), loaded anew.
 void LivePeriodClick(TMDIChild &chart, int minutes);

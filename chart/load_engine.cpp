@@ -17,6 +17,12 @@ namespace
 // The library systems take no bar dated on or before 1 January 1989.
 const TDateTime kFirstSystemDay = 32509; // EncodeDate(1989, 1, 1)
 
+// Minutes since midnight of an HHMM time.
+int MinutesOf(int hhmm)
+{
+    return hhmm / 100 * 60 + hhmm % 100;
+}
+
 bool IsWeekend(TDateTime date)
 {
     const int dow = DayOfWeek(date);
@@ -54,6 +60,7 @@ void BarLoadEngine::StartLoad()
     s_.PrevClose = 0;
     period_ = OpenPeriod{};
     anyIntradayBar_ = false;
+    stoppedAtCut_ = false;
     prevTime_ = 0;
     lastReaderTime_ = 0;
     lastPeriodLabel_ = 0;
@@ -66,6 +73,15 @@ void BarLoadEngine::Message(const std::string &text, const std::string &caption,
 }
 
 BarLoadEngine::ReadEnd BarLoadEngine::ReadBars(const std::function<int(ReaderBar *)> &readComm)
+{
+    invalidDates_ = 0;
+    const ReadEnd end = ReadLoop(readComm);
+    if (end != ReadEnd::Closing && invalidDates_ > 0)
+        Message("Invalid Date in data", "Data Error", MB_OK);
+    return end;
+}
+
+BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar *)> &readComm)
 {
     if (set_.period == ChartPeriod::IntraDay) {
         s_.SessionOpenTime = 0;
@@ -90,7 +106,9 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadBars(const std::function<int(ReaderBar
 
         if (b.close > 0) {
             if (!dateOk) {
-                Message("Invalid Date in data", "Data Error", MB_OK);
+                // Told once a load, after the reading: a damaged file must not raise a box for
+                // every one of its bad records.
+                ++invalidDates_;
                 continue;
             }
             s_.LastBarDate = date;
@@ -101,10 +119,13 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadBars(const std::function<int(ReaderBar
                     if (set_.menuRebuild && s_.BarCount >= s_.PrevLoadEnd)
                         return ReadEnd::Stopped;
                 } else {
+                    // LastBarDate is now the first bar the cut leaves out.
+                    stoppedAtCut_ = true;
                     if (s_.LastBarDate > s_.CutDate)
                         return ReadEnd::Stopped;
                     if (set_.menuRebuild && s_.LastBarDate >= s_.PrevLoadEnd)
                         return ReadEnd::Stopped;
+                    stoppedAtCut_ = false;
                 }
             }
         }
@@ -181,11 +202,13 @@ void BarLoadEngine::IntradayStep()
     if (s_.BarStep == 0)
         s_.BarStep = t;
     if (anyIntradayBar_) {
-        const int d = t - prevTime_;
-        if (d > 0 && d < s_.BarStep)
-            s_.BarStep = d;
+        // The step is counted in minutes and kept as HHMM: 0940 to 1000 is 0020, not the 60
+        // that the difference of the two HHMM numbers gives.
+        const int d = MinutesOf(t) - MinutesOf(prevTime_);
+        if (d > 0 && d < MinutesOf(s_.BarStep))
+            s_.BarStep = d / 60 * 100 + d % 60;
         if (d == 0)
-            s_.BarStep = 60;
+            s_.BarStep = 100; // two bars at one time: an hour
     }
     anyIntradayBar_ = true;
     prevTime_ = t;
@@ -235,7 +258,7 @@ void BarLoadEngine::CompleteIntraday()
     if (std::trunc(s_.CutDate) > 0)
         s_.CutDate = s_.BarCount;
     s_.Buffer.time = lastReaderTime_;
-    const int stepMinutes = s_.BarStep == 60 ? 59 : (s_.BarStep / 100) * 60 + s_.BarStep % 100;
+    const int stepMinutes = MinutesOf(s_.BarStep);
     const int blanks = std::max(set_.maxS, 1);
     for (int k = 0; k < blanks; ++k) {
         bars_.open.push_back(0);
@@ -260,13 +283,12 @@ void BarLoadEngine::CompleteIntraday()
 
 void BarLoadEngine::CompleteDaily()
 {
-    TDateTime running;
+    // The running date starts on the first bar the cut left out, or else on the day after the
+    // last bar read: a cut past the end of the data must not date a blank bar on a real one.
+    TDateTime running = stoppedAtCut_ ? s_.LastBarDate : s_.LastBarDate + 1;
     if (std::trunc(s_.CutDate) > 0) {
         const int dow = DayOfWeek(s_.LastBarDate);
         s_.CutDate = s_.LastBarDate + (dow == 1 ? 1 : dow == 7 ? 2 : 0);
-        running = s_.LastBarDate;
-    } else {
-        running = s_.LastBarDate + 1;
     }
     while (IsWeekend(running))
         running += 1;

@@ -12,6 +12,7 @@
 #include "core/stringlist.h"
 #include "core/text.h"
 #include "kinds.h"
+#include "live_updates.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -391,20 +392,25 @@ void TMDIChild::ConvertOldTrendLines()
     const int count = ini.ReadInteger(oldSection, "Count", -1);
     if (count <= -1)
         return;
-    // Every line the old section holds is converted, whatever its count says: the file keeps
-    // them all, and a damaged count costs nothing.
     const std::vector<int> lines = NumberedKeys(ini, oldSection, "Line", count);
-    const int n = lines.empty() ? 0 : lines.front() + 1;
     // Marks the old section as converted before anything else, so it is converted only once.
     ini.WriteInteger(oldSection, "Count", -1);
+    // An old section without lines adds nothing: the chart's current lines stay as they are.
+    if (lines.empty())
+        return;
+    // The converted lines follow the current ones, which they must neither replace nor hide.
+    const std::vector<int> current =
+        NumberedKeys(ini, section, "Line", ini.ReadInteger(section, "Count", 0));
+    const int base = current.empty() ? 0 : current.front() + 1;
     for (auto j = lines.rbegin(); j != lines.rend(); ++j) {
         const auto fields = SplitCommaList(ini.ReadString(oldSection, Format("Line%d", *j), ""));
         const double a = CommaListNumber(fields, 0), b = CommaListNumber(fields, 1);
         const double c = CommaListNumber(fields, 2), d = CommaListNumber(fields, 3);
-        ini.WriteString(section, Format("Line%d", *j),
-                        Format("%f,%f,%f,%f,%f", a + 1, b, c + 1, d, 1.0));
+        // "%g" keeps every digit of a price (0.6523, 1.23456); "%f" would keep two.
+        ini.WriteString(section, Format("Line%d", base + *j),
+                        Format("%g,%g,%g,%g,%g", a + 1, b, c + 1, d, 1.0));
     }
-    ini.WriteInteger(section, "Count", n);
+    ini.WriteInteger(section, "Count", base + lines.front() + 1);
 }
 
 void TMDIChild::ReadTrendLines()
@@ -503,12 +509,20 @@ void TMDIChild::CompleteOpening(QObject *Sender)
 
     CreateFlaggedObjects();
 
-    if (owner_ && owner_->Closing)
+    // A live chart's slot is marked as reloading before its first load; the mark never
+    // outlives the opening, whichever way it ends.
+    const int liveSlot = LiveOpeningLoadStarts(*this);
+    if (owner_ && owner_->Closing) {
+        LiveOpeningLoadEnds(liveSlot);
         return;
+    }
     QPointer<TMDIChild> self(this);
     RecalcChart(Sender);
-    if (!self || (owner_ && owner_->Closing))
+    if (!self || (owner_ && owner_->Closing)) {
+        LiveOpeningLoadEnds(liveSlot);
         return;
+    }
+    LiveOpeningLoadEnds(liveSlot);
     if (owner_ && owner_->OvcMenuMRU1)
         owner_->OvcMenuMRU1->Add(ChartName);
     ProcessMessages();

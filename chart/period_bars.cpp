@@ -162,7 +162,8 @@ void BarLoadEngine::PeriodStep()
         period_.c = b.close;
         period_.lastDate = s_.LastBarDate;
         period_.volume += b.volume;
-        period_.openInterest += b.openInterest;
+        // Open interest is a level, not a flow: the period's is that of its last day.
+        period_.openInterest = b.openInterest;
         return;
     }
     if (period_.open)

@@ -126,6 +126,7 @@ class BarLoadEngine
     const OpenPeriod &Period() const { return period_; }
 
   private:
+    ReadEnd ReadLoop(const std::function<int(ReaderBar *)> &readComm);
     void Append(double o, double h, double l, double c, int64_t v, int64_t oi, TDateTime date);
     void IntradayStep();
     void DailyStep();
@@ -144,6 +145,8 @@ class BarLoadEngine
     const LoadHooks &hooks_;
     OpenPeriod period_;
     bool anyIntradayBar_ = false;
+    bool stoppedAtCut_ = false; // the read ended at a cut, not at the end of the data
+    int invalidDates_ = 0;      // bars of this load whose dates do not encode
     int prevTime_ = 0;
     int lastReaderTime_ = 0;
     TDateTime lastPeriodLabel_ = 0;

@@ -520,7 +520,7 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     ASSERT_EQ(chart->ChartTool1->LineCount(), 2);
     const TDrawLine &l0 = *chart->ChartTool1->Line(0);
     EXPECT_EQ(l0.X0, 39001);
-    EXPECT_EQ(l0.Y0, 0.65); // two decimals
+    EXPECT_EQ(l0.Y0, 0.6523); // every digit of the price
     EXPECT_EQ(l0.X1, 39011);
     EXPECT_EQ(l0.Y1, 2.5);
     EXPECT_EQ(chart->LineStartDates, (std::vector<TDateTime>{39001, 39021}));
@@ -529,10 +529,8 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
         TIniFile ini(P("ES.INI"));
         EXPECT_EQ(ini.ReadInteger("EMINI SP TrLines", "Count", 0), -1);
         EXPECT_EQ(ini.ReadInteger("EMINI SP TrLines279", "Count", 0), 2);
-        EXPECT_EQ(ini.ReadString("EMINI SP TrLines279", "Line0", ""),
-                  "39001.00,0.65,39011.00,2.50,1.00");
-        EXPECT_EQ(ini.ReadString("EMINI SP TrLines279", "Line1", ""),
-                  "39021.00,3.25,39031.00,1.12,1.00");
+        EXPECT_EQ(ini.ReadString("EMINI SP TrLines279", "Line0", ""), "39001,0.6523,39011,2.5,1");
+        EXPECT_EQ(ini.ReadString("EMINI SP TrLines279", "Line1", ""), "39021,3.25,39031,1.125,1");
     }
 
     // Notes: Note0 has no position; Note1 is dated with its text file; Note2 has two fields.
@@ -631,12 +629,29 @@ TEST_F(ChartWindowTest, CurrentTrendLinesSkipEmptyEntriesWithoutGaps)
     EXPECT_EQ(chart->LineEndDates, (std::vector<TDateTime>{44010, 0}));
     Close(chart);
 
-    // An old section with no lines still takes over: the current lines are no longer read.
+    // An old section with no lines converts nothing and hides none of the current lines.
     Put("ES.INI", Section("EMINI SP TrLines", "Count=0\r\n") +
                       Section("EMINI SP TrLines279", "Count=1\r\nLine0=44000,10,44010,20,1\r\n"));
     chart = Open(kLine);
-    EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
-    EXPECT_EQ(TIniFile(P("ES.INI")).ReadInteger("EMINI SP TrLines279", "Count", 9), 0);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 1);
+    Close(chart);
+    {
+        TIniFile ini(P("ES.INI"));
+        EXPECT_EQ(ini.ReadInteger("EMINI SP TrLines279", "Count", 9), 1);
+        EXPECT_EQ(ini.ReadInteger("EMINI SP TrLines", "Count", 9), -1);
+    }
+
+    // Fewer old lines than current ones: they are added after them, replacing none.
+    Put("ES.INI", Section("EMINI SP TrLines", "Count=1\r\nLine0=38999,0.8368,39009,0.84\r\n") +
+                      Section("EMINI SP TrLines279", "Count=2\r\nLine0=44000,10,44010,20,1\r\n"
+                                                     "Line1=44020,11,44030,21,1\r\n"));
+    chart = Open(kLine);
+    ASSERT_EQ(chart->ChartTool1->LineCount(), 3);
+    EXPECT_EQ(chart->LineStartDates, (std::vector<TDateTime>{44000, 44020, 39000}));
+    EXPECT_EQ(chart->ChartTool1->Line(2)->Y0, 0.8368);
+    TIniFile ini(P("ES.INI"));
+    EXPECT_EQ(ini.ReadInteger("EMINI SP TrLines279", "Count", 0), 3);
+    EXPECT_EQ(ini.ReadString("EMINI SP TrLines279", "Line2", ""), "39000,0.8368,39010,0.84,1");
 }
 
 TEST_F(ChartWindowTest, FailureInsideThePerPeriodFileEndsItsReadingOnly)

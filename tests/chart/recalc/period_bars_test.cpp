@@ -197,13 +197,15 @@ TEST(DailyBars, CutDateStepsOneBarPerReload)
     EXPECT_EQ(l.bars.close[3], 0);
 }
 
-TEST(DailyBars, CutPastTheDataLeavesTheLastDateOnTheFirstBlankBar)
+TEST(DailyBars, CutPastTheDataDatesTheFirstBlankBarOnTheNextWeekday)
 {
     Load l;
     l.state.CutDate = D(20040301);
-    EXPECT_EQ(l.Run({Bar(20040105, 1), Bar(20040106, 2)}), BarLoadEngine::ReadEnd::Ended);
-    EXPECT_EQ(l.bars.day[2], Day(20040106));
-    EXPECT_EQ(l.state.CutDate, D(20040106));
+    // Thursday and Friday: the blank bars follow from Monday, none shares a real bar's date.
+    EXPECT_EQ(l.Run({Bar(20040108, 1), Bar(20040109, 2)}), BarLoadEngine::ReadEnd::Ended);
+    EXPECT_EQ(l.bars.day[2], Day(20040112));
+    EXPECT_EQ(l.bars.day[3], Day(20040113));
+    EXPECT_EQ(l.state.CutDate, D(20040109));
 }
 
 TEST(DailyBars, CutStoppedOnAWeekendBarMovesTheCutToMonday)
@@ -242,7 +244,7 @@ TEST(DailyBars, WhatIfBarIsShownOnlyOnTheFirstWeekdayAfterTheLastBar)
     }
 }
 
-TEST(ReaderBarChecks, BadPricesAreSkippedAndBadDatesGetOneBoxEach)
+TEST(ReaderBarChecks, BadPricesAreSkippedAndBadDatesGetOneBoxALoad)
 {
     Load l;
     ReaderBar badDate1 = Bar(20040230, 5);
@@ -250,8 +252,7 @@ TEST(ReaderBarChecks, BadPricesAreSkippedAndBadDatesGetOneBoxEach)
     ReaderBar zeroLow = Bar(20040106, 5, 6, 0, 5);
     ReaderBar zeroClose = Bar(20040107, 5, 6, 4, 0);
     l.Run({Bar(20040105, 1), badDate1, zeroLow, zeroClose, badDate2, Bar(20040108, 2)});
-    EXPECT_THAT(l.boxes, ElementsAre("Data Error: Invalid Date in data",
-                                     "Data Error: Invalid Date in data"));
+    EXPECT_THAT(l.boxes, ElementsAre("Data Error: Invalid Date in data"));
     // Monday, gap Tuesday and Wednesday, Thursday.
     EXPECT_EQ(l.bars.close[0], 1);
     EXPECT_EQ(l.bars.close[3], 2);
@@ -333,8 +334,10 @@ TEST(IntradayBars, StepFromBarTimesAndBlankBarTiming)
         std::vector<int> blankTimes;
     } cases[] = {
         {{930, 945, 1000}, 15, {1015, 1030}},
-        {{940, 1000}, 60, {1059, 1158}},
-        {{930, 930}, 60, {1029, 1128}},
+        {{940, 1000}, 20, {1020, 1040}},       // minutes, not the HHMM difference 60
+        {{950, 1010, 1030}, 20, {1050, 1110}}, // across the hour
+        {{900, 1000, 1100}, 100, {1200, 1300}},
+        {{930, 930}, 100, {1030, 1130}}, // two bars at one time: an hour
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.step);
@@ -446,7 +449,7 @@ TEST(PeriodBars, MergesAndLabels)
     }
 }
 
-TEST(PeriodBars, OpenHighLowCloseAndSumsOfAPeriod)
+TEST(PeriodBars, OpenHighLowCloseVolumeSumAndLastOpenInterestOfAPeriod)
 {
     Load l;
     l.set.period = ChartPeriod::Weekly;
@@ -457,11 +460,11 @@ TEST(PeriodBars, OpenHighLowCloseAndSumsOfAPeriod)
     EXPECT_EQ(l.bars.low[0], 7);
     EXPECT_EQ(l.bars.close[0], 8);
     EXPECT_THAT(l.bars.volume, ElementsAre(600));
-    EXPECT_THAT(l.bars.openInterest, ElementsAre(6000));
+    EXPECT_THAT(l.bars.openInterest, ElementsAre(3000)); // the last day's, not the sum
     EXPECT_TRUE(l.bars.barTimes.empty());
 }
 
-TEST(PeriodBars, SumsBeyond32BitsClampInsteadOfWrapping)
+TEST(PeriodBars, VolumeSumsBeyond32BitsClampInsteadOfWrapping)
 {
     Load l;
     l.set.period = ChartPeriod::Monthly;
@@ -469,7 +472,7 @@ TEST(PeriodBars, SumsBeyond32BitsClampInsteadOfWrapping)
     l.Run({Bar(20040105, 1, 2, 1, 1, big, -big), Bar(20040106, 1, 2, 1, 1, big, -big),
            Bar(20040205, 1, 2, 1, 1, big, 5)});
     EXPECT_THAT(l.bars.volume, ElementsAre(INT32_MAX, big));
-    EXPECT_THAT(l.bars.openInterest, ElementsAre(INT32_MIN, 5));
+    EXPECT_THAT(l.bars.openInterest, ElementsAre(-big, 5));
 }
 
 TEST(PeriodBars, BlankBarsCutStepAndScrollStart)

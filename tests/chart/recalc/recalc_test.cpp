@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/library.h"
 #include "core/stringlist.h"
+#include "readers/live/esignal_client.h"
+#include "readers/live/esignal_reader.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -19,9 +21,11 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -94,10 +98,6 @@ void FakeClose()
 const char *FakeName(int)
 {
     return "Test Item   ";
-}
-int IgnoreReport(const char *)
-{
-    return 1;
 }
 
 struct RecalcTest : ::testing::Test {
@@ -250,16 +250,42 @@ TEST_F(RecalcTest, ItemMissingFromTheListAndReaderOpenFailure)
     ExpectIdle(c);
 }
 
-TEST_F(RecalcTest, InvalidDatesGetADataErrorBoxEach)
+TEST_F(RecalcTest, InvalidDatesGetOneDataErrorBoxALoad)
 {
     ReaderBar bad = Bar(20040231, 5);
     fake.bars = {Bar(20040105, 5), bad, Bar(20040106, 6), bad};
     TMDIChild *c = Open();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Invalid Date in data");
     EXPECT_EQ(boxes[0].caption, "Data Error");
     EXPECT_EQ(boxes[0].flags, unsigned(MB_OK));
     EXPECT_EQ(c->Volumes->size(), 2u);
+}
+
+TEST_F(RecalcTest, LiveChartOpeningMarksItsSlotAndWaitsOutALoadStillRunning)
+{
+    DataType = 12;
+    const int32_t items = EsignalItemCount;
+    EsignalItemCount = 2;
+    fake.bars = {Bar(20040105, 5), Bar(20040106, 6)};
+    // The chart's item is line 1 of the item list: its slot is 1.
+    bool markedDuringLoad = false;
+    fake.onRead = [&] { markedDuringLoad = EsignalSymbolTable[1].ReloadRequested; };
+    EsignalSymbolTable[1].Loading = true; // an earlier load of the symbol is still running
+    bool loadEnded = false;
+    QTimer::singleShot(20, [&] {
+        EsignalSymbolTable[1].Loading = false;
+        loadEnded = true;
+    });
+    TMDIChild *c = Open();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(markedDuringLoad);
+    EXPECT_TRUE(loadEnded); // the opening waited for it, processing events
+    EXPECT_FALSE(EsignalSymbolTable[1].ReloadRequested);
+    EXPECT_FALSE(EsignalSymbolTable[0].ReloadRequested);
+    EXPECT_EQ(c->BarCount, 2 + MaxS);
+    ResetEsignalTable();
+    EsignalItemCount = items;
 }
 
 TEST_F(RecalcTest, CutDateStepsWithEachRecalculation)
@@ -499,6 +525,50 @@ TEST_F(TradesysTest, ZarvoPlusPastItsCapacityIsToldOnce)
     EXPECT_EQ(c->ParaSarRecords.size(), static_cast<size_t>(c->BarCount));
 }
 
+// --- The bundled sample data ------------------------------------------------------------------
+
+// The program folder as a build leaves it: the CSI sample, the other formats' name tables and
+// the live sample's symbol list and chart files. The daily Crude Oil and S&P 500 charts open
+// daily: no file of the live sample gives them its 15-minute period.
+TEST_F(RecalcTest, TheSampleDataOpensCrudeOilAndTheSP500Daily)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = VARNAK_BIN_DIR;
+    const fs::path program = ProgramFolder();
+    fs::copy_file(bin / "rdqmast.so", program / "rdqmast.so");
+    fs::create_directories(program / "Data");
+    for (const auto &entry : fs::directory_iterator(bin / "Data"))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), program / "Data" / entry.path().filename());
+    for (const auto &entry : fs::directory_iterator(bin))
+        if (entry.is_regular_file() &&
+            (entry.path().extension() == ".INI" || entry.path().filename() == "ESIGsymbols.txt"))
+            fs::copy_file(entry.path(), program / entry.path().filename());
+    DataType = 0;
+    DataFolder = (program / "Data").string() + "/";
+    form->BindReader();
+    form->LoadItemList();
+    EXPECT_TRUE(boxes.empty());
+    for (const char *name : {"Crude Oil", "S&P 500 Index"}) {
+        SCOPED_TRACE(name);
+        const auto &lines = form->ItemList->Lines();
+        const auto line = std::find_if(lines.begin(), lines.end(), [name](const std::string &l) {
+            return l.rfind(name, 0) == 0;
+        });
+        ASSERT_NE(line, lines.end());
+        TMDIChild *c = Open(*line);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->Daily);
+        EXPECT_FALSE(c->IntraDay);
+        EXPECT_EQ(c->PeriodSuffix, "");
+        EXPECT_GT(c->BarCount, 7000);
+    }
+    EXPECT_TRUE(boxes.empty());
+    ReaderTable = TReaderTable{};
+    FreeLibrary(ReaderLibrary);
+    ReaderLibrary = nullptr;
+}
+
 // --- rdqmast.so on generated files ----------------------------------------------------------
 
 TEST_F(RecalcTest, CsiDataThroughRdqmast)
@@ -547,7 +617,7 @@ TEST_F(RecalcTest, CsiDataThroughRdqmast)
               Dt2Header() + Dt2Record(d2(20041230, 500)) + Dt2Record(d2(20041231, 510)) +
                   Dt2Record(d2(20050103, 520)) + Dt2Record(d2(20071231, 530)) +
                   Dt2Record(d2(20080101, 540)));
-    ASSERT_EQ(ReaderTable.ReadMaster(folder.c_str(), IgnoreReport), 2);
+    ASSERT_EQ(ReaderTable.ReadMaster(folder.c_str(), ReaderErrorBox), 2);
     DataFolder = folder;
     VoloiType = 2; // GetMenuLine(1): total volume and open interest
     form->ItemList->Clear();
@@ -556,10 +626,13 @@ TEST_F(RecalcTest, CsiDataThroughRdqmast)
     TMDIChild *c = Open("Crude Oil            CL    D03/04");
     EXPECT_THAT(Labels(c), ElementsAre(L(20040109), L(20040112), L(20040113), L(20040114),
                                        L(20040115), L(20040116)));
-    // The reader hands on the 31 February bar; the chart refuses it with its box.
+    // The reader leaves the 31 February bar out and says so once, naming the file, through
+    // the main window's reader error box.
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Invalid Date in data");
-    EXPECT_EQ(boxes[0].caption, "Data Error");
+    EXPECT_EQ(boxes[0].text, "Damaged data: 1 record left out (no calendar date, a price that "
+                             "is no finite number, or a high below the low)\n" +
+                                 folder + "/F001.DT2");
+    EXPECT_EQ(boxes[0].caption, "ERROR");
     EXPECT_THAT(*c->Volumes, ElementsAre(100, 0, 100, 100));
     EXPECT_THAT(*c->OpenInterests, ElementsAre(200, 0, 200, 200));
     EXPECT_NEAR(c->Bars->CloseValues[3], 30.8, 1e-5);
