@@ -569,6 +569,38 @@ TEST_F(RecalcTest, TheSampleDataOpensCrudeOilAndTheSP500Daily)
     ReaderLibrary = nullptr;
 }
 
+// Per-symbol files: the item line carries the whole symbol, and the chart's files are named
+// by it, without blanks; a lower-case period letter is as daily as an upper-case one.
+TEST_F(RecalcTest, PerSymbolFilesNameTheChartFilesByTheWholeSymbol)
+{
+    namespace fs = std::filesystem;
+    using namespace varnak::vendorfiles;
+    fs::copy_file(std::string(VARNAK_BIN_DIR) + "/rdsymf.so", ProgramFolder() + "rdsymf.so");
+    const fs::path data = fs::path(ProgramFolder()) / "ensign";
+    fs::create_directories(data);
+    WriteFile((data / "CL.d").string(), SymfRecord(1260105, 51.27f, 52, 50.91f, 51.5f, 10) +
+                                            SymfRecord(1260106, 51.5f, 51.5f, 51.2f, 51.3f, 10));
+    DataType = 11;
+    DataFolder = data.string();
+    form->BindReader();
+    form->LoadItemList();
+    ASSERT_EQ(form->ItemList->Count(), 1);
+    const std::string line = form->ItemList->Lines()[0];
+    EXPECT_EQ(line, "CL                   CL     D");
+    TMDIChild *c = Open(line);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->SymbolFile, "CL");
+    EXPECT_EQ(c->ChartIniName, ProgramFolder() + "CL.INI");
+    EXPECT_EQ(c->Bars->XLabel(0), L(20260105));
+    // The host's rounding keeps the file's prices.
+    form->CurrentItem = c->DataIndex;
+    EXPECT_FLOAT_EQ(float(RoundToItemUnits(51.27)), 51.27f);
+    EXPECT_TRUE(boxes.empty());
+    ReaderTable = TReaderTable{};
+    FreeLibrary(ReaderLibrary);
+    ReaderLibrary = nullptr;
+}
+
 // --- rdqmast.so on generated files ----------------------------------------------------------
 
 TEST_F(RecalcTest, CsiDataThroughRdqmast)
