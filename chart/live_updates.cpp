@@ -235,7 +235,8 @@ void LiveOpeningLoadEnds(int slot)
     if (!ValidSlot(slot))
         return;
     EsignalSlot &s = EsignalSymbolTable[slot];
-    while (s.Loading && !Closing()) {
+    // A data manager that went away ends no load any more: the wait ends with it.
+    while (s.Loading && !Closing() && !RealtimeLost && !LocalLost) {
         ProcessMessages();
         if (s.Loading)
             QThread::msleep(1);

@@ -324,6 +324,10 @@ int EsignalOpenComm(const char *, int item)
         if (result == 1)
             break;
     }
+    // A failed opening loads nothing, and the host calls no CloseComm after it: the slot must
+    // not stay marked as loading (a wait for the end of its load would never end).
+    if (result != 1 && ValidItem(item) && CurrentRequest != item)
+        EsignalSymbolTable[item].Loading = false;
     return result;
 }
 
