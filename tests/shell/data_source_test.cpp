@@ -1395,7 +1395,7 @@ TEST_F(DataSourceTest, EachReaderIsBoundByItsDataTypeAndListsAndReadsItsFolder)
         {6, 6, "rdplain", "ascii", "GCZ04                GC     DZ04"},
         {8, 8, "rdkrlst", "kr", "S&P 500              SP     DH2014"},
         {9, 9, "rdndx", "ndx", "INTL BUSINESS MACHIN IBM    D"},
-        {12, 11, "rdsymf", "symf", "IBM                  IB     D"},
+        {12, 11, "rdsymf", "symf", "IBM                  IBM    D"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reader);
