@@ -298,14 +298,16 @@ TEST_F(ParaZarvoChart, CaptionPriceBoxAndReportShowTheDerivedTrade)
             }
         return red;
     };
-    // The price box option (on by default) as the settings give it.
-    M("PriceBox1").SetChecked(false);
+    // View > Price Box (on by default) switched off.
+    ASSERT_TRUE(M("PriceBox1").Checked());
+    Trigger("PriceBox1");
+    ASSERT_FALSE(M("PriceBox1").Checked());
     QImage img = Grab(*c);
     const int top = c->Chart1->ChartRect().Top + 2;
     EXPECT_GT(redIn(img, top), 20);
 
     // With the price box the caption stands under its lines.
-    M("PriceBox1").SetChecked(true);
+    Trigger("PriceBox1");
     img = Grab(*c);
     ASSERT_EQ(c->PriceBoxBar, 15);
     const std::string box = c->ChartTool5->Text();
