@@ -98,10 +98,6 @@ int Directional(std::span<const double> high, std::span<const double> low,
 {
     const size_t n =
         std::min({high.size(), low.size(), close.size(), out.plusDI.size(), out.minusDI.size()});
-    Fill(out.plusDI, close.size(), NoPoint);
-    Fill(out.minusDI, close.size(), NoPoint);
-    Fill(out.adx, close.size(), NoPoint);
-    Fill(out.adxr, close.size(), NoPoint);
     const bool withAdx = out.adx.size() >= n;
     const bool withAdxr = out.adxr.size() >= n;
     last = Bounded(last, n);
@@ -110,26 +106,61 @@ int Directional(std::span<const double> high, std::span<const double> low,
     int start = 0;
     while (start <= last && close[static_cast<size_t>(start)] == 0)
         ++start;
+    // Every entry gets NaN but those of the bars with a point, each written once: the bars up
+    // to the start and after the last here, the others as they are passed.
+    const size_t head = start > last ? close.size() : static_cast<size_t>(start) + 1;
+    const auto fill = [&](std::span<double> line, bool passed) {
+        const size_t end = std::min(close.size(), line.size());
+        std::fill(line.begin(),
+                  line.begin() + static_cast<std::ptrdiff_t>(passed ? std::min(head, end) : end),
+                  NoPoint);
+        if (passed && static_cast<size_t>(last) + 1 < end)
+            std::fill(line.begin() + last + 1, line.begin() + static_cast<std::ptrdiff_t>(end),
+                      NoPoint);
+    };
+    fill(out.plusDI, true);
+    fill(out.minusDI, true);
+    fill(out.adx, withAdx);
+    fill(out.adxr, withAdxr);
     if (start > last)
         return 0;
     // The ADX of each bar once it has settled (0 before, and on bars without a point); the
-    // ADXR pairs a bar with one about `period` bars back.
-    std::vector<double> work(n, 0.0);
+    // ADXR pairs a bar with one about `period` bars back: the bar `k` back, k the number of
+    // such ADX values other than 0 before it (at most `period`), or one further when that one
+    // is 0. So it needs the last ceil(period) + 1 of them, by bar, and their count.
+    const size_t reach = static_cast<size_t>(std::ceil(std::min(p, static_cast<double>(n)))) + 2;
+    const size_t mask = withAdxr ? detail::RingSize(reach) - 1 : 0;
+    std::vector<double> work(mask + 1, 0.0);
+    long settled = 0; // bars before this one whose ADX value is not 0
     double prevHigh = high[static_cast<size_t>(start)];
     double prevLow = low[static_cast<size_t>(start)];
     double prevClose = close[static_cast<size_t>(start)];
     double trT = 0, pdmT = 0, mdmT = 0, adxT = 0;
+    const double pm1 = p - 1;
     int count = 0, points = 0;
+    double *plusDI = out.plusDI.data(), *minusDI = out.minusDI.data();
     for (int b = start + 1; b <= last; ++b) {
         const size_t i = static_cast<size_t>(b);
         const double h = high[i], l = low[i], c = close[i];
-        if (c == 0)
+        work[i & mask] = 0;
+        const auto noPoint = [&] {
+            plusDI[i] = minusDI[i] = NoPoint;
+            if (withAdx)
+                out.adx[i] = NoPoint;
+            if (withAdxr)
+                out.adxr[i] = NoPoint;
+        };
+        if (c == 0) {
+            noPoint();
             continue;
+        }
         ++count;
         const double tr = std::max({h - l, std::abs(h - prevClose), std::abs(l - prevClose)});
         trT = count <= p ? trT + tr : trT + tr - trT / p;
-        if (trT == 0)
+        if (trT == 0) {
+            noPoint();
             continue;
+        }
         double up = 0, down = 0;
         if (h > prevHigh || l < prevLow) {
             up = h - prevHigh;
@@ -145,7 +176,9 @@ int Directional(std::span<const double> high, std::span<const double> low,
         } else {
             pdmT = pdmT + up - pdmT / p;
             mdmT = mdmT + down - mdmT / p;
-            const double plus = pdmT / trT, minus = mdmT / trT;
+        }
+        const double plus = pdmT / trT, minus = mdmT / trT;
+        if (count > p) {
             // Two movement totals of 0 carry no direction: DX 0.
             const double dx = plus + minus > 0 ? std::abs(plus - minus) / (plus + minus) * 100 : 0;
             if (count <= 2 * p) {
@@ -153,27 +186,28 @@ int Directional(std::span<const double> high, std::span<const double> low,
                 if (count == 2 * p)
                     adxT /= p;
             } else {
-                adxT = ((p - 1) * adxT + dx) / p;
+                adxT = (pm1 * adxT + dx) / p;
             }
         }
-        out.plusDI[i] = Capped(pdmT / trT * 100);
-        out.minusDI[i] = Capped(mdmT / trT * 100);
+        plusDI[i] = Capped(plus * 100);
+        minusDI[i] = Capped(minus * 100);
         // The ADX line shows 0 until the first average of DX is complete.
         if (withAdx)
             out.adx[i] = count >= 2 * p ? Capped(adxT) : 0;
-        work[i] = count > 2 * p ? adxT : 0;
-        double adxr = 0;
-        if (count > 3 * p) {
-            int k = 0;
-            for (int back = 1; back < b && k < p; ++back)
-                if (work[i - static_cast<size_t>(back)] != 0)
+        if (withAdxr) {
+            const double settledAdx = count > 2 * p ? adxT : 0;
+            work[i & mask] = settledAdx;
+            double adxr = 0;
+            if (count > 3 * p) {
+                // The values before bar 0 never count: bar 0 has no ADX.
+                long k = std::min<long>(settled, static_cast<long>(std::ceil(p)));
+                if (k == p && work[(i - static_cast<size_t>(k)) & mask] == 0)
                     ++k;
-            if (k == p && work[i - static_cast<size_t>(k)] == 0)
-                ++k;
-            adxr = (work[i] + work[i - static_cast<size_t>(k)]) / 2;
-        }
-        if (withAdxr)
+                adxr = (settledAdx + work[(i - static_cast<size_t>(k)) & mask]) / 2;
+            }
             out.adxr[i] = Capped(adxr);
+            settled += settledAdx != 0;
+        }
         prevHigh = h;
         prevLow = l;
         prevClose = c;
@@ -243,12 +277,11 @@ int Cci(std::span<const double> high, std::span<const double> low, std::span<con
         const auto taken = [&](size_t j) {
             return static_cast<double>(std::min(window, typicalDropped + from + j + 1));
         };
-        detail::NewestFirstSums(typical, from, typicalDropped, window, mean,
-                                [](size_t, double v) { return v; });
+        detail::NewestFirstSums<detail::Term::Value>(typical, from, typicalDropped, window, mean);
         for (size_t j = 0; j < chunkBars.size(); ++j)
             mean[j] /= taken(j);
-        detail::NewestFirstSums(typical, from, typicalDropped, window, deviation,
-                                [&](size_t j, double v) { return std::abs(mean[j] - v); });
+        detail::NewestFirstSums<detail::Term::Distance>(typical, from, typicalDropped, window,
+                                                        deviation, mean);
 
         const size_t valuesFrom = values.size();
         valuesUpTo.clear();
@@ -266,8 +299,8 @@ int Cci(std::span<const double> high, std::span<const double> low, std::span<con
             valuesUpTo.push_back(values.size());
         }
         if (withAverage) {
-            detail::NewestFirstSums(values, valuesFrom, valuesDropped, maWindow, sums,
-                                    [](size_t, double v) { return v; });
+            detail::NewestFirstSums<detail::Term::Value>(values, valuesFrom, valuesDropped,
+                                                         maWindow, sums);
             for (size_t j = 0; j < chunkBars.size(); ++j) {
                 const int bar = chunkBars[j];
                 if (bar < first)

@@ -1,5 +1,7 @@
 #include "price_studies.h"
 
+#include "window_sums.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -65,7 +67,8 @@ class Window
         }
         ring_[head_] = v;
         sum_ += v;
-        head_ = (head_ + 1) % ring_.size();
+        if (++head_ == ring_.size())
+            head_ = 0;
         // The running sum is refreshed now and then, so that rounding does not build up.
         if (++pushes_ % 4096 == 0)
             Resum();
@@ -97,45 +100,87 @@ class Window
 };
 } // namespace
 
-int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, bool exponential,
-                  std::span<double> out)
+namespace
 {
-    Fill(out);
-    period = std::max(period, 1);
-    const int start = PeriodStart(bars.close, last, period);
-    if (start < 0)
+// The average over one price code: `price(i)` the bar's price, 0 without one.
+template <class Price>
+int AverageOf(std::span<const double> close, int last, int period, bool exponential,
+              std::span<double> out, Price price)
+{
+    const int start = PeriodStart(close, last, period);
+    if (start < 0) {
+        Fill(out);
         return -1;
+    }
+    // Each entry is written once: NaN up to the start, after the last and where a bar has no
+    // price.
+    std::fill(out.begin(), out.begin() + start, NoValue);
+    std::fill(out.begin() + last + 1, out.end(), NoValue);
+    double *o = out.data();
     if (exponential) {
         const double k = 2.0 / (period + 1);
-        double ema = bars.close[static_cast<size_t>(start)];
+        double ema = close[static_cast<size_t>(start)];
         for (int i = start; i <= last; ++i) {
-            const double p = StudyPrice(bars, priceCode, i);
-            if (p == 0)
+            const double p = price(static_cast<size_t>(i));
+            if (p == 0) {
+                o[i] = NoValue;
                 continue;
+            }
             ema = ema + (p - ema) * k;
-            out[static_cast<size_t>(i)] = ema;
+            o[i] = ema;
         }
         return start;
     }
     // The window at the start bar holds the last `period` prices before it.
     Window w(period);
     for (int j = 0; j < start; ++j) {
-        const double q = StudyPrice(bars, priceCode, j);
+        const double q = price(static_cast<size_t>(j));
         if (q != 0)
             w.Push(q);
     }
     for (int i = start; i <= last; ++i) {
-        const double p = StudyPrice(bars, priceCode, i);
-        if (p == 0)
+        const double p = price(static_cast<size_t>(i));
+        if (p == 0) {
+            o[i] = NoValue;
             continue;
+        }
         w.Push(p);
-        out[static_cast<size_t>(i)] = w.Mean();
+        o[i] = w.Mean();
     }
     return start;
 }
+} // namespace
 
-int Bollinger(std::span<const double> close, int last, int period, double width,
-              std::span<double> middle, std::span<double> upper, std::span<double> lower)
+int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, bool exponential,
+                  std::span<double> out)
+{
+    period = std::max(period, 1);
+    const double *o = bars.open.data(), *h = bars.high.data(), *l = bars.low.data(),
+                 *c = bars.close.data();
+    const auto run = [&](auto price) {
+        return AverageOf(bars.close, last, period, exponential, out,
+                         [&](size_t i) { return c[i] == 0 ? 0.0 : price(i); });
+    };
+    // The price code is settled once, outside the loops over the bars.
+    switch (priceCode) {
+    case 2:
+        return run([&](size_t i) { return l[i]; });
+    case 3:
+        return run([&](size_t i) { return h[i]; });
+    case 4:
+        return run([&](size_t i) { return (l[i] + h[i] + c[i]) * (1.0 / 3.0); });
+    case 5:
+        return run([&](size_t i) { return (l[i] + h[i]) * 0.5; });
+    case 6:
+        return run([&](size_t i) { return o[i]; });
+    default:
+        return run([&](size_t i) { return c[i]; });
+    }
+}
+
+INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int period, double width,
+                              std::span<double> middle, std::span<double> upper,
+                              std::span<double> lower)
 {
     Fill(middle);
     Fill(upper);
@@ -144,31 +189,63 @@ int Bollinger(std::span<const double> close, int last, int period, double width,
     const int start = PeriodStart(close, last, period);
     if (start < 0)
         return -1;
-    Window w(period);
-    for (int j = 0; j < start; ++j)
-        if (close[static_cast<size_t>(j)] != 0)
-            w.Push(close[static_cast<size_t>(j)]);
-    double mean = 0, dev = 0;
-    for (int i = start; i <= last; ++i) {
-        const size_t s = static_cast<size_t>(i);
-        if (close[s] != 0) {
-            w.Push(close[s]);
-            const double n = static_cast<double>(w.size());
-            mean = w.SumNewestFirst() / n;
-            double var = 0;
-            bool equal = true;
-            const double first = close[s];
-            w.Each([&](double c) {
-                var += (c - mean) * (c - mean);
-                equal = equal && c == first;
-            });
-            // Equal closes have no deviation, whatever the rounding of their mean leaves.
-            var = equal ? 0 : var / n;
-            dev = var > 0 ? std::sqrt(var) * width : 0;
+    // The window of a bar holds its last `period` closes other than 0. The closes are taken a
+    // chunk of bars at a time: `values` holds the chunk's closes other than 0 after those of
+    // the earlier bars its windows reach back to, and their means and squared deviations are
+    // summed newest first as a back-scan from each bar would sum them.
+    const size_t window = static_cast<size_t>(period);
+    constexpr size_t Chunk = 2048;
+    std::vector<double> values(Chunk + window), mean(Chunk), var(Chunk);
+    std::vector<int> valueBars(Chunk);
+    // How many closes in a row up to each one are equal to it: a window of equal closes has no
+    // deviation, whatever the rounding of its mean leaves.
+    std::vector<size_t> equalRun(Chunk);
+    size_t run = 0, kept = 0, dropped = 0;
+    double previous = 0, heldMean = 0, heldDev = 0;
+    const double *c = close.data();
+    const size_t bars = static_cast<size_t>(last) + 1;
+    for (size_t begin = 0; begin < bars;) {
+        const size_t end = std::min(bars, begin + Chunk);
+        size_t count = kept;
+        for (size_t i = begin; i < end; ++i) {
+            if (c[i] == 0)
+                continue;
+            run = run > 0 && c[i] == previous ? run + 1 : 1;
+            previous = c[i];
+            equalRun[count - kept] = run;
+            valueBars[count - kept] = static_cast<int>(i);
+            values[count++] = c[i];
         }
-        middle[s] = mean;
-        upper[s] = mean + dev;
-        lower[s] = mean - dev;
+        const std::span<const double> xs(values.data(), count);
+        const size_t added = count - kept;
+        const auto taken = [&](size_t k) { return std::min(window, dropped + kept + k + 1); };
+        detail::NewestFirstSums<detail::Term::Value>(xs, kept, dropped, window, mean);
+        for (size_t k = 0; k < added; ++k)
+            mean[k] /= static_cast<double>(taken(k));
+        detail::NewestFirstSums<detail::Term::SquaredDistance>(xs, kept, dropped, window, var,
+                                                               mean);
+        // Each bar from the start: its own values, or those of the bar before when it has no
+        // close.
+        size_t k = 0;
+        for (size_t i = std::max(begin, static_cast<size_t>(start)); i < end; ++i) {
+            while (k < added && static_cast<size_t>(valueBars[k]) < i)
+                ++k;
+            if (k < added && static_cast<size_t>(valueBars[k]) == i) {
+                const double n = static_cast<double>(taken(k));
+                const double v = equalRun[k] >= taken(k) ? 0 : var[k] / n;
+                heldMean = mean[k];
+                heldDev = v > 0 ? std::sqrt(v) * width : 0;
+            }
+            middle[i] = heldMean;
+            upper[i] = heldMean + heldDev;
+            lower[i] = heldMean - heldDev;
+        }
+        const size_t keep = std::min(count, window - 1);
+        std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),
+                  values.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
+        dropped += count - keep;
+        kept = keep;
+        begin = end;
     }
     return start;
 }

@@ -3,6 +3,7 @@
 #include "window_sums.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -13,6 +14,42 @@ namespace
 double AtLeastOne(double period)
 {
     return period < 1 ? 1 : period;
+}
+
+// The first bar at or after `from` and before `end` whose close is 0, or `end`: eight bars at a
+// time while they all have one.
+size_t NextBlank(const double *close, size_t from, size_t end)
+{
+    using detail::LoadPair;
+    const detail::Pair zero = {};
+    for (; from + 8 <= end; from += 8) {
+        const double *p = close + from;
+        const auto blank = (LoadPair(p) == zero) | (LoadPair(p + 2) == zero) |
+                           (LoadPair(p + 4) == zero) | (LoadPair(p + 6) == zero);
+        if (blank[0] | blank[1])
+            break;
+    }
+    while (from < end && close[from] != 0)
+        ++from;
+    return from;
+}
+
+// out[k] = now[k] - earlier[k] where earlier[k] is above 0, 0 elsewhere; two at a time.
+void Differences(const double *now, const double *earlier, double *out, size_t count)
+{
+    using detail::LoadPair;
+    using Bits = long long __attribute__((vector_size(16)));
+    size_t k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const detail::Pair then = LoadPair(earlier + k), zero = {};
+        const Bits above = then > zero;
+        const detail::Pair diff = LoadPair(now + k) - then;
+        const detail::Pair kept =
+            reinterpret_cast<detail::Pair>(reinterpret_cast<Bits>(diff) & above);
+        std::memcpy(out + k, &kept, sizeof kept);
+    }
+    for (; k < count; ++k)
+        out[k] = earlier[k] > 0 ? now[k] - earlier[k] : 0;
 }
 
 void FillNoPoint(std::span<double> out, size_t n)
@@ -131,40 +168,66 @@ int Stochastic(std::span<const double> high, std::span<const double> low,
     return points;
 }
 
-int Momentum(std::span<const double> close, int last, int period, std::span<double> out)
+INDICATORS_WIDE int Momentum(std::span<const double> close, int last, int period,
+                             std::span<double> out)
 {
     const size_t n = std::min(close.size(), out.size());
-    FillNoPoint(out, close.size());
     last = std::min(last, static_cast<int>(n) - 1);
     period = std::max(period, 0);
+    // `then` trails the bar by `period` bars with a close once that many have been seen (bar 0
+    // before), each step moving it on to the next bar with a close: every bar is passed over
+    // at most twice. Over a stretch without blank bars, from `then` to the bar, it trails by a
+    // fixed distance, and such a stretch is done in one loop over the bars.
+    const double *c = close.data();
+    double *o = out.data();
+    size_t then = 0, blank = 0; // `blank`: no blank bar from `then` up to it
+    long seen = 0;              // bars with a close before the bar
     int points = 0;
-    for (int t = 0; t <= last; ++t) {
-        const size_t i = static_cast<size_t>(t);
-        if (close[i] == 0)
-            continue;
-        double diff = 0;
-        if (t > period) {
-            // The bar reached after counting period + 1 bars with a close, t included.
-            int k = period, j = t;
-            while (k >= 0 && j >= 0) {
-                if (close[static_cast<size_t>(j)] != 0)
-                    --k;
-                --j;
+    const size_t bars = static_cast<size_t>(last + 1);
+    for (size_t i = 0; i < bars;) {
+        if (seen > period && static_cast<long>(i) > period) {
+            if (blank <= then)
+                blank = NextBlank(c, then + 1, bars);
+            if (blank > i) {
+                const size_t d = i - then - 1, end = blank;
+                Differences(c + i, c + i - d, o + i, end - i);
+                points += static_cast<int>(end - i);
+                seen += static_cast<long>(end - i);
+                then += end - i;
+                i = end;
+                continue;
             }
-            ++j;
-            const double then = close[static_cast<size_t>(j)];
-            if (then > 0)
-                diff = close[i] - then;
         }
-        out[i] = diff;
+        if (c[i] == 0) {
+            o[i] = NoPoint;
+            ++i;
+            continue;
+        }
+        if (seen > period) {
+            ++then;
+            while (c[then] == 0)
+                ++then;
+        } else if (seen == period) {
+            while (c[then] == 0)
+                ++then;
+        }
+        ++seen;
+        double diff = 0;
+        if (static_cast<long>(i) > period && c[then] > 0)
+            diff = c[i] - c[then];
+        o[i] = diff;
         ++points;
+        ++i;
     }
+    std::fill(out.begin() + std::max(last + 1, 0),
+              out.begin() + static_cast<std::ptrdiff_t>(std::min(close.size(), out.size())),
+              NoPoint);
     return points;
 }
 
-int MoneyFlow(std::span<const double> high, std::span<const double> low,
-              std::span<const double> close, std::span<const double> volume, int last,
-              double period, std::span<double> out)
+INDICATORS_WIDE int MoneyFlow(std::span<const double> high, std::span<const double> low,
+                              std::span<const double> close, std::span<const double> volume,
+                              int last, double period, std::span<double> out)
 {
     const size_t n = std::min({high.size(), low.size(), close.size(), volume.size(), out.size()});
     FillNoPoint(out, close.size());
@@ -175,32 +238,71 @@ int MoneyFlow(std::span<const double> high, std::span<const double> low,
         ++first;
     if (first > last)
         return 0;
-    std::vector<double> tp(n, 0.0), mf(n, 0.0);
+    // The window of a bar holds the flows of its last bars with a close after bar 0: a rising
+    // bar's flow in `up`, a falling one's in `down`, 0 in the other. The first bar with a close
+    // takes a place in the windows but has no typical price (0), like the bars without a close.
+    // The bars are taken a chunk at a time, each step over the chunk in a loop of its own that
+    // the compiler can run several bars to an instruction; each chunk keeps the flows of the
+    // earlier bars its windows reach back to.
+    const size_t bars = static_cast<size_t>(last) + 1;
+    const size_t window = detail::WindowLength(p, bars);
+    constexpr size_t Chunk = 2048;
+    std::vector<double> up(Chunk + window), down(Chunk + window), upSums(Chunk), downSums(Chunk);
+    std::vector<double> typical(Chunk + 1), ratio(Chunk);
+    std::vector<int> slotBars(Chunk);
+    size_t kept = 0, dropped = 0;
     // Before any falling flow the market has only risen: an unbounded ratio, an index of 100.
     double r = std::numeric_limits<double>::infinity();
     int points = 0;
-    for (int t = first + 1; t <= last; ++t) {
-        const size_t i = static_cast<size_t>(t);
-        if (close[i] == 0)
-            continue;
-        tp[i] = (high[i] + low[i] + close[i]) / 3;
-        mf[i] = tp[i] * volume[i];
-        double up = 0, down = 0;
-        int seen = 0;
-        for (int w = t; w > 0 && seen < p; --w) {
-            const size_t j = static_cast<size_t>(w);
-            if (close[j] == 0)
-                continue;
-            ++seen;
-            if (tp[j] > tp[j - 1])
-                up += mf[j];
-            else if (tp[j] < tp[j - 1])
-                down += mf[j];
+    const double *h = high.data(), *l = low.data(), *c = close.data(), *v = volume.data();
+    for (size_t begin = static_cast<size_t>(std::max(first, 1)); begin < bars;) {
+        const size_t end = std::min(bars, begin + Chunk), count = end - begin;
+        // typical[k + 1] is the typical price of bar begin + k, typical[0] that of the bar
+        // before the chunk.
+        for (size_t k = 0; k <= count; ++k) {
+            const size_t i = begin + k - 1;
+            const double t = (h[i] + l[i] + c[i]) / 3;
+            typical[k] = c[i] == 0 ? 0 : t;
         }
-        if (down != 0)
-            r = up / down;
-        out[i] = 100 - 100 / (1 + r);
-        ++points;
+        for (size_t k = 0; k <= count && begin + k <= static_cast<size_t>(first) + 1; ++k)
+            typical[k] = 0;
+        size_t slots = kept;
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = begin + k;
+            const double t = typical[k + 1], before = typical[k], flow = t * v[i];
+            up[slots] = t > before ? flow : 0;
+            down[slots] = t < before ? flow : 0;
+            slotBars[slots - kept] = static_cast<int>(i);
+            slots += c[i] != 0;
+        }
+        const std::span<const double> ups(up.data(), slots), downs(down.data(), slots);
+        detail::NewestFirstSums<detail::Term::Value>(ups, kept, dropped, window, upSums);
+        detail::NewestFirstSums<detail::Term::Value>(downs, kept, dropped, window, downSums);
+        const size_t added = slots - kept;
+        for (size_t k = 0; k < added; ++k)
+            ratio[k] = upSums[k] / downSums[k];
+        for (size_t k = 0; k < added; ++k) {
+            if (downSums[k] != 0)
+                r = ratio[k];
+            ratio[k] = r;
+        }
+        for (size_t k = 0; k < added; ++k)
+            ratio[k] = 100 - 100 / (1 + ratio[k]);
+        for (size_t k = 0; k < added; ++k) {
+            if (slotBars[k] <= first)
+                continue;
+            out[static_cast<size_t>(slotBars[k])] = ratio[k];
+            ++points;
+        }
+        // Keep the last window - 1 flows at the front for the next chunk.
+        const size_t keep = std::min(slots, window - 1);
+        std::copy(up.begin() + static_cast<std::ptrdiff_t>(slots - keep),
+                  up.begin() + static_cast<std::ptrdiff_t>(slots), up.begin());
+        std::copy(down.begin() + static_cast<std::ptrdiff_t>(slots - keep),
+                  down.begin() + static_cast<std::ptrdiff_t>(slots), down.begin());
+        dropped += slots - keep;
+        kept = keep;
+        begin = end;
     }
     return points;
 }

@@ -4,14 +4,26 @@
 //
 // Sums are added the way a back-scan from each bar adds them: from 0, the newest entry first.
 // Every position keeps its own order of additions, so the results are the same to the last bit
-// as those of the back-scan; what makes it fast is that four positions are summed side by side,
-// their additions independent of each other, over entries that lie next to each other in a
-// small buffer.
+// as those of the back-scan; what makes it fast is that sixteen positions are summed side by
+// side, two to a vector operation, their additions independent of each other, over entries
+// that lie next to each other in a small buffer.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <vector>
+
+// A computation whose loops run several bars to an instruction is also compiled for the wider
+// vector instructions of newer processors; the one the processor running it has is picked at
+// load time. Only AVX2 is asked for, not FMA: fused multiply-adds would round differently.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define INDICATORS_WIDE __attribute__((target_clones("avx2", "default")))
+#define INDICATORS_HAVE_AVX2 1
+#else
+#define INDICATORS_WIDE
+#define INDICATORS_HAVE_AVX2 0
+#endif
 
 namespace indicators::detail
 {
@@ -25,35 +37,150 @@ inline size_t WindowLength(double period, size_t available)
     return period <= 0 ? 0 : static_cast<size_t>(std::ceil(period));
 }
 
-// For every position c of x from `from` on: out[c - from] = term(c - from, x[c]) +
-// term(c - from, x[c - 1]) + ... over min(window, dropped + c + 1) entries, added from 0 newest
-// first. `dropped` entries came before x[0]; x keeps at least window - 1 entries before `from`
-// whenever any were dropped.
-template <class Term>
-void NewestFirstSums(std::span<const double> x, size_t from, size_t dropped, size_t window,
-                     std::span<double> out, Term term)
+// What a window sum adds up for each entry v: v itself, or its distance |v - m| or squared
+// distance (v - m)^2 from the position's own centre m.
+enum class Term { Value, Distance, SquaredDistance };
+
+// Two doubles side by side, one per position: each operation on them rounds as the same
+// operation on each alone, so sums taken two positions at a time are the scalar sums.
+using Pair = double __attribute__((vector_size(16)));
+
+inline Pair LoadPair(const double *p)
 {
-    constexpr size_t Lanes = 4;
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <Term T> inline double TermOf(double v, double m)
+{
+    if constexpr (T == Term::Value)
+        return v;
+    else if constexpr (T == Term::Distance)
+        return std::abs(m - v);
+    else
+        return (v - m) * (v - m);
+}
+
+template <Term T> inline Pair TermOf(Pair v, Pair m)
+{
+    if constexpr (T == Term::Value) {
+        return v;
+    } else if constexpr (T == Term::Distance) {
+        using Bits = long long __attribute__((vector_size(16)));
+        const Bits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+        return reinterpret_cast<Pair>(reinterpret_cast<Bits>(m - v) & magnitude);
+    } else {
+        return (v - m) * (v - m);
+    }
+}
+
+#if INDICATORS_HAVE_AVX2
+// Thirty-two positions at a time, from c on, each taking `window` entries; returns the first
+// position not done.
+template <Term T>
+__attribute__((target("avx2"))) size_t WideSums(const double *xs, const double *ms, size_t c,
+                                                size_t n, size_t from, size_t window, double *out)
+{
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    using Bits = long long __attribute__((vector_size(32), aligned(8), may_alias));
+    const Bits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL,
+                            0x7fffffffffffffffLL};
+    for (; c + 32 <= n; c += 32) {
+        const size_t j = c - from;
+        Quad m0 = {}, m1 = {}, m2 = {}, m3 = {}, m4 = {}, m5 = {}, m6 = {}, m7 = {};
+        if constexpr (T != Term::Value) {
+            const Quad *m = reinterpret_cast<const Quad *>(ms + j);
+            m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6];
+            m7 = m[7];
+        }
+        Quad s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
+        for (size_t k = 0; k < window; ++k) {
+            const Quad *p = reinterpret_cast<const Quad *>(xs + c - k);
+            if constexpr (T == Term::Value) {
+                s0 += p[0], s1 += p[1], s2 += p[2], s3 += p[3];
+                s4 += p[4], s5 += p[5], s6 += p[6], s7 += p[7];
+            } else if constexpr (T == Term::Distance) {
+                s0 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m0 - p[0]) & magnitude);
+                s1 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m1 - p[1]) & magnitude);
+                s2 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m2 - p[2]) & magnitude);
+                s3 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m3 - p[3]) & magnitude);
+                s4 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m4 - p[4]) & magnitude);
+                s5 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m5 - p[5]) & magnitude);
+                s6 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m6 - p[6]) & magnitude);
+                s7 += reinterpret_cast<Quad>(reinterpret_cast<Bits>(m7 - p[7]) & magnitude);
+            } else {
+                const Quad d0 = p[0] - m0, d1 = p[1] - m1, d2 = p[2] - m2, d3 = p[3] - m3;
+                const Quad d4 = p[4] - m4, d5 = p[5] - m5, d6 = p[6] - m6, d7 = p[7] - m7;
+                s0 += d0 * d0, s1 += d1 * d1, s2 += d2 * d2, s3 += d3 * d3;
+                s4 += d4 * d4, s5 += d5 * d5, s6 += d6 * d6, s7 += d7 * d7;
+            }
+        }
+        Quad *o = reinterpret_cast<Quad *>(out + j);
+        o[0] = s0, o[1] = s1, o[2] = s2, o[3] = s3, o[4] = s4, o[5] = s5, o[6] = s6, o[7] = s7;
+    }
+    return c;
+}
+#endif
+
+// For every position c of x from `from` on: out[c - from] = t(x[c]) + t(x[c - 1]) + ... over
+// min(window, dropped + c + 1) entries, added from 0 newest first, t the term of T with the
+// centre centre[c - from] (read by the distances only). `dropped` entries came before x[0];
+// x keeps at least window - 1 entries before `from` whenever any were dropped.
+template <Term T>
+void NewestFirstSums(std::span<const double> x, size_t from, size_t dropped, size_t window,
+                     std::span<double> out, std::span<const double> centre = {})
+{
     const size_t n = x.size();
     const auto taken = [&](size_t c) { return std::min(window, dropped + c + 1); };
+    const double *xs = x.data();
+    const double *ms = centre.data();
+    const auto m = [&](size_t j) { return T == Term::Value ? 0.0 : ms[j]; };
     size_t c = from;
+    // Near the start the windows are shorter: one position at a time.
+    for (; c < n && taken(c) < window; ++c) {
+        double s = 0;
+        for (size_t k = 0; k < taken(c); ++k)
+            s += TermOf<T>(xs[c - k], m(c - from));
+        out[c - from] = s;
+    }
+#if INDICATORS_HAVE_AVX2
+    // On a processor with AVX2, thirty-two positions at a time in eight vectors of four.
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        c = WideSums<T>(xs, ms, c, n, from, window, out.data());
+#endif
+    // Sixteen positions at a time, in eight pairs whose additions are independent of each
+    // other (each in a register of its own).
+    constexpr size_t Lanes = 16;
     for (; c + Lanes <= n; c += Lanes) {
-        // Entries every lane takes, then the lanes of the longer windows near the start.
-        const size_t common = taken(c);
-        double s[Lanes] = {};
-        for (size_t k = 0; k < common; ++k)
-            for (size_t q = 0; q < Lanes; ++q)
-                s[q] += term(c + q - from, x[c + q - k]);
-        for (size_t q = 1; q < Lanes; ++q)
-            for (size_t k = common; k < taken(c + q); ++k)
-                s[q] += term(c + q - from, x[c + q - k]);
-        for (size_t q = 0; q < Lanes; ++q)
-            out[c + q - from] = s[q];
+        const size_t j = c - from;
+        Pair m0 = {}, m1 = {}, m2 = {}, m3 = {}, m4 = {}, m5 = {}, m6 = {}, m7 = {};
+        if constexpr (T != Term::Value) {
+            const double *m = ms + j;
+            m0 = LoadPair(m), m1 = LoadPair(m + 2), m2 = LoadPair(m + 4), m3 = LoadPair(m + 6);
+            m4 = LoadPair(m + 8), m5 = LoadPair(m + 10), m6 = LoadPair(m + 12);
+            m7 = LoadPair(m + 14);
+        }
+        Pair s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
+        for (size_t k = 0; k < window; ++k) {
+            const double *p = xs + c - k;
+            s0 += TermOf<T>(LoadPair(p), m0);
+            s1 += TermOf<T>(LoadPair(p + 2), m1);
+            s2 += TermOf<T>(LoadPair(p + 4), m2);
+            s3 += TermOf<T>(LoadPair(p + 6), m3);
+            s4 += TermOf<T>(LoadPair(p + 8), m4);
+            s5 += TermOf<T>(LoadPair(p + 10), m5);
+            s6 += TermOf<T>(LoadPair(p + 12), m6);
+            s7 += TermOf<T>(LoadPair(p + 14), m7);
+        }
+        const Pair sums[] = {s0, s1, s2, s3, s4, s5, s6, s7};
+        std::memcpy(&out[j], sums, sizeof sums);
     }
     for (; c < n; ++c) {
         double s = 0;
-        for (size_t k = 0; k < taken(c); ++k)
-            s += term(c - from, x[c - k]);
+        for (size_t k = 0; k < window; ++k)
+            s += TermOf<T>(xs[c - k], m(c - from));
         out[c - from] = s;
     }
 }

@@ -1,14 +1,17 @@
-// The CCI and the stochastic compute their windows with sliding forms (window sums four bars at
-// a time, deques for the highest high and lowest low). Here they are held against the plain
-// back-scan from every bar over random series with gaps, flat stretches, bars of no range and
-// leading bars without a positive close, for several periods.
+// The window studies compute their windows with sliding forms (window sums many bars at a
+// time over chunks of bars, deques for the highest high and lowest low, a trailing bar for
+// momentum, a ring of recent ADX values). Here they are held against the plain back-scan from
+// every bar over random series with gaps, flat stretches, bars of no range and leading bars
+// without a positive close, for several periods.
 #include "studies/indicators/pane_indicators.h"
+#include "studies/indicators/price_studies.h"
 #include "studies/indicators/range_oscillators.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +181,205 @@ int ReferenceStochastic(std::span<const double> high, std::span<const double> lo
     return points;
 }
 
+int ReferenceMomentum(std::span<const double> close, int last, int period, std::span<double> out)
+{
+    std::fill(out.begin(), out.end(), NoPoint);
+    last = std::min(last, static_cast<int>(close.size()) - 1);
+    period = std::max(period, 0);
+    int points = 0;
+    for (int t = 0; t <= last; ++t) {
+        const size_t i = static_cast<size_t>(t);
+        if (close[i] == 0)
+            continue;
+        double diff = 0;
+        if (t > period) {
+            int k = period, j = t;
+            while (k >= 0 && j >= 0) {
+                if (close[static_cast<size_t>(j)] != 0)
+                    --k;
+                --j;
+            }
+            const double then = close[static_cast<size_t>(j + 1)];
+            if (then > 0)
+                diff = close[i] - then;
+        }
+        out[i] = diff;
+        ++points;
+    }
+    return points;
+}
+
+int ReferenceMoneyFlow(std::span<const double> high, std::span<const double> low,
+                       std::span<const double> close, std::span<const double> volume, int last,
+                       double period, std::span<double> out)
+{
+    const size_t n = close.size();
+    std::fill(out.begin(), out.end(), NoPoint);
+    last = std::min(last, static_cast<int>(n) - 1);
+    const double p = AtLeastOne(period);
+    int first = 0;
+    while (first <= last && close[static_cast<size_t>(first)] == 0)
+        ++first;
+    if (first > last)
+        return 0;
+    std::vector<double> tp(n, 0.0), mf(n, 0.0);
+    double r = std::numeric_limits<double>::infinity();
+    int points = 0;
+    for (int t = first + 1; t <= last; ++t) {
+        const size_t i = static_cast<size_t>(t);
+        if (close[i] == 0)
+            continue;
+        tp[i] = (high[i] + low[i] + close[i]) / 3;
+        mf[i] = tp[i] * volume[i];
+        double up = 0, down = 0;
+        int seen = 0;
+        for (int w = t; w > 0 && seen < p; --w) {
+            const size_t j = static_cast<size_t>(w);
+            if (close[j] == 0)
+                continue;
+            ++seen;
+            if (tp[j] > tp[j - 1])
+                up += mf[j];
+            else if (tp[j] < tp[j - 1])
+                down += mf[j];
+        }
+        if (down != 0)
+            r = up / down;
+        out[i] = 100 - 100 / (1 + r);
+        ++points;
+    }
+    return points;
+}
+
+// Returns the start bar, like Bollinger.
+int ReferenceBollinger(std::span<const double> close, int last, int period, double width,
+                       std::span<double> middle, std::span<double> upper, std::span<double> lower)
+{
+    for (auto line : {middle, upper, lower})
+        std::fill(line.begin(), line.end(), NoPoint);
+    period = std::max(period, 1);
+    int start = period + 1;
+    while (start <= last && !(close[static_cast<size_t>(start)] > 0))
+        ++start;
+    if (start > last)
+        return -1;
+    double mean = 0, dev = 0;
+    for (int b = start; b <= last; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        if (close[i] != 0) {
+            std::vector<double> window; // newest first
+            for (int k = b; k >= 0 && static_cast<int>(window.size()) < period; --k)
+                if (close[static_cast<size_t>(k)] != 0)
+                    window.push_back(close[static_cast<size_t>(k)]);
+            const double n = static_cast<double>(window.size());
+            double sum = 0;
+            for (double c : window)
+                sum += c;
+            mean = sum / n;
+            double var = 0;
+            for (double c : window)
+                var += (c - mean) * (c - mean);
+            const bool equal =
+                std::all_of(window.begin(), window.end(), [&](double c) { return c == close[i]; });
+            var = equal ? 0 : var / n;
+            dev = var > 0 ? std::sqrt(var) * width : 0;
+        }
+        middle[i] = mean;
+        upper[i] = mean + dev;
+        lower[i] = mean - dev;
+    }
+    return start;
+}
+
+// The directional lines with the ADXR of each bar found by a scan back over the ADX values of
+// all earlier bars.
+int ReferenceDirectional(std::span<const double> high, std::span<const double> low,
+                         std::span<const double> close, int last, double period, DirectionalOut out)
+{
+    const size_t n =
+        std::min({high.size(), low.size(), close.size(), out.plusDI.size(), out.minusDI.size()});
+    for (auto line : {out.plusDI, out.minusDI, out.adx, out.adxr})
+        std::fill(line.begin(), line.end(), NoPoint);
+    const bool withAdx = out.adx.size() >= n;
+    const bool withAdxr = out.adxr.size() >= n;
+    last = std::min(last, static_cast<int>(n) - 1);
+    const double p = AtLeastOne(period);
+
+    int start = 0;
+    while (start <= last && close[static_cast<size_t>(start)] == 0)
+        ++start;
+    if (start > last)
+        return 0;
+    // The ADX of each bar once it has settled (0 before, and on bars without a point); the
+    // ADXR pairs a bar with one about `period` bars back.
+    std::vector<double> work(n, 0.0);
+    double prevHigh = high[static_cast<size_t>(start)];
+    double prevLow = low[static_cast<size_t>(start)];
+    double prevClose = close[static_cast<size_t>(start)];
+    double trT = 0, pdmT = 0, mdmT = 0, adxT = 0;
+    int count = 0, points = 0;
+    for (int b = start + 1; b <= last; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        const double h = high[i], l = low[i], c = close[i];
+        if (c == 0)
+            continue;
+        ++count;
+        const double tr = std::max({h - l, std::abs(h - prevClose), std::abs(l - prevClose)});
+        trT = count <= p ? trT + tr : trT + tr - trT / p;
+        if (trT == 0)
+            continue;
+        double up = 0, down = 0;
+        if (h > prevHigh || l < prevLow) {
+            up = h - prevHigh;
+            down = prevLow - l;
+        }
+        if (up >= down)
+            down = 0;
+        else
+            up = 0;
+        if (count <= p) {
+            pdmT += up;
+            mdmT += down;
+        } else {
+            pdmT = pdmT + up - pdmT / p;
+            mdmT = mdmT + down - mdmT / p;
+            const double plus = pdmT / trT, minus = mdmT / trT;
+            // Two movement totals of 0 carry no direction: DX 0.
+            const double dx = plus + minus > 0 ? std::abs(plus - minus) / (plus + minus) * 100 : 0;
+            if (count <= 2 * p) {
+                adxT += dx;
+                if (count == 2 * p)
+                    adxT /= p;
+            } else {
+                adxT = ((p - 1) * adxT + dx) / p;
+            }
+        }
+        out.plusDI[i] = std::min(75.0, pdmT / trT * 100);
+        out.minusDI[i] = std::min(75.0, mdmT / trT * 100);
+        // The ADX line shows 0 until the first average of DX is complete.
+        if (withAdx)
+            out.adx[i] = count >= 2 * p ? std::min(75.0, adxT) : 0;
+        work[i] = count > 2 * p ? adxT : 0;
+        double adxr = 0;
+        if (count > 3 * p) {
+            int k = 0;
+            for (int back = 1; back < b && k < p; ++back)
+                if (work[i - static_cast<size_t>(back)] != 0)
+                    ++k;
+            if (k == p && work[i - static_cast<size_t>(k)] == 0)
+                ++k;
+            adxr = (work[i] + work[i - static_cast<size_t>(k)]) / 2;
+        }
+        if (withAdxr)
+            out.adxr[i] = std::min(75.0, adxr);
+        prevHigh = h;
+        prevLow = l;
+        prevClose = c;
+        ++points;
+    }
+    return points;
+}
+
 // ---- Random series -------------------------------------------------------------------------
 
 struct Series {
@@ -298,6 +500,63 @@ TEST(WindowForms, StochasticMatchesTheBackScan)
                     ExpectSame(k, refK, what + " %K");
                     ExpectSame(d, refD, what + " %D");
                 }
+            }
+        }
+    }
+}
+
+TEST(WindowForms, MomentumMoneyFlowAndBollingerMatchTheBackScan)
+{
+    for (const Series &s : AllSeries()) {
+        const size_t n = s.close.size();
+        // A volume for each bar, now and then none.
+        std::vector<double> volume(n);
+        for (size_t i = 0; i < n; ++i)
+            volume[i] = i % 17 == 3 ? 0 : static_cast<double>(100 + (i * 7919) % 1000);
+        for (int period : {0, 1, 2, 5, 13, 20, 700, 1500}) {
+            const std::string what = s.name + " period " + std::to_string(period);
+            for (int last : {LastBarWithClose(s.close), static_cast<int>(n) / 2}) {
+                std::vector<double> got(n), want(n);
+                EXPECT_EQ(Momentum(s.close, last, period, got),
+                          ReferenceMomentum(s.close, last, period, want))
+                    << what;
+                ExpectSame(got, want, what + " momentum");
+                EXPECT_EQ(MoneyFlow(s.high, s.low, s.close, volume, last, period, got),
+                          ReferenceMoneyFlow(s.high, s.low, s.close, volume, last, period, want))
+                    << what;
+                ExpectSame(got, want, what + " money flow");
+                if (last < 0)
+                    continue;
+                std::vector<double> u(n), l(n), refU(n), refL(n);
+                EXPECT_EQ(Bollinger(s.close, last, period, 2.0, got, u, l),
+                          ReferenceBollinger(s.close, last, period, 2.0, want, refU, refL))
+                    << what;
+                ExpectSame(got, want, what + " Bollinger middle");
+                ExpectSame(u, refU, what + " Bollinger upper");
+                ExpectSame(l, refL, what + " Bollinger lower");
+            }
+        }
+    }
+}
+
+TEST(WindowForms, AdxrMatchesTheBackScan)
+{
+    for (const Series &s : AllSeries()) {
+        const size_t n = s.close.size();
+        for (double period : {1.0, 2.0, 5.0, 7.5, 14.0, 20.0, 700.0, 1500.0}) {
+            const std::string what = s.name + " period " + std::to_string(period);
+            for (int last : {LastBarWithClose(s.close), static_cast<int>(n) / 2}) {
+                std::vector<double> plus(n), minus(n), adx(n), adxr(n);
+                std::vector<double> refPlus(n), refMinus(n), refAdx(n), refAdxr(n);
+                EXPECT_EQ(
+                    Directional(s.high, s.low, s.close, last, period, {plus, minus, adx, adxr}),
+                    ReferenceDirectional(s.high, s.low, s.close, last, period,
+                                         {refPlus, refMinus, refAdx, refAdxr}))
+                    << what;
+                ExpectSame(plus, refPlus, what + " +DI");
+                ExpectSame(minus, refMinus, what + " -DI");
+                ExpectSame(adx, refAdx, what + " ADX");
+                ExpectSame(adxr, refAdxr, what + " ADXR");
             }
         }
     }

@@ -1,0 +1,298 @@
+// Each study computation against its TA-Lib counterpart on the same 1,000,000 bars. Every
+// iteration runs both, one after the other, so that a load on the machine falls on both alike;
+// the time shown is the study's, `talib_ms` TA-Lib's, and `x_talib` the study's speed as a
+// multiple of TA-Lib's (TA-Lib's time over the study's: 1 or more is at least as fast).
+// Where a study draws several lines, TA-Lib computes each of them with its own function.
+#include "studies/indicators/pane_indicators.h"
+#include "studies/indicators/price_studies.h"
+#include "studies/indicators/range_oscillators.h"
+#include "studies/indicators/stop_and_reverse.h"
+
+#include <ta_libc.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int Bars = 1000000;
+
+struct Series {
+    std::vector<double> open, high, low, close, volume;
+    indicators::BarSpans spans() const { return {open, high, low, close}; }
+};
+
+// The series of the other study benches.
+const Series &Million()
+{
+    static const Series s = [] {
+        Series b;
+        double price = 1000;
+        for (int i = 0; i < Bars; ++i) {
+            const double x = i;
+            b.open.push_back(price - 1);
+            price += std::sin(x * 0.37) * 3 + std::cos(x * 0.011);
+            b.close.push_back(price);
+            b.high.push_back(price + 2 + i % 5);
+            b.low.push_back(price - 2 - i % 7);
+            b.volume.push_back(1000 + (i % 13) * 100);
+        }
+        TA_Initialize();
+        return b;
+    }();
+    return s;
+}
+
+// Output lines, reused by every iteration.
+struct Lines {
+    std::vector<double> a = std::vector<double>(Bars), b = std::vector<double>(Bars),
+                        c = std::vector<double>(Bars), d = std::vector<double>(Bars);
+};
+
+template <class Ours, class Theirs> void Race(benchmark::State &state, Ours ours, Theirs theirs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double oursTotal = 0, theirsTotal = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        theirs();
+        const auto t2 = Clock::now();
+        oursTotal += seconds(t1 - t0);
+        theirsTotal += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["talib_ms"] = theirsTotal / runs * 1e3;
+    state.counters["x_talib"] = oursTotal > 0 ? theirsTotal / oursTotal : 0;
+    state.SetItemsProcessed(state.iterations() * Bars);
+}
+
+int outBeg = 0, outCount = 0;
+
+void BM_SimpleAverage(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    const int last = indicators::LastPricedBar(s.close);
+    Race(
+        state, [&] { indicators::MovingAverage(s.spans(), last, 1, 14, false, o.a); },
+        [&] { TA_SMA(0, Bars - 1, s.close.data(), 14, &outBeg, &outCount, t.a.data()); });
+}
+
+void BM_MedianAverage(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    const int last = indicators::LastPricedBar(s.close);
+    Race(
+        state, [&] { indicators::MovingAverage(s.spans(), last, 5, 14, false, o.a); },
+        [&] {
+            TA_MEDPRICE(0, Bars - 1, s.high.data(), s.low.data(), &outBeg, &outCount, t.b.data());
+            TA_SMA(0, Bars - 1, t.b.data(), 14, &outBeg, &outCount, t.a.data());
+        });
+}
+
+void BM_ExponentialAverage(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    const int last = indicators::LastPricedBar(s.close);
+    Race(
+        state, [&] { indicators::MovingAverage(s.spans(), last, 1, 14, true, o.a); },
+        [&] { TA_EMA(0, Bars - 1, s.close.data(), 14, &outBeg, &outCount, t.a.data()); });
+}
+
+void BM_Bollinger(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    const int last = indicators::LastPricedBar(s.close);
+    Race(
+        state, [&] { indicators::Bollinger(s.close, last, 20, 2.0, o.a, o.b, o.c); },
+        [&] {
+            TA_BBANDS(0, Bars - 1, s.close.data(), 20, 2.0, 2.0, TA_MAType_SMA, &outBeg, &outCount,
+                      t.a.data(), t.b.data(), t.c.data());
+        });
+}
+
+// TA-Lib has no Keltner channel: its centre is the EMA of the typical price, its width the
+// average true range.
+void BM_Keltner(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    const int last = indicators::LastPricedBar(s.close);
+    Race(
+        state, [&] { indicators::Keltner(s.spans(), last, 9, 1.0, o.a, o.b, o.c); },
+        [&] {
+            TA_TYPPRICE(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), &outBeg,
+                        &outCount, t.d.data());
+            TA_EMA(0, Bars - 1, t.d.data(), 9, &outBeg, &outCount, t.a.data());
+            TA_ATR(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), 9, &outBeg, &outCount,
+                   t.b.data());
+        });
+}
+
+void BM_Rsi(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state, [&] { indicators::Rsi(s.close, indicators::LastBarWithClose(s.close), 14, o.a); },
+        [&] { TA_RSI(0, Bars - 1, s.close.data(), 14, &outBeg, &outCount, t.a.data()); });
+}
+
+// The ADX study draws the ADX line.
+void BM_Adx(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state,
+        [&] {
+            indicators::Directional(s.high, s.low, s.close, indicators::LastBarWithClose(s.close),
+                                    14, {o.a, o.b, o.c, {}});
+        },
+        [&] {
+            TA_ADX(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), 14, &outBeg, &outCount,
+                   t.a.data());
+        });
+}
+
+// The DMI study draws +DI, -DI and the ADXR (or the ADX).
+void BM_Dmi(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state,
+        [&] {
+            indicators::Directional(s.high, s.low, s.close, indicators::LastBarWithClose(s.close),
+                                    14, {o.a, o.b, o.c, o.d});
+        },
+        [&] {
+            TA_PLUS_DI(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), 14, &outBeg,
+                       &outCount, t.a.data());
+            TA_MINUS_DI(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), 14, &outBeg,
+                        &outCount, t.b.data());
+            TA_ADXR(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), 14, &outBeg,
+                    &outCount, t.c.data());
+        });
+}
+
+// The CCI study draws the CCI and its simple average.
+void BM_Cci(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state,
+        [&] {
+            indicators::Cci(s.high, s.low, s.close, indicators::LastBarWithClose(s.close), 20, 20,
+                            {o.a, o.b});
+        },
+        [&] {
+            TA_CCI(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), 20, &outBeg, &outCount,
+                   t.a.data());
+            TA_SMA(0, outCount - 1, t.a.data(), 20, &outBeg, &outCount, t.b.data());
+        });
+}
+
+void BM_Macd(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state,
+        [&] {
+            indicators::Macd(s.close, indicators::LastBarWithClose(s.close), 7, 14,
+                             {o.a, o.b, o.c});
+        },
+        [&] {
+            TA_MACD(0, Bars - 1, s.close.data(), 7, 14, 9, &outBeg, &outCount, t.a.data(),
+                    t.b.data(), t.c.data());
+        });
+}
+
+void BM_Stochastic(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state,
+        [&] {
+            indicators::Stochastic(s.high, s.low, s.close, indicators::LastBarWithClose(s.close), 5,
+                                   3, 3, indicators::StochasticKind::Simple, {o.a, o.b});
+        },
+        [&] {
+            TA_STOCH(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), 5, 3, TA_MAType_SMA,
+                     3, TA_MAType_SMA, &outBeg, &outCount, t.a.data(), t.b.data());
+        });
+}
+
+void BM_Momentum(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state,
+        [&] { indicators::Momentum(s.close, indicators::LastBarWithClose(s.close), 13, o.a); },
+        [&] { TA_MOM(0, Bars - 1, s.close.data(), 13, &outBeg, &outCount, t.a.data()); });
+}
+
+void BM_MoneyFlow(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines o, t;
+    Race(
+        state,
+        [&] {
+            indicators::MoneyFlow(s.high, s.low, s.close, s.volume,
+                                  indicators::LastBarWithClose(s.close), 14, o.a);
+        },
+        [&] {
+            TA_MFI(0, Bars - 1, s.high.data(), s.low.data(), s.close.data(), s.volume.data(), 14,
+                   &outBeg, &outCount, t.a.data());
+        });
+}
+
+void BM_Parabolic(benchmark::State &state)
+{
+    const Series &s = Million();
+    Lines t;
+    Race(
+        state,
+        [&] {
+            auto r = indicators::Parabolic(s.open, s.high, s.low, s.close,
+                                           indicators::LastBarWithClose(s.close), {});
+            benchmark::DoNotOptimize(r.stop.data());
+        },
+        [&] {
+            TA_SAR(0, Bars - 1, s.high.data(), s.low.data(), 0.02, 0.2, &outBeg, &outCount,
+                   t.a.data());
+        });
+}
+} // namespace
+
+#define RACE(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)
+RACE(BM_SimpleAverage);
+RACE(BM_MedianAverage);
+RACE(BM_ExponentialAverage);
+RACE(BM_Bollinger);
+RACE(BM_Keltner);
+RACE(BM_Rsi);
+RACE(BM_Adx);
+RACE(BM_Dmi);
+RACE(BM_Cci);
+RACE(BM_Macd);
+RACE(BM_Stochastic);
+RACE(BM_Momentum);
+RACE(BM_MoneyFlow);
+RACE(BM_Parabolic);
+BENCHMARK_MAIN();
