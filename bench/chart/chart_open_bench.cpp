@@ -3,12 +3,14 @@
 // the last page onto an off-screen image; and the same through a whole chart window (its
 // opening from the chart INI files, RecalcChart and LoadBars through the reader table). Last,
 // 1,000,000 daily bars in a CSI DT2 file read by the CSI reader plug-in alone and through a
-// whole chart window, so that the window's cost over the reader's is measured in one run.
+// whole chart window, so that the window's cost over the reader's is measured in one run, with
+// the window's minor page faults per bar; and the resident memory a window of such bars takes
+// per bar, between one of 10,000 and one of 1,000,000.
+#include "bench/readers/reader_plugin.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_series_fill.h"
 #include "chart/period_bars.h"
-#include "bench/readers/reader_plugin.h"
 #include "tests/support/program_test.h"
 #include "tools/all_tools.h"
 
@@ -28,9 +30,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -241,6 +248,59 @@ bool BindCsiReader(const std::string &folder)
            t.ReadMaster(folder.c_str(), bench::IgnoreReport) == 1;
 }
 
+// Minor page faults of the process so far: on a virtual machine every first touch of a page
+// costs one, so they count what a machine with cheap faults would hide.
+long MinorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// The resident memory of the process, in bytes.
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// One chart window of the item opened (opening, RecalcChart, LoadBars, first paint); returns
+// its bar count.
+int OpenDt2Window(TMainForm &form, QImage &image)
+{
+    TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
+    if (!c->Bars)
+        c->FormShow(c); // the main window is not shown
+    c->Chart1->PaintTo(&image, QRect(0, 0, 1000, 700));
+    return c->BarCount;
+}
+
+void CloseWindows(TMainForm &form)
+{
+    for (QMdiSubWindow *w : form.MDIChildren())
+        delete w;
+}
+
+// The bars of the item read through the reader table alone: OpenComm, ReadComm to the last
+// bar, CloseComm; returns the bars read.
+int64_t ReadThroughReader(const std::string &folder)
+{
+    if (ReaderTable.OpenComm(folder.c_str(), 0) != 1)
+        return -1;
+    ReaderBar bar;
+    double sum = 0;
+    int64_t bars = 0;
+    while (ReaderTable.ReadComm(&bar) == 1) {
+        sum += bar.close;
+        ++bars;
+    }
+    ReaderTable.CloseComm();
+    benchmark::DoNotOptimize(sum);
+    return bars;
+}
+
 // The reader alone: OpenComm, ReadComm to the last bar, CloseComm.
 void BM_ReadDt2ThroughReader(benchmark::State &state)
 {
@@ -251,18 +311,12 @@ void BM_ReadDt2ThroughReader(benchmark::State &state)
     }
     int64_t bars = 0;
     for (auto _ : state) {
-        if (ReaderTable.OpenComm(folder.c_str(), 0) != 1) {
+        const int64_t read = ReadThroughReader(folder);
+        if (read < 0) {
             state.SkipWithError("OpenComm failed");
             return;
         }
-        ReaderBar bar;
-        double sum = 0;
-        while (ReaderTable.ReadComm(&bar) == 1) {
-            sum += bar.close;
-            ++bars;
-        }
-        ReaderTable.CloseComm();
-        benchmark::DoNotOptimize(sum);
+        bars += read;
     }
     ReaderTable = TReaderTable{};
     state.SetItemsProcessed(bars);
@@ -273,10 +327,11 @@ BENCHMARK(BM_ReadDt2ThroughReader)->Arg(1000000)->Unit(benchmark::kMillisecond);
 // of the two benchmarks below read it; unbound again when it goes.
 struct Dt2Program {
     QTemporaryDir dir;
+    std::string folder;
     bool bound = false;
     explicit Dt2Program(int bars)
     {
-        const std::string folder = Dt2Of(bars).path.string() + "/";
+        folder = Dt2Of(bars).path.string() + "/";
         PrepareProgram(dir.path().toStdString() + "/");
         SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
         bound = BindCsiReader(folder);
@@ -293,7 +348,9 @@ struct Dt2Program {
 };
 
 // The same file through a whole chart window of the CSI data type: its opening, RecalcChart,
-// LoadBars and the first paint.
+// LoadBars and the first paint. Every iteration also reads the file through the reader alone
+// right after, so that `x_read`, the window's time over the reader's, comes from one run
+// whatever the load on the machine; `faults_per_bar` counts the window's minor page faults.
 void BM_OpenChartWindowDt2(benchmark::State &state)
 {
     Dt2Program program(static_cast<int>(state.range(0)));
@@ -301,28 +358,77 @@ void BM_OpenChartWindowDt2(benchmark::State &state)
         state.SkipWithError("rdqmast.so not bound");
         return;
     }
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    double windowTotal = 0, readTotal = 0;
+    long faults = 0;
     {
         TMainForm form;
         form.ItemList = std::make_unique<TStringList>();
         form.ItemList->Add("Bench Item           BI");
         QImage image(1000, 700, QImage::Format_RGB32);
         for (auto _ : state) {
-            TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
-            if (!c->Bars)
-                c->FormShow(c); // the main window is not shown
-            c->Chart1->PaintTo(&image, QRect(0, 0, 1000, 700));
-            benchmark::DoNotOptimize(c->BarCount);
-            if (c->BarCount < state.range(0))
+            const long faultsBefore = MinorFaults();
+            const auto t0 = Clock::now();
+            const int bars = OpenDt2Window(form, image);
+            const auto t1 = Clock::now();
+            faults += MinorFaults() - faultsBefore;
+            if (bars < state.range(0))
                 state.SkipWithError("bars missing");
-            state.PauseTiming();
-            for (QMdiSubWindow *w : form.MDIChildren())
-                delete w;
-            state.ResumeTiming();
+            CloseWindows(form);
+            const auto t2 = Clock::now();
+            if (ReadThroughReader(program.folder) < state.range(0))
+                state.SkipWithError("reader read failed");
+            const auto t3 = Clock::now();
+            windowTotal += seconds(t1 - t0);
+            readTotal += seconds(t3 - t2);
+            state.SetIterationTime(seconds(t1 - t0));
         }
     }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["read_ms"] = readTotal / runs * 1e3;
+    state.counters["x_read"] = readTotal > 0 ? windowTotal / readTotal : 0;
+    state.counters["faults_per_bar"] =
+        static_cast<double>(faults) / runs / static_cast<double>(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenChartWindowDt2)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(4)
+    ->Unit(benchmark::kMillisecond);
+
+// The resident memory of an open chart window without studies: the process's resident size
+// with a window of 10,000 bars of the CSI file open, then with one of 1,000,000, and
+// `bytes_per_bar`, the growth between them over the bars between them.
+void BM_ChartWindowMemoryDt2(benchmark::State &state)
+{
+    constexpr int Small = 10000, Large = 1000000;
+    Dt2Of(Small);
+    Dt2Of(Large);
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        for (int bars : {Small, Large}) {
+            Dt2Program program(bars);
+            if (!program.bound) {
+                state.SkipWithError("rdqmast.so not bound");
+                return;
+            }
+            TMainForm form;
+            form.ItemList = std::make_unique<TStringList>();
+            form.ItemList->Add("Bench Item           BI");
+            QImage image(1000, 700, QImage::Format_RGB32);
+            if (OpenDt2Window(form, image) < bars)
+                state.SkipWithError("bars missing");
+            (bars == Small ? small : large) = ResidentBytes();
+            CloseWindows(form);
+        }
+    }
+    state.counters["rss_10k_MB"] = small / 1e6;
+    state.counters["rss_1M_MB"] = large / 1e6;
+    state.counters["bytes_per_bar"] = (large - small) / (Large - Small);
+}
+BENCHMARK(BM_ChartWindowMemoryDt2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A chart window of the same file recalculated (RecalcChart reloads its bars through the
 // reader) and painted again, as every change of period, study or data does.

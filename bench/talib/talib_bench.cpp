@@ -1,7 +1,9 @@
 // Each study computation against its TA-Lib counterpart on the same 1,000,000 bars. Every
-// iteration runs both, one after the other, so that a load on the machine falls on both alike;
-// the time shown is the study's, `talib_ms` TA-Lib's, and `x_talib` the study's speed as a
-// multiple of TA-Lib's (TA-Lib's time over the study's: 1 or more is at least as fast).
+// iteration runs both, one after the other, so that a load on the machine falls on both alike,
+// and times each by the processor time of the thread, which the other programs of a shared
+// machine do not add to; the time shown is the study's, `talib_ms` TA-Lib's, and `x_talib` the
+// study's speed as a multiple of TA-Lib's (TA-Lib's time over the study's: 1 or more is at
+// least as fast).
 // Where a study draws several lines, TA-Lib computes each of them with its own function.
 #include "studies/indicators/pane_indicators.h"
 #include "studies/indicators/price_studies.h"
@@ -12,8 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -54,18 +56,21 @@ struct Lines {
 
 template <class Ours, class Theirs> void Race(benchmark::State &state, Ours ours, Theirs theirs)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const auto now = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
     double oursTotal = 0, theirsTotal = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = now();
         ours();
-        const auto t1 = Clock::now();
+        const double t1 = now();
         theirs();
-        const auto t2 = Clock::now();
-        oursTotal += seconds(t1 - t0);
-        theirsTotal += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t1 - t0));
+        const double t2 = now();
+        oursTotal += t1 - t0;
+        theirsTotal += t2 - t1;
+        state.SetIterationTime(t1 - t0);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["talib_ms"] = theirsTotal / runs * 1e3;
