@@ -116,17 +116,24 @@ std::string NewFileHeading(bool withTime)
 Contents Parse(std::string_view text, bool withTime)
 {
     Contents contents;
+    const std::size_t firstEnd = text.find('\n');
+    if (firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
+        contents.lineEnd = "\r\n";
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t lf = text.find('\n', pos);
         const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
         const std::string_view line = text.substr(pos, end - pos);
+        const bool first = pos == 0;
         pos = end;
-        if (line.front() == '"') {
+        const char c = line.front();
+        const bool readerHeading =
+            first && c != ' ' && c != ',' && c != '\n' && c != '\r' && (c < '0' || c > '9');
+        if (c == '"' || readerHeading) {
             contents.heading = std::string(line);
             continue;
         }
-        if (line.front() == ',')
+        if (c == ',')
             continue;
         const std::vector<std::string> words = Words(line);
         Row row;
@@ -146,8 +153,12 @@ Contents Parse(std::string_view text, bool withTime)
 std::string Compose(const Contents &contents, bool withTime)
 {
     std::string out;
-    if (contents.heading != "0")
+    if (contents.heading != "0") {
         out += contents.heading;
+        // A heading that ended the file without a line end gets one before the rows.
+        if (out.back() != '\n' && !contents.rows.empty())
+            out += contents.lineEnd;
+    }
     for (const Row &row : contents.rows) {
         if (row[0] == "0")
             continue;
@@ -156,7 +167,7 @@ std::string Compose(const Contents &contents, bool withTime)
             line += "," + row[1];
         for (int k = 2; k < 8; ++k)
             line += "," + row[std::size_t(k)];
-        line += "\n";
+        line += contents.lineEnd;
         if (line.front() != ',')
             out += line;
     }

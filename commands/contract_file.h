@@ -18,21 +18,26 @@ using Row = std::array<std::string, 8>;
 constexpr std::size_t kCellLength = 255;
 
 struct Contents {
-    // The last line that begins with a double quote, with its line end; "0" when there is none.
+    // The file's heading line as read, with its line end; "0" when there is none.
     std::string heading = "0";
     std::vector<Row> rows;
+    // The line end of the file's lines, kept when they are written back: "\r\n" when its first
+    // line ends so, else "\n".
+    std::string lineEnd = "\n";
 };
 
 // The heading line written into a new file.
 std::string NewFileHeading(bool withTime);
 
-// The file's text split into rows. A line beginning with a double quote is the heading, one
-// beginning with a comma is passed over; any other line is split at commas and line ends, a run
-// of them counting as one. Without the time column the time cell holds one blank.
+// The file's text split into rows. The heading is the last line beginning with a double quote,
+// or else a first line beginning with any other character than a blank, a digit or a comma,
+// which the ASCII reader passes over as a heading too. A line beginning with a comma is passed
+// over; any other line is split at commas and line ends, a run of them counting as one. Without
+// the time column the time cell holds one blank.
 Contents Parse(std::string_view text, bool withTime);
 
-// The file's text: the heading (unless "0"), then one line per row ended by a line feed. A row
-// whose date is "0" or empty is left out.
+// The file's text: the heading (unless "0"), then one line per row ended by the file's line end.
+// A row whose date is "0" or empty is left out.
 std::string Compose(const Contents &contents, bool withTime);
 
 // Why a row cannot be written: its index in `rows`, the cell at fault and a message naming the

@@ -29,6 +29,13 @@ namespace
 
 constexpr int kAsciiDataType = 6;
 
+// The extension of the files the ASCII reader lists for the options' extension code.
+std::string AsciiFileExtension(int code)
+{
+    static const char *const kExtensions[] = {"AC9", "TXT", "PRN", "CSV", "CSF"};
+    return code >= 1 && code <= 5 ? kExtensions[code - 1] : "CSV";
+}
+
 void ManualUpdate1Click(TMainForm &main)
 {
     if (DataType != kAsciiDataType)
@@ -55,9 +62,14 @@ void CreateaContract1Click(TMainForm &main)
         return;
     ContractFileName.clear();
     QFileDialog &save = SaveDialog(main);
-    save.setNameFilter(QStringLiteral("Spreadsheet files (*.CSV)"));
+    // The new file takes the extension of the files the item list was made of, so that the
+    // item selection after the editor lists it.
+    const QString extension = QString::fromStdString(AsciiFileExtension(main.AsciiExtension));
+    save.setNameFilter(extension == QLatin1String("CSV")
+                           ? QStringLiteral("Spreadsheet files (*.CSV)")
+                           : QStringLiteral("ASCII files (*.%1)").arg(extension));
     save.setWindowTitle(QStringLiteral("Spreadsheet (CSV) save"));
-    save.setDefaultSuffix(QStringLiteral("CSV"));
+    save.setDefaultSuffix(extension);
     save.setDirectory(QFile::decodeName(DataFolder.c_str()));
     if (ExecModal(save) != QDialog::Accepted || save.selectedFiles().isEmpty())
         return;

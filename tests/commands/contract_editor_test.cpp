@@ -10,6 +10,7 @@
 #include "core/ini.h"
 #include "core/stringlist.h"
 #include "shell/command_table.h"
+#include "shell/data_source_dialogs.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -49,12 +51,13 @@ struct ContractEditor : fixture::MainWindowTest {
                     QString::fromStdString(ProgramFile("rdplain.so")));
     }
     std::string Item(const std::string &name) { return data + "/" + name; }
-    // The ASCII reader bound and the data folder listed, YYYYMMDD dates, CSV files.
-    void UseAsciiReader(int time = 0)
+    // The ASCII reader bound and the data folder listed, by default with YYYYMMDD dates and
+    // CSV files.
+    void UseAsciiReader(int time = 0, int format = 5, int extension = 4)
     {
         TIniFile ini(form->SettingsIniPath());
-        ini.WriteInteger("ASCII", "Format", 5);
-        ini.WriteInteger("ASCII", "Extension", 4);
+        ini.WriteInteger("ASCII", "Format", format);
+        ini.WriteInteger("ASCII", "Extension", extension);
         ini.WriteInteger("ASCII", "Type", 3);
         ini.WriteInteger("ASCII", "Time", time);
         DataType = 6;
@@ -158,6 +161,27 @@ TEST_F(ContractEditor, ManualUpdateShowsTheFrontChartsFileAndWritesItBackByteFor
     EXPECT_EQ(bars[1].date, 20040315);
     EXPECT_FLOAT_EQ(bars[1].close, 1.25f);
     EXPECT_EQ(bars[1].openInterest, 55);
+}
+
+TEST_F(ContractEditor, TheBundledAsciiSampleIsWrittenBackAsItWasWithItsHeadingAndLineEnds)
+{
+    std::string sample;
+    ASSERT_TRUE(ReadWholeFile(VARNAK_BIN_DIR "/Data/ASCII/GCG27.AC9", sample));
+    ASSERT_EQ(sample.rfind("Date,", 0), 0u) << "the sample begins with its unquoted heading";
+    ASSERT_NE(sample.find("\r\n"), std::string::npos);
+    AtomicWriteFile(Item("GCG27.AC9"), sample);
+    // The ASCII options as they first stand: YYMMDD dates, *.AC9 files, an open column.
+    UseAsciiReader(0, 1, 1);
+    ASSERT_TRUE(OpenFirstItem());
+    std::string firstDate;
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        firstDate = Cell(e, 0, 1);
+        return Update(e);
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(firstDate, sample.substr(sample.find("\r\n") + 2, 6)) << "the heading is no row";
+    EXPECT_TRUE(Read("data/GCG27.AC9") == sample) << "the file changed";
 }
 
 TEST_F(ContractEditor, EditsAddedAndDeletedRowsReachTheFileAndTheChart)
@@ -305,6 +329,37 @@ TEST_F(ContractEditor, CreateAContractMakesAFileWithTheHeadingOnlyAndOpensTheSel
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ContractEditor, ACreatedContractTakesTheListedExtensionAndAppearsInSelectItems)
+{
+    AtomicWriteFile(Item("GCG27.AC9"), "Date,Open,High,Low,Close,Volume,OpenInt\r\n"
+                                       "261210,1.10,1.20,1.00,1.15,100,50\r\n");
+    UseAsciiReader(0, 1, 1);
+    dialogs.push_back([&](QDialog &d) {
+        auto *save = dynamic_cast<QFileDialog *>(&d);
+        EXPECT_TRUE(save);
+        if (!save)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(save->defaultSuffix().toStdString(), "AC9");
+        EXPECT_EQ(save->nameFilters().join(';').toStdString(), "ASCII files (*.AC9)");
+        // A name typed without an extension.
+        save->selectFile(QString::fromStdString(Item("SIK27")));
+        return int(QDialog::Accepted);
+    });
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) { return Update(e); });
+    std::vector<std::string> listed;
+    Answer<TfrmSetup>([&](TfrmSetup &setup) {
+        for (int k = 0; k < setup.CheckListBox->count(); ++k)
+            listed.push_back(setup.CheckListBox->item(k)->text().toStdString());
+        return int(QDialog::Accepted);
+    });
+    Trigger("CreateaContract1");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Read("data/SIK27.AC9"), contract_file::NewFileHeading(false));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_NE(listed[0].find("GCG27"), std::string::npos) << listed[0];
+    EXPECT_NE(listed[1].find("SIK27"), std::string::npos) << listed[1];
+}
+
 TEST_F(ContractEditor, OtherDataTypesAndAMissingFileOrChart)
 {
     AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
@@ -353,12 +408,24 @@ TEST(ContractFile, LinesBecomeRowsAndRowsBecomeLines)
          {{"20040312", " ", "1.10", "1.20", "1.00", "1.15", "100", "50"}},
          "0",
          "20040312,1.10,1.20,1.00,1.15,100,50\n"},
-        {"time column",
+        {"time column, CR LF kept",
          true,
          "\"D\",\"T\"\r\n20040312,0930,1,2,0.5,1.5,7,8\r\n",
          {{"20040312", "0930", "1", "2", "0.5", "1.5", "7", "8"}},
          "\"D\",\"T\"\r\n",
-         "\"D\",\"T\"\r\n20040312,0930,1,2,0.5,1.5,7,8\n"},
+         "\"D\",\"T\"\r\n20040312,0930,1,2,0.5,1.5,7,8\r\n"},
+        {"a first line the reader takes for a heading",
+         false,
+         "Date,Open,High,Low,Close,Volume,OpenInt\r\n040312,1.1,1.2,1,1.15,100,50\r\n",
+         {{"040312", " ", "1.1", "1.2", "1", "1.15", "100", "50"}},
+         "Date,Open,High,Low,Close,Volume,OpenInt\r\n",
+         "Date,Open,High,Low,Close,Volume,OpenInt\r\n040312,1.1,1.2,1,1.15,100,50\r\n"},
+        {"a later line of letters is a row",
+         false,
+         "040312,1,2,3,4,5,6\nx,1\n",
+         {{"040312", " ", "1", "2", "3", "4", "5", "6"}, {"x", " ", "1", "", "", "", "", ""}},
+         "0",
+         "040312,1,2,3,4,5,6\nx,1,,,,,\n"},
         {"an empty field shifts the rest left",
          false,
          "20040312,1.10,,1.00,1.15,100,50\n",
@@ -380,6 +447,10 @@ TEST(ContractFile, LinesBecomeRowsAndRowsBecomeLines)
         EXPECT_EQ(contents.heading, c.heading) << c.name;
         EXPECT_EQ(contract_file::Compose(contents, c.time), c.written) << c.name;
     }
+    // A row added below a heading that ended the file without a line end starts a line.
+    contract_file::Contents headingOnly = contract_file::Parse("\"D\"", false);
+    headingOnly.rows.push_back({"20040312", " ", "1", "2", "3", "4", "5", "6"});
+    EXPECT_EQ(contract_file::Compose(headingOnly, false), "\"D\"\n20040312,1,2,3,4,5,6\n");
 }
 
 TEST(ContractFile, RowsTheReaderCouldNotReadAreFound)
