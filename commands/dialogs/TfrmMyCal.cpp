@@ -33,9 +33,13 @@ TColorCalendar::TColorCalendar(QWidget *owner) : QCalendarWidget(owner)
     weekend.setForeground(Qt::red);
     setWeekdayTextFormat(Qt::Saturday, weekend);
     setWeekdayTextFormat(Qt::Sunday, weekend);
-    // The month and the year in blue.
-    setStyleSheet(QStringLiteral("QToolButton#qt_calendar_monthbutton,"
-                                 "QToolButton#qt_calendar_yearbutton { color: blue; }"));
+    // The month and the year in blue on a light navigation bar (the style's own bar is the
+    // selection colour, a dark blue); the month button's menu keeps no arrow beside the name.
+    setStyleSheet(QStringLiteral(
+        "QWidget#qt_calendar_navigationbar { background-color: palette(button); }"
+        "QToolButton#qt_calendar_monthbutton, QToolButton#qt_calendar_yearbutton"
+        " { color: blue; background: transparent; }"
+        "QToolButton#qt_calendar_monthbutton::menu-indicator { image: none; width: 0px; }"));
     setSelectedDate(QDate::currentDate());
     setMinimumSize(420, 300);
 }

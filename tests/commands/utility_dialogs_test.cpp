@@ -40,9 +40,12 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -376,6 +379,57 @@ TEST_F(UtilityDialogs, CalendarDrawsTheColourWordsAndPrintsItself)
         EXPECT_GT(counts[colour.rgb()], 10) << colour.name().toStdString();
     QFile printed(QString::fromStdString(pdf));
     EXPECT_GT(printed.size(), 1000);
+}
+
+TEST_F(UtilityDialogs, CalendarShowsItsMonthAndYearInBlueOnALightBarWithoutAStrayMark)
+{
+    int background = 0, blueInk = 0, inkSpan = 0, nameWidth = 0;
+    Answer<TfrmMyCal>([&](TfrmMyCal &d) {
+        d.Calendar->setSelectedDate(QDate(2026, 12, 16));
+        QCoreApplication::processEvents();
+        auto *bar = d.Calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));
+        auto *month =
+            d.Calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        EXPECT_TRUE(bar && month);
+        if (!bar || !month)
+            return int(QDialog::Rejected);
+        // The month's button as drawn on its bar.
+        const QRect area(month->mapTo(bar, QPoint(0, 0)), month->size());
+        const QImage image = bar->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+        std::map<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) {
+                                return a.second < b.second;
+                            })->first;
+        background = QColor(ground).lightness();
+        // The columns that hold anything but the bar's colour: the month's name and nothing
+        // beside it.
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c(image.pixel(x, y));
+                if (c.rgb() == ground)
+                    continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+                if (c.blue() > 150 && c.red() < 110 && c.green() < 110)
+                    ++blueInk;
+            }
+        inkSpan = last - first + 1;
+        nameWidth = month->fontMetrics().horizontalAdvance(month->text().remove(u'&'));
+        return int(QDialog::Accepted);
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_C);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown, std::vector<std::string>{"frmMyCal"});
+    EXPECT_GE(background, 180) << "the month's bar is dark";
+    EXPECT_GT(blueInk, 20) << "the month's name is not blue";
+    EXPECT_GT(nameWidth, 0);
+    EXPECT_LE(inkSpan, nameWidth + 2) << "something is drawn beside the month's name";
 }
 
 // --- Calculator ---
