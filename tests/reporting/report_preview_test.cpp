@@ -7,10 +7,12 @@
 #include "ui/messagebox.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,38 @@ TEST(ReportProgressTest, PreviewShowsTheProgressWhileItMakesThePages)
     }
     EXPECT_EQ(values, (std::vector<int>{25, 50, 75, 100, 0, 25, 50, 75, 100}));
     EXPECT_EQ(finalValue, 100);
+}
+
+TEST(ReportProgressTest, PreviewOpensOverMostOfTheScreenWithThePageFittedToItsWidth)
+{
+    const ReportPageData data = Items(2);
+    auto report = MakeReportPage(data);
+    QSize size;
+    double zoom = 0;
+    int pages = 0;
+    SetModalDialogHook([&](QDialog &d) {
+        auto *widget = d.findChild<QPrintPreviewWidget *>();
+        if (!widget)
+            return 0;
+        d.show();
+        QCoreApplication::processEvents();
+        size = d.size();
+        zoom = widget->zoomFactor();
+        pages = widget->pageCount();
+        d.hide();
+        return 0;
+    });
+    reporting::Preview(*report);
+    SetModalDialogHook([](QDialog &) { return 0; });
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(size.height(), area.height() * 8 / 10) << size.width() << "x" << size.height();
+    EXPECT_LE(size.height(), area.height());
+    EXPECT_GE(size.width(), area.height() * 3 / 4 * 8 / 10);
+    EXPECT_EQ(pages, 1);
+    // A Letter page as wide as the view: at least half its size on a screen of 96 dots per
+    // inch, where the preview's own size showed it at a few per cent.
+    EXPECT_GE(zoom, 0.4);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -217,6 +219,19 @@ void Preview(const Report &report)
         box->addWidget(bar);
     else
         bar->setParent(&dialog);
+
+    // Its own size would be that of its tool bar, with the page shrunk to a few per cent: it
+    // opens over most of the screen's height, as wide as a portrait page there, the page
+    // fitted to the width.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const int height = area.height() * 9 / 10;
+        const int width = std::min(area.width() * 9 / 10, height * 17 / 20);
+        dialog.resize(width, height);
+        dialog.move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
+    }
+    if (auto *pages = dialog.findChild<QPrintPreviewWidget *>())
+        pages->setZoomMode(QPrintPreviewWidget::FitToWidth);
 
     // The dialog asks for its pages before it shows; they are made once it is on screen, so
     // that the progress can be seen while they are made (and again for each printing).
