@@ -11,6 +11,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdint>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -94,6 +100,82 @@ TEST_F(ChartExport, EachFileCommandSetsItsDialogAndWritesItsFile)
     }
     // A picture of the chart's size.
     EXPECT_EQ(QImage(QString::fromStdString(Path("a.bmp"))).size(), c->Chart1->size());
+}
+
+std::int32_t I32(const std::string &b, size_t at)
+{
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = v << 8 | static_cast<unsigned char>(b[at + size_t(k)]);
+    return static_cast<std::int32_t>(v);
+}
+
+TEST_F(ChartExport, TheEmfHeaderBoundsEncloseEverythingTheChartDraws)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    c->parentWidget()->resize(1601, 840);
+    QCoreApplication::processEvents();
+    const QSize size = c->Chart1->size();
+    Choose(Path("a.emf"));
+    Trigger("MeatFileEMF1");
+    const std::string emf = Read("a.emf");
+    ASSERT_GE(emf.size(), 108u);
+    // The bounds are the chart's pixels up to its right and bottom edges, and the reference
+    // device has the frame's 96 pixels per inch.
+    EXPECT_EQ(I32(emf, 8), 0);
+    EXPECT_EQ(I32(emf, 12), 0);
+    EXPECT_EQ(I32(emf, 16), size.width());
+    EXPECT_EQ(I32(emf, 20), size.height());
+    EXPECT_NEAR(I32(emf, 32), size.width() * 2540 / 96, 1);
+    EXPECT_NEAR(I32(emf, 72) * 25.4 / I32(emf, 80), 96, 0.5);
+    EXPECT_NEAR(I32(emf, 72) * 25400.0 / I32(emf, 100), 96, 0.01);
+    // Every point of the rectangles and lines lies within the bounds.
+    int right = 0, bottom = 0, figures = 0;
+    for (size_t at = I32(emf, 4); at + 8 <= emf.size();) {
+        const std::int32_t type = I32(emf, at), length = I32(emf, at + 4);
+        ASSERT_GE(length, 8);
+        if (type == 43) { // rectangle: its right and bottom edges are not drawn
+            right = std::max(right, I32(emf, at + 16) - 1);
+            bottom = std::max(bottom, I32(emf, at + 20) - 1);
+            ++figures;
+        } else if (type == 3 || type == 4) { // polygon and polyline
+            for (std::int32_t k = 0; k < I32(emf, at + 24); ++k) {
+                right = std::max(right, I32(emf, at + 28 + size_t(k) * 8));
+                bottom = std::max(bottom, I32(emf, at + 32 + size_t(k) * 8));
+            }
+            ++figures;
+        } else if (type == 86 || type == 87) { // the same of 16-bit points
+            for (std::int32_t k = 0; k < I32(emf, at + 24); ++k) {
+                const size_t point = at + 28 + size_t(k) * 4;
+                right = std::max<int>(right, std::int16_t(I32(emf, point) & 0xFFFF));
+                bottom = std::max<int>(bottom, std::int16_t(I32(emf, point + 2) & 0xFFFF));
+            }
+            ++figures;
+        }
+        at += size_t(length);
+    }
+    EXPECT_GT(figures, 10);
+    EXPECT_LE(right, I32(emf, 16));
+    EXPECT_LE(bottom, I32(emf, 20));
+    EXPECT_GE(right, size.width() * 9 / 10) << "the drawing reaches the right part of the chart";
+
+    // An outside reader that sizes its picture by the header shows the whole chart.
+    if (QStandardPaths::findExecutable(QStringLiteral("emf2svg-conv")).isEmpty())
+        GTEST_SKIP() << "emf2svg-conv is not installed (scripts/setup installs emf2svg)";
+    QProcess convert;
+    convert.start(QStringLiteral("emf2svg-conv"),
+                  {QStringLiteral("-i"), QString::fromStdString(Path("a.emf")),
+                   QStringLiteral("-o"), QString::fromStdString(Path("a.svg"))});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    EXPECT_EQ(convert.exitCode(), 0);
+    const QString svg = QString::fromStdString(Read("a.svg"));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<svg[^>]* width=\"([0-9.]+)\" height=\"([0-9.]+)\""))
+            .match(svg);
+    ASSERT_TRUE(m.hasMatch()) << svg.left(300).toStdString();
+    EXPECT_GE(m.captured(1).toDouble(), right);
+    EXPECT_GE(m.captured(2).toDouble(), bottom);
 }
 
 TEST_F(ChartExport, CancelledDialogWritesNothingAndNoChartDoesNothing)

@@ -4,12 +4,15 @@
 
 #include <libEMF/emf.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace charting::metafile
 {
 
 struct EmfSink::State {
+    int width = 0, height = 0;
     std::FILE *file = nullptr;
     HDC dc = 0;
     HGDIOBJ current[3] = {0, 0, 0}; // pen, brush, font
@@ -27,6 +30,42 @@ std::vector<POINT> ToPoints(const std::vector<Point> &points)
     return out;
 }
 
+void PutInt32(std::string &bytes, std::size_t at, std::int32_t value)
+{
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int k = 0; k < 4; ++k)
+        bytes[at + std::size_t(k)] = static_cast<char>(v >> (8 * k) & 0xFF);
+}
+
+// The header's picture bounds, in device pixels, and the size of its reference device: the
+// library takes the device for 1024 by 768 pixels on 320 by 240 mm (81 pixels per inch) and
+// derives the bounds from the frame by it, so that a picture drawn at 96 pixels per inch came
+// out with bounds a sixth smaller than the drawing, and viewers that honour them cut it off.
+// The device is said to be 96 pixels per inch, as the frame is, and the bounds are the
+// picture's pixels up to and with its right and bottom edges, where the chart's edge lines end.
+void SetPictureBounds(std::string &bytes, int width, int height)
+{
+    constexpr std::size_t kBounds = 8, kDevice = 72, kMillimetres = 80, kMicrometres = 100;
+    PutInt32(bytes, kBounds, 0);
+    PutInt32(bytes, kBounds + 4, 0);
+    PutInt32(bytes, kBounds + 8, width);
+    PutInt32(bytes, kBounds + 12, height);
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + std::size_t(k)]);
+        return static_cast<std::int32_t>(v);
+    };
+    const std::int32_t deviceWidth = u32(kDevice), deviceHeight = u32(kDevice + 4);
+    PutInt32(bytes, kMillimetres, (deviceWidth * 254 + 480) / 960);
+    PutInt32(bytes, kMillimetres + 4, (deviceHeight * 254 + 480) / 960);
+    // The header record's size: the extension with the size in micrometres is there.
+    if (u32(4) >= 108) {
+        PutInt32(bytes, kMicrometres, (deviceWidth * 25400 + 48) / 96);
+        PutInt32(bytes, kMicrometres + 4, (deviceHeight * 25400 + 48) / 96);
+    }
+}
+
 // The new object becomes current; the one it replaces is deleted.
 void Replace(HDC dc, HGDIOBJ &current, HGDIOBJ object)
 {
@@ -41,6 +80,8 @@ void Replace(HDC dc, HGDIOBJ &current, HGDIOBJ object)
 
 EmfSink::EmfSink(int width, int height) : s_(std::make_unique<State>())
 {
+    s_->width = width;
+    s_->height = height;
     s_->file = std::tmpfile();
     if (!s_->file)
         throw Exception("Cannot create a temporary file for the metafile");
@@ -165,6 +206,7 @@ std::string EmfSink::Finish()
          static_cast<unsigned char>(bytes[50]) << 16 |
          static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[51])) << 24) != bytes.size())
         throw Exception("The metafile could not be written completely");
+    SetPictureBounds(bytes, s_->width, s_->height);
     return bytes;
 }
 
