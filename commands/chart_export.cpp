@@ -141,8 +141,12 @@ void SpreadsheetCSV1Click(TMainForm &main)
 void MailOrThrow(const std::string &file, const std::string &subject)
 {
     const int result = mailing::MailFile(file, subject);
-    if (result != 0)
-        throw Exception(Format("Can not email TeeChart. Mapi Error: %d", result));
+    if (result == 0)
+        return;
+    std::string text = Format("Can not email TeeChart. Mapi Error: %d", result);
+    if (mailing::NoMailClient(result))
+        text += "\nNo mail client was found on this desktop.";
+    throw Exception(text);
 }
 
 const char *const kNoTempFolder = "Can not find Temp folder";

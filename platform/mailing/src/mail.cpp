@@ -40,6 +40,13 @@ int MailFile(const std::string &attachment, const std::string &subject)
     return RunMailStarter("xdg-email", args);
 }
 
+bool NoMailClient(int result)
+{
+    // xdg-email's exit code for "a required tool could not be found".
+    constexpr int kNoTool = 3;
+    return result == kNoTool || result == -1;
+}
+
 void SetMailRunnerForTesting(MailRunner runner)
 {
     Runner() = std::move(runner);

@@ -335,10 +335,23 @@ TEST_F(Mails, SendMailsTheChartAsAJpegFromTheUsersOwnFolder)
     EXPECT_GT(Size(file), 100);
     EXPECT_TRUE(boxes.empty());
 
-    result = 3;
-    Trigger("Send1");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Can not email TeeChart. Mapi Error: 3");
+    // The mail starter's failures: no mail client on the desktop (none found, or the starter
+    // itself missing) is said so beside the error number.
+    const struct {
+        int result;
+        const char *text;
+    } failures[] = {
+        {3, "Can not email TeeChart. Mapi Error: 3\nNo mail client was found on this desktop."},
+        {-1, "Can not email TeeChart. Mapi Error: -1\nNo mail client was found on this desktop."},
+        {4, "Can not email TeeChart. Mapi Error: 4"},
+    };
+    for (const auto &f : failures) {
+        boxes.clear();
+        result = f.result;
+        Trigger("Send1");
+        ASSERT_EQ(boxes.size(), 1u) << f.result;
+        EXPECT_EQ(boxes[0].text, f.text);
+    }
 }
 
 TEST_F(Mails, SendRotationsArchivesTheInversionMarkFiles)

@@ -13,6 +13,10 @@ namespace mailing
 // code (-1 when it could not be run at all).
 int MailFile(const std::string &attachment, const std::string &subject);
 
+// Whether a result of MailFile means that the desktop has no mail client to take the message:
+// the mail starter found none (its exit code 3), or could not be run itself.
+bool NoMailClient(int result);
+
 // Test hook: receives the program and its arguments in place of starting it; its result is
 // MailFile's. An empty hook goes back to the real client.
 using MailRunner =
