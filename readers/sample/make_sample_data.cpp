@@ -151,10 +151,49 @@ std::vector<DayBar> Walk(const Market &m, uint64_t seed, const std::vector<int32
     return bars;
 }
 
+// The last four weeks of every sample futures market: a five-point low of the DDS system,
+// in units of half a day's volatility about the level the walk reached. Lows fall from point 1
+// (bar 3) over point 3 (bar 7) to point 5 (bar 12, the lowest), highs rise from point 2 (bar 5)
+// to point 4 (bar 9); bar 15 is the first wholly above point 5, its high the entry point, and
+// bar 16 opens above it.
+struct PatternBar {
+    double open, high, low, close;
+};
+const PatternBar kFivePointLow[] = {
+    {19, 20, 18, 19.5}, {20, 21, 19, 20.5}, {21, 22, 20, 20.5}, {19, 21, 17, 18}, {21, 23, 19, 22},
+    {23, 25, 21, 22},   {21, 23, 19, 20},   {17, 20, 15, 16},   {21, 24, 18, 23}, {25, 28, 22, 23},
+    {22, 25, 20, 21},   {17, 20, 14, 15},   {15, 18, 12, 17},   {17, 20, 15, 19}, {19, 22, 17, 21},
+    {23, 25, 21, 24},   {26, 27, 24, 26},   {25, 27, 24, 25},   {24, 26, 23, 25}};
+
+void EndInFivePointLow(const Market &m, std::vector<DayBar> &bars)
+{
+    const size_t n = std::size(kFivePointLow);
+    if (bars.size() <= n) {
+        return;
+    }
+    const size_t first = bars.size() - n;
+    const double level = bars[first - 1].close;
+    auto price = [&](double units) {
+        return OnTick(m, level * std::exp(0.5 * m.dailyVolatility * (units - 20)));
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const PatternBar &p = kFivePointLow[k];
+        DayBar &d = bars[first + k];
+        d.open = price(p.open);
+        d.high = price(p.high);
+        d.low = price(p.low);
+        d.close = price(p.close);
+    }
+}
+
 std::string MarketFile(const Market &m, uint64_t seed, const std::vector<int32_t> &dates)
 {
     std::string file = DtaHeader(true);
-    for (const DayBar &day : Walk(m, seed, dates)) {
+    std::vector<DayBar> days = Walk(m, seed, dates);
+    if (m.openInterest > 0) {
+        EndInFivePointLow(m, days);
+    }
+    for (const DayBar &day : days) {
         DtaBar bar;
         bar.date = day.date;
         bar.open = RawOf(m, day.open);
@@ -437,6 +476,14 @@ int main(int argc, char **argv)
                   "Symbol,Name,Number\r\nS,SOYBEANS,1\r\nC,CORN,2\r\nW,WHEAT,3\r\n"
                   "US,T-BONDS,7\r\nCL,CRUDE OIL,9\r\nSP,S & P  6 pt. LTD,15\r\n"
                   "JY,JAPANESE YEN,18\r\nGC,GOLD,20\r\n");
+        // The stock list of View Stock Groups and of the look-up's stocks: the four sample
+        // stocks with the numbers of their industry groups.
+        std::string stocks = "\"Symbol\",\"Name\",\"Group\"\r\n";
+        for (const auto &[symbol, group] : {std::pair{"NFRL", 42}, std::pair{"BWEN", 36},
+                                            std::pair{"CALM", 32}, std::pair{"KSFT", 7}})
+            stocks += std::string(symbol) + "," + Find(symbol).name + "," + std::to_string(group) +
+                      "\r\n";
+        WriteFile((std::filesystem::path(argv[2]) / "list.csv").string(), stocks);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_sample_data: %s\n", e.what());
         return 1;

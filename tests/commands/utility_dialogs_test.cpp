@@ -176,6 +176,26 @@ TEST_F(UtilityDialogs, StockListSortsByAHeadingClickAndSearchesAsTheUserTypes)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(UtilityDialogs, TheBundledStockListShowsTheFourSampleStocksWithTheirGroups)
+{
+    std::string bundled;
+    ASSERT_TRUE(ReadWholeFile(VARNAK_BIN_DIR "/list.csv", bundled));
+    AtomicWriteFile(ProgramFile("list.csv"), bundled);
+    std::vector<std::string> rows;
+    Answer<TfrmList>([&](TfrmList &d) {
+        for (int r = 0; r < d.OvcTable1->rowCount(); ++r)
+            rows.push_back(d.OvcTable1->item(r, 1)->text().toStdString() + "|" +
+                           d.OvcTable1->item(r, 2)->text().toStdString() + "|" +
+                           d.OvcTable1->item(r, 3)->text().toStdString());
+        return int(QDialog::Accepted);
+    });
+    Trigger("StockView1");
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"BWEN|Brightwater Energy|36", "CALM|Calder Mining|32",
+                                        "KSFT|Kestrel Software|7", "NFRL|Northfield Rail|42"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
 // --- Number of bars ---
 
 TEST_F(UtilityDialogs, NumberOfBarsShowsAndStoresTheProgramsAndTheChartsValues)

@@ -14,6 +14,7 @@
 #include "sysview/dds_feed.h"
 #include "tests/support/main_window_fixture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -694,6 +695,88 @@ TEST_F(DdsChart, WeeklyChartRefusesAndThirdsBandCoversTheYear)
     EXPECT_EQ(boxes.back().text, "Must be in daily bars");
     EXPECT_EQ(boxes.back().caption, "DDS System Error ");
     EXPECT_FALSE(c->DDSOn);
+}
+
+// The bundled sample futures, read by the CSI reader: each ends in a five-point low whose
+// point 5 is the low of 3 December 2026, for the user to try the system on.
+struct DdsSampleData : fixture::MainWindowTest {
+    HMODULE lib = nullptr;
+
+    void SetUp() override
+    {
+        chartSize = QSize(1100, 650);
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        QFile::copy(QStringLiteral(VARNAK_BIN_DIR "/rdqmast.so"),
+                    QString::fromStdString(ProgramFile("rdqmast.so")));
+        DataType = 0;
+        form->BindReader();
+        ASSERT_NE(ReaderTable.ReadMaster, nullptr);
+        DataFolder = VARNAK_BIN_DIR "/Data/";
+        form->LoadItemList();
+        lib = LoadLibrary(std::string(VARNAK_BIN_DIR) + "/tradesys.so");
+        ASSERT_NE(lib, nullptr) << LastLibraryError();
+        auto &t = TradesysEntries;
+        t.InitZarvoPlus = reinterpret_cast<InitZarvoPlusFn>(GetProcAddress(lib, "InitZarvoPlus"));
+        t.RunZarvoPlus = reinterpret_cast<RunZarvoPlusFn>(GetProcAddress(lib, "RunZarvoPlus"));
+        t.CloseZarvoPlus =
+            reinterpret_cast<CloseZarvoPlusFn>(GetProcAddress(lib, "CloseZarvoPlus"));
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        TradesysEntries = {};
+        if (lib)
+            FreeLibrary(lib);
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+};
+
+TEST_F(DdsSampleData, SelectPoint5OnTheLastLowOfEverySampleFuturesMarketFindsItsPoints)
+{
+    const TDateTime pointFive = EncodeDate(2026, 12, 3);
+    int futures = 0;
+    for (const std::string &line : form->ItemList->Lines()) {
+        if (line.find("00/00") != std::string::npos)
+            continue; // a stock
+        SCOPED_TRACE(line);
+        ++futures;
+        TMDIChild *c = Open(line);
+        ASSERT_NE(c, nullptr);
+        boxes.clear();
+        int bar = -1;
+        for (int i = 0; i < c->Bars->Count(); ++i)
+            if (!c->Bars->XLabel(i).empty() && std::stoi(c->Bars->XLabel(i)) == int(pointFive))
+                bar = i;
+        ASSERT_GT(bar, 9);
+        Trigger("SelectPoint51");
+        ASSERT_TRUE(c->DDSPick);
+        c->Chart1->Repaint();
+        QCoreApplication::processEvents();
+        const double low = c->Bars->LowValues[bar], high = c->Bars->HighValues[bar];
+        const QPoint p(c->Chart1->BottomAxis->CalcXPosValue(bar),
+                       c->Chart1->RightAxis->CalcYPosValue(low + (high - low) / 4));
+        QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, p);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c->DDSOn);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "DDS System ") << boxes[0].text;
+        EXPECT_EQ(boxes[0].text, "10 Days from P1 to P5");
+        ASSERT_TRUE(c->MyDDSsystem);
+        const charting::TArrowSeries &arrows = *c->MyDDSsystem->Arrows;
+        ASSERT_EQ(arrows.Count(), 6);
+        const int points[] = {bar - 9, bar - 7, bar - 5, bar - 3, bar};
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(arrows.EndXValues[k], points[k]) << "point " << k + 1;
+        EXPECT_EQ(arrows.EndXValues[5], bar + 3) << "the entry point";
+        EXPECT_EQ(c->MyDDSsystem->ActualEntryBar, bar + 4);
+        c->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(futures, 8);
 }
 
 } // namespace

@@ -240,3 +240,30 @@ TEST_F(SetupDialogTest, TheBundledLookUpFindsEverySampleFuturesMarket)
         Close(c);
     }
 }
+
+TEST_F(SetupDialogTest, TheBundledLookUpFindsEverySampleStocksIndustryGroup)
+{
+    std::string bundled;
+    ASSERT_TRUE(ReadWholeFile(VARNAK_BIN_DIR "/list.csv", bundled));
+    Put("list.csv", bundled);
+    form->LastComm = false;
+    form->LastStock = true;
+    const std::pair<const char *, const char *> stocks[] = {
+        {"Northfield Rail", "42. RAILROADS"},
+        {"Brightwater Energy", "36. OIL, NAT GAS PROD"},
+        {"Calder Mining", "32. METALS NONF-COAL"},
+        {"Kestrel Software", " 7. BUSINESS DATA PROC"}};
+    for (const auto &[stock, group] : stocks) {
+        TMDIChild *c = OpenMarket(stock, -1, true);
+        ASSERT_NE(c, nullptr) << stock;
+        std::string selected;
+        script = [&](TfrmZarvo &z) {
+            selected = Selected(z);
+            z.reject();
+        };
+        RunSetup();
+        EXPECT_EQ(selected, group) << stock;
+        boxes.clear();
+        Close(c);
+    }
+}
