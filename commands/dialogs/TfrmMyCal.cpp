@@ -39,6 +39,8 @@ TColorCalendar::TColorCalendar(QWidget *owner) : QCalendarWidget(owner)
         "QWidget#qt_calendar_navigationbar { background-color: palette(button); }"
         "QToolButton#qt_calendar_monthbutton, QToolButton#qt_calendar_yearbutton"
         " { color: blue; background: transparent; }"
+        "QToolButton#qt_calendar_monthbutton:open, QToolButton#qt_calendar_monthbutton:pressed,"
+        " QToolButton#qt_calendar_yearbutton:pressed { background-color: palette(midlight); }"
         "QToolButton#qt_calendar_monthbutton::menu-indicator { image: none; width: 0px; }"));
     setSelectedDate(QDate::currentDate());
     setMinimumSize(420, 300);
