@@ -699,14 +699,12 @@ TEST_F(DdsChart, WeeklyChartRefusesAndThirdsBandCoversTheYear)
 
 // The bundled sample futures, read by the CSI reader: each ends in a five-point low whose
 // point 5 is the low of 3 December 2026, for the user to try the system on.
-struct DdsSampleData : fixture::MainWindowTest {
-    HMODULE lib = nullptr;
-
+struct DdsSampleData : DdsChart {
     void SetUp() override
     {
-        chartSize = QSize(1100, 650);
-        fixture::MainWindowTest::SetUp();
+        DdsChart::SetUp();
         ASSERT_FALSE(HasFailure());
+        chartSize = QSize(1100, 650);
         QFile::copy(QStringLiteral(VARNAK_BIN_DIR "/rdqmast.so"),
                     QString::fromStdString(ProgramFile("rdqmast.so")));
         DataType = 0;
@@ -714,21 +712,11 @@ struct DdsSampleData : fixture::MainWindowTest {
         ASSERT_NE(ReaderTable.ReadMaster, nullptr);
         DataFolder = VARNAK_BIN_DIR "/Data/";
         form->LoadItemList();
-        lib = LoadLibrary(std::string(VARNAK_BIN_DIR) + "/tradesys.so");
-        ASSERT_NE(lib, nullptr) << LastLibraryError();
-        auto &t = TradesysEntries;
-        t.InitZarvoPlus = reinterpret_cast<InitZarvoPlusFn>(GetProcAddress(lib, "InitZarvoPlus"));
-        t.RunZarvoPlus = reinterpret_cast<RunZarvoPlusFn>(GetProcAddress(lib, "RunZarvoPlus"));
-        t.CloseZarvoPlus =
-            reinterpret_cast<CloseZarvoPlusFn>(GetProcAddress(lib, "CloseZarvoPlus"));
         boxes.clear();
     }
     void TearDown() override
     {
-        fixture::MainWindowTest::TearDown();
-        TradesysEntries = {};
-        if (lib)
-            FreeLibrary(lib);
+        DdsChart::TearDown();
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
     }
