@@ -16,40 +16,34 @@ double AtLeastOne(double period)
     return period < 1 ? 1 : period;
 }
 
-// The first bar at or after `from` and before `end` whose close is 0, or `end`: eight bars at a
-// time while they all have one.
-size_t NextBlank(const double *close, size_t from, size_t end)
+// From bar `from` on, in blocks of eight bars whose closes and whose earlier closes (`back`
+// bars before each) are all other than 0: out = close - earlier close where the earlier close
+// is above 0, 0 elsewhere, two bars to an instruction. Returns the first bar not done.
+INDICATORS_WIDE size_t Differences(const double *close, double *out, size_t from, size_t end,
+                                   size_t back)
 {
     using detail::LoadPair;
-    const detail::Pair zero = {};
+    using detail::Pair;
+    using Bits = long long __attribute__((vector_size(16)));
+    const Pair zero = {};
     for (; from + 8 <= end; from += 8) {
-        const double *p = close + from;
-        const auto blank = (LoadPair(p) == zero) | (LoadPair(p + 2) == zero) |
-                           (LoadPair(p + 4) == zero) | (LoadPair(p + 6) == zero);
+        const double *now = close + from, *then = now - back;
+        Pair n[4], t[4];
+        Bits blank = {};
+        for (int q = 0; q < 4; ++q) {
+            n[q] = LoadPair(now + 2 * q);
+            t[q] = LoadPair(then + 2 * q);
+            blank |= (n[q] == zero) | (t[q] == zero);
+        }
         if (blank[0] | blank[1])
             break;
+        for (int q = 0; q < 4; ++q) {
+            const Bits above = t[q] > zero;
+            const Pair kept = reinterpret_cast<Pair>(reinterpret_cast<Bits>(n[q] - t[q]) & above);
+            std::memcpy(out + from + 2 * q, &kept, sizeof kept);
+        }
     }
-    while (from < end && close[from] != 0)
-        ++from;
     return from;
-}
-
-// out[k] = now[k] - earlier[k] where earlier[k] is above 0, 0 elsewhere; two at a time.
-void Differences(const double *now, const double *earlier, double *out, size_t count)
-{
-    using detail::LoadPair;
-    using Bits = long long __attribute__((vector_size(16)));
-    size_t k = 0;
-    for (; k + 2 <= count; k += 2) {
-        const detail::Pair then = LoadPair(earlier + k), zero = {};
-        const Bits above = then > zero;
-        const detail::Pair diff = LoadPair(now + k) - then;
-        const detail::Pair kept =
-            reinterpret_cast<detail::Pair>(reinterpret_cast<Bits>(diff) & above);
-        std::memcpy(out + k, &kept, sizeof kept);
-    }
-    for (; k < count; ++k)
-        out[k] = earlier[k] > 0 ? now[k] - earlier[k] : 0;
 }
 
 void FillNoPoint(std::span<double> out, size_t n)
@@ -177,20 +171,17 @@ INDICATORS_WIDE int Momentum(std::span<const double> close, int last, int period
     // `then` trails the bar by `period` bars with a close once that many have been seen (bar 0
     // before), each step moving it on to the next bar with a close: every bar is passed over
     // at most twice. Over a stretch without blank bars, from `then` to the bar, it trails by a
-    // fixed distance, and such a stretch is done in one loop over the bars.
+    // fixed distance, and such a stretch is done many bars at a time.
     const double *c = close.data();
     double *o = out.data();
-    size_t then = 0, blank = 0; // `blank`: no blank bar from `then` up to it
-    long seen = 0;              // bars with a close before the bar
+    size_t then = 0;
+    long seen = 0; // bars with a close before the bar
     int points = 0;
     const size_t bars = static_cast<size_t>(last + 1);
     for (size_t i = 0; i < bars;) {
         if (seen > period && static_cast<long>(i) > period) {
-            if (blank <= then)
-                blank = NextBlank(c, then + 1, bars);
-            if (blank > i) {
-                const size_t d = i - then - 1, end = blank;
-                Differences(c + i, c + i - d, o + i, end - i);
+            const size_t end = Differences(c, o, i, bars, i - then - 1);
+            if (end > i) {
                 points += static_cast<int>(end - i);
                 seen += static_cast<long>(end - i);
                 then += end - i;
