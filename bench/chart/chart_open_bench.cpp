@@ -139,6 +139,18 @@ const char *BenchName(int)
     return "Bench Item";
 }
 
+// The main window the chart windows open in (not shown), its item list holding the one bench
+// item, and the image their first paint goes to.
+struct BenchWindow {
+    TMainForm form;
+    QImage image{1000, 700, QImage::Format_RGB32};
+    BenchWindow()
+    {
+        form.ItemList = std::make_unique<TStringList>();
+        form.ItemList->Add("Bench Item           BI");
+    }
+};
+
 void BM_OpenChartWindow(benchmark::State &state)
 {
     FakeReader reader(static_cast<int>(state.range(0)));
@@ -155,10 +167,9 @@ void BM_OpenChartWindow(benchmark::State &state)
     MaxP = 135;
     MaxS = 20;
     {
-        TMainForm form;
-        form.ItemList = std::make_unique<TStringList>();
-        form.ItemList->Add("Bench Item           BI");
-        QImage image(1000, 700, QImage::Format_RGB32);
+        BenchWindow window;
+        TMainForm &form = window.form;
+        QImage &image = window.image;
         for (auto _ : state) {
             TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
             if (!c->Bars)
@@ -363,10 +374,9 @@ void BM_OpenChartWindowDt2(benchmark::State &state)
     double windowTotal = 0, readTotal = 0;
     long faults = 0;
     {
-        TMainForm form;
-        form.ItemList = std::make_unique<TStringList>();
-        form.ItemList->Add("Bench Item           BI");
-        QImage image(1000, 700, QImage::Format_RGB32);
+        BenchWindow window;
+        TMainForm &form = window.form;
+        QImage &image = window.image;
         for (auto _ : state) {
             const long faultsBefore = MinorFaults();
             const auto t0 = Clock::now();
@@ -414,10 +424,9 @@ void BM_ChartWindowMemoryDt2(benchmark::State &state)
                 state.SkipWithError("rdqmast.so not bound");
                 return;
             }
-            TMainForm form;
-            form.ItemList = std::make_unique<TStringList>();
-            form.ItemList->Add("Bench Item           BI");
-            QImage image(1000, 700, QImage::Format_RGB32);
+            BenchWindow window;
+            TMainForm &form = window.form;
+            QImage &image = window.image;
             if (OpenDt2Window(form, image) < bars)
                 state.SkipWithError("bars missing");
             (bars == Small ? small : large) = ResidentBytes();
@@ -440,10 +449,9 @@ void BM_RecalcChartWindowDt2(benchmark::State &state)
         return;
     }
     {
-        TMainForm form;
-        form.ItemList = std::make_unique<TStringList>();
-        form.ItemList->Add("Bench Item           BI");
-        QImage image(1000, 700, QImage::Format_RGB32);
+        BenchWindow window;
+        TMainForm &form = window.form;
+        QImage &image = window.image;
         TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
         if (!c->Bars)
             c->FormShow(c);
