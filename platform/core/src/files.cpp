@@ -16,9 +16,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 std::string g_programFolder;
 long long g_failAfter = -1;
+std::function<void(const std::string &)> g_writeObserver;
 
 std::string ExecutableFolder()
 {
@@ -37,7 +39,10 @@ std::string ProgramFolder()
     return g_programFolder;
 }
 
-void SetProgramFolder(const std::string &folder) { g_programFolder = IncludeTrailingSlash(folder); }
+void SetProgramFolder(const std::string &folder)
+{
+    g_programFolder = IncludeTrailingSlash(folder);
+}
 
 std::string IncludeTrailingSlash(std::string_view folder)
 {
@@ -100,7 +105,10 @@ std::string ResolvePath(std::string_view folder, std::string_view relativeName)
     return result;
 }
 
-std::string ProgramFile(std::string_view name) { return ResolvePath(ProgramFolder(), name); }
+std::string ProgramFile(std::string_view name)
+{
+    return ResolvePath(ProgramFolder(), name);
+}
 
 std::string ResolveAnyPath(std::string_view path)
 {
@@ -142,7 +150,15 @@ std::string ExtractFileName(std::string_view path)
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-void SetAtomicWriteFailureForTesting(long long bytes) { g_failAfter = bytes; }
+void SetAtomicWriteFailureForTesting(long long bytes)
+{
+    g_failAfter = bytes;
+}
+
+void SetAtomicWriteObserverForTesting(std::function<void(const std::string &path)> observer)
+{
+    g_writeObserver = std::move(observer);
+}
 
 void AtomicWriteFile(const std::string &path, std::string_view content)
 {
@@ -155,14 +171,20 @@ void AtomicWriteFile(const std::string &path, std::string_view content)
     bool injected = g_failAfter >= 0 && g_failAfter < limit;
     if (injected)
         limit = g_failAfter;
-    qint64 written = file.write(content.data(), limit);
-    if (injected || written != qint64(content.size())) {
+    const qint64 written = file.write(content.data(), limit);
+    // The write only fills the file's buffer: a full disk shows first when the buffer goes
+    // out, and this Qt's commit() does not look at that result, so the flush is checked here.
+    const bool flushed = !injected && written == qint64(content.size()) && file.flush() &&
+                         file.error() == QFileDevice::NoError;
+    if (!flushed) {
         file.cancelWriting();
         file.commit();
         throw Exception("Unable to write to " + path);
     }
     if (!file.commit())
         throw Exception("Unable to write to " + path);
+    if (g_writeObserver)
+        g_writeObserver(path);
 }
 
 void WriteScratchFile(const std::string &path, std::string_view content)
@@ -175,8 +197,9 @@ void WriteScratchFile(const std::string &path, std::string_view content)
     if (injected)
         limit = g_failAfter;
     const qint64 written = file.write(content.data(), limit);
+    const bool flushed = file.flush();
     file.close();
-    if (injected || written != qint64(content.size()) || file.error() != QFile::NoError)
+    if (injected || written != qint64(content.size()) || !flushed || file.error() != QFile::NoError)
         throw Exception("Unable to write to " + path);
     std::error_code ec;
     fs::rename(file.fileName().toStdString(), path, ec);

@@ -38,3 +38,6 @@ bool ReadWholeFile(const std::string &path, std::string &content);
 
 // Test hook: the next atomic writes fail after `bytes` bytes (negative turns it off).
 void SetAtomicWriteFailureForTesting(long long bytes);
+// Test hook: called with the path after each atomic write has replaced its file, the moment a
+// kill would leave the files as they then are (an empty function turns it off).
+void SetAtomicWriteObserverForTesting(std::function<void(const std::string &path)> observer);
