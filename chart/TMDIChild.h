@@ -77,6 +77,9 @@ class TMDIChild : public QWidget,
     std::string ChildrenPeriodCode() const override;
     // The shell's refresh of every open chart: a full recalculation, bars read again.
     void Reload() override;
+    bool SaveFailed() const override { return saveFailed_; }
+    void CloseWithoutSaving() override;
+    bool OpenedForReport() const override { return openedForReport_; }
 
     // Chart file names, every part made safe so that the name stays in the program folder:
     // program folder + portfolio + symbol part + period suffix + ".INI", and the text file of
@@ -413,6 +416,11 @@ class TMDIChild : public QWidget,
     TMainForm *owner_;
     bool shown_ = false;
     bool closed_ = false;
+    bool saveFailed_ = false;
+    bool discard_ = false;
+    // Set when the window is made while a system report runs: whatever happens later, its
+    // settings go only to the run's throw-away file.
+    bool openedForReport_ = false;
 
     // --- recalculation and loading (chart/recalc.cpp, chart/bar_loader.cpp,
     //     chart/titles_and_dates.cpp) ---

@@ -92,6 +92,7 @@ TMDIChild::TMDIChild(TMainForm *Owner) : QWidget(nullptr), owner_(Owner)
 
     IntraDay = false;
     Saved = false;
+    openedForReport_ = TciReportRunning || ZarvoPlusReportRunning || JolvReportRunning;
     PeriodSuffix = owner_ ? owner_->PendingPeriod : std::string();
     if (PeriodSuffix == "~D")
         PeriodSuffix.clear();
@@ -450,8 +451,10 @@ void TMDIChild::closeEvent(QCloseEvent *e)
     if (FormStateActive) {
         QWidget *window = parentWidget() ? parentWidget() : this;
         try {
-            TIniFile store(FormStateFile);
+            // One replace of the file for all the placement's keys.
+            TMemIniFile store(FormStateFile);
             SaveFormState(*window, store, FormStateSection);
+            store.UpdateFile();
         } catch (const std::exception &) {
             // The placement is a convenience; a failed write loses nothing else.
         }
@@ -480,6 +483,15 @@ bool TMDIChild::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TMDIChild::CloseWithoutSaving()
+{
+    discard_ = true;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 std::string TMDIChild::ChildrenPeriodCode() const

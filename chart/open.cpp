@@ -346,8 +346,9 @@ void TMDIChild::ReadAndrewsStudiesSystems()
 {
     TIniFile &ini = *ChartIni;
     const std::string &s = IniSection;
-    ThisMaxP = ini.ReadInteger(s, "ThisMaxP", 0);
-    ThisMaxS = ini.ReadInteger(s, "ThisMaxS", 0);
+    // The chart's own values in the bars dialog's ranges (0: the global value).
+    ThisMaxP = std::clamp(ini.ReadInteger(s, "ThisMaxP", 0), 0, kBarsPerPageMax);
+    ThisMaxS = std::clamp(ini.ReadInteger(s, "ThisMaxS", 0), 0, kSpareBarsMax);
     // The volatility stop and the parabolic study are never restored together.
     if (VOLITOn && PARAOn)
         VOLITOn = PARAOn = false;

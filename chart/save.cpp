@@ -30,11 +30,6 @@ constexpr int kEsignalDataType = 12;
 // How long a closing live chart waits for the live-data pumps to finish their work.
 constexpr std::chrono::seconds kLiveBusyWait{3};
 
-bool ReportRunning()
-{
-    return JolvReportRunning || TciReportRunning || ZarvoPlusReportRunning;
-}
-
 // The period suffix of a live chart follows its bar length; lengths the live feed does not
 // offer keep the suffix the chart has.
 std::string LivePeriodSuffix(int barMinutes, const std::string &current)
@@ -132,9 +127,15 @@ std::string First20(const std::string &line)
 
 void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
 {
+    saveFailed_ = false;
+    if (discard_) {
+        CanClose = true;
+        return;
+    }
     // Escape held at this very moment cancels the close and the save, unless it is the key of
-    // the Exit command, which closes every chart with its save.
-    if (IsKeyDown(HeldKey::Escape) && !(owner_ && owner_->ExitRunning)) {
+    // the Exit command, which closes every chart with its save. A report's chart takes no keys:
+    // its run closes it whatever is held.
+    if (IsKeyDown(HeldKey::Escape) && !(owner_ && owner_->ExitRunning) && !openedForReport_) {
         CanClose = false;
         return;
     }
@@ -187,7 +188,7 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
     const std::string ownSuffix = PeriodSuffix;
 
     try {
-        const bool report = ReportRunning();
+        const bool report = openedForReport_;
         const bool templateMode = !report && owner_ && owner_->TemplateBusy;
         const std::string dummy = ProgramFile(SafeFileNamePart(portfolio) + "dummy.ini");
 
@@ -274,6 +275,7 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         ZarvoPlusOn = zarvoPlus;
         Chart1->SetAutoRepaint(autoRepaint);
         CanClose = false;
+        saveFailed_ = true;
         ShowException(e);
         return;
     }

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace commands
 {
@@ -104,17 +105,23 @@ std::string Caption(ReportKind kind)
     return {};
 }
 
-// Closes a chart window of the report and lets it go.
+// Closes a chart window of the report and lets it go. Its close writes only the run's
+// throw-away file; a window that still refuses (that file could not be written) goes without
+// it, so that no chart of the run outlives it.
 void CloseChart(TMDIChild *c)
 {
     if (!c)
         return;
     QPointer<TMDIChild> chart(c);
+    QPointer<QWidget> window = c;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(c->parentWidget()))
-        sub->close();
-    else
-        c->close();
+        window = sub;
+    window->close();
     QCoreApplication::processEvents();
+    if (chart && window && !window->isHidden()) {
+        chart->CloseWithoutSaving();
+        QCoreApplication::processEvents();
+    }
 }
 
 // Keeps a widget and its children from being drawn while it lives.
@@ -390,6 +397,8 @@ void SystemReportDriver::RunReport()
     // The chart area is drawn again once the run is over, however it ends.
     std::optional<FrozenArea> frozen(std::in_place,
                                      main_.MdiArea ? main_.MdiArea->viewport() : nullptr);
+    // Items whose chart could not be read give no line; the page names them.
+    std::vector<std::string> skipped;
     for (int i = 0; i < combo.count(); ++i) {
         line_ = combo.itemText(i).toStdString();
         try {
@@ -411,15 +420,23 @@ void SystemReportDriver::RunReport()
             ReportChart = nullptr;
             if (ChartCount(main_) > before)
                 ReportChart = ActiveChart(main_);
-            if (!ReportChart)
-                throw Exception("The chart of " + line_ + " did not open");
+            const bool unreadable =
+                !ReportChart || (main_.StatusBar && main_.StatusBar->Text(1) == kOpenError);
+            if (unreadable) {
+                skipped.push_back(TrimRight(line_));
+                CloseChart(ReportChart);
+                ReportChart = nullptr;
+                if (!self)
+                    return;
+                if (Cancelled)
+                    break;
+                continue;
+            }
             ReadChartFlags();
             if (kind_ != ReportKind::Tci) {
                 QSignalBlocker block(EsNumberEdit1);
                 EsNumberEdit1->setValue(ContractCount(*ReportChart, kind_));
             }
-            if (main_.StatusBar && main_.StatusBar->Text(1) == kOpenError)
-                throw Exception(kOpenError);
             if (Qualifies(*ReportChart)) {
                 if (ReportChart->LastRecordDate > Page.reportDate)
                     Page.reportDate = ReportChart->LastRecordDate;
@@ -445,10 +462,17 @@ void SystemReportDriver::RunReport()
             break;
     }
     frozen.reset();
+    if (!skipped.empty()) {
+        std::string names;
+        for (const std::string &name : skipped)
+            names += (names.empty() ? "" : ", ") + name;
+        const std::string notice = "ITEMS SKIPPED - " + kOpenError + ": " + names;
+        Page.incomplete = Page.incomplete.empty() ? notice : Page.incomplete + "\n" + notice;
+    }
     if (main_.ProgressMeter)
         main_.ProgressMeter->SetPosition(100);
     SetRunning(false);
-    // 5. A run that stopped on an error says so before its pages show.
+    // 5. A run that stopped on an error or skipped items says so before its pages show.
     if (!Page.incomplete.empty())
         MessageBox(Page.incomplete, "ERROR", MB_OK | MB_ICONERROR);
     // 6.

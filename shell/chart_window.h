@@ -13,4 +13,11 @@ class IChartWindow
     // recalculates everything it shows (the Refresh All Open Windows command, after a data
     // update).
     virtual void Reload() = 0;
+    // Whether the last close was refused because the chart's files could not be written (the
+    // chart has said so); a close refused for another reason (a held key) is not a failure.
+    virtual bool SaveFailed() const { return false; }
+    // Closes the window and writes nothing: the user chose to quit without saving.
+    virtual void CloseWithoutSaving() {}
+    // A chart a system report opened for its run: not part of the user's session.
+    virtual bool OpenedForReport() const { return false; }
 };

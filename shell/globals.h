@@ -51,6 +51,8 @@ extern TradesysEntryPoints TradesysEntries;
 
 extern int MaxP;
 extern int MaxS;
+// The ranges of the bars-per-page dialog, which also bound the values read from the files.
+inline constexpr int kBarsPerPageMin = 50, kBarsPerPageMax = 500, kSpareBarsMax = 50;
 extern bool PrintInProgress;
 extern int VoloiType;
 extern int TciUpColor;

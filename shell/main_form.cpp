@@ -429,22 +429,27 @@ void TMainForm::FormCloseQuery(bool &canClose)
         canClose = false;
         return;
     }
+    // Each file of the exit that cannot be written has said so by name; the user then decides
+    // once whether to quit without it.
+    bool writeFailed = false;
+    auto write = [&](auto &&step) {
+        try {
+            step();
+        } catch (const std::exception &e) {
+            ShowException(e);
+            writeFailed = true;
+        }
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // A combo box that start-up never restored (a library failed to load) would overwrite
     // the folder's list with nothing.
     if (!libraryLoadFailed_)
-        Guarded([&] { SaveComboBox(); });
+        write([&] { SaveComboBox(); });
     QApplication::restoreOverrideCursor();
-    {
-        TIniFile ini(SettingsIniPath());
-        try {
-            WriteSettings(ini);
-        } catch (const std::exception &e) {
-            ShowException(e);
-        }
-    }
-    // The charts close before the reader and the libraries go, so that nothing a chart does
-    // while it closes calls into a freed library.
+    // The session as the user leaves it, taken before its charts close. The charts close
+    // before the reader and the libraries go, so that nothing a chart does while it closes
+    // calls into a freed library.
+    const std::vector<ChildEntry> session = SessionCharts();
     std::vector<QMdiSubWindow *> children = MDIChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         QPointer<QMdiSubWindow> child = *it;
@@ -452,15 +457,50 @@ void TMainForm::FormCloseQuery(bool &canClose)
             child->close();
         ProcessMessages();
     }
-    // A chart that stayed open (its save failed and it said so) still uses the item list, the
-    // reader and the libraries: the exit stops here instead of freeing them under it.
-    bool chartOpen = false;
-    for (QMdiSubWindow *child : MDIChildren())
-        chartOpen = chartOpen || !child->isHidden();
-    if (chartOpen) {
+    std::vector<QPointer<QMdiSubWindow>> stillOpen;
+    bool chartFailed = false;
+    for (QMdiSubWindow *child : MDIChildren()) {
+        if (child->isHidden())
+            continue;
+        stillOpen.emplace_back(child);
+        if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
+            chartFailed = chartFailed || chart->SaveFailed();
+    }
+    // A chart kept open by a held key still uses the item list, the reader and the libraries:
+    // the exit stops here, and nothing of the settings is written while the program runs on.
+    if (!stillOpen.empty() && !chartFailed) {
         canClose = false;
         Closing = false;
         return;
+    }
+    writeFailed = writeFailed || chartFailed;
+    // Every change of the exit to the settings file in one replace, the clean-exit mark with
+    // them: a kill at any moment leaves the file of the start (and the next start warns) or
+    // the whole new one.
+    bool settingsWritten = false;
+    write([&] {
+        TMemIniFile ini(SettingsIniPath());
+        WriteSettings(ini, session);
+        ini.UpdateFile();
+        settingsWritten = true;
+    });
+    if (writeFailed) {
+        const int answer = MessageBox("Some of your settings and charts could not be saved.\r\r"
+                                      "Quit without saving them?",
+                                      "Confirm", MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES) {
+            // The program runs on: its clean-exit mark goes down again.
+            if (settingsWritten && ArmExitCheck)
+                Guarded([&] { TIniFile(SettingsIniPath()).WriteBool("Params", "ExitOK", false); });
+            canClose = false;
+            Closing = false;
+            return;
+        }
+        for (const QPointer<QMdiSubWindow> &child : stillOpen)
+            if (child)
+                if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
+                    chart->CloseWithoutSaving();
+        ProcessMessages();
     }
     Guarded([&] { ItemList.reset(); });
     Guarded([&] {
@@ -491,10 +531,11 @@ void TMainForm::FormDestroy()
 void TMainForm::OvcFormState1SaveState()
 {
     Guarded([&] {
-        TIniFile update(UpdateIniPath());
+        TMemIniFile update(UpdateIniPath());
         update.WriteInteger("TMainForm", "DefaultMonitor", MonitorNumber(*this) + 1);
         if (update.ReadInteger("TMainForm", "ShowCmd", 0) == 2)
             update.WriteInteger("TMainForm", "ShowCmd", 0);
+        update.UpdateFile();
     });
 }
 
@@ -507,13 +548,15 @@ void TMainForm::closeEvent(QCloseEvent *e)
         return;
     }
     Guarded([&] {
-        TIniFile store(ProgramFile(kFormStateStore));
+        // One replace of the store for the placement and the font.
+        TMemIniFile store(ProgramFile(kFormStateStore));
         SaveFormState(*this, store, "TMainForm");
         // The font is kept once the user has picked one; the system's font is not made a
         // stored choice.
         const std::string font = FromQString(FontDialog1->currentFont().toString());
         if (font != systemFontText_ || store.ValueExists("Fonts", "Font"))
             store.WriteString("Fonts", "Font", font);
+        store.UpdateFile();
     });
     OvcFormState1SaveState();
     FormClose();

@@ -23,6 +23,7 @@ class QFontDialog;
 class TMenuMRU;
 class TProgressMeter;
 class TStatusPanels;
+class TCustomIniFile;
 class TIniFile;
 class ICsiAutoProxy;
 
@@ -212,8 +213,14 @@ class TMainForm : public QMainWindow
     void ReadSettings(TIniFile &ini);
     void ApplySettingDefaultsAfterFailure();
     void ApplyColourFixups();
-    void WriteSettings(TIniFile &ini);
-    void WriteChildren(TIniFile &ini);
+    struct ChildEntry;
+    // Every key of the exit into `ini`, the clean-exit mark last; `session` is the user's
+    // charts front first (a chart without a period flag has an empty period: counted, not
+    // listed).
+    void WriteSettings(TCustomIniFile &ini, const std::vector<ChildEntry> &session);
+    void WriteChildren(TCustomIniFile &ini, const std::vector<ChildEntry> &session);
+    // The user's own open charts, front first; the charts of a report run are not among them.
+    std::vector<ChildEntry> SessionCharts() const;
     void RestoreComboBox();
     void SaveComboBox();
     void BindDataSourceCommands();

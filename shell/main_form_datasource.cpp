@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 namespace
@@ -394,11 +395,11 @@ void TMainForm::OnFirstRun()
 
 std::vector<TMainForm::ChildEntry> TMainForm::StoredChildren()
 {
-    // Only the entries that exist are visited, from the last down, so a damaged Count costs
-    // nothing.
+    // The list is read by its keys, from the last down: a damaged Count neither costs a pass
+    // over numbers that are not there nor hides the entries that are.
     TIniFile ini(SettingsIniPath());
     const std::vector<int> indexes =
-        NumberedKeys(ini, "Children", "Item", ini.ReadInteger("Children", "Count", 0));
+        NumberedKeys(ini, "Children", "Item", std::numeric_limits<int>::max());
     std::vector<ChildEntry> entries;
     for (int i : indexes)
         entries.push_back({ini.ReadString("Children", Format("Item%d", i), " "),
@@ -416,7 +417,7 @@ void TMainForm::OnResumeSession()
     bool noEntries = true;
     try {
         stored = StoredChildren();
-        noEntries = TIniFile(SettingsIniPath()).ReadInteger("Children", "Count", 0) == 0;
+        noEntries = stored.empty();
     } catch (const std::exception &e) {
         ShowException(e);
     }

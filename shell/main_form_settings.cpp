@@ -10,6 +10,7 @@
 
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <algorithm>
 
 namespace
 {
@@ -52,8 +53,6 @@ void TMainForm::ReadSettings(TIniFile &ini)
     ExitOK = ini.ReadBool("Params", "ExitOK", true);
     if (!ExitOK)
         MessageBox(kExitWarning, "ERROR", MB_ICONERROR);
-    if (ArmExitCheck)
-        ini.WriteBool("Params", "ExitOK", false);
     UseTemplate = ini.ReadBool("Params", "Template", false);
     IsDST = ini.ReadBool("Params", "IsDST", true);
     DataType = ini.ReadInteger("Params", "DataType", -1);
@@ -96,6 +95,10 @@ void TMainForm::ReadSettings(TIniFile &ini)
         MaxP = 135;
         MaxS = 20;
     }
+    // The limits of the bars dialog: a damaged value would make every load push billions of
+    // bars.
+    MaxP = std::clamp(MaxP, kBarsPerPageMin, kBarsPerPageMax);
+    MaxS = std::clamp(MaxS, 0, kSpareBarsMax);
     Menu("PriceBox1")->SetChecked(ini.ReadBool("Params", "ViewPriceBox", true));
     Menu("ClickablePricebox1")->SetChecked(ini.ReadBool("Params", "ClickablePriceBox", false));
     VoloiType = ini.ReadInteger("VOLOI", "Type", 1);
@@ -122,12 +125,19 @@ void TMainForm::ReadSettings(TIniFile &ini)
     ReadLevels(ini, "FIBprice", FIBprice);
     ReadLevels(ini, "FIBpriceExt", FIBpriceExt);
     ReadLevels(ini, "FIBAPP", FIBAPP);
+    // The clean-exit mark goes down once everything is read: a folder that cannot be written
+    // still gives the stored settings, and the exit tells the user what could not be saved.
+    if (ArmExitCheck) {
+        try {
+            ini.WriteBool("Params", "ExitOK", false);
+        } catch (const std::exception &) {
+        }
+    }
 }
 
-void TMainForm::WriteSettings(TIniFile &ini)
+void TMainForm::WriteSettings(TCustomIniFile &ini, const std::vector<ChildEntry> &session)
 {
     ini.WriteBool("Params", "IsDST", IsDST);
-    ini.WriteBool("Params", "ExitOK", true);
     ini.WriteBool("Params", "Template", UseTemplate);
     // A first start left without a data source stays a first start.
     if (DataSourceNamed())
@@ -178,14 +188,26 @@ void TMainForm::WriteSettings(TIniFile &ini)
     ini.WriteBool("STDDEV", "STDDEVbars", StdDevBars);
     ini.WriteInteger("COLORS", "JolvProColor", JolvProColor);
     ini.WriteInteger("COLORS", "TrendLineColor", TrendLineColor);
-    WriteChildren(ini);
+    WriteChildren(ini, session);
+    ini.WriteBool("Params", "ExitOK", true);
 }
 
-void TMainForm::WriteChildren(TIniFile &ini)
+std::vector<TMainForm::ChildEntry> TMainForm::SessionCharts() const
+{
+    std::vector<ChildEntry> charts;
+    for (QMdiSubWindow *child : MDIChildren()) {
+        auto *chart = dynamic_cast<IChartWindow *>(child->widget());
+        if (chart && chart->OpenedForReport())
+            continue;
+        charts.push_back({FromQString(child->windowTitle()), ChildPeriodCode(child)});
+    }
+    return charts;
+}
+
+void TMainForm::WriteChildren(TCustomIniFile &ini, const std::vector<ChildEntry> &session)
 {
     ini.EraseSection("Children");
-    std::vector<QMdiSubWindow *> children = MDIChildren();
-    const int open = int(children.size());
+    const int open = int(session.size());
     const int unopened = int(unopenedChildren_.size());
     ini.WriteInteger("Children", "Count", open + unopened);
     // Charts that could not be reopened at the last start keep their entries, behind the open
@@ -196,12 +218,11 @@ void TMainForm::WriteChildren(TIniFile &ini)
         ini.WriteString("Children", Format("Item%d", index), e.item);
         ini.WriteString("Children", Format("Per%d", index), e.period);
     }
-    for (int i = int(children.size()) - 1; i >= 0; --i) {
-        std::string code = ChildPeriodCode(children[size_t(i)]);
-        if (code.empty())
+    for (int i = open - 1; i >= 0; --i) {
+        const ChildEntry &e = session[size_t(i)];
+        if (e.period.empty())
             continue;
-        ini.WriteString("Children", Format("Item%d", i),
-                        FromQString(children[size_t(i)]->windowTitle()));
-        ini.WriteString("Children", Format("Per%d", i), code);
+        ini.WriteString("Children", Format("Item%d", i), e.item);
+        ini.WriteString("Children", Format("Per%d", i), e.period);
     }
 }

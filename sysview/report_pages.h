@@ -16,7 +16,8 @@ struct ReportPageData {
     std::vector<ReportItem> items; // the collected items, in combo-box order
     TDateTime today = 0;
     TDateTime reportDate = 0;
-    // Empty for a complete run; else why collecting stopped, printed on the first page.
+    // Empty for a complete run; else why collecting stopped and which items were skipped,
+    // printed at the top of every page.
     std::string incomplete;
 };
 

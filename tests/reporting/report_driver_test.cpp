@@ -5,6 +5,7 @@
 #include "chart/contract_price.h"
 #include "commands/report_commands.h"
 #include "core/ini.h"
+#include "core/keystate.h"
 #include "core/library.h"
 #include "core/text.h"
 #include "shell/data_types.h"
@@ -250,28 +251,76 @@ TEST_F(ReportDriverTest, SampleCornTitleEndsWithItsPriceCodeAndDataFile)
     EXPECT_EQ(title.substr(title.size() - tail.size()), tail) << title;
 }
 
-TEST_F(ReportDriverTest, ReaderFailingOnTheThirdItemMarksTheReportIncomplete)
+TEST_F(ReportDriverTest, AnItemItsReaderCannotOpenIsSkippedAndNamed)
 {
     ASSERT_NE(Open(lines[0]), nullptr);
+    const std::string pdf = dir.path().toStdString() + "/tci.pdf";
+    std::vector<std::string> whole;
+    for (const sysview::ReportItem &item : Run("TCISystemReport1", pdf).items)
+        whole.push_back(item.LineText);
+
     gRealOpen = ReaderTable.OpenComm;
     ReaderTable.OpenComm = FailingOpen;
     gFailingItem = form->ItemList->IndexOf(lines[2]);
     boxes.clear();
-    const std::string pdf = dir.path().toStdString() + "/tci.pdf";
     const sysview::ReportPageData page = Run("TCISystemReport1", pdf);
     EXPECT_FALSE(TciReportRunning);
-    ASSERT_FALSE(page.incomplete.empty());
-    EXPECT_NE(page.incomplete.find("INCOMPLETE"), std::string::npos);
-    EXPECT_NE(page.incomplete.find("Error opening data"), std::string::npos);
+    // The run went on past the item: every other item's line, in order.
+    std::vector<std::string> others;
+    for (const sysview::ReportItem &item : page.items)
+        others.push_back(item.LineText);
+    std::vector<std::string> expected;
+    for (const std::string &l : whole)
+        if (l.find(TrimRight(lines[2])) == std::string::npos)
+            expected.push_back(l);
+    EXPECT_EQ(others, expected);
+    EXPECT_EQ(page.incomplete, "ITEMS SKIPPED - Error opening data: " + TrimRight(lines[2]));
     bool told = false;
     for (const MessageBoxRequest &b : boxes)
         told = told || b.text == page.incomplete;
     EXPECT_TRUE(told);
     const std::string text = PdfText(pdf);
-    EXPECT_NE(text.find("INCOMPLETE REPORT"), std::string::npos);
+    EXPECT_NE(text.find("ITEMS SKIPPED"), std::string::npos);
     EXPECT_NE(text.find("THE TCI TRADING SYSTEM"), std::string::npos);
     // Only the charts the run opened are gone; the front chart stays.
     EXPECT_EQ(form->MDIChildCount(), 1);
+}
+
+// Escape held through a whole run: the report's charts still close, write nothing but the
+// run's throw-away file, and leave the user's session as it was.
+TEST_F(ReportDriverTest, EscapeHeldThroughARunTouchesNoChartOfTheUser)
+{
+    TMDIChild *own = Open(lines[1]);
+    ASSERT_NE(own, nullptr);
+    own->MACDOn = true;
+    const std::string ownIni = own->ChartFilePath(own->SymbolFile, "");
+    const std::string ownSection = own->IniSection;
+    // Every file of the program folder but the libraries, the run's throw-away file and the
+    // pages.
+    auto files = [] {
+        std::map<std::string, std::string> all;
+        for (const auto &e : fs::directory_iterator(ProgramFolder())) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".so") || name.ends_with(".pdf") || name == "dummy.ini")
+                continue;
+            ReadWholeFile(e.path().string(), all[name]);
+        }
+        return all;
+    };
+    const std::map<std::string, std::string> before = files();
+    const std::string pdf = dir.path().toStdString() + "/tci.pdf";
+    SetKeyOverrideForTesting(HeldKey::Escape, true);
+    const sysview::ReportPageData page = Run("TCISystemReport1", pdf);
+    EXPECT_TRUE(page.incomplete.empty()) << page.incomplete;
+    EXPECT_EQ(form->MDIChildCount(), 1);
+    EXPECT_EQ(files(), before);
+    SetKeyOverrideForTesting(HeldKey::Escape, false);
+    // The session the exit stores is the user's one chart, whose own settings it saves.
+    Trigger("FileExitItem");
+    TIniFile settings(form->SettingsIniPath());
+    EXPECT_EQ(settings.ReadInteger("Children", "Count", 0), 1);
+    EXPECT_EQ(settings.ReadString("Children", "Item0", ""), lines[1]);
+    EXPECT_TRUE(TIniFile(ownIni).ReadBool(ownSection, "MACD", false));
 }
 
 TEST_F(ReportDriverTest, AddDeleteAndContractsAreKeptInTheChartIni)

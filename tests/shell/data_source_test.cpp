@@ -11,9 +11,9 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "tests/support/program_files.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
-#include "tests/support/program_files.h"
 #include "vendor_files.h"
 
 #include <QAbstractItemView>
@@ -1275,20 +1275,29 @@ TEST_F(DataSourceTest, AMissingDataFolderAtStartKeepsTheOpenCharts)
     EXPECT_EQ(saved.ReadString("Children", "Item0", ""), "Gold  GC");
 }
 
+// The list is read by its keys: a damaged Count neither visits numbers that are not there nor
+// hides the entries that are.
 TEST_F(DataSourceTest, ADamagedChildrenCountVisitsOnlyTheEntriesThatExist)
 {
     const std::string master = MasterFolder();
-    Put(P("list.txt"), "Corn  C\r\nGold  GC\r\n");
-    Put(P("ZV175.ini"), "[Params]\r\nDataType=1\r\nSingleChart=0\r\nDir=" + master +
-                            "\r\n[Children]\r\nCount=2147483647\r\nItem7=Corn  C\r\n"
-                            "Item0=Gold  GC\r\nItem-1=Corn  C\r\nItem01=Corn  C\r\n");
-    std::vector<std::string> opened;
-    form = std::make_unique<TMainForm>();
-    form->OpenChartWindowHook = [&](const std::string &item) { opened.push_back(item); };
-    form->show();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(opened, (std::vector<std::string>{"Corn  C", "Gold  GC"}));
-    EXPECT_FALSE(form->Busy);
+    for (const char *count : {"2147483647", "-2147483648", "0", "1", "x"}) {
+        SCOPED_TRACE(count);
+        Put(P("list.txt"), "Corn  C\r\nGold  GC\r\n");
+        Put(P("ZV175.ini"), "[Params]\r\nDataType=1\r\nSingleChart=0\r\nDir=" + master +
+                                "\r\n[Children]\r\nCount=" + count +
+                                "\r\nItem7=Corn  C\r\n"
+                                "Item0=Gold  GC\r\nItem-1=Corn  C\r\nItem01=Corn  C\r\n");
+        std::vector<std::string> opened;
+        form = std::make_unique<TMainForm>();
+        form->OpenChartWindowHook = [&](const std::string &item) { opened.push_back(item); };
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, (std::vector<std::string>{"Corn  C", "Gold  GC"}));
+        EXPECT_FALSE(form->Busy);
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
 }
 
 TEST_F(DataSourceTest, ComboClickWarnsOfCopiesInMultiChartMode)

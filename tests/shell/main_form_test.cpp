@@ -15,10 +15,12 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -255,6 +257,10 @@ TEST_F(MainFormTest, StoredValuesAreFixedUp)
         {"MaxP=0\r\nMaxS=50\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 135, 20},
         {"MaxP=-3\r\nMaxS=7\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 135, 20},
         {"MaxP=200\r\nMaxS=7\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 200, 7},
+        // Values out of the bars dialog's ranges are bounded by them.
+        {"MaxP=2147483647\r\nMaxS=2147483647\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 500, 50},
+        {"MaxP=10\r\nMaxS=-2147483648\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 50, 0},
+        {"MaxP=500\r\nMaxS=50\r\n", 0xFFFF, 0xFFFF, 0xFF0000, 0xFFFF, 500, 50},
     };
     for (const Case &c : cases) {
         Put("ZV175.ini", std::string("[Params]\r\nDataType=1\r\n") + c.params +
@@ -445,6 +451,34 @@ TEST_F(MainFormTest, SavedPlacementNeverComesBackMinimised)
     update.WriteInteger("TMainForm", "ShowCmd", 3);
     form->OvcFormState1SaveState();
     EXPECT_EQ(update.ReadInteger("TMainForm", "ShowCmd", -1), 3);
+}
+
+// A damaged placement is bounded by the screens: no window of gigabytes, no far edge that
+// overflows.
+TEST_F(MainFormTest, ADamagedPlacementIsBoundedByTheScreens)
+{
+    InstallLibraries();
+    const QSize room =
+        QSize(4096, 4096).expandedTo(QGuiApplication::primaryScreen()->virtualGeometry().size());
+    struct Case {
+        const char *keys;
+        QSize atMost;
+    } cases[] = {
+        {"Left=0\r\nTop=0\r\nWidth=2147483647\r\nHeight=2147483647\r\n", room},
+        {"Left=2147483647\r\nTop=-2147483648\r\nWidth=700\r\nHeight=500\r\n", QSize(700, 500)},
+        {"Left=10\r\nTop=10\r\nWidth=-5\r\nHeight=300\r\n", room},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        Put("ZV175.ini", std::string("[Params]\r\nDataType=1\r\n[TMainForm]\r\n") + c.keys);
+        Start();
+        const QRect r = form->geometry();
+        EXPECT_LE(r.width(), c.atMost.width());
+        EXPECT_LE(r.height(), c.atMost.height());
+        EXPECT_LE(std::abs(qint64(r.x())), qint64(room.width()));
+        EXPECT_LE(std::abs(qint64(r.y())), qint64(room.height()));
+        form.reset();
+    }
 }
 
 TEST(ExceptionBox, AddsTheFullStopTheApplicationBoxAdds)

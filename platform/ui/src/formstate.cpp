@@ -5,6 +5,19 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+
+namespace
+{
+// The size of all screens together, and never less than a large desktop's.
+QSize PlacementBound()
+{
+    QSize all(4096, 4096);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        all = all.expandedTo(screen->virtualGeometry().size());
+    return all;
+}
+} // namespace
 
 #include <algorithm>
 
@@ -54,10 +67,13 @@ bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &s
 {
     if (!ini.ValueExists(section, "Width"))
         return false;
-    int w = ini.ReadInteger(section, "Width", window.width());
-    int h = ini.ReadInteger(section, "Height", window.height());
-    int x = ini.ReadInteger(section, "Left", window.x());
-    int y = ini.ReadInteger(section, "Top", window.y());
+    // A damaged store must not ask for a window larger than every screen together (its
+    // backing image alone would take gigabytes) or a place whose far edge overflows.
+    const QSize room = PlacementBound();
+    int w = std::clamp(ini.ReadInteger(section, "Width", window.width()), 0, room.width());
+    int h = std::clamp(ini.ReadInteger(section, "Height", window.height()), 0, room.height());
+    int x = std::clamp(ini.ReadInteger(section, "Left", window.x()), -room.width(), room.width());
+    int y = std::clamp(ini.ReadInteger(section, "Top", window.y()), -room.height(), room.height());
     if (w > 50 && h > 50)
         window.setGeometry(WithinParent(window, QRect(x, y, w, h)));
     int show = ini.ReadInteger(section, "ShowCmd", 1);

@@ -820,11 +820,12 @@ TEST_F(ChartSaveTest, FilesAndSectionsFollowTheMode)
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
         main->PortfolioName = k.portfolio;
+        // A report's chart is one the run opens.
+        TciReportRunning = k.report;
         TMDIChild &c = Open(k.line, k.period);
         c.MA2On = true;
         c.AddNote(&c, 0, 20, 1500, 0);
         main->TemplateBusy = k.templ;
-        TciReportRunning = k.report;
         ASSERT_TRUE(Close(c));
         main->TemplateBusy = false;
         TciReportRunning = false;
