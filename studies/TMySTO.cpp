@@ -49,8 +49,9 @@ void TMySTO::Calculate()
             Period1 = ini.ReadInteger(section, "STO Period1", 3);
             Period2 = ini.ReadInteger(section, "STO Period2", 3);
         });
+    // The label shows the letter as stored, also one that names no kind.
+    Type = Type.empty() ? std::string("A") : Type.substr(0, 1);
     const indicators::StochasticKind kind = indicators::StochasticKindOf(Type);
-    Type = std::string(1, indicators::StochasticLetter(kind));
     KLine->SetSeriesColor(static_cast<TColor>(Color1));
     DLine->SetSeriesColor(static_cast<TColor>(Color2));
     LineTool->Pen.Color = static_cast<TColor>(LineColor);

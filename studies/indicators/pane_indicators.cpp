@@ -78,9 +78,9 @@ int Rsi(std::span<const double> close, int last, double period, std::span<double
             avgUp = ((p - 1) * avgUp + up) / p;
             avgDown = ((p - 1) * avgDown + down) / p;
         }
-        const double rs = avgDown > 0 ? avgUp / avgDown : 0;
         prev = c;
-        out[static_cast<size_t>(b)] = count > p ? 100 - 100 / (rs + 1) : 0;
+        const double rsi = avgDown > 0 ? 100 - 100 / (avgUp / avgDown + 1) : 100;
+        out[static_cast<size_t>(b)] = count > p ? rsi : 0;
         ++points;
     }
     return points;

@@ -31,7 +31,7 @@ int LastBarWithClose(std::span<const double> close);
 // --- Relative strength index ---
 // Running averages of weight 1/period of the gains and losses between closes. Every bar with
 // a close after the first one gets a point: 0 for the first `period` changes, then the RSI.
-// An average loss of 0 gives RS 0 and so an RSI of 0, also for a market that only rose.
+// An average loss of 0 (a window without losses) gives 100, as the money-flow index does.
 int RsiLookback(double period);
 // Returns the number of points written.
 int Rsi(std::span<const double> close, int last, double period, std::span<double> out);

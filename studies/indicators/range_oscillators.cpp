@@ -62,8 +62,10 @@ StochasticKind StochasticKindOf(std::string_view type)
         return StochasticKind::Smoothed;
     case 'E':
         return StochasticKind::Exponential;
-    default:
+    case 'A':
         return StochasticKind::Simple;
+    default:
+        return StochasticKind::Raw;
     }
 }
 
@@ -76,6 +78,8 @@ char StochasticLetter(StochasticKind kind)
         return 'S';
     case StochasticKind::Exponential:
         return 'E';
+    case StochasticKind::Raw:
+        return '?';
     case StochasticKind::Simple:
         break;
     }
@@ -153,6 +157,8 @@ int Stochastic(std::span<const double> high, std::span<const double> low,
             k = s1;
             s2 = s2 + 2 / (p2 + 1) * (k - s2);
             d = s2;
+            break;
+        case StochasticKind::Raw:
             break;
         }
         out.k[i] = k;

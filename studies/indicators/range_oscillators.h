@@ -13,10 +13,11 @@ namespace indicators
 
 // --- Stochastic ---
 // The four kinds by their letter: F fast (%K raw, %D its simple average), A slowed with a
-// simple %D, S slowed with smoothed averages, E slowed with exponential averages.
-enum class StochasticKind { Fast, Simple, Smoothed, Exponential };
-// The kind of a stored type text by its first character (upper case only); an empty or unknown
-// text is the default kind, A.
+// simple %D, S slowed with smoothed averages, E slowed with exponential averages; any other
+// letter gives the raw stochastic as %K and 0 as %D.
+enum class StochasticKind { Fast, Simple, Smoothed, Exponential, Raw };
+// The kind of a stored type text by its first character (upper case only, so "a" is no A); an
+// empty text is the default kind, A.
 StochasticKind StochasticKindOf(std::string_view type);
 char StochasticLetter(StochasticKind kind);
 

@@ -73,6 +73,17 @@ TEST_F(StudiesTest, StochasticParametersFromSettingsAndChartKeys)
     c->MySTO->Calculate();
     EXPECT_FALSE(c->MySTO->Global);
     EXPECT_EQ(c->MySTO->NameText(), "Stochastic(E,5,3,4)");
+
+    // A letter that names no kind (lower case too) keeps its letter and draws %D at 0.
+    for (const char *type : {"a", "Xyz"}) {
+        ChartKey(c, "STO Type", type);
+        c->MySTO->Clear();
+        c->MySTO->Calculate();
+        EXPECT_EQ(c->MySTO->NameText(), "Stochastic(" + std::string(1, type[0]) + ",5,3,4)")
+            << type;
+        ASSERT_GT(c->MySTO->DLine->Count(), 0) << type;
+        EXPECT_EQ(c->MySTO->DLine->YValue(0), 0) << type;
+    }
 }
 
 TEST_F(StudiesTest, StochasticUserLinesAreRestoredAndStored)

@@ -52,10 +52,12 @@ TEST(Rsi, ValueTables)
         // Average gain 1.25, average loss 0.25 at the third change.
         {"worked example", {10, 11, 10, 12}, 2, {N, 0, 0, 100 - 100.0 / 6}},
         // No losses: RS is 0, so the RSI stays 0 (not 100).
-        {"only rising", {1, 2, 3, 4, 5, 6}, 2, {N, 0, 0, 0, 0, 0}},
-        {"period 1", {10, 12, 11, 13, 9}, 1, {N, 0, 0, 0, 0}},
+        // A window without losses is 100, as the money-flow index has it.
+        {"only rising", {1, 2, 3, 4, 5, 6}, 2, {N, 0, 0, 100, 100, 100}},
+        {"period 1", {10, 12, 11, 13, 9}, 1, {N, 0, 0, 100, 0}},
         {"period 0 is 1", {10, 12, 11}, 0, {N, 0, 0}},
-        {"flat", {7, 7, 7, 7}, 2, {N, 0, 0, 0}},
+        {"flat", {7, 7, 7, 7}, 2, {N, 0, 0, 100}},
+        {"only falling", {6, 5, 4, 3}, 1, {N, 0, 0, 0}},
         // A gap gets no point; the next bar compares with the last close.
         {"gap", {10, 11, 0, 10, 12}, 2, {N, 0, N, 0, 100 - 100.0 / 6}},
         {"leading gap", {0, 10, 11, 10, 12}, 2, {N, N, 0, 0, 100 - 100.0 / 6}},

@@ -124,13 +124,13 @@ TEST(Stochastic, GapsFlatWindowsAndPeriods)
     EXPECT_EQ(RunSto(Bars{}, 3, 3, 3, StochasticKind::Simple).points, 0);
 }
 
-TEST(Stochastic, TypeTextChoosesTheKindAndFallsBackToTheDefault)
+TEST(Stochastic, TypeTextChoosesTheKindAndAnyOtherLetterTheRawOne)
 {
     const std::pair<const char *, StochasticKind> cases[] = {
         {"F", StochasticKind::Fast},        {"A", StochasticKind::Simple},
         {"Slow", StochasticKind::Smoothed}, {"E", StochasticKind::Exponential},
-        {"", StochasticKind::Simple},       {"a", StochasticKind::Simple},
-        {"X", StochasticKind::Simple},
+        {"", StochasticKind::Simple},       {"a", StochasticKind::Raw},
+        {"X", StochasticKind::Raw},         {"f", StochasticKind::Raw},
     };
     for (const auto &[text, kind] : cases)
         EXPECT_EQ(StochasticKindOf(text), kind) << '"' << text << '"';
@@ -216,4 +216,26 @@ TEST(MoneyFlow, ValueTables)
         ExpectTable(RunMfi(c.bars, c.period), c.want, c.name);
     ExpectTable(RunMfi(Flow(), 0), RunMfi(Flow(), 1), "period 0 is 1");
     EXPECT_EQ(MoneyFlow({}, {}, {}, {}, -1, 14, {}), 0);
+}
+
+// A letter that names no kind: %K is the raw stochastic (the fast kind's %K), %D is 0.
+TEST(Stochastic, TheRawKindPlotsTheRawValueAndAZeroD)
+{
+    Bars b;
+    for (int i = 0; i < 30; ++i) {
+        b.high.push_back(110 + (i * 7) % 9);
+        b.low.push_back(100 - (i * 5) % 7);
+        b.close.push_back(102 + (i * 3) % 8);
+    }
+    const auto fast = RunSto(b, 5, 3, 3, StochasticKind::Fast);
+    const auto raw = RunSto(b, 5, 3, 3, StochasticKind::Raw);
+    EXPECT_EQ(raw.points, fast.points);
+    ASSERT_GT(raw.points, 0);
+    for (size_t i = 0; i < b.close.size(); ++i) {
+        ASSERT_EQ(HasPoint(raw.k[i]), HasPoint(fast.k[i])) << i;
+        if (!HasPoint(fast.k[i]))
+            continue;
+        EXPECT_EQ(raw.k[i], fast.k[i]) << i;
+        EXPECT_EQ(raw.d[i], 0) << i;
+    }
 }

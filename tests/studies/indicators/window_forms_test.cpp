@@ -155,6 +155,9 @@ int ReferenceStochastic(std::span<const double> high, std::span<const double> lo
             s1 = s1 + 2 / (p1 + 1) * (k[i] - s1);
             d[i] = s1;
             break;
+        case StochasticKind::Raw:
+            d[i] = 0;
+            break;
         }
         switch (kind) {
         case StochasticKind::Simple:
@@ -172,6 +175,7 @@ int ReferenceStochastic(std::span<const double> high, std::span<const double> lo
             d[i] = s2;
             break;
         case StochasticKind::Fast:
+        case StochasticKind::Raw:
             break;
         }
         out.k[i] = k[i];
@@ -482,7 +486,8 @@ TEST(WindowForms, StochasticMatchesTheBackScan)
                                {3.5, 2.5, 4}, {20, 7, 1},      {2, 12, 30},
                                {100, 10, 10}, {1500, 2, 1100}, {0, -2, 0}};
     const StochasticKind kinds[] = {StochasticKind::Fast, StochasticKind::Simple,
-                                    StochasticKind::Smoothed, StochasticKind::Exponential};
+                                    StochasticKind::Smoothed, StochasticKind::Exponential,
+                                    StochasticKind::Raw};
     for (const Series &s : AllSeries()) {
         const size_t n = s.close.size();
         for (const Periods &q : periods) {
