@@ -334,11 +334,20 @@ void TMDIChild::ReadToolLists()
     TIniFile &ini = *ChartIni;
     const std::string &s = IniSection;
     for (const ToolKind &kind : ToolKinds()) {
-        int &count = kind.count(*this);
-        count = CappedCount(ini.ReadInteger(s, kind.countKey, 0));
+        const int stored = CappedCount(ini.ReadInteger(s, kind.countKey, 0));
         kind.clear(*this);
-        for (int i = 0; i < count; ++i)
-            kind.readOne(*this, ini, Format(kind.sectionFormat.c_str(), s, i));
+        // Only the tools the file holds: a counted tool without its section would be an empty
+        // one, which the next close writes out as a section of its own (a damaged count made
+        // a thousand of them per list).
+        int count = 0;
+        for (int i = 0; i < stored; ++i) {
+            const std::string section = Format(kind.sectionFormat.c_str(), s, i);
+            if (!ini.SectionExists(section))
+                continue;
+            kind.readOne(*this, ini, section);
+            ++count;
+        }
+        kind.count(*this) = count;
     }
 }
 

@@ -408,8 +408,9 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_TRUE(chart->FibTimes3[0]->Use[2]); // "2"
     EXPECT_TRUE(chart->FibTimes3[0]->Use[3]); // a word: the row's default
 
-    // Price retracements: three counted, two stored.
-    ASSERT_EQ(chart->FibPrices.size(), 3u);
+    // Price retracements: three counted, two stored: the two are read.
+    ASSERT_EQ(chart->FibPrices.size(), 2u);
+    EXPECT_EQ(chart->FibPrices.Count, 2);
     const TMyFIBPRICE &p0 = *chart->FibPrices[0];
     EXPECT_EQ(p0.X1, 44800);
     EXPECT_EQ(p0.Y1, 3800.5);
@@ -420,15 +421,6 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_EQ(p0.Levels[0], 38.25f);
     EXPECT_FALSE(p0.Use[8]);
     EXPECT_EQ(chart->FibPrices[1]->Point, 1);
-    const TMyFIBPRICE &p2 = *chart->FibPrices[2];
-    EXPECT_EQ(p2.X1, 0);
-    EXPECT_EQ(p2.Y2, 0);
-    EXPECT_EQ(p2.Color, 0x0000AA);
-    EXPECT_EQ(p2.Point, 0);
-    const std::array<float, 15> priceRows = {38.2f, 50, 61.8f, 78.6f, 127, 162, 200, 262, 424};
-    EXPECT_EQ(p2.Levels, priceRows);
-    for (size_t k = 0; k < 15; ++k)
-        EXPECT_EQ(p2.Use[k], k <= 8) << k;
     ASSERT_EQ(chart->FibPriceExts.size(), 1u);
     EXPECT_EQ(chart->FibPriceExts[0]->Color, 0x00BB00);
     EXPECT_EQ(chart->FibPriceExts[0]->Point, 2);
@@ -470,9 +462,9 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_EQ(chart->FibEXTs[0]->Y4, 3340);
     EXPECT_EQ(chart->FibEXTs[0]->X4, 0);
 
-    // Andrews lines: one stored, one counted.
-    ASSERT_EQ(chart->AndrewsLines.size(), 2u);
-    EXPECT_EQ(chart->AndrewsLines.Count, 2);
+    // Andrews lines: two counted, one stored: the one is read.
+    ASSERT_EQ(chart->AndrewsLines.size(), 1u);
+    EXPECT_EQ(chart->AndrewsLines.Count, 1);
     const TMyAL &al = *chart->AndrewsLines[0];
     EXPECT_EQ(al.DateA, 44200.5);
     EXPECT_EQ(al.PriceA, 1234.5); // "1234.5abc"
@@ -490,15 +482,6 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_FALSE(al.RegML);
     EXPECT_TRUE(al.SchiffML);
     EXPECT_FALSE(al.ModSchiff);
-    const TMyAL &al1 = *chart->AndrewsLines[1];
-    EXPECT_EQ(al1.DateA, 0);
-    EXPECT_EQ(al1.PriceC, 0);
-    EXPECT_EQ(al1.WarnNum, 0);
-    EXPECT_TRUE(al1.WarnBoth);
-    EXPECT_EQ(al1.WidthC, 1);
-    EXPECT_EQ(al1.WidthHL, 1);
-    EXPECT_EQ(al1.WidthWarn, 1);
-    EXPECT_TRUE(al1.RegML);
     EXPECT_EQ(chart->AndrewsLines.Index, 0);
 
     // Pane studies, page settings, DDS state.
@@ -667,8 +650,8 @@ TEST_F(ChartWindowTest, FailureInsideThePerPeriodFileEndsItsReadingOnly)
     EXPECT_EQ(boxes[0].text.back(), '.');
     EXPECT_EQ(boxes[0].flags & MB_ICONSTOP, static_cast<unsigned>(MB_ICONSTOP));
     // What was read before the failure stands; what follows it is unread.
-    EXPECT_EQ(chart->FibPrices.size(), 3u);
-    EXPECT_EQ(chart->AndrewsLines.size(), 2u);
+    EXPECT_EQ(chart->FibPrices.size(), 2u);
+    EXPECT_EQ(chart->AndrewsLines.size(), 1u);
     EXPECT_TRUE(chart->DDSOn);
     EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
     EXPECT_TRUE(chart->Notes.empty());
@@ -728,51 +711,51 @@ TEST_F(ChartWindowTest, StudyAndSystemOverrides)
     }
 }
 
-TEST_F(ChartWindowTest, DamagedCountsAreCapped)
+// A damaged count makes no tools the file does not hold: the chart takes the stored tools
+// below the count (capped), and its close writes those and no empty ones.
+TEST_F(ChartWindowTest, DamagedCountsTakeOnlyTheToolsTheFileHolds)
 {
-    Put("ES.INI", Section(S, "FIBTIMECOUNT=2000000000\r\nANDREWSLINESCOUNT=99999999\r\n"
-                             "FIBPRICECOUNT=-1\r\n") +
-                      Section("EMINI SP TrLines279", "Count=2147483647\r\n") +
-                      Section("EMINI SP Notes", "Count=2147483647\r\n"));
-    TMDIChild *chart = Open(kLine);
-    ASSERT_NE(chart, nullptr);
-    EXPECT_EQ(chart->FibTimes.size(), 1000u);
-    EXPECT_EQ(chart->FibTimes.Count, 1000);
-    EXPECT_EQ(chart->AndrewsLines.size(), 1000u);
-    EXPECT_TRUE(chart->FibPrices.empty());
-    EXPECT_EQ(chart->FibPrices.Count, -1);
-    EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
-    EXPECT_TRUE(chart->Notes.empty());
-    // The close writes what the chart holds and erases only the sections the file has.
-    Close(chart);
-    TIniFile ini(P("ES.INI"));
-    EXPECT_EQ(ini.ReadInteger(S, "FIBTIMECOUNT", 0), 1000);
-    EXPECT_EQ(ini.ReadInteger(S, "ANDREWSLINESCOUNT", 0), 1000);
-}
-
-TEST_F(ChartWindowTest, EveryDamagedToolCountStillCloses)
-{
-    std::string keys;
-    for (const char *key :
-         {"FIBTIMECOUNT", "FIBTIME2COUNT", "FIBTIME3COUNT", "FIBPRICECOUNT", "FIBPRICEextCOUNT",
-          "ELLIOTTWAVECount", "FIBAPPCOUNT", "FIBATPCOUNT", "FIBEXTCOUNT", "ANDREWSLINESCOUNT"})
-        keys += std::string(key) + "=2147483647\r\n";
-    // A stale section past any count is erased too; another chart's sections are kept.
-    Put("ES.INI", Section(S, keys) + Section("EMINI SP FT1500", "Left=1\r\n") +
-                      Section("OTHER FT00", "Left=1\r\n"));
-    TMDIChild *chart = Open(kLine);
-    ASSERT_NE(chart, nullptr);
-    std::map<std::string, int> held;
-    for (const ToolKind &kind : ToolKinds())
-        held[kind.countKey] = kind.count(*chart);
-    Close(chart);
-    TIniFile ini(P("ES.INI"));
-    for (const auto &[key, count] : held) {
-        EXPECT_EQ(count, 1000) << key;
-        EXPECT_EQ(ini.ReadInteger(S, key, -5), count) << key;
+    struct Case {
+        const char *count;
+        std::vector<int> sections; // the tool sections the file holds
+        int held;                  // tools on the chart and the count written back
+    } cases[] = {
+        {"2147483647", {}, 0},          {"2000000000", {0, 7}, 2}, {"-1", {0}, 0},
+        {"-2147483648", {0}, 0},        {"2", {0, 1, 2}, 2},       {"3", {1}, 1},
+        {"0x7FFFFFFF", {999, 1000}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        std::string keys;
+        std::string tools;
+        for (const ToolKind &kind : ToolKinds()) {
+            keys += kind.countKey + "=" + c.count + "\r\n";
+            for (int n : c.sections)
+                tools += Section(Format(kind.sectionFormat.c_str(), S, n), "Left=1\r\n");
+        }
+        Put("ES.INI", Section(S, keys) + tools +
+                          Section("EMINI SP TrLines279", "Count=2147483647\r\n") +
+                          Section("EMINI SP Notes", "Count=2147483647\r\n") +
+                          Section("OTHER FT00", "Left=1\r\n"));
+        TMDIChild *chart = Open(kLine);
+        ASSERT_NE(chart, nullptr);
+        for (const ToolKind &kind : ToolKinds()) {
+            EXPECT_EQ(kind.count(*chart), c.held) << kind.countKey;
+            EXPECT_EQ(kind.slotCount(*chart), size_t(c.held)) << kind.countKey;
+        }
+        EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
+        EXPECT_TRUE(chart->Notes.empty());
+        Close(chart);
+        TIniFile ini(P("ES.INI"));
+        for (const ToolKind &kind : ToolKinds()) {
+            EXPECT_EQ(ini.ReadInteger(S, kind.countKey, -5), c.held) << kind.countKey;
+            for (int n = 0; n < 1001; ++n)
+                EXPECT_EQ(ini.SectionExists(Format(kind.sectionFormat.c_str(), S, n)), n < c.held)
+                    << kind.countKey << " " << n;
+        }
+        // Another chart's sections are kept.
+        EXPECT_TRUE(ini.SectionExists("OTHER FT00"));
     }
-    EXPECT_FALSE(ini.SectionExists("EMINI SP FT1500"));
-    EXPECT_TRUE(ini.SectionExists("OTHER FT00"));
 }
 
 TEST_F(ChartWindowTest, NamesFromTheItemLineStayInTheProgramFolder)

@@ -245,7 +245,7 @@ TEST_F(ChartWindowTest, FiftyChartsOpenedAndClosedInARow)
     for (int i = 0; i < 50; ++i) {
         TMDIChild *chart = Open(kLine);
         ASSERT_NE(chart, nullptr) << i;
-        ASSERT_EQ(chart->FibPrices.size(), 3u) << i;
+        ASSERT_EQ(chart->FibPrices.size(), 2u) << i;
         QPointer<TMDIChild> guard(chart);
         Close(chart);
         ASSERT_TRUE(guard.isNull()) << i;
