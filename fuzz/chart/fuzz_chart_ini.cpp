@@ -76,6 +76,9 @@ struct Program {
         form = std::make_unique<TMainForm>();
         form->show();
         QCoreApplication::processEvents();
+        // The charts are painted into an image below; drawing them on the screen as well would
+        // cost each input as much again.
+        form->MdiArea->viewport()->setUpdatesEnabled(false);
         DataType = 0;
         ReaderTable = TReaderTable{};
         fake_bars::Bind(ReaderTable);
