@@ -76,9 +76,9 @@ struct Program {
         form = std::make_unique<TMainForm>();
         form->show();
         QCoreApplication::processEvents();
-        // The charts are painted into an image below; drawing them on the screen as well would
-        // cost each input as much again.
-        form->MdiArea->viewport()->setUpdatesEnabled(false);
+        // The chart of each input is painted into an image below; drawing the window and its
+        // charts on the screen as well would cost each input as much again.
+        form->setUpdatesEnabled(false);
         DataType = 0;
         ReaderTable = TReaderTable{};
         fake_bars::Bind(ReaderTable);
@@ -135,6 +135,8 @@ struct Program {
     }
 
     // Opens the chart as the item combo box does, paints it and closes it as the user does.
+    // Both openings of an input paint: a paint fits the note boxes to their text, which the
+    // close then stores.
     void OpenPaintClose()
     {
         const int before = form->MDIChildCount();
