@@ -34,10 +34,11 @@ void UncheckAndEnable(const char *name)
 void TMDIChild::FormActivate(QObject *)
 {
     BarsPerPage = 0;
-    if (!FIBOn)
-        for (const char *name : {"FibonacciSR1", "FibonacciRetracement1"})
-            if (TMenuItem *item = MainItem(name))
-                item->SetVisible(false);
+    // The retracement command starts a retracement and removes the one a chart has: its two
+    // items stay offered whichever chart comes to the front.
+    for (const char *name : {"FibonacciSR1", "FibonacciRetracement1"})
+        if (TMenuItem *item = MainItem(name))
+            item->SetVisible(true);
     if (DataType == 12) {
         const std::pair<int, TMenuItem *> periods[] = {
             {1, N1Minute1},    {3, N3Minutes1},   {5, N5Minutes1},   {10, N10Minutes1},

@@ -828,7 +828,7 @@ TEST_F(ChartView, ActivationHandsOverTheMouseAndEndsPickModes)
     chart->FormActivate(chart);
     EXPECT_EQ(chart->BarsPerPage, 0);
     EXPECT_EQ(form->CurrentItem, 0);
-    EXPECT_FALSE(form->Menu("FibonacciSR1")->Visible());
+    EXPECT_TRUE(form->Menu("FibonacciSR1")->Visible());
     EXPECT_TRUE(chart->Chart1->Zoom->Allow);
     EXPECT_EQ(chart->Chart1->AllowPanning, pmBoth);
     EXPECT_TRUE(chart->ScrollBar1->isEnabled());
