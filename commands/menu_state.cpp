@@ -63,6 +63,9 @@ void StepA(const Items &m, TMainForm &main)
     m.Show({"ManualUpdate1", "CreateaContract1"}, ascii);
     m.Enable({"ManualUpdate1", "CreateaContract1"}, ascii);
     m.Check({"AutoUpdateCheck1"}, main.AutoUpdateCheck);
+    // The Period menu follows the data type also while no chart is open, so that it is back as
+    // soon as the live type is left.
+    m.Show({"Period1"}, DataType != kEsignalData);
 }
 
 void PairModes(const Items &m, int mode, const char *first, const char *second)
