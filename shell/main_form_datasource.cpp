@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -78,7 +79,7 @@ class ComboBoxLiveUpdates : public QObject
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn && watched != popup_)
+        if (event->type() == QEvent::FocusIn && watched != popup_ && EnteredByUser(event))
             main_.LiveUpdates = false;
         else if (event->type() == QEvent::Hide && watched == popup_)
             main_.LiveUpdates = true;
@@ -86,6 +87,20 @@ class ComboBoxLiveUpdates : public QObject
     }
 
   private:
+    // A click, Tab or a shortcut: not the focus the box gets back when the window is activated
+    // again or its own list closes.
+    static bool EnteredByUser(QEvent *event)
+    {
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            return true;
+        default:
+            return false;
+        }
+    }
     TMainForm &main_;
     QObject *popup_;
 };

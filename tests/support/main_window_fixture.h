@@ -1,7 +1,7 @@
 // A main window on a temporary program folder, with charts opened through it from bars that
 // the test gives (daily bars from a fake reader); message boxes and modal dialogs are answered
 // by script. A suite sets the bar count, the chart window's size and whether the item combo box
-// holds only the item opened last in its constructor.
+// holds only the item opened last in its constructor (an empty size keeps the window's own).
 #pragma once
 
 #include "chart/TMDIChild.h"
@@ -134,7 +134,8 @@ struct MainWindowTest : ::testing::Test {
         if (form->MDIChildCount() != before + 1)
             return nullptr;
         QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
-        sub->resize(chartSize);
+        if (chartSize.isValid())
+            sub->resize(chartSize);
         form->MdiArea->setActiveSubWindow(sub);
         QCoreApplication::processEvents();
         return qobject_cast<TMDIChild *>(sub->widget());
