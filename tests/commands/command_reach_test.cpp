@@ -52,12 +52,6 @@ struct CommandReach : fixture::MainWindowTest {
         chartSize = {900, 500};
         soleComboItem = true;
     }
-    TSpeedButton &B(const char *name) { return *form->Button(name); }
-    void Activate()
-    {
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
     // A key as the user presses it on the chart in front.
     void Press(TMDIChild &c, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {

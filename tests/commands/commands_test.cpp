@@ -49,12 +49,6 @@ struct Commands : fixture::MainWindowTest {
         chartSize = {900, 500};
         soleComboItem = true;
     }
-    TSpeedButton &B(const char *name) { return *form->Button(name); }
-    void Activate()
-    {
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
 };
 
 // --- Menu state ---

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -160,6 +161,13 @@ struct MainWindowTest : ::testing::Test {
     }
 
     TMenuItem &M(const char *name) { return *form->Menu(name); }
+    TSpeedButton &B(const char *name) { return *form->Button(name); }
+    // The main window made the active window, as a click on it makes it.
+    void Activate()
+    {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
     // The menu item chosen as the user chooses it.
     void Trigger(const char *name)
     {
