@@ -5,8 +5,7 @@
 #include "chart/interaction.h"
 #include "chart/kinds.h"
 #include "chart/rubber_band.h"
-#include "shell/command_table.h"
-#include "shell/main_form.h"
+#include "shell/main_window_state.h"
 #include "tools/dialogs/TfrmALsetup.h"
 #include "tools/dialogs/color_panel.h"
 #include "tools/tool_view.h"
@@ -45,18 +44,7 @@ double Slope(const Pivot &o, const Pivot &mid)
 // The setup command of the main window, run as for a right click on a line.
 void RunSetupCommand()
 {
-    if (!MainForm)
-        return;
-    MainForm->SetupFlag = 1;
-    struct Reset {
-        ~Reset()
-        {
-            if (MainForm)
-                MainForm->SetupFlag = 0;
-        }
-    } reset;
-    if (const CommandBinding *command = FindCommand("AndrewsLines1Click"))
-        command->run(*MainForm);
+    main_window::RunCommand("AndrewsLines1Click", true);
 }
 
 TMyAL *Current(TMDIChild &c)
@@ -459,15 +447,12 @@ void RemoveCurrentAndrewsLines(TMDIChild &c)
 
 void EnableAndrewsPickItems(bool enabled, bool withRetracement)
 {
-    if (!MainForm)
-        return;
     for (const char *name :
          {"TrendLines1", "TrendLines2", "Notes1", "FibonacciSR1", "FibonacciRetracement1"}) {
         const std::string n = name;
         if (!withRetracement && (n == "FibonacciSR1" || n == "FibonacciRetracement1"))
             continue;
-        if (TMenuItem *item = MainForm->Menus().Find(n))
-            item->SetEnabled(enabled);
+        main_window::EnableMenuItem(n, enabled);
     }
 }
 } // namespace tools

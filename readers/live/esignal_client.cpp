@@ -6,7 +6,7 @@
 #include "esignal_reader.h"
 #include "live_values.h"
 #include "services/vendor_settings.h"
-#include "shell/main_form.h"
+#include "shell/main_window_state.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
 #include "ui/messages.h"
@@ -44,10 +44,7 @@ int g_linkWaitLimit = 30000;
 // The notification of a connection: the message posted to the main window.
 streaming::Notify NotifyMainWindow()
 {
-    return [](unsigned message) {
-        if (MainForm)
-            PostMessage(MainForm, message);
-    };
+    return [](unsigned message) { main_window::Post(message); };
 }
 
 // What a pump owns for the length of one run: its data buffer, grown on demand.
@@ -72,16 +69,8 @@ void OutOfMemory()
 
 // Clears the main window's Busy flag however the pump ends.
 struct BusyScope {
-    BusyScope()
-    {
-        if (MainForm)
-            MainForm->Busy = true;
-    }
-    ~BusyScope()
-    {
-        if (MainForm)
-            MainForm->Busy = false;
-    }
+    BusyScope() { main_window::SetBusy(true); }
+    ~BusyScope() { main_window::SetBusy(false); }
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 };
@@ -164,11 +153,7 @@ int EsignalLinkWaitLimit()
 
 void EsignalStatusText(int panel, const std::string &text)
 {
-    if (!MainForm || !MainForm->StatusBar)
-        return;
-    MainForm->StatusBar->SetText(panel, text);
-    if (QStatusBar *bar = MainForm->StatusBar->Bar())
-        bar->repaint();
+    main_window::ShowStatus(panel, text);
 }
 
 // --- Time ---
@@ -184,7 +169,7 @@ long StandardOffset()
 
 ExchangeFields ExchangeTime(int64_t t)
 {
-    const int64_t dst = MainForm && MainForm->IsDST ? 3600 : 0;
+    const int64_t dst = main_window::DaylightSaving() ? 3600 : 0;
     const std::time_t s = static_cast<std::time_t>(t - StandardOffset() + dst);
     std::tm tm{};
     ExchangeFields f;
@@ -375,7 +360,7 @@ int32_t EsignalStart(int32_t, int32_t reason, int32_t)
 
 void OnEsignalRealtime()
 {
-    if (!MainForm || MainForm->Closing || MainForm->Busy)
+    if (!main_window::Exists() || main_window::Closing() || main_window::Busy())
         return;
     BusyScope busy;
     EsignalRealtimePump();
@@ -383,7 +368,7 @@ void OnEsignalRealtime()
 
 void OnEsignalHistory()
 {
-    if (!MainForm || MainForm->Closing || MainForm->Busy)
+    if (!main_window::Exists() || main_window::Closing() || main_window::Busy())
         return;
     BusyScope busy;
     EsignalHistoryPump();
@@ -391,9 +376,10 @@ void OnEsignalHistory()
 
 void OnEsignalLocal()
 {
-    if (!MainForm || MainForm->Closing || RefreshRunning || !MainForm->LiveUpdates)
+    if (!main_window::Exists() || main_window::Closing() || RefreshRunning ||
+        !main_window::LiveUpdates())
         return;
-    if (MainForm->Busy) {
+    if (main_window::Busy()) {
         for (int s = 0; s <= EsignalItemCount && s < kEsignalSlots; ++s)
             EsignalSymbolTable[s].LivePending = false;
         return;
@@ -519,8 +505,8 @@ void EsignalLocalPump()
             // The realtime pump takes nothing while the local link is unconfirmed: what waited
             // on the realtime connection meanwhile (its own confirmation among it) is drained
             // now, not only at its next notification.
-            if (RealtimeConnection && MainForm)
-                PostMessage(MainForm, WM_APP + 6);
+            if (RealtimeConnection)
+                main_window::Post(WM_APP + 6);
         } else {
             LocalConnected = false;
             LocalLost = true;

@@ -3,7 +3,7 @@
 #include "core/files.h"
 #include "esignal_client.h"
 #include "shell/data_types.h"
-#include "shell/main_form.h"
+#include "shell/main_window_state.h"
 #include "ui/application.h"
 
 #include <QThread>
@@ -36,7 +36,7 @@ bool ValidItem(int item)
 
 bool Closing()
 {
-    return MainForm && MainForm->Closing;
+    return main_window::Closing();
 }
 
 void Field(char *to, size_t width, const std::string &text)
@@ -142,7 +142,7 @@ int OpenCommOnce(int item)
     s.Complete = false;
     // 8.
     const int64_t now = EsignalNow();
-    const char *symbol = MainForm ? MainForm->RequestSymbol : s.Symbol;
+    const char *symbol = main_window::Exists() ? main_window::RequestSymbol() : s.Symbol;
     int rc = streaming::kFailed;
     if (!EsignalLibrary) {
         rc = streaming::kFailed;
