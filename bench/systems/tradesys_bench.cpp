@@ -4,6 +4,10 @@
 // The Jolv system also runs over two damaged series of 50,000 to 200,000 bars, whose cost per
 // bar must not grow with the bars: one bar dated before the bar ahead of it, and a series with
 // only six positive closes.
+// The program keeps one Jolv system for all its charts, and the system keeps its store between
+// runs: every run but the first finds it grown to the chart's bars. So the Jolv benchmarks time
+// such runs after one untimed run; BM_JolvSystemFirstRun times the first run of a new system,
+// which grows its store and touches its memory for the first time.
 #include "jolv_system.h"
 #include "zarvo_plus.h"
 
@@ -74,18 +78,26 @@ double roundToTick(double price)
     return static_cast<double>(static_cast<long long>(price * 100 + 0.5)) / 100;
 }
 
+// One run of the Jolv system over the bars, as a chart's recalculation makes it.
+void runJolv(tradesys::JolvSystem &system, const std::vector<ReaderBar> &data)
+{
+    system.init("GOLD", "GC");
+    for (const ReaderBar &b : data)
+        benchmark::DoNotOptimize(system.run(b));
+    SystemSummary summary{};
+    system.close(summary);
+    benchmark::DoNotOptimize(summary);
+}
+
 void BM_JolvSystem(benchmark::State &state)
 {
     const std::vector<ReaderBar> &data = bars();
     auto system = std::make_unique<tradesys::JolvSystem>();
-    for (auto _ : state) {
-        system->init("GOLD", "GC");
-        for (const ReaderBar &b : data)
-            benchmark::DoNotOptimize(system->run(b));
-        SystemSummary summary{};
-        system->close(summary);
-        benchmark::DoNotOptimize(summary);
-    }
+    // Untimed: without it a single first run outlasts the minimum time where page faults are
+    // dear, and the figure becomes that of the first run alone.
+    runJolv(*system, data);
+    for (auto _ : state)
+        runJolv(*system, data);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size()));
     state.counters["bars/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
@@ -97,15 +109,26 @@ void BM_JolvSystemDamaged(benchmark::State &state)
     const std::vector<ReaderBar> data =
         damagedBars(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto system = std::make_unique<tradesys::JolvSystem>();
-    for (auto _ : state) {
-        system->init("GOLD", "GC");
-        for (const ReaderBar &b : data)
-            benchmark::DoNotOptimize(system->run(b));
-        SystemSummary summary{};
-        system->close(summary);
-        benchmark::DoNotOptimize(summary);
-    }
+    runJolv(*system, data);
+    for (auto _ : state)
+        runJolv(*system, data);
     state.SetComplexityN(state.range(1));
+    state.counters["bars/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
+        benchmark::Counter::kIsRate);
+}
+
+void BM_JolvSystemFirstRun(benchmark::State &state)
+{
+    const std::vector<ReaderBar> &data = bars();
+    for (auto _ : state) {
+        auto system = std::make_unique<tradesys::JolvSystem>();
+        runJolv(*system, data);
+        state.PauseTiming();
+        system.reset(); // giving the store back is not part of the run
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size()));
     state.counters["bars/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
         benchmark::Counter::kIsRate);
@@ -137,6 +160,7 @@ void BM_ZarvoPlus(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_JolvSystem)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JolvSystemFirstRun)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JolvSystemDamaged)
     ->ArgsProduct({{kOneDateOutOfOrder}, {50'000, 100'000, 200'000}})
     ->Complexity(benchmark::oN)
