@@ -2,12 +2,15 @@
 // reader plug-ins (loaded with dlopen and called in the host's order: ASCIIparams where the
 // reader has it, ReadMaster, then OpenComm/ReadComm/CloseComm), and through a plain read and
 // parse of the same file: fread of the records (or lines) through the same 64 KiB buffer and a
-// decode of their fields, with none of the reader's checks.
+// decode of their fields, with none of the reader's checks. Each reader's x_plain is its speed
+// as a share of the plain read's in the same run.
 //
 // None of these formats caps a file below 1,000,000 bars: FutureLink and KR keep a 16-bit day
-// number per record, so their day numbers repeat, which neither reader minds; the AIQ dates
-// count trading days from the header's start day and run far past 2049, which the reader
-// delivers as they come.
+// number per record, so their day numbers repeat, which neither reader minds. An AIQ file's
+// dates count trading days from the header's start day, 1980-01-01 at the earliest, and the
+// reader leaves out bars dated after 2100: its file holds 31,250 bars, 1980 to 2099, read 32
+// times over by the reader and by the plain read alike.
+#include "plain_share.h"
 #include "reader_common.h"
 #include "reader_plugin.h"
 #include "varnak_reader.h"
@@ -38,6 +41,7 @@ namespace
 {
 
 constexpr int kBars = 1000000;
+constexpr int kAiqBars = 31250, kAiqReads = kBars / kAiqBars;
 constexpr std::size_t kBuffer = 1 << 16; // the readers' file buffer
 
 // Dates cycle through 1950-2049 so that every record is a valid daily bar.
@@ -86,7 +90,7 @@ struct Folders {
         krFile.reserve(26u * kBars);
         symfFile.reserve(28u * kBars);
         ndxFile.reserve(ndxFile.size() + 24u * kBars);
-        std::vector<AiqBar> aiqBars(kBars);
+        std::vector<AiqBar> aiqBars(kAiqBars);
         AsciiLayout layout;
         for (int k = 0; k < kBars; ++k) {
             const int32_t date = DateOf(k);
@@ -108,6 +112,9 @@ struct Folders {
             symfFile += SymfRecord(date - 19000000, p, p + 0.16f, p - 0.16f, p + 0.04f, volume);
             ndxFile += NdxRecord(
                 {float(date - 19000000), p + 0.16f, p - 0.16f, p + 0.04f, float(volume), p});
+            if (k >= kAiqBars) {
+                continue;
+            }
             AiqBar &b = aiqBars[std::size_t(k)];
             b.open = raw;
             b.high = raw + 16;
@@ -155,7 +162,9 @@ extern "C" const char *VarnakProgramFolder()
 namespace
 {
 
-void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Folders::*folder)
+// `reads` openings of the folder's one item per iteration, kBars bars in all.
+void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Folders::*folder,
+                       int reads = 1)
 {
     bench::ReaderPlugin &p = bench::ReaderPlugin::Get(library);
     const std::string dir = (TheFolders().*folder).string();
@@ -169,29 +178,43 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Fo
         return;
     }
     int64_t bars = 0;
+    const bench::BarRate rate;
     for (auto _ : state) {
-        if (p.OpenComm(dir.c_str(), 0) != 1) {
-            state.SkipWithError("OpenComm failed");
-            return;
+        for (int n = 0; n < reads; ++n) {
+            if (p.OpenComm(dir.c_str(), 0) != 1) {
+                state.SkipWithError("OpenComm failed");
+                return;
+            }
+            ReaderBar bar;
+            double sum = 0;
+            int64_t read = 0;
+            while (p.ReadComm(&bar) == 1) {
+                sum += bar.close;
+                ++read;
+            }
+            p.CloseComm();
+            if (read != kBars / reads) {
+                state.SkipWithError("wrong number of bars");
+                return;
+            }
+            bars += read;
+            benchmark::DoNotOptimize(sum);
         }
-        ReaderBar bar;
-        double sum = 0;
-        int64_t read = 0;
-        while (p.ReadComm(&bar) == 1) {
-            sum += bar.close;
-            ++read;
-        }
-        p.CloseComm();
-        if (read != kBars) {
-            state.SkipWithError("wrong number of bars");
-            return;
-        }
-        bars += read;
-        benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(bars);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    bench::ShowShareOfPlain(state, library, rate.Of(bars));
+}
+
+// At the end of the plain read of the file `library` reads.
+void KeepPlain(benchmark::State &state, const char *library, int64_t bars,
+               const bench::BarRate &rate)
+{
+    state.SetItemsProcessed(bars);
+    state.counters["bars_per_second"] =
+        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    bench::KeepPlainRate(library, rate.Of(bars));
 }
 
 uint32_t Le16(const unsigned char *p)
@@ -240,10 +263,11 @@ struct File {
 
 // Records of `size` bytes after `header` bytes, each decoded into a bar by `parse`.
 template <class Parse>
-void PlainRecords(benchmark::State &state, const fs::path &path, std::size_t header,
-                  std::size_t size, Parse parse)
+void PlainRecords(benchmark::State &state, const char *library, const fs::path &path,
+                  std::size_t header, std::size_t size, Parse parse)
 {
     int64_t bars = 0;
+    const bench::BarRate rate;
     for (auto _ : state) {
         File f(path);
         if (f.file == nullptr || std::fseek(f.file, long(header), SEEK_SET) != 0) {
@@ -260,14 +284,12 @@ void PlainRecords(benchmark::State &state, const fs::path &path, std::size_t hea
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(bars);
-    state.counters["bars_per_second"] =
-        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    KeepPlain(state, library, bars, rate);
 }
 
 void PlainFlink(benchmark::State &state)
 {
-    PlainRecords(state, TheFolders().flink / "FSDATA" / "USZ6.DCH", 144, 10,
+    PlainRecords(state, "rdflink", TheFolders().flink / "FSDATA" / "USZ6.DCH", 144, 10,
                  [](const unsigned char *r, ReaderBar &bar) {
                      // Day 1 is 1961-01-01.
                      static const int64_t origin = DaysFromCivil(1961, 1, 1) - 1;
@@ -281,7 +303,7 @@ void PlainFlink(benchmark::State &state)
 
 void PlainKr(benchmark::State &state)
 {
-    PlainRecords(state, TheFolders().kr / "USZ2026.PRO", 0, 26,
+    PlainRecords(state, "rdkrlst", TheFolders().kr / "USZ2026.PRO", 0, 26,
                  [](const unsigned char *r, ReaderBar &bar) {
                      // Day 1 is 1983-01-01.
                      static const int64_t origin = DaysFromCivil(1983, 1, 1) - 1;
@@ -297,7 +319,7 @@ void PlainKr(benchmark::State &state)
 
 void PlainSymf(benchmark::State &state)
 {
-    PlainRecords(state, TheFolders().symf / "US.D", 0, 28,
+    PlainRecords(state, "rdsymf", TheFolders().symf / "US.D", 0, 28,
                  [](const unsigned char *r, ReaderBar &bar) {
                      SplitDate(bar, int32_t(Le32(r)) + 19000000);
                      bar.open = LeFloat(r + 4);
@@ -310,7 +332,7 @@ void PlainSymf(benchmark::State &state)
 
 void PlainNdx(benchmark::State &state)
 {
-    PlainRecords(state, TheFolders().ndx / "U" / "US.NDX", 48, 24,
+    PlainRecords(state, "rdndx", TheFolders().ndx / "U" / "US.NDX", 48, 24,
                  [](const unsigned char *r, ReaderBar &bar) {
                      SplitDate(bar, int32_t(MbfToFloat(r)) + 19000000);
                      bar.high = MbfToFloat(r + 4);
@@ -322,44 +344,45 @@ void PlainNdx(benchmark::State &state)
 }
 
 // AIQ records fill 512-byte blocks after a 1024-byte header: read record by record as the other
-// formats are, the tail of each block read and dropped.
+// formats are, the tail of each block read and dropped; the file read kAiqReads times.
 void PlainAiq(benchmark::State &state)
 {
     constexpr std::size_t size = 20, perBlock = 512 / size, tail = 512 - perBlock * size;
     int64_t bars = 0;
+    const bench::BarRate rate;
     for (auto _ : state) {
-        File f(TheFolders().aiq / "US.DTA");
-        if (f.file == nullptr || std::fseek(f.file, 1024, SEEK_SET) != 0) {
-            state.SkipWithError("cannot open");
-            return;
-        }
-        unsigned char r[size];
-        ReaderBar bar{};
-        double sum = 0;
-        // Trading days from the start day 1980-01-01, a Tuesday: weekends passed over.
-        int64_t day = DaysFromCivil(1980, 1, 1);
-        int weekday = 2; // 0 Sunday
-        for (std::size_t k = 1; std::fread(r, 1, size, f.file) == size; ++k) {
-            SplitDate(bar, CivilFromDays(day));
-            const int step = weekday == 5 ? 3 : 1;
-            day += step;
-            weekday = (weekday + step) % 7;
-            bar.open = float(Le32(r));
-            bar.high = float(Le32(r + 4));
-            bar.low = float(Le32(r + 8));
-            bar.close = float(Le32(r + 12));
-            bar.volume = int32_t(Le32(r + 16) * 100);
-            sum += bar.close;
-            ++bars;
-            if (k % perBlock == 0 && std::fread(r, 1, tail, f.file) != tail) {
-                break;
+        for (int n = 0; n < kAiqReads; ++n) {
+            File f(TheFolders().aiq / "US.DTA");
+            if (f.file == nullptr || std::fseek(f.file, 1024, SEEK_SET) != 0) {
+                state.SkipWithError("cannot open");
+                return;
             }
+            unsigned char r[size];
+            ReaderBar bar{};
+            double sum = 0;
+            // Trading days from the start day 1980-01-01, a Tuesday: weekends passed over.
+            int64_t day = DaysFromCivil(1980, 1, 1);
+            int weekday = 2; // 0 Sunday
+            for (std::size_t k = 1; std::fread(r, 1, size, f.file) == size; ++k) {
+                SplitDate(bar, CivilFromDays(day));
+                const int step = weekday == 5 ? 3 : 1;
+                day += step;
+                weekday = (weekday + step) % 7;
+                bar.open = float(Le32(r));
+                bar.high = float(Le32(r + 4));
+                bar.low = float(Le32(r + 8));
+                bar.close = float(Le32(r + 12));
+                bar.volume = int32_t(Le32(r + 16) * 100);
+                sum += bar.close;
+                ++bars;
+                if (k % perBlock == 0 && std::fread(r, 1, tail, f.file) != tail) {
+                    break;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
         }
-        benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(bars);
-    state.counters["bars_per_second"] =
-        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    KeepPlain(state, "rddta", bars, rate);
 }
 
 // Lines split at LF in 64 KiB chunks, fields split at commas and parsed with from_chars.
@@ -367,6 +390,7 @@ void PlainAscii(benchmark::State &state)
 {
     int64_t bars = 0;
     std::vector<char> chunk(kBuffer);
+    const bench::BarRate rate;
     for (auto _ : state) {
         std::FILE *file = std::fopen((TheFolders().ascii / "US.TXT").c_str(), "rb");
         if (file == nullptr) {
@@ -409,9 +433,7 @@ void PlainAscii(benchmark::State &state)
         std::fclose(file);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(bars);
-    state.counters["bars_per_second"] =
-        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    KeepPlain(state, "rdplain", bars, rate);
 }
 
 } // namespace
@@ -431,6 +453,7 @@ BENCHMARK_CAPTURE(ReadThroughPlugin, rdsymf, "rdsymf", &Folders::symf)
 BENCHMARK(PlainNdx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdndx, "rdndx", &Folders::ndx)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainAiq)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadThroughPlugin, rddta, "rddta", &Folders::aiq)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rddta, "rddta", &Folders::aiq, kAiqReads)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 // Reads 1,000,000 bars through each reader plug-in (loaded with dlopen, as the host does) and
-// through a plain fread of the same file, record by record.
+// through a plain fread of the same file, record by record; each reader's x_plain is its speed
+// as a share of the plain fread's in the same run.
+#include "plain_share.h"
 #include "reader_plugin.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
@@ -108,8 +110,10 @@ const Folder &TheFolder()
     return folder;
 }
 
-// `item` of the listing; `csi` calls GetMenuLine as the host does for the CSI reader.
-void ReadThroughPlugin(benchmark::State &state, const char *library, int item, bool csi)
+// `item` of the listing, held in `file`; `csi` calls GetMenuLine as the host does for the CSI
+// reader.
+void ReadThroughPlugin(benchmark::State &state, const char *library, int item, bool csi,
+                       const char *file)
 {
     const Folder &folder = TheFolder();
     bench::ReaderPlugin &p = bench::ReaderPlugin::Get(library);
@@ -119,6 +123,7 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, int item, b
         return;
     }
     int64_t bars = 0;
+    const bench::BarRate rate;
     for (auto _ : state) {
         if (p.OpenComm(dir.c_str(), item) != 1) {
             state.SkipWithError("OpenComm failed");
@@ -139,12 +144,14 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, int item, b
     state.SetItemsProcessed(bars);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    bench::ShowShareOfPlain(state, file, rate.Of(bars));
 }
 
 void PlainFread(benchmark::State &state, const char *name, std::size_t recordSize)
 {
     const std::string path = TheFolder().File(name);
     int64_t records = 0;
+    const bench::BarRate rate;
     for (auto _ : state) {
         std::FILE *file = std::fopen(path.c_str(), "rb");
         if (file == nullptr) {
@@ -164,20 +171,21 @@ void PlainFread(benchmark::State &state, const char *name, std::size_t recordSiz
     state.SetItemsProcessed(records);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+    bench::KeepPlainRate(name, rate.Of(records));
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(PlainFread, dta_32_bytes, "F001.DTA", 32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dta, "rdqmast", 1, true)
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dta, "rdqmast", 1, true, "F001.DTA")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainFread, dt2_68_bytes, "F002.DT2", 68)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dt2, "rdqmast", 0, true)
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dt2, "rdqmast", 0, true, "F002.DT2")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PlainFread, dat_28_bytes, "F1.DAT", 28)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadThroughPlugin, rdmaster_dat, "rdmaster", 0, false)
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdmaster_dat, "rdmaster", 0, false, "F1.DAT")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadThroughPlugin, rdmsexp_dat, "rdmsexp", 0, false)
+BENCHMARK_CAPTURE(ReadThroughPlugin, rdmsexp_dat, "rdmsexp", 0, false, "F1.DAT")
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
