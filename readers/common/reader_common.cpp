@@ -858,37 +858,101 @@ bool InputFile::Open(const std::string &path)
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file_ = ::fdopen(fd, "rb");
-    if (file_ == nullptr) {
-        ::close(fd);
-        return false;
-    }
-    constexpr std::size_t bufferSize = 1 << 16;
-    buffer_ = std::make_unique<char[]>(bufferSize);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, bufferSize);
+    fd_ = fd;
+    buffer_ = std::make_unique<unsigned char[]>(kBlock);
+    next_ = end_ = buffer_.get();
+    endOffset_ = 0;
+    failed_ = false;
     return true;
 }
 
 void InputFile::Close()
 {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
     buffer_.reset();
+    next_ = end_ = nullptr;
+    endOffset_ = 0;
+    failed_ = false;
 }
 
-std::size_t InputFile::Read(void *data, std::size_t size)
+void InputFile::Fill(std::size_t size)
 {
-    if (file_ == nullptr) {
+    const std::size_t kept = std::size_t(end_ - next_);
+    std::memmove(buffer_.get(), next_, kept);
+    next_ = buffer_.get();
+    end_ = next_ + kept;
+    while (std::size_t(end_ - next_) < size && !failed_) {
+        const ssize_t n = ::read(fd_, end_, kBlock - std::size_t(end_ - next_));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            failed_ = true;
+        } else if (n == 0) {
+            break;
+        } else {
+            end_ += n;
+            endOffset_ += n;
+        }
+    }
+}
+
+std::size_t InputFile::ReadSlow(unsigned char *data, std::size_t size)
+{
+    if (fd_ < 0) {
         return 0;
     }
-    return std::fread(data, 1, size, file_);
+    std::size_t done = 0;
+    while (done < size) {
+        if (next_ == end_) {
+            Fill(std::min(size - done, kBlock));
+            if (next_ == end_) {
+                break; // the end of the file, or a read error
+            }
+        }
+        const std::size_t n = std::min(size - done, std::size_t(end_ - next_));
+        std::memcpy(data + done, next_, n);
+        next_ += n;
+        done += n;
+    }
+    return done;
+}
+
+const unsigned char *InputFile::NextSlow(std::size_t size, std::size_t *left)
+{
+    if (fd_ >= 0 && size <= kBlock) {
+        Fill(size);
+        if (std::size_t(end_ - next_) >= size) {
+            const unsigned char *record = next_;
+            next_ += size;
+            return record;
+        }
+    }
+    *left = std::size_t(end_ - next_);
+    next_ = end_;
+    return nullptr;
 }
 
 bool InputFile::Seek(long long offset)
 {
-    return file_ != nullptr && offset >= 0 && ::fseeko(file_, off_t(offset), SEEK_SET) == 0;
+    if (fd_ < 0 || offset < 0) {
+        return false;
+    }
+    // A move inside the bytes already read costs no system call.
+    const long long start = endOffset_ - (end_ - buffer_.get());
+    if (offset >= start && offset <= endOffset_) {
+        next_ = buffer_.get() + (offset - start);
+        return true;
+    }
+    if (::lseek(fd_, off_t(offset), SEEK_SET) < 0) {
+        return false;
+    }
+    next_ = end_ = buffer_.get();
+    endOffset_ = offset;
+    return true;
 }
 
 bool InputFile::ReadAll(std::string &out, std::size_t limit)

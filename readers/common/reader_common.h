@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,7 +123,9 @@ long long FileSize(const std::string &path);
 // by name in the host) or else the folder of the running executable.
 std::string ProgramFolder();
 
-// A data file opened read-only with a large buffer, read record by record.
+// A data file opened read-only and read in large blocks through a buffer of its own: a record
+// is copied out of the buffer (Read) or looked at in place (Next), with no call into the C
+// library per record.
 class InputFile
 {
   public:
@@ -137,18 +140,50 @@ class InputFile
     // folder, a device, a FIFO): the reader reports that as a read error, not as a missing file.
     bool NotRegular() const { return notRegular_; }
     void Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
     // Bytes read, fewer than `size` only at the end of the file or on a read error.
-    std::size_t Read(void *data, std::size_t size);
+    std::size_t Read(void *data, std::size_t size)
+    {
+        if (std::size_t(end_ - next_) >= size) {
+            std::memcpy(data, next_, size);
+            next_ += size;
+            return size;
+        }
+        return ReadSlow(static_cast<unsigned char *>(data), size);
+    }
+    // The next `size` bytes (at most kBlock) in place, valid until the next call on the file;
+    // null when fewer are left (at the end of the file or on a read error), and then `*left` is
+    // how many there were. Either way the bytes are passed.
+    const unsigned char *Next(std::size_t size, std::size_t *left)
+    {
+        if (std::size_t(end_ - next_) >= size) {
+            const unsigned char *record = next_;
+            next_ += size;
+            return record;
+        }
+        return NextSlow(size, left);
+    }
     // Moves to byte `offset` of the file; false when the file is not open or the move fails.
     bool Seek(long long offset);
-    bool Failed() const { return file_ != nullptr && std::ferror(file_) != 0; }
+    bool Failed() const { return fd_ >= 0 && failed_; }
     // The whole rest of the file, at most `limit` bytes; false on a read error.
     bool ReadAll(std::string &out, std::size_t limit);
 
+    static constexpr std::size_t kBlock = 1 << 16;
+
   private:
-    std::FILE *file_ = nullptr;
-    std::unique_ptr<char[]> buffer_;
+    std::size_t ReadSlow(unsigned char *data, std::size_t size);
+    const unsigned char *NextSlow(std::size_t size, std::size_t *left);
+    // Moves the unread bytes to the front of the buffer and reads behind them until `size` are
+    // there, the file ends or a read fails.
+    void Fill(std::size_t size);
+
+    int fd_ = -1;
+    std::unique_ptr<unsigned char[]> buffer_;
+    unsigned char *next_ = nullptr; // the unread bytes of the buffer: next_ up to end_
+    unsigned char *end_ = nullptr;
+    long long endOffset_ = 0; // the file offset of end_
+    bool failed_ = false;
     bool notRegular_ = false;
 };
 

@@ -1,4 +1,5 @@
-// The price conversions of each reader family, the MBF decoding and the field trimming.
+// The price conversions of each reader family, the MBF decoding, the field trimming, the file
+// lookup and the block reading of data files.
 #include "reader_common.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,68 @@ TEST(FileLookup, FindsNamesInAnyCase)
     EXPECT_EQ(FindFileNoCase(folder, "SUB"), "");     // folders are not files
     EXPECT_EQ(FindFileNoCase(folder + "/missing", "F001.DTA"), "");
     fs::remove_all(root);
+}
+
+// Records read across the buffer's block boundaries, copied out or looked at in place, moves
+// inside and outside the bytes read, and a last record cut short.
+TEST(InputFile, ReadsRecordsAcrossBlocks)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = fs::path(::testing::TempDir()) / "varnak-input-file";
+    constexpr std::size_t size = 3 * InputFile::kBlock + 1234;
+    std::string bytes(size, '\0');
+    for (std::size_t k = 0; k < size; ++k) {
+        bytes[k] = char((k * 7 + k / 251) & 0xFF);
+    }
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(size));
+
+    for (const std::size_t record :
+         {std::size_t(1), std::size_t(28), std::size_t(68), std::size_t(512), InputFile::kBlock}) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << record << (inPlace ? " in place" : " copied"));
+            InputFile file;
+            ASSERT_TRUE(file.Open(path.string()));
+            std::size_t at = 0, left = 0;
+            std::vector<unsigned char> copy(record);
+            while (true) {
+                const unsigned char *r = nullptr;
+                if (inPlace) {
+                    r = file.Next(record, &left);
+                } else if (const std::size_t n = file.Read(copy.data(), record); n == record) {
+                    r = copy.data();
+                } else {
+                    left = n;
+                }
+                if (r == nullptr) {
+                    break;
+                }
+                ASSERT_EQ(std::memcmp(r, bytes.data() + at, record), 0) << "at " << at;
+                at += record;
+            }
+            EXPECT_EQ(at + left, size);
+            EXPECT_EQ(left, size % record);
+            EXPECT_FALSE(file.Failed());
+        }
+    }
+
+    InputFile file;
+    ASSERT_TRUE(file.Open(path.string()));
+    unsigned char r[100];
+    for (const long long offset : {100LL, 40LL, 70000LL, 5LL, (long long)size - 50, 0LL}) {
+        SCOPED_TRACE(offset);
+        ASSERT_TRUE(file.Seek(offset));
+        const std::size_t n = file.Read(r, sizeof r);
+        ASSERT_EQ(n, std::min<std::size_t>(sizeof r, size - std::size_t(offset)));
+        EXPECT_EQ(std::memcmp(r, bytes.data() + offset, n), 0);
+    }
+    std::string rest;
+    ASSERT_TRUE(file.Seek(10) && file.ReadAll(rest, size));
+    EXPECT_EQ(rest, bytes.substr(10));
+    EXPECT_FALSE(file.Seek(-1));
+    file.Close();
+    EXPECT_EQ(file.Read(r, 1), 0u);
+    EXPECT_FALSE(file.Seek(0));
+    fs::remove(path);
 }
 
 } // namespace
