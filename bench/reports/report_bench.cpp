@@ -17,6 +17,9 @@ void BM_TciReport1000Items(benchmark::State &state)
 {
     const int items = static_cast<int>(state.range(0));
     bench_chart::Fixture f(bench_chart::SawBars(250), bench_chart::kBenchItem, false);
+    // Every item of the list reads the same bars: the fixture's reader opens only its first
+    // item, and the run skips (and names) the items whose chart could not be read.
+    ReaderTable.OpenComm = fake_bars::OpenAnyItem;
     // The report runs over the charts of a main window on screen, one chart in front.
     f.form->show();
     QCoreApplication::processEvents();
@@ -45,6 +48,10 @@ void BM_TciReport1000Items(benchmark::State &state)
         lines = driver.Page.items.size();
         if (!driver.Page.incomplete.empty())
             state.SkipWithError(driver.Page.incomplete.c_str());
+        else if (lines != static_cast<size_t>(items))
+            state.SkipWithError("a line is missing: not every item was reported");
+        else if (f.form->MDIChildCount() != 1)
+            state.SkipWithError("a chart of the run outlived it");
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
