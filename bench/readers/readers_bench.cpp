@@ -31,7 +31,14 @@ int32_t DateOf(int k)
     return year * 10000 + month * 100 + day;
 }
 
-// The generated vendor folder, made once and removed at exit.
+// A price of `ticks` 32nds in the CSI form of code -3: the whole part, then two digits of 32nds.
+uint32_t ThirtySeconds(uint32_t ticks)
+{
+    return ticks / 32 * 100 + ticks % 32;
+}
+
+// The generated vendor folder, made once and removed at exit. Every record of each file is a
+// bar the reader delivers.
 struct Folder {
     std::filesystem::path path;
     Folder()
@@ -63,12 +70,14 @@ struct Folder {
         for (int k = 0; k < kBars; ++k) {
             const int32_t date = DateOf(k);
             const uint32_t price = 14500 + uint32_t(k % 400);
+            // The DTA item counts 32nds: the same number of price levels on its own tick.
+            const uint32_t ticks = 140 * 32 + uint32_t(k % 400);
             DtaBar a;
             a.date = date;
-            a.open = price;
-            a.high = price + 16;
-            a.low = price - 16;
-            a.close = price + 4;
+            a.open = ThirtySeconds(ticks);
+            a.high = ThirtySeconds(ticks + 16);
+            a.low = ThirtySeconds(ticks - 16);
+            a.close = ThirtySeconds(ticks + 4);
             a.totalVolume = a.contractVolume = 1000 + k % 5000;
             a.totalOpenInterest = a.contractOpenInterest = 50000 + k % 999;
             dtaFile += DtaRecord(a, true);
@@ -134,11 +143,17 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, int item, b
         }
         ReaderBar bar;
         double sum = 0;
+        int64_t read = 0;
         while (p.ReadComm(&bar) == 1) {
             sum += bar.close;
-            ++bars;
+            ++read;
         }
         p.CloseComm();
+        if (read != kBars) {
+            state.SkipWithError("wrong number of bars");
+            return;
+        }
+        bars += read;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(bars);

@@ -598,27 +598,6 @@ int DecimalPlaces::Places() const
     return k;
 }
 
-bool PlausibleBar(const ReaderBar &bar)
-{
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int y = bar.date / 10000, m = bar.date / 100 % 100, d = bar.date % 100;
-    if (y < 1850 || y > 2100 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) {
-        return false;
-    }
-    if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) {
-        return false;
-    }
-    if (bar.year != y || bar.month != m || bar.day != d) {
-        return false;
-    }
-    for (const float p : {bar.open, bar.high, bar.low, bar.close}) {
-        if (!(std::fabs(p) < 1.0e9f)) {
-            return false; // NaN, infinite or out of all proportion
-        }
-    }
-    return !(bar.high < bar.low);
-}
-
 void DamageReport::Start(const std::string &path)
 {
     path_ = path;
@@ -626,15 +605,6 @@ void DamageReport::Start(const std::string &path)
     truncated_ = false;
     open_ = true;
     told_ = false;
-}
-
-bool DamageReport::Check(const ReaderBar &bar)
-{
-    if (PlausibleBar(bar)) {
-        return true;
-    }
-    ++bad_;
-    return false;
 }
 
 void DamageReport::Finish()

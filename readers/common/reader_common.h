@@ -189,8 +189,66 @@ class InputFile
 
 // Whether a bar can stand for a trading day: its date is a calendar date of the years 1850 to
 // 2100, its four prices are finite numbers below a billion in size, and its high is not below
-// its low. Damaged vendor files give dates like 2114-37-00, prices like 2.1e9 or NaN.
-bool PlausibleBar(const ReaderBar &bar);
+// its low. Damaged vendor files give dates like 2114-37-00, prices like 2.1e9 or NaN. Inline:
+// every bar of every file passes it.
+inline bool PlausibleBar(const ReaderBar &bar)
+{
+    static constexpr signed char days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int y = bar.date / 10000, m = bar.date / 100 % 100, d = bar.date % 100;
+    if (y < 1850 || y > 2100 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) {
+        return false;
+    }
+    if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) {
+        return false;
+    }
+    if (bar.year != y || bar.month != m || bar.day != d) {
+        return false;
+    }
+    // NaN, infinite or out of all proportion: compared as magnitudes, so that NaN fails.
+    const float prices[4] = {bar.open, bar.high, bar.low, bar.close};
+    bool finite = true;
+    for (const float p : prices) {
+        finite &= (p < 1.0e9f) & (p > -1.0e9f);
+    }
+    return finite && !(bar.high < bar.low);
+}
+
+// The decimal price of raw price units as the conversion of the opened item gives it (as a
+// float, the bar's type), remembered for 4,096 raw values: a data file repeats a few thousand
+// price levels, and one met before costs a look-up instead of the conversion.
+class PriceMemo
+{
+  public:
+    using Convert = double (*)(int code, double raw);
+    // Forgets every price: a new item, or a new code.
+    void Start(Convert convert, int code)
+    {
+        convert_ = convert;
+        code_ = code;
+        // Slot k holds the raw value k + 1 at first, which no look-up of slot k can ask for.
+        for (uint32_t k = 0; k < kSlots; ++k) {
+            slots_[k] = {k + 1, 0.0f};
+        }
+    }
+    float operator()(uint32_t raw)
+    {
+        Slot &slot = slots_[raw & (kSlots - 1)];
+        if (slot.raw != raw) {
+            slot = {raw, float(convert_(code_, double(raw)))};
+        }
+        return slot.price;
+    }
+
+  private:
+    static constexpr uint32_t kSlots = 4096;
+    struct Slot {
+        uint32_t raw;
+        float price;
+    };
+    Convert convert_ = nullptr;
+    int code_ = 0;
+    Slot slots_[kSlots] = {};
+};
 
 // The damage met in the data file of one opening, told once: how many records were left out as
 // implausible and whether the file ends inside a record. The good records still make bars.
@@ -200,7 +258,14 @@ class DamageReport
     // A new opening of the file at `path`: nothing seen yet.
     void Start(const std::string &path);
     // Whether the bar is plausible; an implausible one is counted.
-    bool Check(const ReaderBar &bar);
+    bool Check(const ReaderBar &bar)
+    {
+        if (PlausibleBar(bar)) {
+            return true;
+        }
+        ++bad_;
+        return false;
+    }
     // A record damaged beyond making a bar of it, counted like an implausible one.
     void Bad() { ++bad_; }
     // The file ends inside a record: its last bytes were no whole record.

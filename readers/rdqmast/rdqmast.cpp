@@ -53,7 +53,7 @@ bool g_barsEnded = false;
 int g_barCount = 0;
 int g_volumeMode = 1; // 1 contract, 2 total volume and open interest
 char g_text[124];
-ReaderBar g_bar{};
+PriceMemo g_prices;
 
 const CsiItem *ItemAt(int item)
 {
@@ -264,44 +264,46 @@ int EndOfFile(std::size_t partialBytes)
     return 0;
 }
 
-// Hands the assembled bar on, unless it is implausible (then counted, and false).
-bool Deliver(ReaderBar *out)
+// Hands the assembled bar on, unless it is implausible (then counted, and false). The bar is
+// built on the stack and copied whole only once it passed.
+bool Deliver(const ReaderBar &bar, ReaderBar *out)
 {
-    if (!g_damage.Check(g_bar)) {
+    if (!g_damage.Check(bar)) {
         return false;
     }
-    std::memcpy(out, &g_bar, sizeof g_bar);
+    std::memcpy(out, &bar, sizeof bar);
     ++g_barCount;
     return true;
 }
 
-void SetDate(int32_t date)
+void SetDate(ReaderBar &bar, int32_t date)
 {
-    g_bar.year = date / 10000;
-    g_bar.month = (date % 10000) / 100;
-    g_bar.day = date % 100;
-    g_bar.date = date;
+    bar.year = date / 10000;
+    bar.month = (date % 10000) / 100;
+    bar.day = date % 100;
+    bar.date = date;
 }
 
-void SetPrices(uint32_t open, uint32_t high, uint32_t low, uint32_t close)
+void SetPrices(ReaderBar &bar, uint32_t open, uint32_t high, uint32_t low, uint32_t close)
 {
-    g_bar.open = float(CsiDconv(g_openCode, open));
-    g_bar.high = float(CsiDconv(g_openCode, high));
-    g_bar.low = float(CsiDconv(g_openCode, low));
-    g_bar.close = float(CsiDconv(g_openCode, close));
+    bar.open = g_prices(open);
+    bar.high = g_prices(high);
+    bar.low = g_prices(low);
+    bar.close = g_prices(close);
 }
 
 int ReadDtaBar(ReaderBar *out)
 {
-    unsigned char r[kDtaRecord];
+    ReaderBar bar{};
     for (int skipped = 0;; ++skipped) {
         if (skipped > kMaxSkippedRecords) {
             EndBars("error reading %s");
             return 0;
         }
-        const std::size_t n = g_barFile.Read(r, sizeof r);
-        if (n < sizeof r) {
-            return EndOfFile(n);
+        std::size_t left = 0;
+        const unsigned char *r = g_barFile.Next(kDtaRecord, &left);
+        if (r == nullptr) {
+            return EndOfFile(left);
         }
         const float stored = MbfToFloat(r);
         if (r[4] == 9 || Le16(r + 11) == 0 || !(stored >= 1.0f)) {
@@ -311,7 +313,7 @@ int ReadDtaBar(ReaderBar *out)
             g_damage.Bad(); // a date beyond eight digits
             continue;
         }
-        SetDate(int32_t(stored) + 19000000);
+        SetDate(bar, int32_t(stored) + 19000000);
         uint32_t open = Le16(r + 5), high = Le16(r + 7), low = Le16(r + 9), close = Le16(r + 11);
         if (g_extension) {
             const uint32_t e1 = r[29], e2 = r[31];
@@ -320,17 +322,17 @@ int ReadDtaBar(ReaderBar *out)
             low |= ((e1 >> 2) & 3) << 16 | ((e2 >> 2) & 3) << 18;
             close |= (e1 & 3) << 16 | (e2 & 3) << 18;
         }
-        SetPrices(open, high, low, close);
+        SetPrices(bar, open, high, low, close);
         if (g_volumeMode == 1) {
-            g_bar.volume = int32_t(Le16(r + 23) | uint32_t(r[25]) << 16);
-            g_bar.openInterest = int32_t(Le16(r + 26) | uint32_t(r[28]) << 16);
+            bar.volume = int32_t(Le16(r + 23) | uint32_t(r[25]) << 16);
+            bar.openInterest = int32_t(Le16(r + 26) | uint32_t(r[28]) << 16);
         } else {
             // 24-bit counts like the contract pair: a high byte of 0x80 and up is a large
             // volume, never a negative one.
-            g_bar.volume = int32_t(Le16(r + 17) | uint32_t(r[19]) << 16);
-            g_bar.openInterest = int32_t(Le16(r + 20) | uint32_t(r[22]) << 16);
+            bar.volume = int32_t(Le16(r + 17) | uint32_t(r[19]) << 16);
+            bar.openInterest = int32_t(Le16(r + 20) | uint32_t(r[22]) << 16);
         }
-        if (!Deliver(out)) {
+        if (!Deliver(bar, out)) {
             continue;
         }
         return 1;
@@ -339,27 +341,28 @@ int ReadDtaBar(ReaderBar *out)
 
 int ReadDt2Bar(ReaderBar *out)
 {
-    unsigned char r[kDt2Record];
+    ReaderBar bar{};
     for (int skipped = 0;; ++skipped) {
         if (skipped > kMaxSkippedRecords) {
             EndBars("error reading %s");
             return 0;
         }
-        const std::size_t n = g_barFile.Read(r, sizeof r);
-        if (n < sizeof r) {
-            return EndOfFile(n);
+        std::size_t left = 0;
+        const unsigned char *r = g_barFile.Next(kDt2Record, &left);
+        if (r == nullptr) {
+            return EndOfFile(left);
         }
         const int32_t date = int32_t(Le32(r));
         const uint32_t close = Le32(r + 20);
         if (r[52] == 9 || close == 0 || date <= 0) {
             continue;
         }
-        SetDate(date);
-        SetPrices(Le32(r + 8), Le32(r + 12), Le32(r + 16), close);
+        SetDate(bar, date);
+        SetPrices(bar, Le32(r + 8), Le32(r + 12), Le32(r + 16), close);
         const int volumeAt = g_volumeMode == 1 ? 36 : 44;
-        g_bar.volume = int32_t(Le32(r + volumeAt));
-        g_bar.openInterest = int32_t(Le32(r + volumeAt + 4));
-        if (!Deliver(out)) {
+        bar.volume = int32_t(Le32(r + volumeAt));
+        bar.openInterest = int32_t(Le32(r + volumeAt + 4));
+        if (!Deliver(bar, out)) {
             continue;
         }
         return 1;
@@ -518,6 +521,7 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
             p->code = 0;
         }
         g_openCode = p->code;
+        g_prices.Start(CsiDconv, g_openCode);
         g_openVendor = p->vendor;
         g_barCount = 0;
         g_barsEnded = false;

@@ -425,6 +425,23 @@ TEST(FileLookup, FindsNamesInAnyCase)
     fs::remove_all(root);
 }
 
+// Remembered prices are the conversion's own, also for raw values that share a slot, and a new
+// start forgets those of the item before.
+TEST(PriceMemo, GivesTheConversionsPrices)
+{
+    const uint32_t raws[] = {0, 1, 2, 4096, 4097, 14516, 14516 + 4096, 14516, 0, 4096, UINT32_MAX};
+    PriceMemo memo;
+    for (const int code : {-3, 2, -3}) {
+        memo.Start(CsiDconv, code);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const uint32_t raw : raws) {
+                EXPECT_EQ(memo(raw), float(CsiDconv(code, double(raw))))
+                    << "code " << code << " raw " << raw;
+            }
+        }
+    }
+}
+
 // Records read across the buffer's block boundaries, copied out or looked at in place, moves
 // inside and outside the bytes read, and a last record cut short.
 TEST(InputFile, ReadsRecordsAcrossBlocks)
