@@ -7,11 +7,13 @@
 // The program keeps one Jolv system for all its charts, and the system keeps its store between
 // runs: every run but the first finds it grown to the chart's bars. So the Jolv benchmarks time
 // such runs after one untimed run; BM_JolvSystemFirstRun times the first run of a new system,
-// which grows its store and touches its memory for the first time.
+// which grows its store and touches its memory for the first time; both count the minor page
+// faults per bar, so that a machine where faults are cheap cannot hide that cost.
 #include "jolv_system.h"
 #include "zarvo_plus.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -78,6 +80,19 @@ double roundToTick(double price)
     return static_cast<double>(static_cast<long long>(price * 100 + 0.5)) / 100;
 }
 
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void countFaults(benchmark::State &state, long before, size_t bars)
+{
+    state.counters["faults/bar"] = static_cast<double>(minorFaults() - before) /
+                                   static_cast<double>(state.iterations() * bars);
+}
+
 // One run of the Jolv system over the bars, as a chart's recalculation makes it.
 void runJolv(tradesys::JolvSystem &system, const std::vector<ReaderBar> &data)
 {
@@ -96,8 +111,10 @@ void BM_JolvSystem(benchmark::State &state)
     // Untimed: without it a single first run outlasts the minimum time where page faults are
     // dear, and the figure becomes that of the first run alone.
     runJolv(*system, data);
+    const long faults = minorFaults();
     for (auto _ : state)
         runJolv(*system, data);
+    countFaults(state, faults, data.size());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size()));
     state.counters["bars/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),
@@ -121,6 +138,7 @@ void BM_JolvSystemDamaged(benchmark::State &state)
 void BM_JolvSystemFirstRun(benchmark::State &state)
 {
     const std::vector<ReaderBar> &data = bars();
+    const long faults = minorFaults();
     for (auto _ : state) {
         auto system = std::make_unique<tradesys::JolvSystem>();
         runJolv(*system, data);
@@ -128,6 +146,7 @@ void BM_JolvSystemFirstRun(benchmark::State &state)
         system.reset(); // giving the store back is not part of the run
         state.ResumeTiming();
     }
+    countFaults(state, faults, data.size());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(data.size()));
     state.counters["bars/s"] = benchmark::Counter(
         static_cast<double>(state.iterations() * static_cast<int64_t>(data.size())),

@@ -94,7 +94,7 @@ bool JolvIndex::countReached(Side side, std::span<const JolvBar> bars,
     if (fall == descents_.end() || *fall >= end) {
         // No date falls from the first bar on: every bar with a close is counted, each after its
         // predecessor among the closes, so the sums answer at once.
-        const std::vector<std::int32_t> &sum = side == Side::Up ? upSum_ : downSum_;
+        const StoreVector<std::int32_t> &sum = side == Side::Up ? upSum_ : downSum_;
         const std::int64_t total =
             detail::counted(side, biasAt(a)) + std::int64_t{sum[b - 1]} - std::int64_t{sum[a]};
         return total >= need;

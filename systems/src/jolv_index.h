@@ -5,6 +5,8 @@
 // have a close.
 #pragma once
 
+#include "large_store.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -46,10 +48,10 @@ class JolvIndex
         return i == 0 ? floor : std::max(closes_[i - 1], floor);
     }
     // The bars with a close from bar 1 on, ascending.
-    const std::vector<int> &closes() const { return closes_; }
+    const StoreVector<int> &closes() const { return closes_; }
     // The true range of each of them against the bar with a close before it (bar 0 for the
     // first), kept as it was worked out when the bar came.
-    const std::vector<double> &trueRanges() const { return trueRange_; }
+    const StoreVector<double> &trueRanges() const { return trueRange_; }
     // How many of them come before bar k.
     size_t closesBefore(int k) const
     {
@@ -78,14 +80,14 @@ class JolvIndex
     void forgetFrom(int k);
     size_t closesBeforeSearch(int k) const;
 
-    std::vector<int> closes_;
-    std::vector<double> trueRange_;
+    StoreVector<int> closes_;
+    StoreVector<double> trueRange_;
     // Per position in closes_: the sum of the counts each close adds after its predecessor in
     // closes_, from the start.
     // (At most 2 a bar, so 32 bits hold the sums of any store.)
-    std::vector<std::int32_t> upSum_, downSum_;
+    StoreVector<std::int32_t> upSum_, downSum_;
     // Per bar: the latest date of bars 1 to k.
-    std::vector<std::int32_t> maxDate_;
+    StoreVector<std::int32_t> maxDate_;
     // The bars from 2 on dated before the bar ahead of them, ascending; usually none.
     std::vector<int> descents_;
 };

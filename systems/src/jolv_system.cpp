@@ -40,11 +40,11 @@ bool JolvSystem::init(const char *marketName, const char *symbol)
         return false;
     // A new run from nothing, in the memory of the run before: a chart recalculated again
     // takes its bars without growing the store anew.
-    std::vector<Bar> bars = std::move(bars_);
-    std::vector<double> atr1 = std::move(atr1_), atr2 = std::move(atr2_);
-    std::vector<std::int32_t> counter = std::move(counter_), signal = std::move(barSignal_),
+    StoreVector<Bar> bars = std::move(bars_);
+    StoreVector<double> atr1 = std::move(atr1_), atr2 = std::move(atr2_);
+    StoreVector<std::int32_t> counter = std::move(counter_), signal = std::move(barSignal_),
                               bias = std::move(bias_);
-    std::vector<std::int8_t> weekday = std::move(weekday_);
+    StoreVector<std::int8_t> weekday = std::move(weekday_);
     JolvIndex index = std::move(index_);
     *this = JolvSystem{};
     bars_ = std::move(bars);
@@ -219,7 +219,7 @@ void JolvSystem::biasCounter(int n)
     if (n >= 8 && C(n) > 0) {
         // The three nearest earlier bars with a close (bar 1 when there are fewer): the index
         // holds the bars before n only.
-        const std::vector<int> &closes = index_.closes();
+        const StoreVector<int> &closes = index_.closes();
         const size_t i = closes.size();
         const int a = i >= 1 ? closes[i - 1] : 1;
         const int b = i >= 2 ? closes[i - 2] : 1;
@@ -251,8 +251,8 @@ void JolvSystem::volatility(int n)
 {
     // The last seven bars after bar 8 with a close, each with its nearest earlier bar with a
     // close (bar 0 when there is none): their true ranges were worked out as they came.
-    const std::vector<int> &closes = index_.closes();
-    const std::vector<double> &ranges = index_.trueRanges();
+    const StoreVector<int> &closes = index_.closes();
+    const StoreVector<double> &ranges = index_.trueRanges();
     size_t i = index_.closesBefore(n + 1);
     double sum = 0;
     for (int taken = 0; i > 0 && taken < kTrueRanges; ++taken) {

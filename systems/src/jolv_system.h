@@ -95,10 +95,10 @@ class JolvSystem
     int count_ = 0;
 
     // bars and per-bar values
-    std::vector<Bar> bars_;
-    std::vector<double> atr1_, atr2_;
-    std::vector<std::int32_t> counter_, barSignal_, bias_;
-    std::vector<std::int8_t> weekday_; // of each bar's date, worked out once
+    StoreVector<Bar> bars_;
+    StoreVector<double> atr1_, atr2_;
+    StoreVector<std::int32_t> counter_, barSignal_, bias_;
+    StoreVector<std::int8_t> weekday_; // of each bar's date, worked out once
     size_t slots_ = 0;                 // the length every per-bar array has
     int barCount_ = 0;
     int usedSlots_ = 0;    // slots of the store this run has written

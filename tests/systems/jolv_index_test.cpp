@@ -131,7 +131,7 @@ TEST(JolvIndex, SearchesAnswerAsThePlainWalks)
             for (int k = 1; k < kBars; ++k)
                 if (s.bars[k].close > 0)
                     expected.push_back(k);
-            EXPECT_EQ(index.closes(), expected);
+            EXPECT_EQ(std::vector<int>(index.closes().begin(), index.closes().end()), expected);
         }
     }
 }
