@@ -99,6 +99,33 @@ int32_t CivilFromDays(int64_t z)
     return int32_t((yoe + era * 400 + (m <= 2)) * 10000 + m * 100 + d);
 }
 
+void DayDates::Convert(int64_t days)
+{
+    date_ = CivilFromDays(days);
+    year_ = date_ / 10000;
+    month_ = date_ / 100 % 100;
+    day_ = date_ % 100;
+    // Stepped on only inside the years that cannot reach the ends of the int32 date.
+    known_ = year_ >= 1 && year_ <= 9999;
+}
+
+void DayDates::StepOn(int step)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    day_ += step;
+    const bool leap = year_ % 4 == 0 && (year_ % 100 != 0 || year_ % 400 == 0);
+    const int inMonth = days[month_ - 1] + (month_ == 2 && leap ? 1 : 0);
+    if (day_ > inMonth) {
+        day_ -= inMonth;
+        if (++month_ > 12) {
+            month_ = 1;
+            ++year_;
+        }
+    }
+    date_ = year_ * 10000 + month_ * 100 + day_;
+    known_ = year_ <= 9999;
+}
+
 void FloatToMbf(float value, unsigned char *b)
 {
     uint32_t bits;
@@ -570,18 +597,14 @@ int DecimalRconv(int places, double x)
     return Saturate(RoundAway(x * PowerOfTen(places)));
 }
 
-void DecimalPlaces::See(float price)
+void DecimalPlaces::SeeAnew(double p)
 {
-    const double p = std::fabs(double(price));
     if (!std::isfinite(p)) {
         return;
     }
     largest_ = std::max(largest_, p);
     for (int k = std::max(places_, least_); k <= 7; ++k) {
-        const double scaled = p * PowerOfTen(k);
-        // A float is within half a unit in its last place of the decimal it stands for.
-        const double error = scaled * 1.2e-7 + 1e-9;
-        if (std::fabs(scaled - std::round(scaled)) <= error) {
+        if (OnWholeUnit(p, k)) {
             places_ = k;
             return;
         }

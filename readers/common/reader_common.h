@@ -3,6 +3,7 @@
 
 #include "varnak_reader.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,34 @@ void FloatToMbf(float value, unsigned char *bytes);
 // to a yyyymmdd date.
 int64_t DaysFromCivil(int64_t y, int m, int d);
 int32_t CivilFromDays(int64_t z);
+
+// CivilFromDays over the day counts of a file's records as they come: a count up to a week after
+// the one before is stepped on in the calendar, any other is converted anew.
+class DayDates
+{
+  public:
+    int32_t operator()(int64_t days)
+    {
+        const int64_t step = days - days_;
+        if (known_ && step >= 0 && step <= 7) {
+            if (step > 0) {
+                StepOn(int(step));
+            }
+        } else {
+            Convert(days);
+        }
+        days_ = days;
+        return date_;
+    }
+
+  private:
+    void Convert(int64_t days);
+    void StepOn(int step);
+    int64_t days_ = 0;
+    int32_t date_ = 0;
+    int year_ = 0, month_ = 0, day_ = 0;
+    bool known_ = false; // whether date_ is the date of days_ and can be stepped on
+};
 
 // Cuts trailing blanks and NULs of a field of `width` characters (an all-blank field becomes
 // the empty text).
@@ -82,10 +111,33 @@ class DecimalPlaces
 {
   public:
     explicit DecimalPlaces(int least = 0) : least_(least) {}
-    void See(float price);
+    void See(float price)
+    {
+        // Inline the common case, which changes nothing: a price no larger than one seen before,
+        // on a whole unit at the places already taken.
+        const double p = std::fabs(double(price));
+        if (!(p <= largest_ && places_ >= least_ && OnWholeUnit(p, places_))) {
+            SeeAnew(p);
+        }
+    }
     int Places() const;
 
   private:
+    // Whether p is within the float's error of a whole unit of 10^-k (k from 0 to 7).
+    static bool OnWholeUnit(double p, int k)
+    {
+        static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+        const double scaled = p * powers[k];
+        // A float is within half a unit in its last place of the decimal it stands for.
+        const double error = scaled * 1.2e-7 + 1e-9;
+        // The nearest whole number, halves to even (as far from scaled as std::round's): from
+        // 2^52 on every double is whole.
+        constexpr double big = 4503599627370496.0;
+        const double whole = scaled < big ? (scaled + big) - big : scaled;
+        return std::fabs(scaled - whole) <= error;
+    }
+    void SeeAnew(double p);
+
     int least_;
     int places_ = 0;
     double largest_ = 0;

@@ -39,7 +39,6 @@ DamageReport g_damage;
 bool g_intraday = false;
 char g_text[120];   // GetName, GetSymbolA
 char g_symbol[120]; // GetSymbol, GetKWSymbolA, GetContractMon, GetMenuLine
-ReaderBar g_bar{};
 
 const SymfItem *ItemAt(int item)
 {
@@ -250,10 +249,12 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
     }
-    unsigned char r[kRecord];
+    // Built on the stack and copied whole once it passed.
+    ReaderBar out{};
     for (int skipped = 0;; ++skipped) {
-        const std::size_t n = skipped <= kMaxSkippedRecords ? g_file.Read(r, kRecord) : 0;
-        if (n != kRecord) {
+        std::size_t n = 0;
+        const unsigned char *r = skipped <= kMaxSkippedRecords ? g_file.Next(kRecord, &n) : nullptr;
+        if (r == nullptr) {
             if (skipped > kMaxSkippedRecords || g_file.Failed()) {
                 ReportMessage("%s: read error\n", g_path.c_str());
             } else {
@@ -280,31 +281,31 @@ int ReadComm(ReaderBar *bar)
             }
             date =
                 int64_t(moment.tm_year + 1900) * 10000 + (moment.tm_mon + 1) * 100 + moment.tm_mday;
-            g_bar.time = moment.tm_hour * 100 + moment.tm_min;
+            out.time = moment.tm_hour * 100 + moment.tm_min;
         } else {
             date = int64_t(stored) + 19000000;
-            g_bar.time = 0;
+            out.time = 0;
         }
         // A stored value beyond any date is damage, passed over and counted.
         if (date <= 0 || date > 99991231) {
             g_damage.Bad();
             continue;
         }
-        g_bar.date = int32_t(date);
-        g_bar.year = g_bar.date / 10000;
-        g_bar.month = (g_bar.date % 10000) / 100;
-        g_bar.day = g_bar.date % 100;
-        g_bar.open = LeFloat(r + 4);
-        g_bar.high = LeFloat(r + 8);
-        g_bar.low = LeFloat(r + 12);
-        g_bar.close = LeFloat(r + 16);
-        g_bar.volume = int32_t(Le32(r + 20));
-        g_bar.openInterest = 0;
-        if (!g_damage.Check(g_bar)) {
+        out.date = int32_t(date);
+        out.year = out.date / 10000;
+        out.month = (out.date % 10000) / 100;
+        out.day = out.date % 100;
+        out.open = LeFloat(r + 4);
+        out.high = LeFloat(r + 8);
+        out.low = LeFloat(r + 12);
+        out.close = LeFloat(r + 16);
+        out.volume = int32_t(Le32(r + 20));
+        out.openInterest = 0;
+        if (!g_damage.Check(out)) {
             continue;
         }
         SeePrices(g_places, r);
-        std::memcpy(bar, &g_bar, sizeof g_bar);
+        std::memcpy(bar, &out, sizeof out);
         return 1;
     }
 }

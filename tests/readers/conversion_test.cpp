@@ -345,6 +345,10 @@ TEST(PriceUnits, DecimalPlacesComeFromThePrices)
         {{0.1f, 1.7f}, 0, 1},
         {{1.0e9f, 0.5f}, 0, 0}, // units that would leave the int32 range are not taken
         {{}, 0, 0},
+        // Prices seen again after the places grew.
+        {{51.5f, 51.27f, 51.5f, 51.27f}, 0, 2},
+        {{2.5f, 0.125f, 2.5f, 0.125f, 1.0f}, 0, 3},
+        {{0.5f, 0.5f, 0.0083505f, 0.5f}, 1, 7},
     };
     for (const auto &c : cases) {
         DecimalPlaces places(c.least);
@@ -439,6 +443,24 @@ TEST(PriceMemo, GivesTheConversionsPrices)
                     << "code " << code << " raw " << raw;
             }
         }
+    }
+}
+
+// Day counts as records give them (steps of a day to a week, repeats, jumps either way) give the
+// dates of CivilFromDays, across month and year ends and the leap years 1900, 2000 and 2100.
+TEST(DayDates, FollowTheCalendar)
+{
+    DayDates dates;
+    const int steps[] = {1, 1, 3, 0, 7, 2, 5, 1, 4, 6};
+    for (const int64_t start :
+         {DaysFromCivil(1899, 12, 20), DaysFromCivil(1999, 12, 1), DaysFromCivil(2099, 11, 30),
+          DaysFromCivil(1969, 12, 1), int64_t(-800000), DaysFromCivil(9999, 12, 1)}) {
+        int64_t days = start;
+        for (int k = 0; k < 4000; ++k) {
+            ASSERT_EQ(dates(days), CivilFromDays(days)) << "day count " << days;
+            days += steps[k % 10];
+        }
+        ASSERT_EQ(dates(start + 3), CivilFromDays(start + 3)); // back again
     }
 }
 
