@@ -41,7 +41,9 @@ std::string g_path;
 DamageReport g_damage;
 int g_openCode = 0;
 char g_text[122];
-ReaderBar g_bar{};
+// Day 1 of a file is 1983-01-01.
+const int64_t g_origin = DaysFromCivil(1983, 1, 1) - 1;
+DayDates g_dates;
 
 const KrItem *ItemAt(int item)
 {
@@ -218,6 +220,7 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             return 0;
         }
         g_damage.Start(g_path);
+        g_dates = DayDates();
         return 1;
     } catch (...) {
         g_file.Close();
@@ -230,10 +233,12 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
     }
-    unsigned char r[kRecord];
+    // Built on the stack and copied whole once it passed.
+    ReaderBar out{};
     for (int skipped = 0;; ++skipped) {
-        const std::size_t n = skipped <= kMaxSkippedRecords ? g_file.Read(r, kRecord) : 0;
-        if (n != kRecord) {
+        std::size_t n = 0;
+        const unsigned char *r = skipped <= kMaxSkippedRecords ? g_file.Next(kRecord, &n) : nullptr;
+        if (r == nullptr) {
             if (skipped > kMaxSkippedRecords || g_file.Failed()) {
                 ReportMessage("Error reading file %s", g_path.c_str());
             } else if (n > 0) {
@@ -244,12 +249,12 @@ int ReadComm(ReaderBar *bar)
             return 0;
         }
         const int16_t day = int16_t(uint16_t(r[0] | r[1] << 8));
-        const int32_t date = CivilFromDays(DaysFromCivil(1983, 1, 1) + day - 1);
-        g_bar.date = date;
-        g_bar.year = date / 10000;
-        g_bar.month = (date % 10000) / 100;
-        g_bar.day = date % 100;
-        g_bar.time = 0;
+        const int32_t date = g_dates(g_origin + day);
+        out.date = date;
+        out.year = date / 10000;
+        out.month = (date % 10000) / 100;
+        out.day = date % 100;
+        out.time = 0;
         float prices[4];
         for (int k = 0; k < 4; ++k) {
             prices[k] = LeFloat(r + 2 + 4 * k);
@@ -257,16 +262,16 @@ int ReadComm(ReaderBar *bar)
                 prices[k] *= 100.0f; // stored in hundreds
             }
         }
-        g_bar.open = prices[0];
-        g_bar.high = prices[1];
-        g_bar.low = prices[2];
-        g_bar.close = prices[3];
-        g_bar.volume = TruncToInt32(LeFloat(r + 18));
-        g_bar.openInterest = TruncToInt32(LeFloat(r + 22));
-        if (!g_damage.Check(g_bar)) {
+        out.open = prices[0];
+        out.high = prices[1];
+        out.low = prices[2];
+        out.close = prices[3];
+        out.volume = TruncToInt32(LeFloat(r + 18));
+        out.openInterest = TruncToInt32(LeFloat(r + 22));
+        if (!g_damage.Check(out)) {
             continue;
         }
-        std::memcpy(bar, &g_bar, sizeof g_bar);
+        std::memcpy(bar, &out, sizeof out);
         return 1;
     }
 }
