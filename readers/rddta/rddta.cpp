@@ -37,6 +37,8 @@ DamageReport g_damage;
 int g_openItem = -1;
 long long g_record = 0;    // the number of the last record read, from 1
 long long g_position = -1; // the file offset after the last record read; -1 before the first
+int64_t g_origin = 0;      // the day count of the open item's start day
+DayDates g_dates;
 char g_text[120];
 
 const DtaItem *ItemAt(int item)
@@ -249,6 +251,8 @@ int OpenComm(const char *folder, int item)
             ReportMessage("On Open, File not found\n%s", g_path.c_str());
             return 0;
         }
+        g_origin = DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1;
+        g_dates = DayDates();
         g_damage.Start(g_path);
         return 1;
     } catch (...) {
@@ -268,7 +272,7 @@ int ReadComm(ReaderBar *bar)
     // read back as one block stalls the copy on every record.
     ReaderBar out{};
     const long long perBlock = kBlock / size;
-    unsigned char r[32];
+    unsigned char tail[32];
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
         const long long k = ++g_record;
         const long long at =
@@ -277,12 +281,14 @@ int ReadComm(ReaderBar *bar)
         // than a record) is read and dropped: a seek costs a system call, here one per block.
         bool there = at == g_position;
         if (!there && g_position >= 0 && at > g_position && at - g_position < size) {
-            there = g_file.Read(r, std::size_t(at - g_position)) == std::size_t(at - g_position);
+            const std::size_t gap = std::size_t(at - g_position);
+            there = g_file.Read(tail, gap) == gap;
         } else if (!there) {
             there = g_file.Seek(at);
         }
-        const std::size_t n = there ? g_file.Read(r, std::size_t(size)) : 0;
-        if (n != std::size_t(size)) {
+        std::size_t n = 0;
+        const unsigned char *r = there ? g_file.Next(std::size_t(size), &n) : nullptr;
+        if (r == nullptr) {
             if (n > 0) {
                 g_damage.EndsInsideARecord();
             }
@@ -292,9 +298,8 @@ int ReadComm(ReaderBar *bar)
         }
         g_position = at + size;
         const int bytes = PriceBytes(p->priceType);
-        const int64_t origin = DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1;
-        const int64_t day = origin + BusinessDaysSpan(origin, k - 1);
-        int32_t date = CivilFromDays(day);
+        const int64_t day = g_origin + BusinessDaysSpan(g_origin, k - 1);
+        int32_t date = g_dates(day);
         if (date <= 19000000) {
             continue;
         }
