@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace varnak::readers;
@@ -45,7 +46,6 @@ std::vector<AsciiItem> g_items;
 InputFile g_file;
 std::string g_path;
 char g_text[600]; // every text result (the full path is the longest)
-ReaderBar g_bar{};
 int g_openItem = -1;
 DecimalPlaces g_places;
 DamageReport g_damage;
@@ -117,9 +117,9 @@ bool FillChunk()
     return g_chunkEnd > 0;
 }
 
-// The next line without its LF (a CR stays, and ends the numbers like the LF), at most
-// kLineLength characters of it; false at the end of the file.
-bool NextLine(std::string &line)
+// A line that runs over the end of the chunk, put together: at most kLineLength characters of
+// it, without its LF; false at the end of the file.
+bool JoinLine(std::string &line)
 {
     line.clear();
     bool any = false;
@@ -141,15 +141,58 @@ bool NextLine(std::string &line)
             break;
         }
     }
+    return true;
+}
+
+std::string g_joined;
+
+// The next line without its LF (a CR stays, and ends the numbers like the LF), at most
+// kLineLength characters of it, valid until the next call; false at the end of the file. A
+// line inside the chunk is taken where it lies.
+bool NextLine(std::string_view &line)
+{
+    const char *begin = g_chunk.data() + g_chunkPos;
+    const char *lf =
+        g_chunkPos < g_chunkEnd
+            ? static_cast<const char *>(std::memchr(begin, '\n', g_chunkEnd - g_chunkPos))
+            : nullptr;
+    if (lf != nullptr) {
+        g_chunkPos = std::size_t(lf + 1 - g_chunk.data());
+        line = std::string_view(begin, std::min(kLineLength, std::size_t(lf - begin)));
+    } else if (JoinLine(g_joined)) {
+        line = g_joined;
+    } else {
+        return false;
+    }
     // A NUL ends the text of the line as any line end does.
-    line.resize(std::strlen(line.c_str()));
+    if (const void *nul = std::memchr(line.data(), '\0', line.size())) {
+        line = line.substr(0, std::size_t(static_cast<const char *>(nul) - line.data()));
+    }
     return true;
 }
 
 // --- Numbers of a line ---
 
+// The separators before a number (and the NUL, which the line holds none of).
+bool IsSeparator(char c)
+{
+    switch (c) {
+    case '/':
+    case ',':
+    case ' ':
+    case '\n':
+    case '\r':
+    case '\t':
+    case '"':
+    case '\0':
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct LineScanner {
-    const std::string &line;
+    std::string_view line;
     std::size_t pos = 0;
 
     char At(std::size_t k) const { return k < line.size() ? line[k] : '\0'; }
@@ -164,7 +207,7 @@ struct LineScanner {
         if (AtEnd()) {
             return 0.0;
         }
-        while (pos < line.size() && std::strchr("/, \n\r\t\"", line[pos]) != nullptr) {
+        while (pos < line.size() && IsSeparator(line[pos])) {
             ++pos;
         }
         double sign = 1.0;
@@ -407,11 +450,11 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-// The next bar line of the open file into g_bar: 1, or 0 at the end of the data.
-static int ReadLine()
+// The next bar line of the open file into `bar`: 1, or 0 at the end of the data.
+static int ReadLine(ReaderBar &bar)
 {
     try {
-        std::string line;
+        std::string_view line;
         bool first = true;
         while (true) {
             if (!NextLine(line)) {
@@ -465,17 +508,17 @@ static int ReadLine()
             year += century;
             date += century * 10000;
         }
-        g_bar.date = ClampToInt32(date);
-        g_bar.year = ClampToInt32(year);
-        g_bar.month = ClampToInt32(date % 10000 / 100);
-        g_bar.day = ClampToInt32(date % 100);
-        g_bar.time = TruncToInt32(time);
-        g_bar.open = float(open);
-        g_bar.high = float(high);
-        g_bar.low = float(low);
-        g_bar.close = float(close);
-        g_bar.volume = TruncToInt32(volume);
-        g_bar.openInterest = TruncToInt32(openInterest);
+        bar.date = ClampToInt32(date);
+        bar.year = ClampToInt32(year);
+        bar.month = ClampToInt32(date % 10000 / 100);
+        bar.day = ClampToInt32(date % 100);
+        bar.time = TruncToInt32(time);
+        bar.open = float(open);
+        bar.high = float(high);
+        bar.low = float(low);
+        bar.close = float(close);
+        bar.volume = TruncToInt32(volume);
+        bar.openInterest = TruncToInt32(openInterest);
         return 1;
     } catch (...) {
         g_file.Close();
@@ -488,24 +531,26 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
     }
+    // Built on the stack and copied whole once it passed.
+    ReaderBar out{};
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
-        if (ReadLine() != 1) {
+        if (ReadLine(out) != 1) {
             g_damage.Finish();
             return 0;
         }
         // A line without a calendar date or with prices beyond reason is counted and passed.
-        if (!g_damage.Check(g_bar)) {
+        if (!g_damage.Check(out)) {
             continue;
         }
         // A price with more decimals than the item's code holds (145.4063, 0.008368) raises
         // the code, so that the item's price units keep every price of the file.
-        for (const float price : {g_bar.open, g_bar.high, g_bar.low, g_bar.close}) {
+        for (const float price : {out.open, out.high, out.low, out.close}) {
             g_places.See(price);
         }
         if (g_openItem >= 0 && g_openItem < int(g_items.size())) {
             g_items[std::size_t(g_openItem)].code = g_places.Places();
         }
-        std::memcpy(bar, &g_bar, sizeof g_bar);
+        std::memcpy(bar, &out, sizeof out);
         return 1;
     }
     ReportMessage("%s: read error\n", g_path.c_str());

@@ -192,6 +192,39 @@ TEST_F(RdplainTest, LinesWrittenByTheVendorFileWriterReadBack)
     }
 }
 
+// Lines read across the reader's 64 KiB reads of the file, and lines longer than the 255
+// characters it looks at (the rest of such a line is passed over), inside a read and across one.
+TEST_F(RdplainTest, LinesAcrossTheFilesReads)
+{
+    const std::string pad(250, ' ');
+    std::string text;
+    std::vector<ReaderBar> expected;
+    bool across = false;
+    for (int k = 0; text.size() < 100000; ++k) {
+        const int year = 4 + k / 336, month = k / 28 % 12 + 1, day = k % 28 + 1;
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d%02d%02d", year, month, day);
+        const int32_t yyyymmdd = 20000000 + year * 10000 + month * 100 + day;
+        const float open = float(10 + k % 50);
+        const std::string bar = "," + std::to_string(int(open)) + "," +
+                                std::to_string(int(open) + 2) + "," +
+                                std::to_string(int(open) - 1) + "," + std::to_string(int(open) + 1);
+        // A long line first, and one that starts just before the first read ends.
+        const bool longLine = k == 0 || (!across && text.size() + 300 > 65536);
+        if (longLine) {
+            across = k > 0;
+            text += date + bar + pad + ",777\r\n";
+            expected.push_back(At(yyyymmdd, 0, open, open + 2, open - 1, open + 1));
+        } else {
+            text += date + bar + "," + std::to_string(k) + "\n";
+            expected.push_back(At(yyyymmdd, 0, open, open + 2, open - 1, open + 1, k));
+        }
+    }
+    ASSERT_TRUE(across);
+    ExpectBars(BarsOf(text, {}), expected);
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(RdplainTest, ConversionCodeBecomesHundredthsOnceOpened)
 {
     WriteFile(dir / "A.TXT", "040312,1,2,0.5,1.5\n");
