@@ -4,11 +4,13 @@
 #include "file_set.h"
 #include "zarvo_api.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -81,14 +83,26 @@ struct Term {
 const Term kTerms[] = {
     {"IMT", sizeof(ImtPoint)}, {"MDM", sizeof(MdmPoint)}, {"LNG", sizeof(LngPoint)}, {"SHT", 1}};
 
+// Each term's array, as large as the host's and allocated once for the run: a fresh array of
+// this size per request would be mapped anew and fault in page by page, which cost more than
+// all the library's work. It is zeroed before every request, so no input sees another's points.
+std::vector<unsigned char> &TermArray(const Term &term)
+{
+    static std::vector<unsigned char> arrays[std::size(kTerms)];
+    std::vector<unsigned char> &array = arrays[&term - kTerms];
+    if (array.empty())
+        array.resize(term.recordSize == 1 ? ZARVO_SHT_CAPACITY
+                                          : term.recordSize * ZARVO_POINT_RECORDS);
+    std::fill(array.begin(), array.end(), 0);
+    return array;
+}
+
 // Requests every term for market 1 and code "1"; returns the date of the first point found.
 double RequestAll(const Library &lib, const std::string &folder, char inverted)
 {
     double firstPoint = 0;
     for (const Term &term : kTerms) {
-        const size_t bytes =
-            term.recordSize == 1 ? ZARVO_SHT_CAPACITY : term.recordSize * ZARVO_POINT_RECORDS;
-        std::vector<unsigned char> array(bytes, 0);
+        std::vector<unsigned char> &array = TermArray(term);
         PointArrayHeader header{};
         header.ProjectionHorizon = 46387; // 2026-12-31
         if (term.recordSize > 1)
