@@ -2,6 +2,11 @@
 // stored study, tool, note, trend line and system placed on them), is painted, and its close
 // writes the file again. The written files must open and close once more, and that second
 // close must write them as the first did: what one save writes, the next opening reads back.
+//
+// One application, one main window, one program folder and one bar set serve the whole run;
+// each input only writes the chart INI, opens, paints and closes. What an input may leave behind
+// (the settings file, the globals the main window read from it, chart files) is put back before
+// the next, so every input runs as it would alone.
 #include "chart/TMDIChild.h"
 #include "core/datetime.h"
 #include "core/files.h"
@@ -62,10 +67,88 @@ void Check(bool ok, const char *what)
     }
 }
 
+// The globals the main window set from its settings and a chart may change.
+struct Globals {
+    int dataType = 0, maxP = 0, maxS = 0, voloiType = 0, tciUp = 0, tciDown = 0;
+    bool verticalCursor = false, horizontalCursor = false;
+
+    static Globals Now()
+    {
+        return {
+            DataType,          MaxP, MaxS, VoloiType, TciUpColor, TciDownColor, VerticalCursorOn,
+            HorizontalCursorOn};
+    }
+    void Restore() const
+    {
+        DataType = dataType;
+        MaxP = maxP;
+        MaxS = maxS;
+        VoloiType = voloiType;
+        TciUpColor = tciUp;
+        TciDownColor = tciDown;
+        VerticalCursorOn = verticalCursor;
+        HorizontalCursorOn = horizontalCursor;
+    }
+};
+
+// 64-bit FNV-1a over the files a close wrote, names and contents.
+std::uint64_t HashFiles(const std::map<std::string, std::string> &files)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const std::string &text) {
+        for (unsigned char c : text)
+            h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xff) * 1099511628211ull; // ends each text: "ab","c" differs from "a","bc"
+    };
+    for (const auto &[name, text] : files) {
+        mix(name);
+        mix(text);
+    }
+    return h;
+}
+
+// The written files whose second opening and close were already found to write them again.
+// A later input whose first close writes the same files would open exactly what was opened
+// then, in the same reset state, so its second round is skipped. The table is allocated once
+// and never grows, so an input allocates nothing it does not free (libFuzzer runs an input a
+// second time, and looks for leaks, whenever it does).
+class RoundTrips
+{
+  public:
+    RoundTrips() : slots_(kSlots, 0) {}
+    bool Contains(std::uint64_t h) const
+    {
+        for (std::size_t k = h % kSlots;; k = (k + 1) % kSlots) {
+            if (slots_[k] == 0)
+                return false;
+            if (slots_[k] == h)
+                return true;
+        }
+    }
+    void Add(std::uint64_t h)
+    {
+        if (h == 0 || used_ >= kSlots / 2 || Contains(h))
+            return;
+        std::size_t k = h % kSlots;
+        while (slots_[k] != 0)
+            k = (k + 1) % kSlots;
+        slots_[k] = h;
+        ++used_;
+    }
+
+  private:
+    static constexpr std::size_t kSlots = 1 << 16;
+    std::vector<std::uint64_t> slots_;
+    std::size_t used_ = 0;
+};
+
 // The main window in a program folder of its own, made once for the run.
 struct Program {
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
+    std::string settings; // the settings file as the main window left it at its start
+    Globals globals;
+    RoundTrips roundTrips;
 
     Program()
     {
@@ -89,6 +172,20 @@ struct Program {
         form->ComboBox1->clear();
         form->ComboBox1->addItem(QString::fromLatin1(kLine));
         form->ComboBox1->setCurrentIndex(0);
+        ReadWholeFile(SettingsFile(), settings);
+        globals = Globals::Now();
+    }
+
+    static std::string SettingsFile() { return ProgramFolder() + "ZV175.INI"; }
+
+    // Puts back what an opening may have changed besides the chart files: the settings file
+    // and the globals read from it.
+    void RestoreSettings() const
+    {
+        std::string now;
+        if (!ReadWholeFile(SettingsFile(), now) || now != settings)
+            AtomicWriteFile(SettingsFile(), settings);
+        globals.Restore();
     }
 
     // Every file of the program folder but the settings, by name: an INI file as its reads
@@ -136,7 +233,8 @@ struct Program {
 
     // Opens the chart as the item combo box does, paints it and closes it as the user does.
     // Both openings of an input paint: a paint fits the note boxes to their text, which the
-    // close then stores.
+    // close then stores. The paint is small: every study, tool and label is drawn all the same,
+    // while filling a full-size picture cost as much as the rest of the paint.
     void OpenPaintClose()
     {
         const int before = form->MDIChildCount();
@@ -144,7 +242,7 @@ struct Program {
         if (form->MDIChildCount() == before + 1) {
             QMdiSubWindow *sub = form->MdiArea->subWindowList(QMdiArea::CreationOrder).back();
             if (auto *chart = dynamic_cast<TMDIChild *>(sub->widget())) {
-                QImage image(800, 500, QImage::Format_RGB32);
+                QImage image(320, 200, QImage::Format_RGB32);
                 chart->Chart1->PaintTo(&image, image.rect());
             }
             QPointer<QMdiSubWindow> window = sub;
@@ -182,11 +280,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > 200000)
         return 0;
     Program &p = *TheProgram();
+    Check(p.form->MDIChildCount() == 0, "a chart window of the previous input is open");
     p.RemoveChartFiles();
+    p.RestoreSettings();
     AtomicWriteFile(ProgramFolder() + "ES.INI",
                     std::string(reinterpret_cast<const char *>(data), size));
     p.OpenPaintClose();
     const auto first = p.Files();
+    const std::uint64_t written = HashFiles(first);
+    if (p.roundTrips.Contains(written))
+        return 0;
+    // The second round starts from the same state as the first, but for the chart files.
+    p.RestoreSettings();
     p.OpenPaintClose();
     const auto second = p.Files();
     if (second != first) {
@@ -199,5 +304,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         Check(false, "a written chart INI reads back differently");
     }
+    p.roundTrips.Add(written);
     return 0;
 }
