@@ -65,18 +65,6 @@ extern "C" void ReportDataError(const char *format, ...)
 namespace varnak::readers
 {
 
-float MbfToFloat(const unsigned char *b)
-{
-    if (b[3] < 3) {
-        return 0.0f;
-    }
-    const uint32_t bits = (uint32_t(b[2] & 0x80) << 24) | (uint32_t(b[3] - 2) << 23) |
-                          (uint32_t(b[2] & 0x7F) << 16) | (uint32_t(b[1]) << 8) | b[0];
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 int64_t DaysFromCivil(int64_t y, int m, int d)
 {
     y -= m <= 2;
@@ -164,20 +152,6 @@ const char *FormatText(char *buffer, std::size_t size, const char *format, ...)
     std::vsnprintf(buffer, size, format, args);
     va_end(args);
     return buffer;
-}
-
-int32_t TruncToInt32(double value)
-{
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0) {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(value);
 }
 
 int64_t TruncToInt64(double value)

@@ -29,8 +29,19 @@ void ReportDataError(const char *format, ...) __attribute__((format(printf, 1, 2
 namespace varnak::readers
 {
 
-// A Microsoft Binary Format single (b[3] the exponent byte) as an IEEE float.
-float MbfToFloat(const unsigned char *bytes);
+// A Microsoft Binary Format single (b[3] the exponent byte) as an IEEE float. Inline: several
+// of every record's fields are such numbers.
+inline float MbfToFloat(const unsigned char *b)
+{
+    if (b[3] < 3) {
+        return 0.0f;
+    }
+    const uint32_t bits = (uint32_t(b[2] & 0x80) << 24) | (uint32_t(b[3] - 2) << 23) |
+                          (uint32_t(b[2] & 0x7F) << 16) | (uint32_t(b[1]) << 8) | b[0];
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 // The inverse, for the programs that write vendor files; values MBF cannot hold give 0.
 void FloatToMbf(float value, unsigned char *bytes);
 
@@ -77,7 +88,19 @@ const char *FormatText(char *buffer, std::size_t size, const char *format, ...)
 
 // Truncation toward zero that saturates instead of overflowing (NaN gives 0); the 64-bit form
 // saturates at +-1e15.
-int32_t TruncToInt32(double value);
+inline int32_t TruncToInt32(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
 int64_t TruncToInt64(double value);
 
 // Price conversions between a vendor's raw integer form and a decimal price, per reader family.
