@@ -31,7 +31,6 @@ InputFile g_file;
 DamageReport g_damage;
 int g_fields = 6;
 char g_text[120];
-ReaderBar g_bar{};
 
 const NdxItem *ItemAt(int item)
 {
@@ -230,11 +229,13 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
     }
-    unsigned char r[255 * 4];
     const std::size_t size = std::size_t(g_fields) * 4;
+    // Built on the stack and copied whole once it passed.
+    ReaderBar out{};
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
-        const std::size_t n = g_file.Read(r, size);
-        if (n != size) {
+        std::size_t n = 0;
+        const unsigned char *r = g_file.Next(size, &n);
+        if (r == nullptr) {
             if (n > 0) {
                 g_damage.EndsInsideARecord();
             }
@@ -253,21 +254,21 @@ int ReadComm(ReaderBar *bar)
         }
         int32_t date = int32_t(stored);
         date += date < 401231 ? 20000000 : 19000000;
-        g_bar.date = date;
-        g_bar.year = date / 10000;
-        g_bar.month = (date % 10000) / 100;
-        g_bar.day = date % 100;
-        g_bar.time = 0;
-        g_bar.open = MbfToFloat(r + 20);
-        g_bar.high = MbfToFloat(r + 4);
-        g_bar.low = MbfToFloat(r + 8);
-        g_bar.close = MbfToFloat(r + 12);
-        g_bar.volume = TruncToInt32(MbfToFloat(r + 16));
-        g_bar.openInterest = g_fields >= 7 ? TruncToInt32(MbfToFloat(r + 24)) : 0;
-        if (!g_damage.Check(g_bar)) {
+        out.date = date;
+        out.year = date / 10000;
+        out.month = (date % 10000) / 100;
+        out.day = date % 100;
+        out.time = 0;
+        out.open = MbfToFloat(r + 20);
+        out.high = MbfToFloat(r + 4);
+        out.low = MbfToFloat(r + 8);
+        out.close = MbfToFloat(r + 12);
+        out.volume = TruncToInt32(MbfToFloat(r + 16));
+        out.openInterest = g_fields >= 7 ? TruncToInt32(MbfToFloat(r + 24)) : 0;
+        if (!g_damage.Check(out)) {
             continue;
         }
-        std::memcpy(bar, &g_bar, sizeof g_bar);
+        std::memcpy(bar, &out, sizeof out);
         return 1;
     }
     g_file.Close();
