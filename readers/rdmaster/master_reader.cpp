@@ -63,9 +63,11 @@ DamageReport g_damage;
 int g_recordLength = 0;
 int g_fieldCount = 0;
 int g_columns[kColumns];
+// The field of each column the open item's records give (-1: none), from g_columns: the first
+// g_fieldCount columns of the description that it holds.
+int g_taken[kColumns];
 int g_priceCode = 0; // of the description read last
 char g_text[120];
-ReaderBar g_bar{};
 
 const MasterItem *ItemAt(int item)
 {
@@ -478,6 +480,11 @@ int OpenComm(const char *folder, int item)
                 return 0;
             }
         }
+        int taken = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            g_taken[c] = taken < g_fieldCount ? g_columns[c] : -1;
+            taken += g_taken[c] >= 0 ? 1 : 0;
+        }
         g_damage.Start(g_pricePath);
         return 1;
     } catch (...) {
@@ -491,13 +498,16 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr || !g_priceFile.IsOpen()) {
         return 0;
     }
-    unsigned char record[256];
+    // Built on the stack and copied whole once it passed.
+    ReaderBar out{};
     for (int skipped = 0;; ++skipped) {
         // A short read ends the data (a partial last record is told as damage); a read error,
         // or a run of records that are all empty or undated beyond any real file, is reported.
-        const std::size_t n =
-            skipped <= kMaxSkippedRecords ? g_priceFile.Read(record, g_recordLength) : 0;
-        if (n != std::size_t(g_recordLength)) {
+        std::size_t n = 0;
+        const unsigned char *record = skipped <= kMaxSkippedRecords
+                                          ? g_priceFile.Next(std::size_t(g_recordLength), &n)
+                                          : nullptr;
+        if (record == nullptr) {
             if (skipped > kMaxSkippedRecords || g_priceFile.Failed()) {
                 Complain("Error reading\n%s", g_pricePath.c_str());
             } else if (n > 0) {
@@ -507,17 +517,16 @@ int ReadComm(ReaderBar *bar)
             g_damage.Finish();
             return 0;
         }
-        if (g_recordLength >= 8 && MbfToFloat(record + 4) == 32767.0f) {
-            std::memset(record + 4, 0, g_recordLength - 4); // an empty day: the date stays
-        }
-        float values[kColumns] = {};
-        int taken = 0;
-        for (int c = 0; c < kColumns && taken < g_fieldCount; ++c) {
-            if (g_columns[c] >= 0) {
-                values[c] = MbfToFloat(record + 4 * g_columns[c]);
-                ++taken;
-            }
-        }
+        // An empty day: every field but the date is 0.
+        const bool empty = g_recordLength >= 8 && MbfToFloat(record + 4) == 32767.0f;
+        // Each value on its own, not through an array: a bar's values stored one by one and
+        // read back together wait for the stores on every record.
+        auto value = [record, empty](Column c) {
+            const int field = g_taken[c];
+            return field < 0 || (empty && field >= 1) ? 0.0f : MbfToFloat(record + 4 * field);
+        };
+        const float values[kColumns] = {value(kDate), 0.0f,          value(kOpen), value(kHigh),
+                                        value(kLow),  value(kClose), value(kVol),  value(kOi)};
         if (!(values[kDate] >= 1.0f)) {
             continue; // undated
         }
@@ -527,20 +536,20 @@ int ReadComm(ReaderBar *bar)
         }
         int32_t date = int32_t(values[kDate]);
         date += date / 10000 <= kCenturyPivot ? 20000000 : 19000000;
-        g_bar.year = date / 10000;
-        g_bar.month = (date % 10000) / 100;
-        g_bar.day = date % 100;
-        g_bar.date = date;
-        g_bar.open = values[kOpen];
-        g_bar.high = values[kHigh];
-        g_bar.low = values[kLow];
-        g_bar.close = values[kClose];
-        g_bar.volume = TruncToInt32(values[kVol]);
-        g_bar.openInterest = TruncToInt32(values[kOi]);
-        if (!g_damage.Check(g_bar)) {
+        out.year = date / 10000;
+        out.month = (date % 10000) / 100;
+        out.day = date % 100;
+        out.date = date;
+        out.open = values[kOpen];
+        out.high = values[kHigh];
+        out.low = values[kLow];
+        out.close = values[kClose];
+        out.volume = TruncToInt32(values[kVol]);
+        out.openInterest = TruncToInt32(values[kOi]);
+        if (!g_damage.Check(out)) {
             continue;
         }
-        std::memcpy(bar, &g_bar, sizeof g_bar);
+        std::memcpy(bar, &out, sizeof out);
         return 1;
     }
 }
