@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -142,9 +143,19 @@ class RoundTrips
     std::size_t used_ = 0;
 };
 
+// The program folder: in memory where there is a memory file system, since every close
+// writes its files through to the disk and waits for them there.
+QString FolderTemplate()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    const QString base =
+        QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm : QDir::tempPath();
+    return base + QStringLiteral("/varnak-fuzz-chart-XXXXXX");
+}
+
 // The main window in a program folder of its own, made once for the run.
 struct Program {
-    QTemporaryDir dir;
+    QTemporaryDir dir{FolderTemplate()};
     std::unique_ptr<TMainForm> form;
     std::string settings; // the settings file as the main window left it at its start
     Globals globals;
@@ -259,7 +270,12 @@ struct Program {
 
 Program *TheProgram()
 {
-    static Program *program = new Program; // lives for the run
+    // Lives for the run; only its folder is removed at the end.
+    static Program *program = [] {
+        auto *made = new Program;
+        std::atexit([] { QDir(program->dir.path()).removeRecursively(); });
+        return made;
+    }();
     return program;
 }
 

@@ -1,12 +1,30 @@
 #include "file_set.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace varnak::fuzz
 {
+
+std::string RunFolder(const std::string &prefix)
+{
+    std::error_code error;
+    const fs::path base =
+        fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    static std::vector<std::string> folders;
+    if (folders.empty())
+        std::atexit([] {
+            std::error_code ignored;
+            for (const std::string &folder : folders)
+                fs::remove_all(folder, ignored);
+        });
+    folders.push_back((base / (prefix + std::to_string(::getpid()))).string());
+    return folders.back();
+}
 
 std::string PackFileSet(const std::vector<PackedFile> &files)
 {

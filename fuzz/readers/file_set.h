@@ -23,6 +23,10 @@ struct PackedFile {
 std::string PackFileSet(const std::vector<PackedFile> &files);
 std::vector<PackedFile> UnpackFileSet(const uint8_t *data, std::size_t size);
 
+// A folder for this process's unpacked files, named `prefix` and the process id: in memory
+// where /dev/shm is there, else in the temporary folder. It is removed when the process ends.
+std::string RunFolder(const std::string &prefix);
+
 // Empties `dataFolder` and `programFolder` and writes the files into them.
 void WriteFileSet(const std::vector<PackedFile> &files, const std::string &dataFolder,
                   const std::string &programFolder);

@@ -20,12 +20,7 @@ namespace
 
 std::string &Root()
 {
-    static std::string root = [] {
-        std::error_code error;
-        const fs::path base =
-            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        return (base / ("varnak-fuzz-" + std::to_string(::getpid()))).string();
-    }();
+    static std::string root = RunFolder("varnak-fuzz-");
     return root;
 }
 

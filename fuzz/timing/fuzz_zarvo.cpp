@@ -9,13 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <filesystem>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 // The host's message box, so the library's boxes do not flood the output.
 extern "C" __attribute__((visibility("default"))) int VarnakLibraryMessageBox(const char *,
@@ -62,12 +58,7 @@ const Library &Load()
 
 const std::string &Root()
 {
-    static const std::string root = [] {
-        std::error_code error;
-        const fs::path base =
-            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        return (base / ("varnak-fuzz-zarvo-" + std::to_string(::getpid()))).string();
-    }();
+    static const std::string root = varnak::fuzz::RunFolder("varnak-fuzz-zarvo-");
     return root;
 }
 
