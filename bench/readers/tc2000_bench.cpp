@@ -1,6 +1,8 @@
 // Reads the daily prices of one symbol (25,000 bars, the most one reading takes) through the
 // TC2000 server plug-in over the local server, as the host does (OpenComm, ReadComm to the end,
-// CloseComm), and through a plain read and parse of the same price file.
+// CloseComm), and through a plain read and parse of the same price file; x_plain is the plug-in's
+// speed as a share of the plain read's in the same run.
+#include "plain_share.h"
 #include "reader_plugin.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
@@ -87,6 +89,7 @@ void ReadThroughPlugin(benchmark::State &state)
         return;
     }
     int64_t bars = 0;
+    const bench::BarRate rate;
     for (auto _ : state) {
         if (openComm("", 0) != 1) {
             state.SkipWithError("OpenComm failed");
@@ -104,6 +107,7 @@ void ReadThroughPlugin(benchmark::State &state)
     state.SetItemsProcessed(bars);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    bench::ShowShareOfPlain(state, "IBM.day", rate.Of(bars));
 }
 
 // The least any reader of the file does: read it whole and turn every line into its six
@@ -112,6 +116,7 @@ void PlainReadAndParse(benchmark::State &state)
 {
     const std::string path = TheServer().File("data/IBM.day");
     int64_t bars = 0;
+    const bench::BarRate rate;
     for (auto _ : state) {
         std::FILE *file = std::fopen(path.c_str(), "rb");
         if (file == nullptr) {
@@ -147,6 +152,7 @@ void PlainReadAndParse(benchmark::State &state)
     state.SetItemsProcessed(bars);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
+    bench::KeepPlainRate("IBM.day", rate.Of(bars));
 }
 
 } // namespace
