@@ -185,14 +185,8 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Fo
                 state.SkipWithError("OpenComm failed");
                 return;
             }
-            ReaderBar bar;
             double sum = 0;
-            int64_t read = 0;
-            while (p.ReadComm(&bar) == 1) {
-                sum += bar.close;
-                ++read;
-            }
-            p.CloseComm();
+            const int64_t read = p.ReadToEnd(sum);
             if (read != kBars / reads) {
                 state.SkipWithError("wrong number of bars");
                 return;

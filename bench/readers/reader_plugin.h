@@ -3,6 +3,7 @@
 // as the host binds them; loaded for good (the benchmarks keep it for the whole run).
 #include "varnak_reader.h"
 
+#include <cstdint>
 #include <dlfcn.h>
 #include <map>
 #include <memory>
@@ -45,6 +46,20 @@ struct ReaderPlugin {
         bind(Rconv, "Rconv");
         bind(Dconv, "Dconv");
         bind(ASCIIparams, "ASCIIparams");
+    }
+
+    // ReadComm to the end of the bars, then CloseComm: the number of bars read, their closes
+    // added to `sum` (which the caller keeps, so that the reading cannot be left out).
+    int64_t ReadToEnd(double &sum)
+    {
+        ReaderBar bar;
+        int64_t read = 0;
+        while (ReadComm(&bar) == 1) {
+            sum += bar.close;
+            ++read;
+        }
+        CloseComm();
+        return read;
     }
 
     // The plug-in of that name, loaded at its first use.

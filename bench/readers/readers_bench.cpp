@@ -141,14 +141,8 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, int item, b
         if (csi) {
             p.GetMenuLine(0);
         }
-        ReaderBar bar;
         double sum = 0;
-        int64_t read = 0;
-        while (p.ReadComm(&bar) == 1) {
-            sum += bar.close;
-            ++read;
-        }
-        p.CloseComm();
+        const int64_t read = p.ReadToEnd(sum);
         if (read != kBars) {
             state.SkipWithError("wrong number of bars");
             return;

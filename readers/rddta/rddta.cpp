@@ -37,7 +37,11 @@ DamageReport g_damage;
 int g_openItem = -1;
 long long g_record = 0;    // the number of the last record read, from 1
 long long g_position = -1; // the file offset after the last record read; -1 before the first
-int64_t g_origin = 0;      // the day count of the open item's start day
+// Where the next record lies: its block's offset and its place in the block, counted on record
+// by record rather than divided out of the record's number.
+long long g_blockAt = kFirstBlock;
+long long g_slot = 0;
+int64_t g_origin = 0; // the day count of the open item's start day
 DayDates g_dates;
 char g_text[120];
 
@@ -241,6 +245,8 @@ int OpenComm(const char *folder, int item)
         g_openItem = item;
         g_record = 0;
         g_position = -1;
+        g_blockAt = kFirstBlock;
+        g_slot = 0;
         const std::string given = folder != nullptr ? folder : "";
         const std::string name = std::string(p->symbol) + ".DTA";
         g_path = FindFileNoCase(given, name);
@@ -275,8 +281,11 @@ int ReadComm(ReaderBar *bar)
     unsigned char tail[32];
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
         const long long k = ++g_record;
-        const long long at =
-            kFirstBlock + ((k - 1) / perBlock) * kBlock + ((k - 1) % perBlock) * size;
+        const long long at = g_blockAt + g_slot * size;
+        if (++g_slot == perBlock) {
+            g_slot = 0;
+            g_blockAt += kBlock;
+        }
         // Records follow one another within a block, and the unused tail of a block (shorter
         // than a record) is read and dropped: a seek costs a system call, here one per block.
         bool there = at == g_position;
