@@ -7,19 +7,172 @@
 
 namespace indicators
 {
+namespace
+{
+// What the walk over the bars carries from one bar to the next.
+struct WalkState {
+    int side;              // 1 long, -1 short
+    double ep, stop, af;   // the extreme of the position, the stop, the factor
+    double prevHigh, prevLow;
+    int colourSide;        // the side whose colour the next point takes
+    int barNumber;         // bars walked from the first bar of the pass
+    bool reached;          // the system's threshold reached by the position held
+    int32_t entryBar;      // the entry bar carried from record to record
+    double handedPrice;    // the entry price a bar with a close hands on to the next record
+};
+
+struct WalkInput {
+    const double *open, *high, *low, *close;
+    std::span<const double> day;
+    const ParabolicSystem *system;
+    bool thresholdSet;
+};
+
+struct WalkOutput {
+    double *stop;
+    int *side;
+    ParabolicBar *records;
+};
+
+// Bars s..q, compiled once with the system's gate and once without. The state comes in and
+// goes out by value, so that it stays in registers: stores through the output pointers could
+// otherwise be taken to change it.
+template <bool Gated>
+WalkState WalkBars(WalkState w, int s, int q, const ParabolicParams params, const WalkInput in,
+                   const WalkOutput out)
+{
+    const double growBelow = params.max - 0.01;
+    for (int b = s; b <= q; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        // A record starts with the entry of the position held before the bar.
+        ParabolicBar rec;
+        rec.entryBar = w.entryBar;
+        rec.entryPrice = w.handedPrice;
+        w.handedPrice = 0;
+        if (in.close[i] == 0) {
+            ++w.barNumber;
+            out.stop[i] = NoPoint;
+            out.side[i] = 0;
+            out.records[i] = rec;
+            continue;
+        }
+        const double h = in.high[i], l = in.low[i], o = in.open[i];
+        const double stopOfBar = w.stop;
+        if (w.side > 0) {
+            if (l < w.stop) {
+                w.side = -1;
+                rec.entryBar = b;
+                rec.entryPrice = o < w.stop ? o : w.stop;
+                w.stop = w.ep;
+                w.ep = l;
+                w.af = params.init;
+                w.stop -= std::abs(w.ep - w.stop) * w.af;
+                w.stop = std::max({w.stop, w.prevHigh, h});
+            } else {
+                if (h > w.ep) {
+                    w.ep = h;
+                    if (growBelow > w.af)
+                        w.af += params.inc;
+                }
+                w.stop += std::abs(w.ep - w.stop) * w.af;
+                w.stop = std::min({w.stop, w.prevLow, l});
+            }
+        } else {
+            if (h > w.stop) {
+                w.side = 1;
+                rec.entryBar = b;
+                rec.entryPrice = o > w.stop ? o : w.stop;
+                w.stop = w.ep;
+                w.ep = h;
+                w.af = params.init;
+                w.stop += std::abs(w.ep - w.stop) * w.af;
+                w.stop = std::min({w.stop, w.prevLow, l});
+            } else {
+                if (l < w.ep) {
+                    w.ep = l;
+                    if (growBelow > w.af)
+                        w.af += params.inc;
+                }
+                w.stop -= std::abs(w.ep - w.stop) * w.af;
+                w.stop = std::max({w.stop, w.prevHigh, h});
+            }
+        }
+        double drawn = NoPoint;
+        int drawnSide = 0;
+        if (stopOfBar > 0) {
+            if constexpr (!Gated) {
+                drawn = stopOfBar;
+                drawnSide = w.colourSide;
+            } else if (in.thresholdSet) {
+                const ParabolicSystem &sys = *in.system;
+                const size_t m = static_cast<size_t>(w.barNumber);
+                const int32_t pos = m < sys.barPosition.size() ? sys.barPosition[m] : 0;
+                if (pos != 0) {
+                    if (m < sys.barEquity.size() && sys.barEquity[m] >= sys.threshold)
+                        w.reached = true;
+                    if (m > 0 && m - 1 < sys.barPosition.size() && sys.barPosition[m - 1] != pos)
+                        w.reached = false;
+                    const double day = i < in.day.size() ? in.day[i] : 0.0;
+                    if (day >= sys.entryDay && w.reached) {
+                        drawn = stopOfBar;
+                        drawnSide = w.colourSide;
+                        rec.shown = 1;
+                    }
+                }
+            }
+        }
+        w.colourSide = w.side;
+        w.prevHigh = h;
+        w.prevLow = l;
+        rec.direction = static_cast<int8_t>(w.side);
+        rec.nextStop = w.stop;
+        w.entryBar = rec.entryBar;
+        w.handedPrice = rec.entryPrice;
+        out.stop[i] = drawn;
+        out.side[i] = drawnSide;
+        out.records[i] = rec;
+        ++w.barNumber;
+    }
+    return w;
+}
+} // namespace
 
 ParabolicResult Parabolic(std::span<const double> open, std::span<const double> high,
                           std::span<const double> low, std::span<const double> close, int last,
                           const ParabolicParams &params, const ParabolicSystem *system,
                           std::span<const double> day)
 {
-    const size_t n = std::min({open.size(), high.size(), low.size(), close.size()});
     ParabolicResult r;
-    r.stop.assign(n + 1, NoPoint);
-    r.side.assign(n + 1, 0);
-    r.records.assign(n + 1, ParabolicBar{});
-    if (n == 0)
-        return r;
+    Parabolic(open, high, low, close, last, params, r, system, day);
+    return r;
+}
+
+void Parabolic(std::span<const double> open, std::span<const double> high,
+               std::span<const double> low, std::span<const double> close, int last,
+               const ParabolicParams &params, ParabolicResult &r, const ParabolicSystem *system,
+               std::span<const double> day)
+{
+    const size_t n = std::min({open.size(), high.size(), low.size(), close.size()});
+    // Every entry of the three lines is written once, in bar order, into lines that already
+    // have the size when an earlier call left them: a bar without a point has none drawn,
+    // side 0 and an empty record.
+    if (r.stop.size() != n + 1 || r.side.size() != n + 1 || r.records.size() != n + 1) {
+        r.stop.assign(n + 1, NoPoint);
+        r.side.assign(n + 1, 0);
+        r.records.assign(n + 1, ParabolicBar{});
+    }
+    r.thresholdReached = false;
+    r.barNumber = 0;
+    const WalkOutput out{r.stop.data(), r.side.data(), r.records.data()};
+    const auto blank = [&out](size_t from, size_t to) {
+        std::fill(out.stop + from, out.stop + to, NoPoint);
+        std::fill(out.side + from, out.side + to, 0);
+        std::fill(out.records + from, out.records + to, ParabolicBar{});
+    };
+    if (n == 0) {
+        blank(0, 1);
+        return;
+    }
     const int q = std::clamp(last, 0, static_cast<int>(n) - 1);
     const auto valid = [&](int b) { return close[static_cast<size_t>(b)] != 0; };
     const auto dayOf = [&](int b) {
@@ -36,10 +189,10 @@ ParabolicResult Parabolic(std::span<const double> open, std::span<const double> 
             ++j;
 
     // The opening window: four bars with a close.
-    int barNumber = 0;
-    double hh = 0, ll = 0, prevHigh = 0, prevLow = 0;
+    WalkState w{};
+    double hh = 0, ll = 0;
     int seen = 0, b = j;
-    for (; b <= q && seen < 4; ++b, ++barNumber) {
+    for (; b <= q && seen < 4; ++b, ++w.barNumber) {
         if (!valid(b))
             continue;
         ++seen;
@@ -48,131 +201,63 @@ ParabolicResult Parabolic(std::span<const double> open, std::span<const double> 
             hh = high[i];
         if (ll == 0 || low[i] < ll)
             ll = low[i];
-        prevHigh = high[i];
-        prevLow = low[i];
+        w.prevHigh = high[i];
+        w.prevLow = low[i];
     }
     while (b <= q && !valid(b)) {
         ++b;
-        ++barNumber;
+        ++w.barNumber;
     }
     const int s = b;
     // No bar with a close at all, or no bar to start on.
-    r.barNumber = barNumber;
-    if (seen == 0 || static_cast<size_t>(s) >= n)
-        return r;
+    r.barNumber = w.barNumber;
+    if (seen == 0 || static_cast<size_t>(s) >= n) {
+        blank(0, n + 1);
+        return;
+    }
 
     const size_t si = static_cast<size_t>(s);
-    int side;
-    double ep, stop, entry;
+    double entry;
     if (high[si] >= hh) {
-        side = 1;
+        w.side = 1;
         entry = open[si] > hh ? open[si] : hh;
-        ep = high[si];
-        stop = ll;
+        w.ep = high[si];
+        w.stop = ll;
     } else {
-        side = -1;
+        w.side = -1;
         entry = open[si] < hh ? open[si] : hh;
-        ep = low[si];
-        stop = hh;
+        w.ep = low[si];
+        w.stop = hh;
     }
-    double af = params.init;
-    int colourSide = side;
-    r.records[si].entryBar = s;
-    r.records[si].entryPrice = entry;
+    w.af = params.init;
+    w.colourSide = w.side;
+    w.entryBar = s;
+    w.handedPrice = entry; // the start bar's record holds the opening entry
     const bool gated = system != nullptr;
     const bool thresholdSet = gated && system->threshold > 0;
-    bool reached = false;
-    const auto grow = [&] {
-        if (params.max - 0.01 > af)
-            af += params.inc;
-    };
 
-    for (b = s; b <= q; ++b) {
-        const size_t i = static_cast<size_t>(b);
-        ParabolicBar &rec = r.records[i];
-        if (b > s)
-            rec.entryBar = r.records[i - 1].entryBar;
-        if (!valid(b)) {
-            ++barNumber;
-            continue;
-        }
-        const double h = high[i], l = low[i], o = open[i];
-        const double stopOfBar = stop;
-        if (side > 0) {
-            if (l < stop) {
-                side = -1;
-                rec.entryBar = b;
-                rec.entryPrice = o < stop ? o : stop;
-                stop = ep;
-                ep = l;
-                af = params.init;
-                stop -= std::abs(ep - stop) * af;
-                stop = std::max({stop, prevHigh, h});
-            } else {
-                if (h > ep) {
-                    ep = h;
-                    grow();
-                }
-                stop += std::abs(ep - stop) * af;
-                stop = std::min({stop, prevLow, l});
-            }
-        } else {
-            if (h > stop) {
-                side = 1;
-                rec.entryBar = b;
-                rec.entryPrice = o > stop ? o : stop;
-                stop = ep;
-                ep = h;
-                af = params.init;
-                stop += std::abs(ep - stop) * af;
-                stop = std::min({stop, prevLow, l});
-            } else {
-                if (l < ep) {
-                    ep = l;
-                    grow();
-                }
-                stop -= std::abs(ep - stop) * af;
-                stop = std::max({stop, prevHigh, h});
-            }
-        }
-        if (stopOfBar > 0) {
-            if (!gated) {
-                r.stop[i] = stopOfBar;
-                r.side[i] = colourSide;
-            } else if (thresholdSet) {
-                const size_t m = static_cast<size_t>(barNumber);
-                const int32_t pos = m < system->barPosition.size() ? system->barPosition[m] : 0;
-                if (pos != 0) {
-                    if (m < system->barEquity.size() && system->barEquity[m] >= system->threshold)
-                        reached = true;
-                    if (m > 0 && m - 1 < system->barPosition.size() &&
-                        system->barPosition[m - 1] != pos)
-                        reached = false;
-                    if (dayOf(b) >= system->entryDay && reached) {
-                        r.stop[i] = stopOfBar;
-                        r.side[i] = colourSide;
-                        rec.shown = 1;
-                    }
-                }
-            }
-        }
-        colourSide = side;
-        prevHigh = h;
-        prevLow = l;
-        rec.direction = side;
-        rec.nextStop = stop;
-        r.records[i + 1].entryPrice = rec.entryPrice;
-        ++barNumber;
+    blank(0, si);
+    const WalkInput in{open.data(), high.data(), low.data(), close.data(), day, system,
+                       thresholdSet};
+    w = gated ? WalkBars<true>(w, s, q, params, in, out) : WalkBars<false>(w, s, q, params, in, out);
+    // The point beyond the last bar: the stop for the next bar. Its record carries no entry bar
+    // unless it is the start bar's own, which the window left no bar to compute.
+    const size_t beyond = static_cast<size_t>(q) + 1;
+    ParabolicBar rec;
+    rec.entryPrice = w.handedPrice;
+    if (s > q)
+        rec.entryBar = s;
+    out.stop[beyond] = NoPoint;
+    out.side[beyond] = 0;
+    if (w.stop > 0 && (!gated || thresholdSet)) {
+        out.stop[beyond] = w.stop;
+        out.side[beyond] = w.colourSide;
+        rec.nextStop = w.stop;
     }
-    if (stop > 0 && (!gated || thresholdSet)) {
-        const size_t i = static_cast<size_t>(q) + 1;
-        r.stop[i] = stop;
-        r.side[i] = colourSide;
-        r.records[i].nextStop = stop;
-    }
-    r.thresholdReached = reached;
-    r.barNumber = barNumber;
-    return r;
+    out.records[beyond] = rec;
+    blank(beyond + 1, n + 1);
+    r.thresholdReached = w.reached;
+    r.barNumber = w.barNumber;
 }
 
 } // namespace indicators

@@ -16,13 +16,13 @@ struct ParabolicParams {
     double init = 0.02; // the factor at the start and after every reversal
 };
 
-// The model's record of one bar.
+// The model's record of one bar (24 bytes: a record is written for every bar).
 struct ParabolicBar {
-    uint8_t shown = 0;     // the system variant drew a point for the bar
-    int32_t direction = 0; // side after the bar: 1 long, -1 short, 0 not computed
-    int32_t entryBar = 0;  // bar at which the position held after the bar was entered
-    double entryPrice = 0; // price of that entry
+    double entryPrice = 0; // price of the entry of the position held after the bar
     double nextStop = 0;   // the stop for the next bar
+    int32_t entryBar = 0;  // bar at which that position was entered
+    int8_t direction = 0;  // side after the bar: 1 long, -1 short, 0 not computed
+    uint8_t shown = 0;     // the system variant drew a point for the bar
 };
 
 // The trading system's per-bar results that gate the points of its parabolic variant: a bar
@@ -58,5 +58,12 @@ ParabolicResult Parabolic(std::span<const double> open, std::span<const double> 
                           std::span<const double> low, std::span<const double> close, int last,
                           const ParabolicParams &params, const ParabolicSystem *system = nullptr,
                           std::span<const double> day = {});
+
+// The same into `r`, whose buffers an earlier call may have left: their room is reused, so a
+// caller that computes again and again allocates nothing after the first time.
+void Parabolic(std::span<const double> open, std::span<const double> high,
+               std::span<const double> low, std::span<const double> close, int last,
+               const ParabolicParams &params, ParabolicResult &r,
+               const ParabolicSystem *system = nullptr, std::span<const double> day = {});
 
 } // namespace indicators
