@@ -27,25 +27,36 @@ struct Series {
     indicators::BarSpans spans() const { return {open, high, low, close}; }
 };
 
-// The series of the other study benches.
-const Series &Million()
+// The series of the other study benches with its prices on a tick of 0.01 held as floats, as
+// the readers deliver them, and whole volumes; or (`rough`) with prices that use every bit of a
+// double, over which the sums that are exact on prices take the longer way.
+Series MakeSeries(bool rough)
 {
-    static const Series s = [] {
-        Series b;
-        double price = 1000;
-        for (int i = 0; i < Bars; ++i) {
-            const double x = i;
-            b.open.push_back(price - 1);
-            price += std::sin(x * 0.37) * 3 + std::cos(x * 0.011);
-            b.close.push_back(price);
-            b.high.push_back(price + 2 + i % 5);
-            b.low.push_back(price - 2 - i % 7);
-            b.volume.push_back(1000 + (i % 13) * 100);
-        }
-        TA_Initialize();
-        return b;
-    }();
-    return s;
+    Series b;
+    const auto price = [rough](double p) {
+        return rough ? p : static_cast<double>(static_cast<float>(std::round(p * 100) / 100));
+    };
+    double p = 1000;
+    for (int i = 0; i < Bars; ++i) {
+        const double x = i;
+        b.open.push_back(price(p - 1));
+        p += std::sin(x * 0.37) * 3 + std::cos(x * 0.011);
+        b.close.push_back(price(p));
+        b.high.push_back(price(p + 2 + i % 5));
+        b.low.push_back(price(p - 2 - i % 7));
+        b.volume.push_back(1000 + (i % 13) * 100);
+    }
+    TA_Initialize();
+    return b;
+}
+
+const Series &Million(bool rough = false)
+{
+    static const Series onTick = MakeSeries(false);
+    if (!rough)
+        return onTick;
+    static const Series everyBit = MakeSeries(true);
+    return everyBit;
 }
 
 // Output lines, reused by every iteration.
@@ -82,7 +93,7 @@ int outBeg = 0, outCount = 0;
 
 void BM_SimpleAverage(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = Million(state.range(0) != 0);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -92,7 +103,7 @@ void BM_SimpleAverage(benchmark::State &state)
 
 void BM_MedianAverage(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = Million(state.range(0) != 0);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -115,7 +126,7 @@ void BM_ExponentialAverage(benchmark::State &state)
 
 void BM_Bollinger(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = Million(state.range(0) != 0);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -289,10 +300,13 @@ void BM_Parabolic(benchmark::State &state)
 } // namespace
 
 #define RACE(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)
-RACE(BM_SimpleAverage);
-RACE(BM_MedianAverage);
+// Where the study takes a shorter way over prices on a tick, also over prices that use every
+// bit (rough:1).
+#define RACE_BOTH(name) RACE(name)->ArgName("rough")->Arg(0)->Arg(1)
+RACE_BOTH(BM_SimpleAverage);
+RACE_BOTH(BM_MedianAverage);
 RACE(BM_ExponentialAverage);
-RACE(BM_Bollinger);
+RACE_BOTH(BM_Bollinger);
 RACE(BM_Keltner);
 RACE(BM_Rsi);
 RACE(BM_Adx);

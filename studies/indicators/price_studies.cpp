@@ -182,65 +182,121 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
                               std::span<double> middle, std::span<double> upper,
                               std::span<double> lower)
 {
-    Fill(middle);
-    Fill(upper);
-    Fill(lower);
     period = std::max(period, 1);
     const int start = PeriodStart(close, last, period);
-    if (start < 0)
+    if (start < 0) {
+        Fill(middle);
+        Fill(upper);
+        Fill(lower);
         return -1;
+    }
+    // Every bar from the start to the last gets its values below; NaN before and after.
+    for (std::span<double> line : {middle, upper, lower}) {
+        std::fill(line.begin(), line.begin() + start, NoValue);
+        std::fill(line.begin() + last + 1, line.end(), NoValue);
+    }
     // The window of a bar holds its last `period` closes other than 0. The closes are taken a
     // chunk of bars at a time: `values` holds the chunk's closes other than 0 after those of
     // the earlier bars its windows reach back to, and their means and squared deviations are
-    // summed newest first as a back-scan from each bar would sum them.
+    // summed newest first as a back-scan from each bar would sum them. Each step over a chunk
+    // is a loop of its own that runs several bars to an instruction.
     const size_t window = static_cast<size_t>(period);
+    const double full = static_cast<double>(window);
     constexpr size_t Chunk = 2048;
-    std::vector<double> values(Chunk + window), mean(Chunk), var(Chunk);
+    std::vector<double> values(Chunk + window + 1), mean(Chunk), dev(Chunk);
     std::vector<int> valueBars(Chunk);
-    // How many closes in a row up to each one are equal to it: a window of equal closes has no
-    // deviation, whatever the rounding of its mean leaves.
-    std::vector<size_t> equalRun(Chunk);
-    size_t run = 0, kept = 0, dropped = 0;
-    double previous = 0, heldMean = 0, heldDev = 0;
+    size_t kept = 0, dropped = 0;
+    double heldMean = 0, heldDev = 0;
     const double *c = close.data();
+    double *mid = middle.data(), *up = upper.data(), *low = lower.data();
     const size_t bars = static_cast<size_t>(last) + 1;
     for (size_t begin = 0; begin < bars;) {
         const size_t end = std::min(bars, begin + Chunk);
+        // Without a bar whose close is 0 in the chunk, value k is bar begin + k.
+        size_t blanks = 0;
+        for (size_t i = begin; i < end; ++i)
+            blanks += c[i] == 0;
+        const bool gapless = blanks == 0;
         size_t count = kept;
-        for (size_t i = begin; i < end; ++i) {
-            if (c[i] == 0)
-                continue;
-            run = run > 0 && c[i] == previous ? run + 1 : 1;
-            previous = c[i];
-            equalRun[count - kept] = run;
-            valueBars[count - kept] = static_cast<int>(i);
-            values[count++] = c[i];
+        if (gapless) {
+            std::copy(c + begin, c + end, values.begin() + static_cast<std::ptrdiff_t>(kept));
+            count += end - begin;
+        } else {
+            for (size_t i = begin; i < end; ++i) {
+                if (c[i] == 0)
+                    continue;
+                valueBars[count - kept] = static_cast<int>(i);
+                values[count++] = c[i];
+            }
         }
-        const std::span<const double> xs(values.data(), count);
         const size_t added = count - kept;
-        const auto taken = [&](size_t k) { return std::min(window, dropped + kept + k + 1); };
-        detail::NewestFirstSums<detail::Term::Value>(xs, kept, dropped, window, mean);
-        for (size_t k = 0; k < added; ++k)
-            mean[k] /= static_cast<double>(taken(k));
-        detail::NewestFirstSums<detail::Term::SquaredDistance>(xs, kept, dropped, window, var,
-                                                               mean);
+        const double *xs = values.data();
+        // The windows near the first close are shorter.
+        size_t head = 0;
+        while (head < added && dropped + kept + head + 1 < window)
+            ++head;
+        const auto taken = [&](size_t k) {
+            return static_cast<double>(std::min(window, dropped + kept + k + 1));
+        };
+        // Closes that any order adds up exactly are summed by running sums.
+        const bool exact = detail::SumsExact(xs, count, window + detail::RunningTerms);
+        if (exact)
+            detail::RunningSums({xs, count}, kept, dropped, window, mean);
+        else
+            detail::NewestFirstSums<detail::Term::Value>({xs, count}, kept, dropped, window, mean);
+        for (size_t k = 0; k < head; ++k)
+            mean[k] /= taken(k);
+        for (size_t k = head; k < added; ++k)
+            mean[k] /= full;
+        detail::NewestFirstSums<detail::Term::SquaredDistance>({xs, count}, kept, dropped, window,
+                                                               dev, mean);
+        for (size_t k = 0; k < head; ++k)
+            dev[k] /= taken(k);
+        for (size_t k = head; k < added; ++k)
+            dev[k] /= full;
+        // A window of equal closes has no deviation, whatever the rounding of its mean leaves
+        // (an exact sum leaves none: its mean is the close). `run` counts the closes in a row
+        // equal to each one, from those the chunk keeps of the chunk before.
+        if (!exact) {
+            size_t run = std::min<size_t>(kept, 1);
+            while (run < kept && xs[kept - 1 - run] == xs[kept - 1])
+                ++run;
+            for (size_t k = 0; k < added; ++k) {
+                const size_t j = kept + k;
+                run = j > 0 && xs[j] == xs[j - 1] ? run + 1 : 1;
+                dev[k] = run >= std::min(window, dropped + j + 1) ? 0 : dev[k];
+            }
+        }
+        detail::ScaledRoots(dev.data(), added, width);
         // Each bar from the start: its own values, or those of the bar before when it has no
         // close.
-        size_t k = 0;
-        for (size_t i = std::max(begin, static_cast<size_t>(start)); i < end; ++i) {
-            while (k < added && static_cast<size_t>(valueBars[k]) < i)
-                ++k;
-            if (k < added && static_cast<size_t>(valueBars[k]) == i) {
-                const double n = static_cast<double>(taken(k));
-                const double v = equalRun[k] >= taken(k) ? 0 : var[k] / n;
-                heldMean = mean[k];
-                heldDev = v > 0 ? std::sqrt(v) * width : 0;
+        const size_t from = std::max(begin, static_cast<size_t>(start));
+        if (gapless) {
+            for (size_t i = from; i < end; ++i) {
+                const double m = mean[i - begin], d = dev[i - begin];
+                mid[i] = m;
+                up[i] = m + d;
+                low[i] = m - d;
             }
-            middle[i] = heldMean;
-            upper[i] = heldMean + heldDev;
-            lower[i] = heldMean - heldDev;
+            if (added > 0) {
+                heldMean = mean[added - 1];
+                heldDev = dev[added - 1];
+            }
+        } else {
+            size_t k = 0;
+            for (size_t i = from; i < end; ++i) {
+                while (k < added && static_cast<size_t>(valueBars[k]) < i)
+                    ++k;
+                if (k < added && static_cast<size_t>(valueBars[k]) == i) {
+                    heldMean = mean[k];
+                    heldDev = dev[k];
+                }
+                mid[i] = heldMean;
+                up[i] = heldMean + heldDev;
+                low[i] = heldMean - heldDev;
+            }
         }
-        const size_t keep = std::min(count, window - 1);
+        const size_t keep = std::min(count, window);
         std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),
                   values.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
         dropped += count - keep;

@@ -76,6 +76,55 @@ template <Term T> inline Pair TermOf(Pair v, Pair m)
 }
 
 #if INDICATORS_HAVE_AVX2
+// ScaledRoots four entries to an instruction; returns the first entry not done.
+__attribute__((target("avx2"))) inline size_t WideScaledRoots(double *v, size_t n, double factor)
+{
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    using Bits = long long __attribute__((vector_size(32), aligned(8), may_alias));
+    const Quad zero = {}, one = {1, 1, 1, 1}, f = {factor, factor, factor, factor};
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Quad *p = reinterpret_cast<Quad *>(v + k);
+        const Quad x = *p;
+        const Bits positive = x > zero;
+        const Quad safe = reinterpret_cast<Quad>((reinterpret_cast<Bits>(x) & positive) |
+                                                 (reinterpret_cast<Bits>(one) & ~positive));
+        const Quad root = __builtin_ia32_sqrtpd256(safe) * f;
+        *p = reinterpret_cast<Quad>(reinterpret_cast<Bits>(root) & positive);
+    }
+    return k;
+}
+#endif
+
+// Each v[k] above 0 becomes sqrt(v[k]) * factor, every other (0, below 0, NaN) 0: several
+// entries to an instruction where the processor has them (the roots are rounded as std::sqrt
+// rounds).
+inline void ScaledRoots(double *v, size_t n, double factor)
+{
+    size_t k = 0;
+#if INDICATORS_HAVE_AVX2
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        k = WideScaledRoots(v, n, factor);
+#endif
+#if defined(__SSE2__) && defined(__GNUC__)
+    using Bits = long long __attribute__((vector_size(16)));
+    const Pair zero = {}, one = {1, 1}, f = {factor, factor};
+    for (; k + 2 <= n; k += 2) {
+        const Pair x = LoadPair(v + k);
+        const Bits positive = x > zero;
+        const Pair safe = reinterpret_cast<Pair>((reinterpret_cast<Bits>(x) & positive) |
+                                                 (reinterpret_cast<Bits>(one) & ~positive));
+        const Pair root = __builtin_ia32_sqrtpd(safe) * f;
+        const Pair kept = reinterpret_cast<Pair>(reinterpret_cast<Bits>(root) & positive);
+        std::memcpy(v + k, &kept, sizeof kept);
+    }
+#endif
+    for (; k < n; ++k)
+        v[k] = v[k] > 0 ? std::sqrt(v[k]) * factor : 0;
+}
+
+#if INDICATORS_HAVE_AVX2
 // Thirty-two positions at a time, from c on, each taking `window` entries; returns the first
 // position not done.
 template <Term T>
@@ -183,6 +232,83 @@ void NewestFirstSums(std::span<const double> x, size_t from, size_t dropped, siz
             s += TermOf<T>(xs[c - k], m(c - from));
         out[c - from] = s;
     }
+}
+
+// Whether any sum of at most `terms` of the values, added in any order, is exact: every value
+// is a whole multiple of one power of two 2^q, and terms x (the largest magnitude) stays within
+// 2^(53 + q), so that every partial sum is a whole multiple of 2^q that a double holds exactly.
+// Prices as the readers deliver them (floats on a tick) and whole volumes pass; values with
+// every bit of the mantissa in use, such as a third of a sum, do not. NaN and infinities fail.
+inline bool SumsExact(const double *x, size_t n, size_t terms)
+{
+    using Bits = long long __attribute__((vector_size(16)));
+    const Bits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
+    // The largest magnitude, two entries to an instruction (a NaN fails below).
+    Pair top2 = {};
+    size_t k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const Pair a = reinterpret_cast<Pair>(reinterpret_cast<Bits>(LoadPair(x + k)) & magnitude);
+        top2 = a > top2 ? a : top2;
+    }
+    double top = std::max(top2[0], top2[1]);
+    if (k < n)
+        top = std::max(top, std::abs(x[k]));
+    if (top == 0)
+        return true;
+    // Far from the ends of the range of doubles only (and not for an infinity).
+    if (!(top < 0x1p900 && top > 0x1p-900))
+        return false;
+    int e = 0;
+    std::frexp(top * static_cast<double>(std::max<size_t>(terms, 4)), &e);
+    // The finest step allowed is 2^(e - 53); each value over it must be whole, which the
+    // rounding to a whole number by adding and taking away 1.5 x 2^52 leaves unchanged (the
+    // quotients are at most 2^51 in magnitude).
+    const double scale = std::ldexp(1.0, 53 - e), round = 0x1.8p52;
+    const Pair scale2 = {scale, scale}, round2 = {round, round};
+    Bits whole = ~Bits{};
+    for (k = 0; k + 2 <= n; k += 2) {
+        const Pair y = LoadPair(x + k) * scale2;
+        whole &= (y + round2) - round2 == y;
+    }
+    bool all = whole[0] && whole[1];
+    if (k < n) {
+        const double y = x[k] * scale;
+        all = all && (y + round) - round == y;
+    }
+    return all;
+}
+
+// The number of terms RunningSums adds in one sum at most, beyond the window.
+inline constexpr size_t RunningTerms = 8;
+
+// For every position c of x from `from` on: out[c - from] = the sum of the last min(window,
+// dropped + c + 1) entries up to x[c], by running sums: each position adds to the sum four
+// positions back the differences of the last four entries from those leaving the window (four
+// sums side by side). To the last bit the sums of NewestFirstSums when SumsExact(x, window +
+// RunningTerms) holds. x keeps at least `window` entries before `from` whenever any were
+// dropped.
+inline void RunningSums(std::span<const double> x, size_t from, size_t dropped, size_t window,
+                        std::span<double> out)
+{
+    const size_t n = x.size();
+    if (from >= n)
+        return;
+    const double *xs = x.data();
+    double *o = out.data() - from;
+    double sum = 0;
+    const size_t first = std::min(window, dropped + from + 1);
+    for (size_t k = 0; k < first; ++k)
+        sum += xs[from - k];
+    o[from] = sum;
+    // Full: the window of position c has an entry leaving it.
+    const auto full = [&](size_t c) { return dropped + c + 1 > window; };
+    size_t c = from + 1;
+    for (; c < n && !(c >= from + 4 && full(c - 3)); ++c)
+        o[c] = sum = sum + (full(c) ? xs[c] - xs[c - window] : xs[c]);
+    const double *gone = xs - window;
+    for (; c < n; ++c)
+        o[c] = o[c - 4] + (((xs[c] - gone[c]) + (xs[c - 1] - gone[c - 1])) +
+                           ((xs[c - 2] - gone[c - 2]) + (xs[c - 3] - gone[c - 3])));
 }
 
 inline size_t RingSize(size_t atLeast)
