@@ -86,84 +86,243 @@ char StochasticLetter(StochasticKind kind)
     return 'A';
 }
 
-int Stochastic(std::span<const double> high, std::span<const double> low,
-               std::span<const double> close, int last, double period, double period1,
-               double period2, StochasticKind kind, StochasticOut out)
+INDICATORS_WIDE int Stochastic(std::span<const double> high, std::span<const double> low,
+                               std::span<const double> close, int last, double period,
+                               double period1, double period2, StochasticKind kind,
+                               StochasticOut out)
 {
     const size_t n = std::min({high.size(), low.size(), close.size(), out.k.size(), out.d.size()});
-    FillNoPoint(out.k, close.size());
-    FillNoPoint(out.d, close.size());
     last = std::min(last, static_cast<int>(n) - 1);
     const double p = AtLeastOne(period), p1 = AtLeastOne(period1), p2 = AtLeastOne(period2);
 
     int start = 0;
     while (start <= last && !(close[static_cast<size_t>(start)] > 0 && start > p))
         ++start;
-    if (start > last)
+    if (start > last) {
+        FillNoPoint(out.k, close.size());
+        FillNoPoint(out.d, close.size());
         return 0;
-
-    // The windows count back over the bars with a close (other than 0).
+    }
+    // Every bar up to the last gets its point or NaN below; NaN after it.
     const size_t bars = static_cast<size_t>(last) + 1;
-    detail::WindowExtreme<true> highest(detail::WindowLength(p, bars));
-    detail::WindowExtreme<false> lowest(detail::WindowLength(p, bars));
+    for (std::span<double> line : {out.k, out.d})
+        std::fill(line.begin() + static_cast<std::ptrdiff_t>(bars),
+                  line.begin() + static_cast<std::ptrdiff_t>(std::min(close.size(), line.size())),
+                  NoPoint);
+
+    // The windows count back over the bars with a close (other than 0). The bars are taken a
+    // chunk at a time, each step over the chunk in a loop of its own: the highest highs and
+    // lowest lows of the windows, the raw stochastic, the averages of it and of %K. Each
+    // buffer holds the chunk's entries after those of the earlier bars its windows reach back
+    // to (`kept` of them, `dropped` before those).
+    const size_t window = detail::WindowLength(p, bars);
     // The raw stochastic of the recent bars (0 before `start` and on a bar of no range) for the
     // first average, and %K as the second one takes it: slowed once the bar has a point.
     const bool averaged = kind == StochasticKind::Fast || kind == StochasticKind::Simple;
-    detail::RecentValues raws(averaged ? detail::WindowLength(p1, bars) : 0);
-    detail::RecentValues ks(kind == StochasticKind::Simple ? detail::WindowLength(p2, bars) : 0);
+    const size_t window1 = averaged ? detail::WindowLength(p1, bars) : 0;
+    const size_t window2 = kind == StochasticKind::Simple ? detail::WindowLength(p2, bars) : 0;
+    constexpr size_t Chunk = 2048;
+    std::vector<double> highs(Chunk + window), lows(Chunk + window), ahead(Chunk + window),
+        back(Chunk + window), raws(Chunk + window1), ks(Chunk + window2);
+    std::vector<double> closes(Chunk), hh(Chunk), ll(Chunk), raw(Chunk), k1(Chunk), d1(Chunk);
+    std::vector<int> slotBars(Chunk);
+    std::vector<unsigned char> point(Chunk);
+    size_t kept = 0, dropped = 0, kept1 = 0, dropped1 = 0, kept2 = 0, dropped2 = 0;
     int count = 0, points = 0;
+    bool enough = false, direct = true;
     double s1 = 0, s2 = 0;
-    for (int o = 0; o <= last; ++o) {
-        const size_t i = static_cast<size_t>(o);
-        if (close[i] == 0)
-            continue;
-        highest.Push(high[i]);
-        lowest.Push(low[i]);
-        double raw = 0;
-        bool point = false;
-        if (o >= start) {
-            const double hh = highest.Extreme(), ll = lowest.Extreme();
-            const double range = hh - ll;
-            if (range > 0) {
-                raw = (close[i] - ll) * 100 / range;
-                ++count;
-                point = !(count < p || count < p1 || count < p2);
+    const double *h = high.data(), *l = low.data(), *c = close.data();
+    double *outK = out.k.data(), *outD = out.d.data();
+    for (size_t begin = 0; begin < bars;) {
+        const size_t end = std::min(bars, begin + Chunk);
+        // Without a bar whose close is 0 in the chunk, slot k is bar begin + k.
+        size_t blanks = 0;
+        for (size_t i = begin; i < end; ++i)
+            blanks += c[i] == 0;
+        const bool identity = blanks == 0;
+        if (direct && !identity) {
+            // The first blank bar: from here on the buffers hold the slots, starting with the
+            // last bars before the chunk.
+            direct = false;
+            kept = std::min(begin, window);
+            dropped = begin - kept;
+            std::copy(h + begin - kept, h + begin, highs.begin());
+            std::copy(l + begin - kept, l + begin, lows.begin());
+        }
+        // The entries the windows read: the bars themselves while every bar has a close, else
+        // the buffers.
+        std::span<const double> xh, xl;
+        size_t from = 0, gone = 0;
+        const double *cs = c + begin;
+        if (direct) {
+            xh = {h, end};
+            xl = {l, end};
+            from = begin;
+        } else {
+            size_t slots = kept;
+            if (identity) {
+                std::copy(h + begin, h + end, highs.begin() + static_cast<std::ptrdiff_t>(kept));
+                std::copy(l + begin, l + end, lows.begin() + static_cast<std::ptrdiff_t>(kept));
+                slots += end - begin;
+            } else {
+                for (size_t i = begin; i < end; ++i) {
+                    const size_t k = slots - kept;
+                    highs[slots] = h[i];
+                    lows[slots] = l[i];
+                    closes[k] = c[i];
+                    slotBars[k] = static_cast<int>(i);
+                    slots += c[i] != 0;
+                }
+                cs = closes.data();
+            }
+            xh = {highs.data(), slots};
+            xl = {lows.data(), slots};
+            from = kept;
+            gone = dropped;
+        }
+        const size_t added = xh.size() - from;
+        // A NaN among the highs and lows the windows reach.
+        const size_t reach = from + 1 - std::min(window, gone + from + 1);
+        const bool unordered = detail::AnyNan(xh.data() + reach, xh.size() - reach) ||
+                               detail::AnyNan(xl.data() + reach, xl.size() - reach);
+        if (!unordered) {
+            detail::WindowExtremes<true>(xh, from, gone, window, hh, ahead, back);
+            detail::WindowExtremes<false>(xl, from, gone, window, ll, ahead, back);
+        } else {
+            // The deques over the entries the windows of the chunk reach: what they give
+            // depends on those alone.
+            detail::WindowExtreme<true> highest(window);
+            detail::WindowExtreme<false> lowest(window);
+            for (size_t j = reach; j < xh.size(); ++j) {
+                highest.Push(xh[j]);
+                lowest.Push(xl[j]);
+                if (j >= from) {
+                    hh[j - from] = highest.Extreme();
+                    ll[j - from] = lowest.Extreme();
+                }
             }
         }
-        if (averaged)
-            raws.Push(raw);
-        if (kind == StochasticKind::Simple)
-            ks.Push(raw);
-        if (!point)
-            continue;
-        double k = raw, d = 0;
+        // The raw stochastic of each bar from the start that has a range; the slots before the
+        // start come first.
+        size_t before = 0;
+        if (identity)
+            before = static_cast<size_t>(start) > begin
+                         ? std::min(added, static_cast<size_t>(start) - begin)
+                         : 0;
+        else
+            while (before < added && slotBars[before] < start)
+                ++before;
+        for (size_t k = 0; k < before; ++k)
+            raw[k] = 0;
+        for (size_t k = before; k < added; ++k) {
+            const double range = hh[k] - ll[k];
+            const double r = (cs[k] - ll[k]) * 100 / range;
+            raw[k] = range > 0 ? r : 0;
+        }
+        for (size_t k = before; k < added; ++k)
+            point[k] = hh[k] - ll[k] > 0;
+        // A bar with a range gets a point once enough of them are counted; from then on every
+        // one does.
+        std::fill(point.begin(), point.begin() + static_cast<std::ptrdiff_t>(before), 0);
+        size_t k = before;
+        for (; k < added && !enough; ++k) {
+            count += point[k];
+            enough = !((count < p) | (count < p1) | (count < p2));
+            point[k] &= enough;
+        }
+        for (; k < added; ++k)
+            count += point[k];
         switch (kind) {
         case StochasticKind::Fast:
-            d = raws.Sum() / p1;
-            break;
-        case StochasticKind::Simple:
-            k = raws.Sum() / p1;
-            ks.Newest() = k;
-            d = ks.Sum() / p2;
-            break;
-        case StochasticKind::Smoothed:
-            s1 = s1 - s1 / p1 + raw;
-            k = s1 / p1;
-            s2 = s2 - s2 / p2 + k;
-            d = s2 / p2;
-            break;
-        case StochasticKind::Exponential:
-            s1 = s1 + 2 / (p1 + 1) * (raw - s1);
-            k = s1;
-            s2 = s2 + 2 / (p2 + 1) * (k - s2);
-            d = s2;
-            break;
-        case StochasticKind::Raw:
+        case StochasticKind::Simple: {
+            std::copy(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(added),
+                      raws.begin() + static_cast<std::ptrdiff_t>(kept1));
+            detail::NewestFirstSums<detail::Term::Value>({raws.data(), kept1 + added}, kept1,
+                                                         dropped1, window1, d1);
+            for (size_t k = 0; k < added; ++k)
+                d1[k] /= p1;
+            if (kind == StochasticKind::Fast) {
+                std::copy(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(added),
+                          k1.begin());
+                break;
+            }
+            for (size_t k = 0; k < added; ++k) {
+                k1[k] = d1[k];
+                ks[kept2 + k] = point[k] ? d1[k] : raw[k];
+            }
+            detail::NewestFirstSums<detail::Term::Value>({ks.data(), kept2 + added}, kept2,
+                                                         dropped2, window2, d1);
+            for (size_t k = 0; k < added; ++k)
+                d1[k] /= p2;
             break;
         }
-        out.k[i] = k;
-        out.d[i] = d;
-        ++points;
+        case StochasticKind::Smoothed:
+            for (size_t k = 0; k < added; ++k) {
+                if (!point[k])
+                    continue;
+                s1 = s1 - s1 / p1 + raw[k];
+                k1[k] = s1 / p1;
+                s2 = s2 - s2 / p2 + k1[k];
+                d1[k] = s2 / p2;
+            }
+            break;
+        case StochasticKind::Exponential:
+            for (size_t k = 0; k < added; ++k) {
+                if (!point[k])
+                    continue;
+                s1 = s1 + 2 / (p1 + 1) * (raw[k] - s1);
+                k1[k] = s1;
+                s2 = s2 + 2 / (p2 + 1) * (k1[k] - s2);
+                d1[k] = s2;
+            }
+            break;
+        case StochasticKind::Raw:
+            std::copy(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(added), k1.begin());
+            std::fill(d1.begin(), d1.begin() + static_cast<std::ptrdiff_t>(added), 0.0);
+            break;
+        }
+        // Each bar of the chunk: its point, or none.
+        if (identity) {
+            for (size_t k = 0; k < added; ++k) {
+                outK[begin + k] = point[k] ? k1[k] : NoPoint;
+                outD[begin + k] = point[k] ? d1[k] : NoPoint;
+            }
+        } else {
+            std::fill(outK + begin, outK + end, NoPoint);
+            std::fill(outD + begin, outD + end, NoPoint);
+            for (size_t k = 0; k < added; ++k) {
+                if (!point[k])
+                    continue;
+                outK[slotBars[k]] = k1[k];
+                outD[slotBars[k]] = d1[k];
+            }
+        }
+        for (size_t k = 0; k < added; ++k)
+            points += point[k];
+        // Keep what the windows of the next chunk reach back to.
+        const auto keepLast = [](std::vector<double> &v, size_t filled, size_t keep) {
+            keep = std::min(filled, keep);
+            std::copy(v.begin() + static_cast<std::ptrdiff_t>(filled - keep),
+                      v.begin() + static_cast<std::ptrdiff_t>(filled), v.begin());
+            return keep;
+        };
+        if (!direct) {
+            keepLast(lows, xl.size(), window);
+            const size_t keep = keepLast(highs, xh.size(), window);
+            dropped += xh.size() - keep;
+            kept = keep;
+        }
+        if (averaged) {
+            const size_t keep1 = keepLast(raws, kept1 + added, window1);
+            dropped1 += kept1 + added - keep1;
+            kept1 = keep1;
+        }
+        if (kind == StochasticKind::Simple) {
+            const size_t keep2 = keepLast(ks, kept2 + added, window2);
+            dropped2 += kept2 + added - keep2;
+            kept2 = keep2;
+        }
+        begin = end;
     }
     return points;
 }

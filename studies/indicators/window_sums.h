@@ -234,6 +234,22 @@ void NewestFirstSums(std::span<const double> x, size_t from, size_t dropped, siz
     }
 }
 
+// Whether any of the n values is NaN, two to an instruction.
+inline bool AnyNan(const double *x, size_t n)
+{
+    using Bits = long long __attribute__((vector_size(16)));
+    Bits nan = {};
+    size_t k = 0;
+    for (; k + 2 <= n; k += 2) {
+        const Pair v = LoadPair(x + k);
+        nan |= v != v;
+    }
+    bool any = nan[0] | nan[1];
+    for (; k < n; ++k)
+        any |= std::isnan(x[k]);
+    return any;
+}
+
 // Whether any sum of at most `terms` of the values, added in any order, is exact: every value
 // is a whole multiple of one power of two 2^q, and terms x (the largest magnitude) stays within
 // 2^(53 + q), so that every partial sum is a whole multiple of 2^q that a double holds exactly.
@@ -317,6 +333,122 @@ inline size_t RingSize(size_t atLeast)
     while (n < atLeast)
         n *= 2;
     return n;
+}
+
+#if INDICATORS_HAVE_AVX2
+// The short windows of WindowExtremes sixteen positions at a time; returns the first position
+// not done.
+template <bool Higher>
+__attribute__((target("avx2"))) size_t WideExtremes(const double *xs, size_t c, size_t n,
+                                                    size_t window, double *out)
+{
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    for (; c + 16 <= n; c += 16) {
+        const Quad *p = reinterpret_cast<const Quad *>(xs + c);
+        Quad m0 = p[0], m1 = p[1], m2 = p[2], m3 = p[3];
+        for (size_t k = 1; k < window; ++k) {
+            const Quad *q = reinterpret_cast<const Quad *>(xs + c - k);
+            // maxpd(a, b) is a > b ? a : b, minpd(a, b) a < b ? a : b: the newer on a tie.
+            if constexpr (Higher) {
+                m0 = __builtin_ia32_maxpd256(q[0], m0), m1 = __builtin_ia32_maxpd256(q[1], m1);
+                m2 = __builtin_ia32_maxpd256(q[2], m2), m3 = __builtin_ia32_maxpd256(q[3], m3);
+            } else {
+                m0 = __builtin_ia32_minpd256(q[0], m0), m1 = __builtin_ia32_minpd256(q[1], m1);
+                m2 = __builtin_ia32_minpd256(q[2], m2), m3 = __builtin_ia32_minpd256(q[3], m3);
+            }
+        }
+        Quad *o = reinterpret_cast<Quad *>(out + c);
+        o[0] = m0, o[1] = m1, o[2] = m2, o[3] = m3;
+    }
+    return c;
+}
+#endif
+
+// For every position c of x from `from` on: out[c - from] = the highest (Higher) or lowest of
+// the last min(window, dropped + c + 1) entries up to x[c], as WindowExtreme gives it, for
+// entries none of which is NaN; on a tie the newer entry, as WindowExtreme takes it. A short
+// window is scanned from each position, several positions to an instruction. A longer one:
+// the entries are cut into blocks of `window` (counted from the first entry ever, dropped
+// ones included), a window is the end of one block and the start of the next, whose extremes
+// are running extremes from the block's end backwards (`back`) and from its start forwards
+// (`ahead`): three comparisons an entry, whatever the window. x keeps at least window - 1
+// entries before `from` whenever any were dropped; `ahead` and `back` are room for
+// x.size() - from + window entries.
+template <bool Higher>
+void WindowExtremes(std::span<const double> x, size_t from, size_t dropped, size_t window,
+                    std::span<double> out, std::span<double> ahead, std::span<double> back)
+{
+    const size_t n = x.size();
+    if (from >= n)
+        return;
+    // The newer of two entries unless the older beats it.
+    const auto pick = [](double older, double newer) {
+        return Higher ? (older > newer ? older : newer) : (older < newer ? older : newer);
+    };
+    const double *xs = x.data();
+    window = std::max<size_t>(window, 1);
+    const auto taken = [&](size_t c) { return std::min(window, dropped + c + 1); };
+    size_t c = from;
+    if (window <= 16) {
+        for (; c < n && taken(c) < window; ++c) {
+            double m = xs[c];
+            for (size_t k = 1; k < taken(c); ++k)
+                m = pick(xs[c - k], m);
+            out[c - from] = m;
+        }
+        double *o = out.data() - from;
+#if INDICATORS_HAVE_AVX2
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            c = WideExtremes<Higher>(xs, c, n, window, o);
+#endif
+#if defined(__SSE2__) && defined(__GNUC__)
+        for (; c + 8 <= n; c += 8) {
+            Pair m[4];
+            for (int q = 0; q < 4; ++q)
+                m[q] = LoadPair(xs + c + 2 * q);
+            for (size_t k = 1; k < window; ++k)
+                for (int q = 0; q < 4; ++q)
+                    m[q] = Higher ? __builtin_ia32_maxpd(LoadPair(xs + c + 2 * q - k), m[q])
+                                  : __builtin_ia32_minpd(LoadPair(xs + c + 2 * q - k), m[q]);
+            std::memcpy(o + c, m, sizeof m);
+        }
+#endif
+        for (; c < n; ++c) {
+            double m = xs[c];
+            for (size_t k = 1; k < window; ++k)
+                m = pick(xs[c - k], m);
+            o[c] = m;
+        }
+        return;
+    }
+    // The room holds entries from `base` on.
+    const size_t base = from + 1 - std::min(window, from + 1);
+    double *fwd = ahead.data() - base, *bwd = back.data() - base;
+    const auto next = [window](size_t phase) { return phase + 1 == window ? 0 : phase + 1; };
+    // Forwards from the start of the block of `from`; `phase` the place of entry j in its
+    // block.
+    size_t phase = 0;
+    for (size_t j = from - (dropped + from) % window; j < n; ++j) {
+        fwd[j] = phase == 0 ? xs[j] : pick(fwd[j - 1], xs[j]);
+        phase = next(phase);
+    }
+    // Backwards from the last entry to the first a window from `from` on reaches.
+    const size_t reach = from + 1 - taken(from);
+    phase = (dropped + n - 1) % window;
+    bwd[n - 1] = xs[n - 1];
+    for (size_t j = n - 1; j-- > reach;) {
+        phase = phase == 0 ? window - 1 : phase - 1;
+        bwd[j] = phase == window - 1 ? xs[j] : pick(xs[j], bwd[j + 1]);
+    }
+    // The window of c starts at `first`; a window that starts a block lies in it.
+    phase = (dropped + reach) % window;
+    for (; c < n; ++c) {
+        const size_t first = c + 1 - taken(c);
+        out[c - from] = phase == 0 ? fwd[c] : pick(bwd[first], fwd[c]);
+        if (dropped + c + 1 >= window)
+            phase = next(phase);
+    }
 }
 
 // The highest (Higher) or lowest value of the last `window` values pushed: a deque of the
