@@ -386,23 +386,29 @@ INDICATORS_WIDE int MoneyFlow(std::span<const double> high, std::span<const doub
                               int last, double period, std::span<double> out)
 {
     const size_t n = std::min({high.size(), low.size(), close.size(), volume.size(), out.size()});
-    FillNoPoint(out, close.size());
     last = std::min(last, static_cast<int>(n) - 1);
     const double p = AtLeastOne(period);
     int first = 0;
     while (first <= last && close[static_cast<size_t>(first)] == 0)
         ++first;
-    if (first > last)
+    if (first > last) {
+        FillNoPoint(out, close.size());
         return 0;
+    }
+    // Every bar up to the last gets its index or NaN below; NaN after it.
+    const size_t bars = static_cast<size_t>(last) + 1;
+    const size_t head = static_cast<size_t>(std::max(first, 1));
+    double *o = out.data();
+    std::fill(o, o + head, NoPoint);
+    std::fill(o + bars, o + std::min(close.size(), out.size()), NoPoint);
     // The window of a bar holds the flows of its last bars with a close after bar 0: a rising
     // bar's flow in `up`, a falling one's in `down`, 0 in the other. The first bar with a close
     // takes a place in the windows but has no typical price (0), like the bars without a close.
     // The bars are taken a chunk at a time, each step over the chunk in a loop of its own that
     // the compiler can run several bars to an instruction; each chunk keeps the flows of the
     // earlier bars its windows reach back to.
-    const size_t bars = static_cast<size_t>(last) + 1;
     const size_t window = detail::WindowLength(p, bars);
-    constexpr size_t Chunk = 2048;
+    constexpr size_t Chunk = 512;
     std::vector<double> up(Chunk + window), down(Chunk + window), upSums(Chunk), downSums(Chunk);
     std::vector<double> typical(Chunk + 1), ratio(Chunk);
     std::vector<int> slotBars(Chunk);
@@ -411,47 +417,86 @@ INDICATORS_WIDE int MoneyFlow(std::span<const double> high, std::span<const doub
     double r = std::numeric_limits<double>::infinity();
     int points = 0;
     const double *h = high.data(), *l = low.data(), *c = close.data(), *v = volume.data();
-    for (size_t begin = static_cast<size_t>(std::max(first, 1)); begin < bars;) {
+    for (size_t begin = head; begin < bars;) {
         const size_t end = std::min(bars, begin + Chunk), count = end - begin;
         // typical[k + 1] is the typical price of bar begin + k, typical[0] that of the bar
         // before the chunk.
-        for (size_t k = 0; k <= count; ++k) {
-            const size_t i = begin + k - 1;
-            const double t = (h[i] + l[i] + c[i]) / 3;
-            typical[k] = c[i] == 0 ? 0 : t;
+        {
+            const double *hs = h + begin - 1, *ls = l + begin - 1, *cs = c + begin - 1;
+            double *ts = typical.data();
+            for (size_t k = 0; k <= count; ++k)
+                ts[k] = detail::ZeroWhere(cs[k] == 0, (hs[k] + ls[k] + cs[k]) / 3);
         }
         for (size_t k = 0; k <= count && begin + k <= static_cast<size_t>(first) + 1; ++k)
             typical[k] = 0;
+        // Without a bar whose close is 0 in the chunk, slot k is bar begin + k.
+        size_t blanks = 0;
+        for (size_t i = begin; i < end; ++i)
+            blanks += c[i] == 0;
+        const bool identity = blanks == 0;
         size_t slots = kept;
-        for (size_t k = 0; k < count; ++k) {
-            const size_t i = begin + k;
-            const double t = typical[k + 1], before = typical[k], flow = t * v[i];
-            up[slots] = t > before ? flow : 0;
-            down[slots] = t < before ? flow : 0;
-            slotBars[slots - kept] = static_cast<int>(i);
-            slots += c[i] != 0;
+        if (identity) {
+            double *u = up.data() + kept, *d = down.data() + kept;
+            const double *vs = v + begin;
+            for (size_t k = 0; k < count; ++k) {
+                const double t = typical[k + 1], before = typical[k], flow = t * vs[k];
+                u[k] = t > before ? flow : 0;
+                d[k] = t < before ? flow : 0;
+            }
+            slots += count;
+        } else {
+            for (size_t k = 0; k < count; ++k) {
+                const size_t i = begin + k;
+                const double t = typical[k + 1], before = typical[k], flow = t * v[i];
+                up[slots] = t > before ? flow : 0;
+                down[slots] = t < before ? flow : 0;
+                slotBars[slots - kept] = static_cast<int>(i);
+                slots += c[i] != 0;
+            }
         }
         const std::span<const double> ups(up.data(), slots), downs(down.data(), slots);
         detail::NewestFirstSums<detail::Term::Value>(ups, kept, dropped, window, upSums);
         detail::NewestFirstSums<detail::Term::Value>(downs, kept, dropped, window, downSums);
         const size_t added = slots - kept;
+        // The indexes go straight to the bars where slot k is bar begin + k.
+        double *index = identity ? o + begin : ratio.data();
+        size_t noFall = 0;
         for (size_t k = 0; k < added; ++k)
-            ratio[k] = upSums[k] / downSums[k];
-        for (size_t k = 0; k < added; ++k) {
-            if (downSums[k] != 0)
-                r = ratio[k];
-            ratio[k] = r;
+            noFall += downSums[k] == 0;
+        if (noFall == 0) {
+            // Every window holds a falling flow: each bar its own ratio.
+            for (size_t k = 0; k < added; ++k)
+                index[k] = 100 - 100 / (1 + upSums[k] / downSums[k]);
+            if (added > 0)
+                r = upSums[added - 1] / downSums[added - 1];
+        } else {
+            for (size_t k = 0; k < added; ++k)
+                index[k] = upSums[k] / downSums[k];
+            for (size_t k = 0; k < added; ++k) {
+                if (downSums[k] != 0)
+                    r = index[k];
+                index[k] = r;
+            }
+            for (size_t k = 0; k < added; ++k)
+                index[k] = 100 - 100 / (1 + index[k]);
         }
-        for (size_t k = 0; k < added; ++k)
-            ratio[k] = 100 - 100 / (1 + ratio[k]);
-        for (size_t k = 0; k < added; ++k) {
-            if (slotBars[k] <= first)
-                continue;
-            out[static_cast<size_t>(slotBars[k])] = ratio[k];
-            ++points;
+        if (identity) {
+            // The first bar with a close has no index.
+            const size_t skip = begin <= static_cast<size_t>(first) ? 1 : 0;
+            if (skip)
+                o[begin] = NoPoint;
+            points += static_cast<int>(added - skip);
+        } else {
+            std::fill(o + begin, o + end, NoPoint);
+            for (size_t k = 0; k < added; ++k) {
+                if (slotBars[k] <= first)
+                    continue;
+                o[slotBars[k]] = ratio[k];
+                ++points;
+            }
         }
-        // Keep the last window - 1 flows at the front for the next chunk.
-        const size_t keep = std::min(slots, window - 1);
+        // Keep the last window flows at the front for the next chunk.
+        const size_t keep = std::min(slots, window);
         std::copy(up.begin() + static_cast<std::ptrdiff_t>(slots - keep),
                   up.begin() + static_cast<std::ptrdiff_t>(slots), up.begin());
         std::copy(down.begin() + static_cast<std::ptrdiff_t>(slots - keep),

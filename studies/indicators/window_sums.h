@@ -41,6 +41,17 @@ inline size_t WindowLength(double period, size_t available)
 // distance (v - m)^2 from the position's own centre m.
 enum class Term { Value, Distance, SquaredDistance };
 
+// 0 where `zero` holds, else v, without a branch (so that a loop of it runs several entries
+// to an instruction: a division that gives v is not left out where it is not needed).
+inline double ZeroWhere(bool zero, double v)
+{
+    unsigned long long bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits &= static_cast<unsigned long long>(zero) - 1;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // Two doubles side by side, one per position: each operation on them rounds as the same
 // operation on each alone, so sums taken two positions at a time are the scalar sums.
 using Pair = double __attribute__((vector_size(16)));
