@@ -288,10 +288,7 @@ void BM_Parabolic(benchmark::State &state)
     const int last = indicators::LastBarWithClose(s.close);
     indicators::Parabolic(s.open, s.high, s.low, s.close, last, {}, r);
     Race(
-        state,
-        [&] {
-            indicators::Parabolic(s.open, s.high, s.low, s.close, last, {}, r);
-        },
+        state, [&] { indicators::Parabolic(s.open, s.high, s.low, s.close, last, {}, r); },
         [&] {
             TA_SAR(0, Bars - 1, s.high.data(), s.low.data(), 0.02, 0.2, &outBeg, &outCount,
                    t.a.data());

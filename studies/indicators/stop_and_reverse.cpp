@@ -11,14 +11,14 @@ namespace
 {
 // What the walk over the bars carries from one bar to the next.
 struct WalkState {
-    int side;              // 1 long, -1 short
-    double ep, stop, af;   // the extreme of the position, the stop, the factor
+    int side;            // 1 long, -1 short
+    double ep, stop, af; // the extreme of the position, the stop, the factor
     double prevHigh, prevLow;
-    int colourSide;        // the side whose colour the next point takes
-    int barNumber;         // bars walked from the first bar of the pass
-    bool reached;          // the system's threshold reached by the position held
-    int32_t entryBar;      // the entry bar carried from record to record
-    double handedPrice;    // the entry price a bar with a close hands on to the next record
+    int colourSide;     // the side whose colour the next point takes
+    int barNumber;      // bars walked from the first bar of the pass
+    bool reached;       // the system's threshold reached by the position held
+    int32_t entryBar;   // the entry bar carried from record to record
+    double handedPrice; // the entry price a bar with a close hands on to the next record
 };
 
 struct WalkInput {
@@ -237,9 +237,10 @@ void Parabolic(std::span<const double> open, std::span<const double> high,
     const bool thresholdSet = gated && system->threshold > 0;
 
     blank(0, si);
-    const WalkInput in{open.data(), high.data(), low.data(), close.data(), day, system,
-                       thresholdSet};
-    w = gated ? WalkBars<true>(w, s, q, params, in, out) : WalkBars<false>(w, s, q, params, in, out);
+    const WalkInput in{open.data(), high.data(), low.data(),  close.data(),
+                       day,         system,      thresholdSet};
+    w = gated ? WalkBars<true>(w, s, q, params, in, out)
+              : WalkBars<false>(w, s, q, params, in, out);
     // The point beyond the last bar: the stop for the next bar. Its record carries no entry bar
     // unless it is the start bar's own, which the window left no bar to compute.
     const size_t beyond = static_cast<size_t>(q) + 1;
