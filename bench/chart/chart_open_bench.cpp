@@ -48,7 +48,8 @@ using namespace chart;
 namespace
 {
 
-// N daily bars on consecutive weekdays from 2 January 1950, served as ReadComm serves them.
+// N daily bars on consecutive weekdays from 2 January 1950, served as ReadComm serves them. The
+// calendar starts again at 1950 after 2099, so that every bar keeps a date the readers take.
 struct FakeReader {
     std::vector<ReaderBar> bars;
     size_t next = 0;
@@ -61,6 +62,10 @@ struct FakeReader {
                 d += 1;
             int y, m, dd;
             DecodeDate(d, y, m, dd);
+            if (y > 2099) {
+                d = EncodeDate(1950, 1, 2);
+                DecodeDate(d, y, m, dd);
+            }
             ReaderBar b;
             std::memset(&b, 0, sizeof b);
             b.year = y;
@@ -188,7 +193,7 @@ void BM_OpenChartWindow(benchmark::State &state)
 }
 BENCHMARK(BM_OpenChartWindow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// N daily bars on consecutive weekdays from 2 January 1950 in a CSI DT2 file (the one item of
+// N daily bars of the bench calendar above in a CSI DT2 file (the one item of
 // its QMASTER2 listing), made once per size and removed at exit.
 struct Dt2Folder {
     std::filesystem::path path;
