@@ -440,8 +440,9 @@ class TMDIChild : public QWidget,
     ::SystemSummary SystemSummary{};
     ::ZarvoPlusBlock ZarvoPlusBlock{};
     ::ZarvoPlusSummary ZarvoPlusSummary{};
-    // One parabolic SAR record per bar loaded (TMyPARA::Calculate fills them with
-    // UseParaZarvoP), and the parabolic Zarvo Plus state derived from them.
+    // One parabolic SAR record per bar while the parabolic study is on (TMyPARA::Calculate
+    // makes them over each load's bars; a load empties them, and they stay empty without the
+    // study), and the parabolic Zarvo Plus state derived from them.
     std::vector<ParaSarRecord> ParaSarRecords;
     ParaZarvoPlusState ParaZarvoPlus{};
     // The chart's period from its flags (Daily when none is set).

@@ -219,12 +219,17 @@ void TMDIChild::LoadBars()
     auto publish = [&] {
         publishState();
         // The store's lists become the chart's: moved, never copied.
+        store.ReleaseUnused();
         chart::FillBarSeries(std::move(store), *Bars);
         *Volumes = std::move(store.volume);
         *OpenInterests = std::move(store.openInterest);
         *BarTimes = std::move(store.barTimes);
-        // One parabolic SAR record per bar, however many bars there are.
-        ParaSarRecords.assign(static_cast<size_t>(BarCount), ParaSarRecord{});
+        // The parabolic SAR records are the parabolic study's, made by its calculation over
+        // these bars: none are kept for a chart without it.
+        if (PARAOn)
+            ParaSarRecords.clear();
+        else
+            ParaSarRecords = {};
     };
 
     const auto end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });

@@ -89,6 +89,9 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar
         s_.SessionCloseTime = 1600;
     }
     int lastPercent = -1;
+    // The meter runs from the first bar's date to today, the day the load started.
+    const bool meter = hooks_.progress && hooks_.today;
+    const long today = meter ? static_cast<long>(std::trunc(hooks_.today())) : 0;
     while (readComm(&s_.Buffer) == 1) {
         if (hooks_.closing && hooks_.closing())
             return ReadEnd::Closing;
@@ -133,8 +136,7 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar
         if (std::trunc(s_.FirstDataDate) == 0)
             s_.FirstDataDate = s_.LastBarDate;
 
-        if (hooks_.progress && hooks_.today) {
-            const long today = static_cast<long>(std::trunc(hooks_.today()));
+        if (meter) {
             const long first = static_cast<long>(std::trunc(s_.FirstDataDate));
             if (today != first) {
                 const long now = static_cast<long>(std::trunc(s_.LastBarDate));

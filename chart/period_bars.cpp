@@ -2,6 +2,8 @@
 // yearly bars, and the completion of such charts after the last reader bar.
 #include "period_bars.h"
 
+#include "core/large_lists.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -23,22 +25,34 @@ void BarStore::Clear()
 
 void BarStore::Reserve(size_t bars)
 {
-    open.reserve(bars);
-    high.reserve(bars);
-    low.reserve(bars);
-    close.reserve(bars);
-    day.reserve(bars);
-    volume.reserve(bars);
-    openInterest.reserve(bars);
+    large_lists::Reserve(open, bars);
+    large_lists::Reserve(high, bars);
+    large_lists::Reserve(low, bars);
+    large_lists::Reserve(close, bars);
+    large_lists::Reserve(day, bars);
+    large_lists::Reserve(volume, bars);
+    large_lists::Reserve(openInterest, bars);
+    if (!barTimes.empty())
+        large_lists::Reserve(barTimes, bars);
 }
 
-void BarStore::AddCandle(double o, double h, double l, double c, TDateTime date)
+void BarStore::Grow()
 {
-    open.push_back(o);
-    high.push_back(h);
-    low.push_back(l);
-    close.push_back(c);
-    day.push_back(static_cast<int>(std::trunc(date)));
+    // Four times the room: a long load copies its bars a few times over only, and the room it
+    // does not fill costs address space, not memory.
+    Reserve(std::max<size_t>(close.capacity() * 4, 4096));
+}
+
+void BarStore::ReleaseUnused()
+{
+    large_lists::ReleaseUnused(open);
+    large_lists::ReleaseUnused(high);
+    large_lists::ReleaseUnused(low);
+    large_lists::ReleaseUnused(close);
+    large_lists::ReleaseUnused(day);
+    large_lists::ReleaseUnused(volume);
+    large_lists::ReleaseUnused(openInterest);
+    large_lists::ReleaseUnused(barTimes);
 }
 
 int IsoWeekOfDate(TDateTime date, int &isoYear)

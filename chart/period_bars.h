@@ -11,6 +11,7 @@
 #include "readers/include/varnak_reader.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,8 +34,24 @@ struct BarStore {
 
     int Count() const { return static_cast<int>(close.size()); }
     void Clear();
+    // Room for `bars` bars in every list (the bar times only on intraday loads, which have
+    // them), each list in one buffer: a long load grows its lists a few times, not bar by bar.
     void Reserve(size_t bars);
-    void AddCandle(double o, double h, double l, double c, TDateTime date);
+    // The room the lists have beyond their bars handed back to the system (kept as room).
+    void ReleaseUnused();
+    void AddCandle(double o, double h, double l, double c, TDateTime date)
+    {
+        if (close.size() == close.capacity())
+            Grow();
+        open.push_back(o);
+        high.push_back(h);
+        low.push_back(l);
+        close.push_back(c);
+        day.push_back(static_cast<int>(std::trunc(date)));
+    }
+
+  private:
+    void Grow();
 };
 
 // ISO 8601 week of a date: week 1 holds the year's first Thursday. `isoYear` is the year the

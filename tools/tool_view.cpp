@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 using namespace charting;
 
@@ -62,6 +63,15 @@ void BarDateIndex::Build(TMDIChild &chart)
     intraday_ = chart.IntraDay;
     samples_ = Samples(chart);
     moments_.clear();
+    const std::span<const int> days =
+        chart.Bars ? chart.Bars->NumberLabels() : std::span<const int>();
+    ownDays_ = !intraday_ && count_ > 0 && days.size() == static_cast<size_t>(count_);
+    if (ownDays_) {
+        // Every bar is dated by its label: nothing to copy.
+        moments_.shrink_to_fit();
+        sorted_ = std::is_sorted(days.begin(), days.end());
+        return;
+    }
     moments_.reserve(static_cast<size_t>(count_ > 0 ? count_ : 0));
     sorted_ = true;
     for (int i = 0; i < count_; ++i) {
@@ -72,6 +82,24 @@ void BarDateIndex::Build(TMDIChild &chart)
             sorted_ = false;
         moments_.emplace_back(moment, i);
     }
+}
+
+BarDateIndex::Found BarDateIndex::Search(const TMDIChild &chart, TDateTime t) const
+{
+    if (ownDays_) {
+        const std::span<const int> days = chart.Bars->NumberLabels();
+        const auto at = std::lower_bound(days.begin(), days.end(), t,
+                                         [](int day, double v) { return day < v; });
+        if (at == days.end())
+            return {};
+        return {true, static_cast<int>(at - days.begin())};
+    }
+    const auto at =
+        std::lower_bound(moments_.begin(), moments_.end(), t,
+                         [](const std::pair<double, int> &m, double v) { return m.first < v; });
+    if (at == moments_.end())
+        return {};
+    return {true, at->second};
 }
 
 void BarDateIndex::Prepare(TMDIChild &chart)
@@ -90,12 +118,10 @@ double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
     if (!(date > 0))
         return 0;
     const TDateTime t = StoredMoment(date, intraday_);
-    auto at =
-        std::lower_bound(moments_.begin(), moments_.end(), t,
-                         [](const std::pair<double, int> &m, double v) { return m.first < v; });
-    if (at == moments_.end())
+    const Found at = Search(chart, t);
+    if (!at.any)
         return 0;
-    const double pos = intraday_ ? at->second : (at->second - 1) + (t - std::trunc(t));
+    const double pos = intraday_ ? at.bar : (at.bar - 1) + (t - std::trunc(t));
     return pos + 0.0;
 }
 
@@ -105,9 +131,9 @@ bool BarDateIndex::Has(TMDIChild &chart, TDateTime date)
         Build(chart);
     if (!sorted_)
         return chart.FindDateTimeBar(date).has_value();
-    if (!(date > 0) || moments_.empty())
+    if (!(date > 0))
         return false;
-    return !(moments_.back().first < StoredMoment(date, intraday_));
+    return Search(chart, StoredMoment(date, intraday_)).any;
 }
 
 ToolView::ToolView(TMDIChild &chart) : chart_(chart), canvas_(*chart.Chart1->Canvas)

@@ -438,3 +438,39 @@ TEST_F(PlacedTools, ToolsWithTheirPointsOffThePageDrawTheLevelsThatCrossIt)
             edge += img.pixelColor(x, y).green() > 60 && img.pixelColor(x, y).red() < 60;
     EXPECT_GT(edge, 3);
 }
+
+// The tools look dates up in the bar series' own day labels on daily and weekly charts; every
+// answer must be the chart's own conversion's, on real, gap, blank and missing dates, and also
+// when the labels do not run in order.
+TEST_F(PlacedTools, DateIndexAnswersAsTheChartsConversion)
+{
+    std::vector<ReaderBar> unordered = DailyBars(30);
+    std::swap(unordered[10], unordered[20]);
+    struct Case {
+        const char *name;
+        std::vector<ReaderBar> bars;
+        std::optional<std::string> period;
+    } cases[] = {
+        {"daily", DailyBars(200), std::nullopt},
+        {"weekly", DailyBars(200), std::string("~W")},
+        {"daily out of order", unordered, std::nullopt},
+    };
+    for (Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ReopenOn(k.bars, k.period);
+        const int n = chart->Bars->Count();
+        ASSERT_GT(n, 2);
+        const TDateTime first = chart->BarToDateTime(0);
+        const TDateTime last = chart->BarToDateTime(n - 1);
+        std::vector<TDateTime> dates = {0,         -3,         first - 10, first,     first + 0.25,
+                                        first + 1, first + 5,  first + 6,  last - 40, last - 7.5,
+                                        last,      last + 0.5, last + 1,   last + 400};
+        for (int i = 0; i < n; i += 7)
+            dates.push_back(chart->BarToDateTime(i) + 0.75);
+        for (TDateTime d : dates) {
+            SCOPED_TRACE(d);
+            EXPECT_EQ(chart->ToolBarDates.Position(*chart, d), chart->DateTimeToBar(d));
+            EXPECT_EQ(chart->ToolBarDates.Has(*chart, d), chart->FindDateTimeBar(d).has_value());
+        }
+    }
+}

@@ -1,6 +1,7 @@
 #include "charting/Series.h"
 
 #include "charting/Chart.h"
+#include "core/large_lists.h"
 
 #include <algorithm>
 #include <charconv>
@@ -138,7 +139,7 @@ int TChartSeries::AppendPoint(double x, const std::string &label, TColor color)
     }
     if (color != clDefault || !colors_.empty()) {
         if (colors_.empty())
-            colors_.assign(static_cast<size_t>(n), clDefault);
+            colorsFrom_ = static_cast<size_t>(n);
         colors_.push_back(color);
     }
     return n;
@@ -165,6 +166,8 @@ void TChartSeries::TakeIndexedPoints(
     for (const auto &v : values)
         n = std::max(n, v.second->size());
     std::vector<double> &x = XValues.v_;
+    x.clear();
+    large_lists::Reserve(x, n);
     x.resize(n);
     for (size_t i = 0; i < n; ++i)
         x[i] = static_cast<double>(i);
@@ -181,6 +184,7 @@ void TChartSeries::TakeIndexedPoints(
     labels_.clear();
     labels_.shrink_to_fit();
     colors_.clear();
+    colorsFrom_ = 0;
     hasLabels_ = !labels.empty();
     numbers_ = hasLabels_;
     numberLabels_ = std::move(labels);
@@ -225,12 +229,12 @@ void TChartSeries::AddXYs(std::span<const double> x, std::span<const double> y,
     const bool ownColors = colors.size() >= n;
     if (ownColors || !colors_.empty()) {
         if (colors_.empty())
-            colors_.assign(start, clDefault);
+            colorsFrom_ = start;
         if (ownColors)
             colors_.insert(colors_.end(), colors.begin(),
                            colors.begin() + static_cast<std::ptrdiff_t>(n));
         else
-            colors_.resize(start + n, clDefault);
+            colors_.resize(start + n - colorsFrom_, clDefault);
     }
     Changed();
 }
@@ -253,6 +257,7 @@ void TChartSeries::Clear()
     numberLabels_.clear();
     numbers_ = false;
     colors_.clear();
+    colorsFrom_ = 0;
     hasLabels_ = false;
     sorted_ = true;
     Changed();
@@ -268,8 +273,15 @@ void TChartSeries::Delete(int index)
         numberLabels_.erase(numberLabels_.begin() + index);
     else if (hasLabels_)
         labels_.erase(labels_.begin() + index);
-    if (!colors_.empty())
-        colors_.erase(colors_.begin() + index);
+    if (!colors_.empty()) {
+        const auto k = static_cast<size_t>(index);
+        if (k >= colorsFrom_)
+            colors_.erase(colors_.begin() + static_cast<std::ptrdiff_t>(k - colorsFrom_));
+        else
+            --colorsFrom_;
+        if (colors_.empty())
+            colorsFrom_ = 0;
+    }
     Changed();
 }
 
@@ -301,6 +313,13 @@ bool TChartSeries::NumberLabel(int i, long long &value) const
     return true;
 }
 
+std::span<const int> TChartSeries::NumberLabels() const
+{
+    if (!hasLabels_ || !numbers_ || numberLabels_.size() != static_cast<size_t>(Count()))
+        return {};
+    return numberLabels_;
+}
+
 void TChartSeries::SetXLabel(int i, const std::string &label)
 {
     if (i < 0 || i >= Count())
@@ -322,21 +341,30 @@ void TChartSeries::SetXLabel(int i, const std::string &label)
 
 TColor TChartSeries::ValueColor(int i) const
 {
-    if (colors_.empty() || i < 0 || i >= static_cast<int>(colors_.size()))
+    if (colors_.empty() || i < 0)
         return clDefault;
-    return colors_[static_cast<size_t>(i)];
+    const auto k = static_cast<size_t>(i);
+    if (k < colorsFrom_ || k - colorsFrom_ >= colors_.size())
+        return clDefault;
+    return colors_[k - colorsFrom_];
 }
 
 void TChartSeries::SetValueColor(int i, TColor c)
 {
     if (i < 0 || i >= Count())
         return;
-    if (colors_.empty()) {
+    const auto k = static_cast<size_t>(i);
+    if (colors_.empty() || k < colorsFrom_) {
         if (c == clDefault)
             return;
-        colors_.assign(static_cast<size_t>(Count()), clDefault);
+        // The colours reach from this point to the last one.
+        if (colors_.empty())
+            colors_.assign(static_cast<size_t>(Count()) - k, clDefault);
+        else
+            colors_.insert(colors_.begin(), colorsFrom_ - k, clDefault);
+        colorsFrom_ = k;
     }
-    colors_[static_cast<size_t>(i)] = c;
+    colors_[k - colorsFrom_] = c;
     if (chart_ && !chart_->Painting())
         chart_->Invalidate();
 }

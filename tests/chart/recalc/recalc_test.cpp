@@ -197,7 +197,8 @@ TEST_F(RecalcTest, DailyChartWithGapBarsBlankBarsTitleAndLists)
         EXPECT_EQ(c->Chart1->MaxPointsPerPage(), c->BarCount);
         EXPECT_EQ(c->Chart1->Title.Text.at(0),
                   "Test Item  - DAILY Bars  1/13/2004 Close = 52.500 (2.500)");
-        EXPECT_EQ(c->ParaSarRecords.size(), static_cast<size_t>(c->BarCount));
+        // No parabolic study: no parabolic records are kept.
+        EXPECT_TRUE(c->ParaSarRecords.empty());
         EXPECT_TRUE(c->DdsRerunPending);
         EXPECT_EQ(fake.closes, fake.opens);
         ExpectIdle(c);
@@ -522,7 +523,7 @@ TEST_F(TradesysTest, ZarvoPlusPastItsCapacityIsToldOnce)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("20000"), std::string::npos);
     EXPECT_EQ(c->Volumes->size(), fake.bars.size());
-    EXPECT_EQ(c->ParaSarRecords.size(), static_cast<size_t>(c->BarCount));
+    EXPECT_TRUE(c->ParaSarRecords.empty());
 }
 
 // --- The bundled sample data ------------------------------------------------------------------

@@ -176,6 +176,11 @@ TEST_F(SeriesTest, BarsTakenOverKeepTheirListsAndNumberLabels)
         EXPECT_EQ(labels, step.labels) << step.what;
         EXPECT_EQ(numbersAsText(step.what), step.numbers ? labels : std::vector<std::string>{})
             << step.what;
+        // The whole list of numbers is there exactly while every label is held as a number.
+        const std::span<const int> all = c->NumberLabels();
+        EXPECT_EQ(all.size(), step.numbers ? labels.size() : 0u) << step.what;
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(std::to_string(all[i]), labels[i]) << step.what;
     }
 
     // Bars taken over without labels have none.
@@ -217,6 +222,75 @@ TEST_F(SeriesTest, NullPointsDefaultColoursAndDeletion)
     c->Clear();
     EXPECT_EQ(c->Count(), 0);
     EXPECT_EQ(c->OpenValues.Count(), 0);
+}
+
+// Colours given to points in any order, and points added and deleted around them, read back
+// as a colour per point would hold them.
+TEST_F(SeriesTest, PointColoursReadBackAsSetInAnyOrder)
+{
+    auto *c = chart->AddSeries<TCandleSeries>();
+    c->TakeBars({1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {1, 2, 3, 4, 5, 6}, {});
+    std::vector<TColor> model(6, clDefault);
+    struct Step {
+        const char *what;
+        std::function<void()> run;
+    } steps[] = {
+        {"a default colour sets nothing", [&] { c->SetValueColor(2, clDefault); }},
+        {"the last bars null",
+         [&] {
+             c->SetValueColor(5, clNone);
+             c->SetValueColor(4, clNone);
+             model[5] = model[4] = clNone;
+         }},
+        {"a colour before them",
+         [&] {
+             c->SetValueColor(1, clBlue);
+             model[1] = clBlue;
+         }},
+        {"a point added with and one without a colour",
+         [&] {
+             c->AddXY(6, 7, "", clRed);
+             c->AddXY(7, 8);
+             model.push_back(clRed);
+             model.push_back(clDefault);
+         }},
+        {"a point deleted before the colours",
+         [&] {
+             c->Delete(0);
+             model.erase(model.begin());
+         }},
+        {"a point deleted among them",
+         [&] {
+             c->Delete(2);
+             model.erase(model.begin() + 2);
+         }},
+        {"the first point coloured, a coloured one back to the default",
+         [&] {
+             c->SetValueColor(0, clGreen);
+             c->SetValueColor(0, clYellow);
+             c->SetValueColor(3, clDefault);
+             model[0] = clYellow;
+             model[3] = clDefault;
+         }},
+        {"points past the ends",
+         [&] {
+             c->SetValueColor(-1, clRed);
+             c->SetValueColor(c->Count(), clRed);
+         }},
+    };
+    for (const Step &step : steps) {
+        step.run();
+        ASSERT_EQ(c->Count(), static_cast<int>(model.size())) << step.what;
+        EXPECT_EQ(c->ValueColor(-1), clDefault) << step.what;
+        EXPECT_EQ(c->ValueColor(c->Count()), clDefault) << step.what;
+        for (int i = 0; i < c->Count(); ++i) {
+            EXPECT_EQ(c->ValueColor(i), model[static_cast<size_t>(i)]) << step.what << " " << i;
+            EXPECT_EQ(c->IsNull(i), model[static_cast<size_t>(i)] == clNone) << step.what;
+        }
+    }
+    c->Clear();
+    c->AddXY(0, 1);
+    EXPECT_EQ(c->ValueColor(0), clDefault);
 }
 
 // Points added in one step read back as the same points added one by one: after labelled and

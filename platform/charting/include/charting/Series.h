@@ -138,6 +138,10 @@ class TChartSeries
     // Point i's label when the labels are held as whole numbers (no text made); false when
     // they are held as text or point i has none: XLabel then tells.
     bool NumberLabel(int i, long long &value) const;
+    // Every point's label as a whole number, one per point, while the series holds them so;
+    // empty otherwise (no labels, or labels held as text: XLabel then tells). Valid until the
+    // points or their labels change.
+    std::span<const int> NumberLabels() const;
     void SetXLabel(int i, const std::string &label);
     bool HasLabels() const { return hasLabels_; }
     TColor ValueColor(int i) const;
@@ -206,7 +210,11 @@ class TChartSeries
     std::vector<std::string> labels_;
     std::vector<int> numberLabels_; // the labels while numbers_ is set
     bool numbers_ = false;
-    std::vector<TColor> colors_; // empty until a point gets a colour of its own
+    // The colours of the points from colorsFrom_ to the last one: empty until a point gets a
+    // colour of its own, and only from the first such point on (the blank bars at the end of a
+    // long chart need no colour for every bar before them).
+    std::vector<TColor> colors_;
+    size_t colorsFrom_ = 0;
     bool hasLabels_ = false;
     bool sorted_ = true;
 };
