@@ -40,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     static auto jolv = std::make_unique<tradesys::JolvSystem>();
     jolv->init(market.name, market.symbol);
-    auto block = std::make_unique<ZarvoPlusBlock>();
+    // The block (400 KB, most of it the per-bar outputs) is allocated once for the run and
+    // zeroed per input: a fresh one each time was mapped anew and faulted in page by page,
+    // which took most of each input's time.
+    static auto block = std::make_unique<ZarvoPlusBlock>();
+    std::memset(block.get(), 0, sizeof *block);
     block->Mode = mode;
     if (mode == 1 && count > 0) {
         ReaderBar first;

@@ -4,7 +4,6 @@
 #include "file_set.h"
 #include "zarvo_api.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +83,7 @@ std::vector<unsigned char> &TermArray(const Term &term)
     if (array.empty())
         array.resize(term.recordSize == 1 ? ZARVO_SHT_CAPACITY
                                           : term.recordSize * ZARVO_POINT_RECORDS);
-    std::fill(array.begin(), array.end(), 0);
+    std::memset(array.data(), 0, array.size());
     return array;
 }
 
