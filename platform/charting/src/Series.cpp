@@ -168,6 +168,7 @@ void TChartSeries::TakeIndexedPoints(
     std::vector<double> &x = XValues.v_;
     x.clear();
     large_lists::Reserve(x, n);
+    large_lists::Prefault(x.data(), n * sizeof(double));
     x.resize(n);
     for (size_t i = 0; i < n; ++i)
         x[i] = static_cast<double>(i);
