@@ -93,7 +93,7 @@ int outBeg = 0, outCount = 0;
 
 void BM_SimpleAverage(benchmark::State &state)
 {
-    const Series &s = Million(state.range(0) != 0);
+    const Series &s = Million();
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -103,7 +103,7 @@ void BM_SimpleAverage(benchmark::State &state)
 
 void BM_MedianAverage(benchmark::State &state)
 {
-    const Series &s = Million(state.range(0) != 0);
+    const Series &s = Million();
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -297,11 +297,11 @@ void BM_Parabolic(benchmark::State &state)
 } // namespace
 
 #define RACE(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)
-// Where the study takes a shorter way over prices on a tick, also over prices that use every
+// Bollinger takes a shorter way over prices on a tick: it runs also over prices that use every
 // bit (rough:1).
 #define RACE_BOTH(name) RACE(name)->ArgName("rough")->Arg(0)->Arg(1)
-RACE_BOTH(BM_SimpleAverage);
-RACE_BOTH(BM_MedianAverage);
+RACE(BM_SimpleAverage);
+RACE(BM_MedianAverage);
 RACE(BM_ExponentialAverage);
 RACE_BOTH(BM_Bollinger);
 RACE(BM_Keltner);

@@ -50,21 +50,30 @@ int RsiLookback(double period)
 int Rsi(std::span<const double> close, int last, double period, std::span<double> out)
 {
     const size_t n = std::min(close.size(), out.size());
-    Fill(out, close.size(), NoPoint);
     last = Bounded(last, n);
     const double p = AtLeastOne(period);
     int start = 0;
     while (start <= last && close[static_cast<size_t>(start)] == 0)
         ++start;
-    if (start > last)
+    if (start > last) {
+        Fill(out, close.size(), NoPoint);
         return 0;
+    }
+    // Each entry is written once: NaN up to the start, after the last and on a bar without a
+    // close.
+    Fill(out, static_cast<size_t>(start) + 1, NoPoint);
+    std::fill(out.begin() + last + 1,
+              out.begin() + static_cast<std::ptrdiff_t>(std::min(close.size(), out.size())),
+              NoPoint);
     double prev = close[static_cast<size_t>(start)];
     double avgUp = 0, avgDown = 0; // the sums of the first changes, then the running averages
     int count = 0, points = 0;
     for (int b = start + 1; b <= last; ++b) {
         const double c = close[static_cast<size_t>(b)];
-        if (c == 0)
+        if (c == 0) {
+            out[static_cast<size_t>(b)] = NoPoint;
             continue;
+        }
         ++count;
         const double up = c >= prev ? c - prev : 0;
         const double down = c >= prev ? 0 : prev - c;

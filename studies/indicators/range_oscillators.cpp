@@ -16,32 +16,25 @@ double AtLeastOne(double period)
     return period < 1 ? 1 : period;
 }
 
-// From bar `from` on, in blocks of eight bars whose closes and whose earlier closes (`back`
-// bars before each) are all other than 0: out = close - earlier close where the earlier close
-// is above 0, 0 elsewhere, two bars to an instruction. Returns the first bar not done.
+// From bar `from` on, in blocks of 64 bars whose closes and whose earlier closes (`back` bars
+// before each) are all other than 0: out = close - earlier close where the earlier close is
+// above 0, 0 elsewhere, in a loop the compiler runs several bars to an instruction. A block
+// with a blank bar is left to the caller, which writes its bars again. Returns the first bar
+// not done.
 INDICATORS_WIDE size_t Differences(const double *close, double *out, size_t from, size_t end,
                                    size_t back)
 {
-    using detail::LoadPair;
-    using detail::Pair;
-    using Bits = long long __attribute__((vector_size(16)));
-    const Pair zero = {};
-    for (; from + 8 <= end; from += 8) {
+    constexpr size_t Block = 64;
+    for (; from + Block <= end; from += Block) {
         const double *now = close + from, *then = now - back;
-        Pair n[4], t[4];
-        Bits blank = {};
-        for (int q = 0; q < 4; ++q) {
-            n[q] = LoadPair(now + 2 * q);
-            t[q] = LoadPair(then + 2 * q);
-            blank |= (n[q] == zero) | (t[q] == zero);
+        double *o = out + from;
+        size_t blanks = 0;
+        for (size_t k = 0; k < Block; ++k) {
+            o[k] = detail::ZeroWhere(!(then[k] > 0), now[k] - then[k]);
+            blanks += (now[k] == 0) | (then[k] == 0);
         }
-        if (blank[0] | blank[1])
+        if (blanks != 0)
             break;
-        for (int q = 0; q < 4; ++q) {
-            const Bits above = t[q] > zero;
-            const Pair kept = reinterpret_cast<Pair>(reinterpret_cast<Bits>(n[q] - t[q]) & above);
-            std::memcpy(out + from + 2 * q, &kept, sizeof kept);
-        }
     }
     return from;
 }

@@ -268,21 +268,20 @@ inline bool AnyNan(const double *x, size_t n)
 // every bit of the mantissa in use, such as a third of a sum, do not. NaN and infinities fail.
 inline bool SumsExact(const double *x, size_t n, size_t terms)
 {
-    using Bits = long long __attribute__((vector_size(16)));
-    const Bits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-    // The largest magnitude, two entries to an instruction (a NaN fails below).
-    Pair top2 = {};
-    size_t k = 0;
-    for (; k + 2 <= n; k += 2) {
-        const Pair a = reinterpret_cast<Pair>(reinterpret_cast<Bits>(LoadPair(x + k)) & magnitude);
-        top2 = a > top2 ? a : top2;
+    // The largest magnitude, from the bits: those of magnitudes order as their values do (a
+    // NaN's bits are above all others and fail below).
+    long long topBits = 0;
+    for (size_t k = 0; k < n; ++k) {
+        long long b;
+        std::memcpy(&b, x + k, sizeof b);
+        b &= 0x7fffffffffffffffLL;
+        topBits = b > topBits ? b : topBits;
     }
-    double top = std::max(top2[0], top2[1]);
-    if (k < n)
-        top = std::max(top, std::abs(x[k]));
+    double top;
+    std::memcpy(&top, &topBits, sizeof top);
     if (top == 0)
         return true;
-    // Far from the ends of the range of doubles only (and not for an infinity).
+    // Far from the ends of the range of doubles only (and not for an infinity or a NaN).
     if (!(top < 0x1p900 && top > 0x1p-900))
         return false;
     int e = 0;
@@ -291,18 +290,12 @@ inline bool SumsExact(const double *x, size_t n, size_t terms)
     // rounding to a whole number by adding and taking away 1.5 x 2^52 leaves unchanged (the
     // quotients are at most 2^51 in magnitude).
     const double scale = std::ldexp(1.0, 53 - e), round = 0x1.8p52;
-    const Pair scale2 = {scale, scale}, round2 = {round, round};
-    Bits whole = ~Bits{};
-    for (k = 0; k + 2 <= n; k += 2) {
-        const Pair y = LoadPair(x + k) * scale2;
-        whole &= (y + round2) - round2 == y;
-    }
-    bool all = whole[0] && whole[1];
-    if (k < n) {
+    long long broken = 0;
+    for (size_t k = 0; k < n; ++k) {
         const double y = x[k] * scale;
-        all = all && (y + round) - round == y;
+        broken |= (y + round) - round != y;
     }
-    return all;
+    return broken == 0;
 }
 
 // The number of terms RunningSums adds in one sum at most, beyond the window.
