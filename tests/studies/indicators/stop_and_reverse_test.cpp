@@ -192,3 +192,48 @@ TEST(Parabolic, SystemVariantShowsPointsOnlyOnceTheThresholdIsReached)
         EXPECT_TRUE(std::isnan(s));
     EXPECT_EQ(none.records[8].direction, 1);
 }
+
+// A result that an earlier call left, over other bars or the system variant, gives what a
+// fresh one gives: no stop, side or record of the earlier bars stays behind.
+TEST(Parabolic, ReusedResultHoldsNothingOfTheCallBefore)
+{
+    Bars longer = Rising(40), shorter = Window();
+    shorter.Add(11, 11.2, 8, 8.5); // reverses
+    shorter.Add(0, 0, 0, 0);       // blank
+    shorter.Add(8.5, 9, 8, 8.2);
+    std::vector<double> equity(60, 500), day(60);
+    std::vector<int32_t> position(60, 1);
+    for (size_t i = 0; i < day.size(); ++i)
+        day[i] = 40000 + static_cast<double>(i);
+    const ParabolicSystem system{40000, 40001, 100, equity, position};
+    const auto same = [](const ParabolicResult &a, const ParabolicResult &b) {
+        ASSERT_EQ(a.stop.size(), b.stop.size());
+        for (size_t i = 0; i < a.stop.size(); ++i) {
+            EXPECT_TRUE(std::isnan(a.stop[i]) ? std::isnan(b.stop[i]) : a.stop[i] == b.stop[i])
+                << i;
+            EXPECT_EQ(a.side[i], b.side[i]) << i;
+            EXPECT_EQ(a.records[i].shown, b.records[i].shown) << i;
+            EXPECT_EQ(a.records[i].direction, b.records[i].direction) << i;
+            EXPECT_EQ(a.records[i].entryBar, b.records[i].entryBar) << i;
+            EXPECT_EQ(a.records[i].entryPrice, b.records[i].entryPrice) << i;
+            EXPECT_EQ(a.records[i].nextStop, b.records[i].nextStop) << i;
+        }
+        EXPECT_EQ(a.thresholdReached, b.thresholdReached);
+        EXPECT_EQ(a.barNumber, b.barNumber);
+    };
+    struct Step {
+        const Bars *bars;
+        const ParabolicSystem *system;
+    };
+    // Longer bars, then shorter; the system variant, then the plain one; then the same again.
+    const Step steps[] = {{&longer, &system}, {&shorter, nullptr}, {&longer, nullptr},
+                          {&longer, &system}, {&shorter, &system}, {&shorter, nullptr}};
+    ParabolicResult reused;
+    for (const Step &st : steps) {
+        const Bars &b = *st.bars;
+        const std::span<const double> days(day.data(), b.close.size());
+        Parabolic(b.open, b.high, b.low, b.close, LastBarWithClose(b.close), {}, reused, st.system,
+                  days);
+        same(reused, RunSar(b, {}, st.system, {days.begin(), days.end()}));
+    }
+}

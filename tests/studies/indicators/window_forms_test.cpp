@@ -566,3 +566,62 @@ TEST(WindowForms, AdxrMatchesTheBackScan)
         }
     }
 }
+
+// The values on prices as the readers deliver them (floats on a tick, where the window sums of
+// Bollinger take running totals) and on prices using every bit: to the last bit those of the
+// back-scan, which adds each window up from its newest bar.
+TEST(WindowForms, BollingerMoneyFlowStochasticAndMomentumEqualTheBackScanToTheLastBit)
+{
+    const auto identical = [](const std::vector<double> &got, const std::vector<double> &want,
+                              const std::string &what) {
+        ASSERT_EQ(got.size(), want.size()) << what;
+        for (size_t i = 0; i < want.size(); ++i)
+            if (!(std::isnan(want[i]) ? std::isnan(got[i]) : got[i] == want[i])) {
+                ADD_FAILURE() << what << " bar " << i << ": " << got[i] << " want " << want[i];
+                return;
+            }
+    };
+    const auto onTick = [](std::vector<double> &v) {
+        for (double &x : v)
+            x = static_cast<double>(static_cast<float>(std::round(x * 100) / 100));
+    };
+    for (bool tick : {true, false}) {
+        for (Series s : AllSeries()) {
+            if (tick) {
+                onTick(s.high);
+                onTick(s.low);
+                onTick(s.close);
+            }
+            const size_t n = s.close.size();
+            std::vector<double> volume(n);
+            for (size_t i = 0; i < n; ++i)
+                volume[i] = i % 17 == 3 ? 0 : static_cast<double>(100 + (i * 7919) % 1000);
+            for (int period : {1, 3, 14, 20, 700}) {
+                const std::string what =
+                    s.name + (tick ? " on a tick" : "") + " period " + std::to_string(period);
+                const int last = LastBarWithClose(s.close);
+                std::vector<double> got(n), want(n), u(n), l(n), refU(n), refL(n), d(n), refD(n);
+                if (last >= 0) {
+                    Bollinger(s.close, last, period, 2.0, got, u, l);
+                    ReferenceBollinger(s.close, last, period, 2.0, want, refU, refL);
+                    identical(got, want, what + " Bollinger middle");
+                    identical(u, refU, what + " Bollinger upper");
+                    identical(l, refL, what + " Bollinger lower");
+                }
+                MoneyFlow(s.high, s.low, s.close, volume, last, period, got);
+                ReferenceMoneyFlow(s.high, s.low, s.close, volume, last, period, want);
+                identical(got, want, what + " money flow");
+                Momentum(s.close, last, period, got);
+                ReferenceMomentum(s.close, last, period, want);
+                identical(got, want, what + " momentum");
+                for (StochasticKind kind : {StochasticKind::Fast, StochasticKind::Simple}) {
+                    Stochastic(s.high, s.low, s.close, last, period, 3, 3, kind, {got, d});
+                    ReferenceStochastic(s.high, s.low, s.close, last, period, 3, 3, kind,
+                                        {want, refD});
+                    identical(got, want, what + " stochastic %K");
+                    identical(d, refD, what + " stochastic %D");
+                }
+            }
+        }
+    }
+}
