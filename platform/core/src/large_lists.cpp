@@ -31,7 +31,7 @@ void PrepareBuffer(void *data, std::size_t capacity, std::size_t filled)
     if (data == nullptr || capacity < kLeast)
         return;
     const auto at = reinterpret_cast<std::uintptr_t>(data);
-    std::size_t written = capacity;
+    std::size_t written = filled;
 #ifdef MADV_HUGEPAGE
     if (capacity >= kLeastHuge) {
         const std::uintptr_t first = RoundUp(at, kHugePage);
@@ -61,7 +61,9 @@ void Prefault(void *data, std::size_t bytes)
 
 void ReleaseUnused(void *data, std::size_t used, std::size_t capacity)
 {
-    if (data == nullptr || capacity < kLeast || used >= capacity)
+    // Smaller buffers come from the allocator's reused memory, whose pages the next buffers
+    // would only fault in again.
+    if (data == nullptr || capacity < kLeastHuge || used >= capacity)
         return;
     const auto at = reinterpret_cast<std::uintptr_t>(data);
     const std::uintptr_t first = RoundUp(at + used, kPage), end = RoundDown(at + capacity, kPage);

@@ -13,15 +13,15 @@ namespace large_lists
 {
 
 // Prepares a buffer of `capacity` bytes not touched yet of which the first `filled` bytes are
-// written next: huge pages advised for its whole 2 MiB pages (buffers of 4 MiB and more), and
-// the pages that will be written at once faulted in (the filled part, and the part before the
-// first huge page, which the list reaches first; the whole of a smaller buffer).
+// written next: the pages that will be written at once faulted in (the filled part; in a
+// buffer of 4 MiB and more also the part before its first whole 2 MiB page, which the list
+// reaches first), and huge pages advised for its whole 2 MiB pages.
 void PrepareBuffer(void *data, std::size_t capacity, std::size_t filled);
 // Faults [data, data + bytes) in at once, as the next writes would page by page. Nothing for
 // small ranges or where the system cannot.
 void Prefault(void *data, std::size_t bytes);
-// Returns the whole pages inside [data + used, data + capacity) to the system: they read as
-// zero when touched again.
+// Returns the whole pages inside [data + used, data + capacity) of a buffer of 4 MiB and more
+// to the system: they read as zero when touched again.
 void ReleaseUnused(void *data, std::size_t used, std::size_t capacity);
 
 // Gives `list` room for `n` elements in one new buffer prepared before its first touch (the
