@@ -38,9 +38,12 @@ void BarStore::Reserve(size_t bars)
 
 void BarStore::Grow()
 {
-    // Four times the room: a long load copies its bars a few times over only, and the room it
-    // does not fill costs address space, not memory.
-    Reserve(std::max<size_t>(close.capacity() * 4, 4096));
+    // Four times the room, and from 65,536 bars on room for a million at once: a long load
+    // copies its bars a few times over only, and the room it does not fill costs address
+    // space, not memory (it is handed back when the load ends).
+    const size_t room = close.capacity();
+    const size_t step = room >= 65536 && room < 1048576 ? 16 : 4;
+    Reserve(std::max<size_t>(room * step, 4096));
 }
 
 void BarStore::ReleaseUnused()
