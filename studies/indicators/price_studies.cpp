@@ -70,8 +70,22 @@ class Window
         if (++head_ == ring_.size())
             head_ = 0;
         // The running sum is refreshed now and then, so that rounding does not build up.
-        if (++pushes_ % 4096 == 0)
+        if (++pushes_ % Refresh == 0)
             Resum();
+    }
+    static constexpr unsigned long Refresh = 4096;
+    double Sum() const { return sum_; }
+    unsigned long Pushes() const { return pushes_; }
+    // A full window again: its values value(0) (the oldest) to value(period - 1), their running
+    // sum and the pushes so far.
+    template <class Value> void Sync(Value value, double sum, unsigned long pushes)
+    {
+        for (size_t k = 0; k < ring_.size(); ++k)
+            ring_[k] = value(k);
+        head_ = 0;
+        n_ = ring_.size();
+        sum_ = sum;
+        pushes_ = pushes;
     }
     size_t size() const { return n_; }
     double Mean() const { return sum_ / static_cast<double>(n_); }
@@ -131,21 +145,44 @@ int AverageOf(std::span<const double> close, int last, int period, bool exponent
         }
         return start;
     }
-    // The window at the start bar holds the last `period` prices before it.
+    // The window of a bar holds the last `period` prices other than 0 up to it (those before
+    // the start included). Over a stretch of bars whose prices and those of the `period` bars
+    // before are all other than 0, the price leaving the window is that of the bar `period`
+    // back: the same running sum, the same additions in the same order, straight from the
+    // bars, the window's ring brought up to date at the stretch's end.
     Window w(period);
-    for (int j = 0; j < start; ++j) {
-        const double q = price(static_cast<size_t>(j));
-        if (q != 0)
-            w.Push(q);
-    }
-    for (int i = start; i <= last; ++i) {
-        const double p = price(static_cast<size_t>(i));
-        if (p == 0) {
-            o[i] = NoValue;
+    const size_t window = static_cast<size_t>(period), first = static_cast<size_t>(start);
+    const double full = static_cast<double>(window);
+    size_t run = 0; // prices other than 0 in a row up to the bar before
+    for (size_t i = 0; i <= static_cast<size_t>(last); ++i) {
+        const double p = price(i);
+        if (p != 0 && run >= window && w.size() == window) {
+            double sum = w.Sum();
+            unsigned long pushes = w.Pushes();
+            size_t j = i;
+            for (; j <= static_cast<size_t>(last); ++j) {
+                const double q = price(j);
+                if (q == 0)
+                    break;
+                sum = sum - price(j - window) + q;
+                if (++pushes % Window::Refresh == 0) {
+                    sum = 0;
+                    for (size_t k = 0; k < window; ++k)
+                        sum += price(j - k);
+                }
+                if (j >= first)
+                    o[j] = sum / full;
+            }
+            w.Sync([&](size_t k) { return price(j - window + k); }, sum, pushes);
+            run += j - i;
+            i = j - 1;
             continue;
         }
-        w.Push(p);
-        o[i] = w.Mean();
+        if (p != 0)
+            w.Push(p);
+        if (i >= first)
+            o[i] = p == 0 ? NoValue : w.Mean();
+        run = p != 0 ? run + 1 : 0;
     }
     return start;
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <random>
 #include <string>
@@ -623,5 +624,67 @@ TEST(WindowForms, BollingerMoneyFlowStochasticAndMomentumEqualTheBackScanToTheLa
                 }
             }
         }
+    }
+}
+
+// The simple average keeps one running sum: the price leaving the window taken off and the
+// new one added at every bar with a price, the sum added up again newest first every 4,096
+// prices. The reference keeps the window's prices in a queue; the average takes them from the
+// bars over stretches without blank bars, which must change no bit.
+TEST(WindowForms, SimpleAverageEqualsItsRunningSumToTheLastBit)
+{
+    const auto reference = [](const BarSpans &b, int last, int code, int period) {
+        std::vector<double> out(b.close.size(), NoValue);
+        int start = period + 1;
+        while (start <= last && !(b.close[static_cast<size_t>(start)] > 0))
+            ++start;
+        std::deque<double> window;
+        double sum = 0;
+        unsigned long pushes = 0;
+        for (int i = 0; i <= last && start <= last; ++i) {
+            const double p = StudyPrice(b, code, i);
+            if (p != 0) {
+                if (static_cast<int>(window.size()) == period) {
+                    sum -= window.front();
+                    window.pop_front();
+                }
+                window.push_back(p);
+                sum += p;
+                if (++pushes % 4096 == 0) {
+                    sum = 0;
+                    for (auto v = window.rbegin(); v != window.rend(); ++v)
+                        sum += *v;
+                }
+            }
+            if (i >= start)
+                out[static_cast<size_t>(i)] =
+                    p == 0 ? NoValue : sum / static_cast<double>(window.size());
+        }
+        return out;
+    };
+    std::vector<Series> all = AllSeries();
+    // Long stretches without blank bars across several refreshes of the sum, then a few blanks.
+    Series longer = RandomSeries("10000 bars", 10000, 8, false);
+    for (size_t i = 0; i < 9000; ++i)
+        if (longer.close[i] == 0)
+            longer.close[i] = longer.high[i] = longer.low[i] = 40.25;
+    all.push_back(longer);
+    for (const Series &s : all) {
+        const BarSpans b{s.close, s.high, s.low, s.close};
+        for (int code : {1, 2, 5})
+            for (int period : {1, 2, 14, 700}) {
+                const std::string what =
+                    s.name + " code " + std::to_string(code) + " period " + std::to_string(period);
+                const int last = LastPricedBar(s.close);
+                std::vector<double> got(s.close.size());
+                MovingAverage(b, last, code, period, false, got);
+                const std::vector<double> want = reference(b, last, code, period);
+                for (size_t i = 0; i < want.size(); ++i)
+                    if (!(std::isnan(want[i]) ? std::isnan(got[i]) : got[i] == want[i])) {
+                        ADD_FAILURE()
+                            << what << " bar " << i << ": " << got[i] << " want " << want[i];
+                        break;
+                    }
+            }
     }
 }
