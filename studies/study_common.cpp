@@ -4,10 +4,10 @@
 #include "chart/TMyCandleSeries.h"
 #include "core/files.h"
 #include "core/ini.h"
-#include "shell/command_table.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "shell/main_window_state.h"
 #include "studies/indicators/price_studies.h"
 
 #include <QMdiSubWindow>
@@ -139,18 +139,7 @@ bool StudySeriesClick(TMDIChild &chart, TMouseButton button, const std::string &
 {
     chart.setFocus();
     if (button == mbRight) {
-        if (MainForm) {
-            MainForm->SetupFlag = 1;
-            struct Reset {
-                ~Reset()
-                {
-                    if (MainForm)
-                        MainForm->SetupFlag = 0;
-                }
-            } reset;
-            if (const CommandBinding *command = FindCommand(commandName))
-                command->run(*MainForm);
-        }
+        main_window::RunCommand(commandName, true);
         return false;
     }
     return button == mbLeft;
