@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -221,6 +222,40 @@ TEST_F(SystemCommands, SwingSetupThroughTheCommand)
     EXPECT_FLOAT_EQ(static_cast<float>(c->MySWING->SwingLimit), 0.1f);
     Trigger("SwingSystem1");
     EXPECT_FALSE(c->SWINGOn || c->MySWING);
+}
+
+TEST_F(SystemCommands, ARightClickOnASwingPointOpensTheSwingSetup)
+{
+    TMDIChild *c = Open(Line("Beta Market", "BB"));
+    ASSERT_NE(c, nullptr);
+    dialogs.push_back([](QDialog &d) { return SetLimitAndOk(d, "0.5"); });
+    Trigger("SwingSystem1");
+    ASSERT_TRUE(c->SWINGOn && c->MySWING);
+    const TMySWING &sw = *c->MySWING;
+    ASSERT_GT(sw.SarPoints->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        c->Chart1->Repaint();
+        QCoreApplication::processEvents();
+    }
+    const int p = sw.SarPoints->Count() / 2;
+    const QPoint at(sw.SarPoints->CalcXPos(p), sw.SarPoints->CalcYPos(p));
+
+    // The setup opens with the setup flag raised, so that it edits and does not switch the
+    // system; the flag is lowered after, and the system stays on.
+    int flagWhileOpen = -1;
+    dialogs.push_back([&](QDialog &) {
+        flagWhileOpen = form->SetupFlag;
+        return int(QDialog::Rejected);
+    });
+    shown.clear();
+    boxes.clear();
+    QTest::mouseClick(c->Chart1, Qt::RightButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<std::string>{"frmSWINGSetup"});
+    EXPECT_EQ(flagWhileOpen, 1);
+    EXPECT_EQ(form->SetupFlag, 0);
+    EXPECT_TRUE(c->SWINGOn && c->MySWING);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SystemCommands, ProjectionColourIsStoredAndRebuildsTheProjections)
