@@ -6,7 +6,7 @@
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
-#include "shell/command_table.h"
+#include "shell/main_window_state.h"
 #include "shell/main_form.h"
 #include "sysview/swing_compute.h"
 #include "ui/application.h"
@@ -165,12 +165,7 @@ void TMySWING::SeriesClick(TChartSeries *, int, TMouseButton Button, TShiftState
 {
     Owner->setFocus();
     if (Button == mbRight) {
-        if (MainForm) {
-            MainForm->SetupFlag = 1;
-            if (const CommandBinding *command = FindCommand("SwingSystem1Click"))
-                command->run(*MainForm);
-            MainForm->SetupFlag = 0;
-        }
+        main_window::RunCommand("SwingSystem1Click", true);
         return;
     }
     if (Button != mbLeft || !Owner->Bars)
