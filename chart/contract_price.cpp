@@ -20,11 +20,16 @@ std::string TrimmedSymbol(const std::string &symbol)
 std::string ContractPriceText(const std::string &symbol, int value)
 {
     const std::string sym = TrimmedSymbol(symbol);
+    // A negative price is the whole price below zero: one minus sign in front of the whole
+    // points, the fraction part written as its size. Widened first, so INT_MIN has a size.
+    const long long wide = value;
+    const char *sign = wide < 0 ? "-" : "";
+    const long long size = wide < 0 ? -wide : wide;
     char text[48];
     if (sym == "US" || sym == "US2")
-        std::snprintf(text, sizeof text, "%d-%.3d", value / 1000, value % 1000);
+        std::snprintf(text, sizeof text, "%s%lld-%.3lld", sign, size / 1000, size % 1000);
     else if (sym == "TU" || sym == "TU2" || sym == "TY" || sym == "TY2")
-        std::snprintf(text, sizeof text, "%d-%.2d", value / 100, value % 100);
+        std::snprintf(text, sizeof text, "%s%lld-%.2lld", sign, size / 100, size % 100);
     else
         std::snprintf(text, sizeof text, "%d", value);
     return text;

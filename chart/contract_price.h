@@ -15,9 +15,9 @@ namespace chart
 // The symbol with trailing blanks and control characters (codes 32 and below) removed.
 std::string TrimmedSymbol(const std::string &symbol);
 
-// `value` in the notation of `symbol` (trimmed here; compared exactly, with case). Quotient
-// and remainder truncate toward zero, so a negative value's fraction part carries its own
-// sign (TU -1234 is "-12--34").
+// `value` in the notation of `symbol` (trimmed here; compared exactly, with case). A negative
+// value carries one minus sign, in front of its whole points (TU -1234 is "-12-34", TY -5
+// is "-0-05").
 std::string ContractPriceText(const std::string &symbol, int value);
 
 // The chart's symbol as the bound reader names it (empty without a reader).

@@ -23,10 +23,12 @@ TEST(ContractPrice, NotationTable)
         {"TU2", 10131, "101-31"},
         {"TY2", 12300, "123-00"},
         {"TU", 7, "0-07"},
-        // Negative values: the remainder truncates toward zero and keeps its sign.
-        {"TU", -1234, "-12--34"},
-        {"US", -97165, "-97--165"},
-        {"TY", -5, "0--05"},
+        // Negative values: one minus sign, in front of the whole points, also when they are 0.
+        {"TU", -1234, "-12-34"},
+        {"US", -97165, "-97-165"},
+        {"TY", -5, "-0-05"},
+        {"US2", -1000, "-1-000"},
+        {"TY2", -100, "-1-00"},
         // Trailing blanks and control characters do not count; case does.
         {"TY ", 9705, "97-05"},
         {"US\t\r", 97165, "97-165"},
@@ -37,7 +39,8 @@ TEST(ContractPrice, NotationTable)
         {"CL", 9705, "9705"},
         {"", -42, "-42"},
         {"GC", INT_MIN, "-2147483648"},
-        {"US", INT_MIN, "-2147483--648"},
+        {"US", INT_MIN, "-2147483-648"},
+        {"TU", INT_MAX, "21474836-47"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(chart::ContractPriceText(c.symbol, c.value), c.text)
