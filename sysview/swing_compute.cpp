@@ -140,7 +140,9 @@ SwingRun RunSwingSystem(const SwingBars &bars, double limit)
                     position = -1;
                 }
             } else if (position == 1) {
-                if (l < sar) {
+                // A stop of 0 is no stop yet: an entry made before any price trough (long)
+                // or peak (short) holds until a later rule sets one.
+                if (sar != 0 && l < sar) {
                     entryBy[i] = o < sar ? o : sar;
                     position = -1;
                     sar = tightened ? peakHigh : hspPrice;
@@ -182,7 +184,7 @@ SwingRun RunSwingSystem(const SwingBars &bars, double limit)
                     }
                 }
             } else {
-                if (h > sar) {
+                if (sar != 0 && h > sar) {
                     entryBy[i] = o > sar ? o : sar;
                     position = 1;
                     sar = tightened ? troughLow : lspPrice;

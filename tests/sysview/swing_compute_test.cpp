@@ -62,17 +62,56 @@ Bars EntryAndReversal()
     return b;
 }
 
-TEST(SwingRun, EntersAtTheSwingHighAndReversesAtAWorseOpen)
+// Falling highs find no price peak, so the short taken on bar 4 (the low of the ASI low on
+// bar 2 broken) starts with a stop of 0; bar 5 makes a higher high all the same. The ASI
+// high on bar 5 sets the stop on bar 6, pulled to that bar's high as the ASI has risen more
+// than 60 above the short's mark; bar 7 breaks it.
+Bars FirstShortBeforeAnyPeak()
 {
-    const SwingRun run = RunSwingSystem(EntryAndReversal().View(), 1);
-    const std::vector<double> entry = {0, 0, 0, 0, 13, 13, 9};
-    // Long: the stop at the latest price trough (10); short: at the ASI high's price (15).
-    const std::vector<double> sar = {0, 0, 0, 0, 10, 10, 15};
-    const std::vector<int> position = {0, 0, 0, 0, 1, 1, -1};
-    EXPECT_EQ(run.entryByBar, entry);
-    EXPECT_EQ(run.sarByBar, sar);
-    EXPECT_EQ(run.position, position);
-    EXPECT_EQ(run.validBars, 7);
+    Bars b;
+    b.Add(20, 21, 19, 20);
+    b.Add(20, 20.9, 19.5, 20.5);
+    b.Add(20.5, 20.8, 18, 18.5);
+    b.Add(18.5, 20.6, 18.4, 20);
+    b.Add(19.5, 20.4, 17.5, 18);
+    b.Add(18, 20.3, 17.8, 20);
+    b.Add(20, 20.2, 18.5, 18.8);
+    b.Add(19.5, 21, 19.4, 20.8);
+    return b;
+}
+
+TEST(SwingRun, EntriesStopsAndReversals)
+{
+    struct Case {
+        const char *what;
+        Bars bars;
+        std::vector<double> entry, sar;
+        std::vector<int> position;
+    };
+    const Case cases[] = {
+        // Long: the stop at the latest price trough (10); bar 6 opens below it and reverses
+        // at its open; short: at the ASI high's price (15).
+        {"enters at the swing high and reverses at a worse open",
+         EntryAndReversal(),
+         {0, 0, 0, 0, 13, 13, 9},
+         {0, 0, 0, 0, 10, 10, 15},
+         {0, 0, 0, 0, 1, 1, -1}},
+        // A stop of 0 stops nothing: the short holds through bar 5's higher high until the
+        // stop set on bar 6 is broken on bar 7, which reverses at that stop.
+        {"a first short with stop 0 holds to the next signal",
+         FirstShortBeforeAnyPeak(),
+         {0, 0, 0, 0, 18, 18, 18, 20.2},
+         {0, 0, 0, 0, 0, 0, 20.2, 17.5},
+         {0, 0, 0, 0, -1, -1, -1, 1}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const SwingRun run = RunSwingSystem(k.bars.View(), 1);
+        EXPECT_EQ(run.entryByBar, k.entry);
+        EXPECT_EQ(run.sarByBar, k.sar);
+        EXPECT_EQ(run.position, k.position);
+        EXPECT_EQ(run.validBars, static_cast<int>(k.entry.size()));
+    }
 }
 
 TEST(SwingRun, FewerThanFourBarsWithDataOrNoLimitGiveNothing)
