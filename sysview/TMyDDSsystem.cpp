@@ -174,7 +174,8 @@ void TMyDDSsystem::Run()
     const TMyCandleSeries &bars = *c.Bars;
     const int count = bars.Count();
     bool reached = false;
-    for (ScanBar = 0; ScanBar < count - 1; ++ScanBar) {
+    // Every bar can be point 5, the last one too.
+    for (ScanBar = 0; ScanBar < count; ++ScanBar) {
         if (!(bars.CloseValues[ScanBar] > 0))
             continue;
         BarDate = BarDateOrZero(&c, ScanBar);

@@ -489,6 +489,37 @@ TEST_F(DdsChart, PickDrawsThePointsEntryAndBaselineAndFeedsZarvoPlus)
     EXPECT_EQ(c->MyDDSsystem->Arrows->Count(), 6);
 }
 
+// Point 5 on the chart's very last bar, with no blank bar after it: the pick finds that bar
+// and draws its five points; no bar follows for an entry.
+TEST_F(DdsChart, APickOnTheLastBarPicksThatBar)
+{
+    fixture::Bars().resize(13);
+    MaxS = 0;
+    TMDIChild *c = Open(line);
+    ASSERT_NE(c, nullptr);
+    // The loader ends the data with a blank bar: taken away, bar 12 is the series' last.
+    while (c->Bars->Count() > 0 && !(c->Bars->CloseValues[c->Bars->Count() - 1] > 0))
+        c->Bars->Delete(c->Bars->Count() - 1);
+    ASSERT_EQ(c->Bars->Count(), 13);
+    ASSERT_GT(c->Bars->CloseValues[12], 0);
+    boxes.clear();
+    Pick(*c, "SelectPoint51");
+    EXPECT_EQ(c->DDSX1, std::stoi(c->Bars->XLabel(12)));
+    ASSERT_TRUE(c->DDSOn);
+    ASSERT_TRUE(c->MyDDSsystem);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "10 Days from P1 to P5");
+    EXPECT_EQ(boxes[0].caption, "DDS System ");
+    const charting::TArrowSeries &arrows = *c->MyDDSsystem->Arrows;
+    const int points[] = {3, 5, 7, 9, 12};
+    ASSERT_EQ(arrows.Count(), 5);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(arrows.StartXValues[k], points[k]) << k;
+        EXPECT_EQ(c->MyDDSsystem->GetMarkText(k), std::to_string(k + 1));
+    }
+    EXPECT_EQ(c->MyDDSsystem->ActualEntryBar, 0);
+}
+
 TEST_F(DdsChart, VolatilityStopServesAsTheSystemsStopFromItsStartDay)
 {
     TMDIChild *c = Open(line);
