@@ -152,9 +152,10 @@ int TfrmList::ShowModal()
 void TfrmList::FormShow()
 {
     search_.clear();
-    std::ifstream file(ProgramFile("list.csv"), std::ios::binary);
-    if (file) {
-        std::vector<Stock> stocks;
+    // The list shows the file as it is now: a file gone or unreadable shows no stocks, not
+    // those of an earlier showing.
+    std::vector<Stock> stocks;
+    if (std::ifstream file(ProgramFile("list.csv"), std::ios::binary); file) {
         std::string line;
         Stock stock;
         while (std::getline(file, line))
@@ -162,8 +163,8 @@ void TfrmList::FormShow()
                 stocks.push_back(std::move(stock));
         std::stable_sort(stocks.begin(), stocks.end(),
                          [](const Stock &a, const Stock &b) { return a.symbol < b.symbol; });
-        Table() = std::move(stocks);
     }
+    Table() = std::move(stocks);
     ShowStocks();
 }
 

@@ -36,8 +36,8 @@ class TfrmList : public QDialog
     // FormShow, then the dialog modally; its result.
     int ShowModal();
 
-    // Loads "list.csv" (a missing file keeps the stocks of the last loading) and sorts by
-    // symbol; the search text starts empty.
+    // Loads "list.csv" as it is now (a missing file shows no stocks) and sorts by symbol; the
+    // search text starts empty.
     void FormShow();
     // A release of `button` at `pos` of the heading row sorts by that column: "Sym" and
     // "Name" by their text, "Group" by the group number and then by symbol (left button) or

@@ -165,15 +165,35 @@ TEST_F(UtilityDialogs, StockListSortsByAHeadingClickAndSearchesAsTheUserTypes)
     });
     Trigger("StockView1");
     EXPECT_EQ(shown, std::vector<std::string>{"frmList"});
-    // The file gone: the next showing keeps the stocks of the last loading, with no message.
+    // Each showing shows the file as it is then: changed, it shows the new stocks; gone, it
+    // shows none, with no message; back, its stocks again.
+    AtomicWriteFile(ProgramFile("list.csv"), "KSFT,Kestrel Software,7\r\nBWEN,Brightwater,36\r\n");
+    Answer<TfrmList>([&](TfrmList &d) {
+        EXPECT_EQ(column(d, 1), (V{"BWEN", "KSFT"}));
+        EXPECT_EQ(column(d, 3), (V{"36", "7"}));
+        return int(QDialog::Accepted);
+    });
+    Trigger("StockView1");
     DeleteFile(ProgramFile("list.csv"));
     Answer<TfrmList>([&](TfrmList &d) {
-        EXPECT_EQ(d.OvcTable1->rowCount(), 5);
+        EXPECT_EQ(d.OvcTable1->rowCount(), 0);
+        EXPECT_TRUE(TfrmList::Stocks().empty());
         EXPECT_EQ(d.SearchText(), "");
+        // Typing in the empty list searches nothing and still shows the search text.
+        d.OvcTable1->setFocus();
+        QTest::keyClicks(d.OvcTable1, "ib");
+        EXPECT_EQ(d.windowTitle().toStdString(), "Stock List - Search = ib");
         return int(QDialog::Accepted);
     });
     Trigger("StockView1");
     EXPECT_TRUE(boxes.empty());
+    AtomicWriteFile(ProgramFile("list.csv"), "IBM,Machines,10\r\n");
+    Answer<TfrmList>([&](TfrmList &d) {
+        EXPECT_EQ(column(d, 1), (V{"IBM"}));
+        return int(QDialog::Accepted);
+    });
+    Trigger("StockView1");
+    EXPECT_EQ(shown.size(), 4u);
 }
 
 TEST_F(UtilityDialogs, TheBundledStockListShowsTheFourSampleStocksWithTheirGroups)
