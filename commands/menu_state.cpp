@@ -255,13 +255,7 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
     Twins(m, {{"VolumeandOI1", "VolumeandOI2"}}, c.VOLOIOn);
     Twins(m, {{"Stocastic1", "Stocastic2"}}, c.STOCHASTICOn);
     Twins(m, {{"momentumindex1", "MomentumIndex2"}}, c.MomentumOn);
-    if (c.DDSOn) {
-        m.Check({"Volitility1", "Volitility2"}, false);
-        m.Enable({"Volitility1", "Volitility2"}, false);
-    } else {
-        m.Enable({"Volitility1", "Volitility2"}, true);
-        m.Check({"Volitility1", "Volitility2"}, c.VOLITOn);
-    }
+    m.Enable({"Volitility1", "Volitility2"}, !c.DDSOn);
     Twins(m, {{"RSI1", "RSI2"}}, c.RSIOn);
     Twins(m, {{"DMI1", "DMI2"}}, c.DMIOn);
     Twins(m, {{"MACD1", "MACD2"}}, c.MACDOn);
@@ -270,21 +264,17 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
     if (c.UseParaZarvoP) {
         m["ParabolicZarvo1"].SetChecked(true);
         m.Enable(paraAndVolit, false);
-        m.Check(paraAndVolit, false);
     } else {
         m["ParabolicZarvo1"].SetChecked(false);
         if (c.PARAOn) {
             m["ParabolicZarvo1"].SetEnabled(false);
-            m.Check({"Parabolic1", "Parabolic2"}, true);
             m.Enable({"Volitility1", "Volitility2"}, false);
         } else {
             m["ParabolicZarvo1"].SetEnabled(true);
-            m.Check({"Parabolic1", "Parabolic2"}, false);
             m.Enable({"Volitility1", "Volitility2"}, !c.DDSOn);
         }
         if (c.VOLITOn) {
             m["ParabolicZarvo1"].SetEnabled(false);
-            m.Check({"Volitility1", "Volitility2"}, true);
             m.Enable({"Parabolic1", "Parabolic2"}, false);
         } else {
             m.Enable({"ParabolicZarvo1", "Parabolic1", "Parabolic2"}, true);
@@ -300,15 +290,17 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
         m["ZarvoPlus2"].SetEnabled(false);
         m["ZarvoPlus2"].SetChecked(false);
         m.Enable(paraAndVolit, false);
-        m.Check(paraAndVolit, false);
     } else if (c.ZarvoPlusOn) {
         m["ParabolicZarvo1"].SetEnabled(false);
         m["ParabolicZarvo1"].SetChecked(false);
         m["ZarvoPlus2"].SetEnabled(true);
         m["ZarvoPlus2"].SetChecked(true);
         m.Enable(paraAndVolit, true);
-        m.Check(paraAndVolit, false);
     }
+    // The two stop studies' checks show whether the study itself is on, whichever system
+    // switched it on or greys its item, so that the study's key does what its check shows.
+    Twins(m, {{"Parabolic1", "Parabolic2"}}, c.PARAOn);
+    Twins(m, {{"Volitility1", "Volitility2"}}, c.VOLITOn);
 }
 
 void StepD(const Items &m, TMainForm &main)

@@ -40,6 +40,14 @@ void Add(const char *name, std::vector<std::string> menus, std::vector<std::stri
                     }});
 }
 
+// The volatility stop off: its object goes, and with it the dots it drew.
+void SwitchVolatilityOff(TMDIChild &c)
+{
+    if (const StudyKind *volatility = FindStudyKind("VOLIT"); volatility && volatility->clear)
+        volatility->clear(c);
+    c.VOLITOn = false;
+}
+
 // The chart rebuilt after a command changed what it shows.
 void Rebuild(TMainForm &main, TMDIChild &c, bool resetCursor)
 {
@@ -87,7 +95,8 @@ void ZarvoPlus1Click(TMainForm &main, TMDIChild &c)
 void ParabolicZarvo1Click(TMainForm &main, TMDIChild &c)
 {
     c.UseParaZarvoP = !c.UseParaZarvoP;
-    c.VOLITOn = false;
+    // The parabolic variant and the volatility stop are never shown together.
+    SwitchVolatilityOff(c);
     const StudyKind *para = FindStudyKind("PARA");
     if (c.UseParaZarvoP) {
         c.ZarvoPlusOn = true;
@@ -300,11 +309,8 @@ void ClearDDSPoints1Click(TMainForm &main, TMDIChild &c)
     c.DDSPick = false;
     c.DDSTopValue = c.DDSBottomValue = 0;
     main.UpdateMenuItems();
-    if (c.VOLITOn) {
-        if (const StudyKind *volatility = FindStudyKind("VOLIT"); volatility && volatility->clear)
-            volatility->clear(c);
-        c.VOLITOn = false;
-    }
+    if (c.VOLITOn)
+        SwitchVolatilityOff(c);
     if (c.ZarvoPlusOn) {
         c.ZarvoPlusOn = false;
         Rebuild(main, c, false);

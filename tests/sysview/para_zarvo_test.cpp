@@ -15,6 +15,10 @@
 #include "tests/support/tradesys_library.h"
 
 #include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -351,6 +355,100 @@ TEST_F(ParaZarvoChart, CaptionPriceBoxAndReportShowTheDerivedTrade)
     c = OpenParaZarvo("Corn");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(redIn(Grab(*c), c->Chart1->ChartRect().Top, 20), 0);
+}
+
+// The volatility stop and the parabolic study under the Zarvo Plus buttons, driven by the
+// keys and the buttons the user presses: the parabolic variant takes the volatility stop away
+// with its dots, and the two studies' checks show the studies as they are.
+TEST_F(ParaZarvoChart, StopStudiesUnderTheZarvoPlusButtonsShowWhatTheyDraw)
+{
+    constexpr int kMagenta = 0xFF00FF; // the volatility stop's colour here, drawn by nothing else
+    {
+        TIniFile ini(ProgramFile("ZV175.INI"));
+        ini.WriteInteger("VOLIT", "Color1", kMagenta);
+        ini.WriteInteger("VOLIT", "Color2", kMagenta);
+    }
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    auto dots = [&] {
+        const QImage img = Grab(*c);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == QColor(255, 0, 255);
+        return n;
+    };
+    auto press = [&](Qt::Key key) {
+        c->Chart1->setFocus();
+        QTest::keyClick(c->Chart1, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+    // The buttons of the "Studies" page, shown as the user shows them.
+    QTabBar *tabs = form->OvcNotebook1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    ASSERT_EQ(form->OvcNotebook1->tabText(form->OvcNotebook1->currentIndex()), "Studies");
+    auto click = [&](const char *button) {
+        ASSERT_TRUE(B(button).Button()->isVisible()) << button;
+        QTest::mouseClick(B(button).Button(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    auto checksShowTheStudies = [&] {
+        EXPECT_EQ(M("Volitility1").Checked(), c->VOLITOn);
+        EXPECT_EQ(M("Volitility2").Checked(), c->VOLITOn);
+        EXPECT_EQ(M("Parabolic1").Checked(), c->PARAOn);
+        EXPECT_EQ(M("Parabolic2").Checked(), c->PARAOn);
+    };
+
+    // Ctrl+Q: the volatility stop and its dots.
+    press(Qt::Key_Q);
+    ASSERT_TRUE(c->VOLITOn);
+    ASSERT_TRUE(c->MyVOLIT);
+    EXPECT_TRUE(M("Volitility1").Checked());
+    EXPECT_GT(dots(), 0);
+
+    // "PARA ZARVO+": the volatility stop goes, dots and object with it; its item greys and
+    // shows it off, the parabolic study it brings shows on.
+    click("OvcSpeedButton38");
+    ASSERT_TRUE(c->UseParaZarvoP && c->PARAOn && c->ZarvoPlusOn);
+    EXPECT_FALSE(c->VOLITOn);
+    EXPECT_EQ(c->MyVOLIT, nullptr);
+    EXPECT_EQ(dots(), 0);
+    EXPECT_FALSE(M("Volitility1").Enabled());
+    checksShowTheStudies();
+
+    // Off again: every system off, and still no dots.
+    click("OvcSpeedButton38");
+    ASSERT_FALSE(c->UseParaZarvoP || c->PARAOn || c->ZarvoPlusOn);
+    EXPECT_FALSE(c->VOLITOn);
+    EXPECT_EQ(dots(), 0);
+    EXPECT_TRUE(M("Volitility1").Enabled());
+    checksShowTheStudies();
+
+    // Ctrl+P, then "ZARVO PLUS": the parabolic study stays on and its check says so; Ctrl+P
+    // then switches off what the check shows on, and on again.
+    press(Qt::Key_P);
+    ASSERT_TRUE(c->PARAOn);
+    click("OvcSpeedButton24");
+    ASSERT_TRUE(c->ZarvoPlusOn);
+    ASSERT_FALSE(c->UseParaZarvoP);
+    EXPECT_TRUE(c->PARAOn);
+    EXPECT_TRUE(M("Parabolic1").Checked());
+    EXPECT_TRUE(M("Parabolic1").Enabled());
+    checksShowTheStudies();
+    press(Qt::Key_P);
+    EXPECT_FALSE(c->PARAOn);
+    checksShowTheStudies();
+    press(Qt::Key_P);
+    EXPECT_TRUE(c->PARAOn);
+    EXPECT_TRUE(c->ZarvoPlusOn);
+    checksShowTheStudies();
+    // With Zarvo Plus on, Ctrl+Q's check shows the volatility stop too.
+    press(Qt::Key_P);
+    press(Qt::Key_Q);
+    EXPECT_TRUE(c->VOLITOn);
+    EXPECT_GT(dots(), 0);
+    checksShowTheStudies();
 }
 
 // The Zarvo Plus line with the DDS system: it starts on the first bar from the DDS trade's
