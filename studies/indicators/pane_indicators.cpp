@@ -88,7 +88,9 @@ int Rsi(std::span<const double> close, int last, double period, std::span<double
             avgDown = ((p - 1) * avgDown + down) / p;
         }
         prev = c;
-        const double rsi = avgDown > 0 ? 100 - 100 / (avgUp / avgDown + 1) : 100;
+        // Without losses in the averages a market that gained shows 100; one that neither
+        // gained nor lost shows 0.
+        const double rsi = avgDown > 0 ? 100 - 100 / (avgUp / avgDown + 1) : avgUp > 0 ? 100 : 0;
         out[static_cast<size_t>(b)] = count > p ? rsi : 0;
         ++points;
     }

@@ -31,7 +31,8 @@ int LastBarWithClose(std::span<const double> close);
 // --- Relative strength index ---
 // Running averages of weight 1/period of the gains and losses between closes. Every bar with
 // a close after the first one gets a point: 0 for the first `period` changes, then the RSI.
-// An average loss of 0 (a window without losses) gives 100, as the money-flow index does.
+// An average loss of 0 gives 100 where the average gain is above 0 (as the money-flow index
+// gives a window without losses) and 0 where it is 0 too (a flat market).
 int RsiLookback(double period);
 // Returns the number of points written.
 int Rsi(std::span<const double> close, int last, double period, std::span<double> out);

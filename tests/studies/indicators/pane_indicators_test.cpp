@@ -56,7 +56,17 @@ TEST(Rsi, ValueTables)
         {"only rising", {1, 2, 3, 4, 5, 6}, 2, {N, 0, 0, 100, 100, 100}},
         {"period 1", {10, 12, 11, 13, 9}, 1, {N, 0, 0, 100, 0}},
         {"period 0 is 1", {10, 12, 11}, 0, {N, 0, 0}},
-        {"flat", {7, 7, 7, 7}, 2, {N, 0, 0, 100}},
+        // Neither gains nor losses: 0, at every period.
+        {"flat", {7, 7, 7, 7}, 2, {N, 0, 0, 0}},
+        {"flat, period 1", {7, 7, 7, 7, 7}, 1, {N, 0, 0, 0, 0}},
+        // Gains and then a flat stretch: the average gain stays above 0 and no loss came.
+        {"rising, then flat", {1, 2, 3, 3, 3, 3}, 2, {N, 0, 0, 100, 100, 100}},
+        {"rising, then flat, period 1", {1, 2, 2, 2}, 1, {N, 0, 0, 0}},
+        // A loss and then a flat stretch: the average loss decays but stays above 0.
+        {"mixed, then flat",
+         {10, 12, 11, 11, 11},
+         2,
+         {N, 0, 0, 100 - 100 / (0.5 / 0.25 + 1), 100 - 100 / (0.25 / 0.125 + 1)}},
         {"only falling", {6, 5, 4, 3}, 1, {N, 0, 0, 0}},
         // A gap gets no point; the next bar compares with the last close.
         {"gap", {10, 11, 0, 10, 12}, 2, {N, 0, N, 0, 100 - 100.0 / 6}},
