@@ -3,6 +3,7 @@
 #include "window_sums.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace indicators
@@ -53,74 +54,124 @@ void Fill(std::span<double> s)
     std::fill(s.begin(), s.end(), NoValue);
 }
 
-// The last `period` non-zero values seen, newest last, with their running sum.
-class Window
+// The means of the windows of the entries xs[kept] to xs[count - 1] into means[0..]: each the
+// sum of the last min(window, dropped + position + 1) entries up to it, added from the newest,
+// over their number. Entries whose every sum is exact in any order are summed by running sums,
+// which give the same bits; the others window by window, many positions to an instruction. xs
+// keeps `window` entries before `kept` whenever any were dropped. Returns whether the sums
+// were exact.
+INDICATORS_WIDE bool WindowMeans(const double *xs, size_t count, size_t kept, size_t dropped,
+                                 size_t window, double *means)
 {
-  public:
-    explicit Window(int period) : ring_(static_cast<size_t>(period)) {}
-    void Push(double v)
-    {
-        if (n_ == ring_.size()) {
-            sum_ -= ring_[head_];
-        } else {
-            ++n_;
-        }
-        ring_[head_] = v;
-        sum_ += v;
-        if (++head_ == ring_.size())
-            head_ = 0;
-        // The running sum is refreshed now and then, so that rounding does not build up.
-        if (++pushes_ % Refresh == 0)
-            Resum();
-    }
-    static constexpr unsigned long Refresh = 4096;
-    double Sum() const { return sum_; }
-    unsigned long Pushes() const { return pushes_; }
-    // A full window again: its values value(0) (the oldest) to value(period - 1), their running
-    // sum and the pushes so far.
-    template <class Value> void Sync(Value value, double sum, unsigned long pushes)
-    {
-        for (size_t k = 0; k < ring_.size(); ++k)
-            ring_[k] = value(k);
-        head_ = 0;
-        n_ = ring_.size();
-        sum_ = sum;
-        pushes_ = pushes;
-    }
-    size_t size() const { return n_; }
-    double Mean() const { return sum_ / static_cast<double>(n_); }
-    // Visits the values from the newest to the oldest.
-    template <class F> void Each(F f) const
-    {
-        size_t idx = head_;
-        for (size_t k = 0; k < n_; ++k) {
-            idx = idx == 0 ? ring_.size() - 1 : idx - 1;
-            f(ring_[idx]);
-        }
-    }
-    double SumNewestFirst() const
-    {
-        double s = 0;
-        Each([&](double v) { s += v; });
-        return s;
-    }
-
-  private:
-    void Resum() { sum_ = SumNewestFirst(); }
-    std::vector<double> ring_;
-    size_t head_ = 0, n_ = 0;
-    double sum_ = 0;
-    unsigned long pushes_ = 0;
-};
+    const size_t added = count - kept;
+    const std::span<double> out(means, added);
+    const bool exact = detail::SumsExact(xs, count, window + detail::RunningTerms);
+    if (exact)
+        detail::RunningSums({xs, count}, kept, dropped, window, out);
+    else
+        detail::NewestFirstSums<detail::Term::Value>({xs, count}, kept, dropped, window, out);
+    // The windows near the first entry are shorter.
+    size_t head = 0;
+    while (head < added && dropped + kept + head + 1 < window)
+        ++head;
+    for (size_t k = 0; k < head; ++k)
+        means[k] /= static_cast<double>(dropped + kept + k + 1);
+    const double full = static_cast<double>(window);
+    for (size_t k = head; k < added; ++k)
+        means[k] /= full;
+    return exact;
+}
 } // namespace
 
 namespace
 {
-// The average over one price code: `price(i)` the bar's price, 0 without one.
+// The prices of bars begin..end - 1 by price code, as StudyPrice gives them, into dst; returns
+// how many of them are 0. Several bars to an instruction.
 template <class Price>
-int AverageOf(std::span<const double> close, int last, int period, bool exponential,
-              std::span<double> out, Price price)
+__attribute__((always_inline)) inline size_t PricesOf(const double *close, size_t begin, size_t end,
+                                                      double *dst, Price price)
 {
+    size_t zeros = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const double p = close[i] == 0 ? 0.0 : price(i);
+        dst[i - begin] = p;
+        zeros += p == 0;
+    }
+    return zeros;
+}
+
+INDICATORS_WIDE size_t ChunkPrices(const BarSpans &b, int code, size_t begin, size_t end,
+                                   double *dst)
+{
+    const double *o = b.open.data(), *h = b.high.data(), *l = b.low.data(), *c = b.close.data();
+    switch (code) {
+    case 2:
+        return PricesOf(c, begin, end, dst, [l](size_t i) { return l[i]; });
+    case 3:
+        return PricesOf(c, begin, end, dst, [h](size_t i) { return h[i]; });
+    case 4:
+        return PricesOf(c, begin, end, dst,
+                        [=](size_t i) { return (l[i] + h[i] + c[i]) * (1.0 / 3.0); });
+    case 5:
+        return PricesOf(c, begin, end, dst, [=](size_t i) { return (l[i] + h[i]) * 0.5; });
+    case 6:
+        return PricesOf(c, begin, end, dst, [o](size_t i) { return o[i]; });
+    default:
+        return PricesOf(c, begin, end, dst, [c](size_t i) { return c[i]; });
+    }
+}
+// A stretch of bars with a price between bars without one: its first bar, the place of its
+// first price among the values, and its length.
+struct Stretch {
+    size_t bar, value, length;
+};
+
+// The first entry of x from k on that is 0, or n; eight entries to an instruction where none is.
+inline size_t NextZero(const double *x, size_t k, size_t n)
+{
+    using Bits = long long __attribute__((vector_size(16)));
+    const detail::Pair none = {};
+    for (; k + 8 <= n; k += 8) {
+        const Bits zero =
+            (detail::LoadPair(x + k) == none) | (detail::LoadPair(x + k + 2) == none) |
+            (detail::LoadPair(x + k + 4) == none) | (detail::LoadPair(x + k + 6) == none);
+        if (zero[0] | zero[1])
+            break;
+    }
+    while (k < n && x[k] != 0)
+        ++k;
+    return k;
+}
+
+// The `length` prices of bars begin.. at xs[kept..] closed up over those that are 0, a stretch
+// at a time: `count` becomes the number of values, the stretches go to `out`. Returns their
+// number.
+INDICATORS_WIDE size_t CloseUp(double *xs, size_t kept, size_t length, size_t begin, Stretch *out,
+                               size_t &count)
+{
+    const double *chunk = xs + kept;
+    size_t stretches = 0;
+    count = kept;
+    for (size_t k = 0; k < length;) {
+        const size_t z = NextZero(chunk, k, length);
+        if (z > k) {
+            std::memmove(xs + count, chunk + k, (z - k) * sizeof(double));
+            out[stretches++] = {begin + k, count - kept, z - k};
+            count += z - k;
+        }
+        k = z;
+        while (k < length && chunk[k] == 0)
+            ++k;
+    }
+    return stretches;
+}
+} // namespace
+
+int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, bool exponential,
+                  std::span<double> out)
+{
+    period = std::max(period, 1);
+    const std::span<const double> close = bars.close;
     const int start = PeriodStart(close, last, period);
     if (start < 0) {
         Fill(out);
@@ -131,88 +182,74 @@ int AverageOf(std::span<const double> close, int last, int period, bool exponent
     std::fill(out.begin(), out.begin() + start, NoValue);
     std::fill(out.begin() + last + 1, out.end(), NoValue);
     double *o = out.data();
+    // The prices are taken a chunk of bars at a time.
+    constexpr size_t Chunk = 2048;
+    const size_t window = static_cast<size_t>(period), first = static_cast<size_t>(start);
+    const size_t upTo = static_cast<size_t>(last) + 1;
     if (exponential) {
         const double k = 2.0 / (period + 1);
-        double ema = close[static_cast<size_t>(start)];
-        for (int i = start; i <= last; ++i) {
-            const double p = price(static_cast<size_t>(i));
-            if (p == 0) {
-                o[i] = NoValue;
-                continue;
+        double ema = close[first];
+        std::vector<double> prices(Chunk);
+        for (size_t begin = first; begin < upTo; begin += Chunk) {
+            const size_t end = std::min(upTo, begin + Chunk);
+            ChunkPrices(bars, priceCode, begin, end, prices.data());
+            for (size_t i = begin; i < end; ++i) {
+                const double p = prices[i - begin];
+                if (p == 0) {
+                    o[i] = NoValue;
+                    continue;
+                }
+                ema = ema + (p - ema) * k;
+                o[i] = ema;
             }
-            ema = ema + (p - ema) * k;
-            o[i] = ema;
         }
         return start;
     }
     // The window of a bar holds the last `period` prices other than 0 up to it (those before
-    // the start included). Over a stretch of bars whose prices and those of the `period` bars
-    // before are all other than 0, the price leaving the window is that of the bar `period`
-    // back: the same running sum, the same additions in the same order, straight from the
-    // bars, the window's ring brought up to date at the stretch's end.
-    Window w(period);
-    const size_t window = static_cast<size_t>(period), first = static_cast<size_t>(start);
-    const double full = static_cast<double>(window);
-    size_t run = 0; // prices other than 0 in a row up to the bar before
-    for (size_t i = 0; i <= static_cast<size_t>(last); ++i) {
-        const double p = price(i);
-        if (p != 0 && run >= window && w.size() == window) {
-            double sum = w.Sum();
-            unsigned long pushes = w.Pushes();
-            size_t j = i;
-            for (; j <= static_cast<size_t>(last); ++j) {
-                const double q = price(j);
-                if (q == 0)
-                    break;
-                sum = sum - price(j - window) + q;
-                if (++pushes % Window::Refresh == 0) {
-                    sum = 0;
-                    for (size_t k = 0; k < window; ++k)
-                        sum += price(j - k);
+    // the start included), added up from its newest price as a scan back from the bar adds
+    // them. `values` holds a chunk's prices other than 0 after those of the earlier bars its
+    // windows reach back to. Where every sum of them is exact in any order (prices on a tick),
+    // running sums give the same bits; elsewhere each window is summed on its own, many bars
+    // to an instruction. Either way a price reaches only the windows that hold it, so a NaN
+    // price blanks those alone.
+    std::vector<double> values(Chunk + window + 1), means(Chunk);
+    std::vector<Stretch> stretches(Chunk);
+    size_t kept = 0, dropped = 0;
+    for (size_t begin = 0; begin < upTo;) {
+        const size_t end = std::min(upTo, begin + Chunk), length = end - begin;
+        double *xs = values.data();
+        const size_t blanks = ChunkPrices(bars, priceCode, begin, end, xs + kept);
+        size_t count = kept + length, stretchCount = 0;
+        if (blanks != 0)
+            stretchCount = CloseUp(xs, kept, length, begin, stretches.data(), count);
+        // Without blank bars the means go straight to the bars' entries. A chunk before the
+        // start fills the windows only.
+        const size_t from = std::max(begin, first);
+        const bool straight = blanks == 0 && from == begin;
+        WindowMeans(xs, count, kept, dropped, window, straight ? o + begin : means.data());
+        if (!straight && from < end) {
+            if (blanks == 0) {
+                std::copy(means.begin() + static_cast<std::ptrdiff_t>(from - begin),
+                          means.begin() + static_cast<std::ptrdiff_t>(length), o + from);
+            } else {
+                std::fill(o + from, o + end, NoValue);
+                for (size_t t = 0; t < stretchCount; ++t) {
+                    const Stretch &r = stretches[t];
+                    const size_t skip = from > r.bar ? std::min(from - r.bar, r.length) : 0;
+                    std::copy(means.begin() + static_cast<std::ptrdiff_t>(r.value + skip),
+                              means.begin() + static_cast<std::ptrdiff_t>(r.value + r.length),
+                              o + r.bar + skip);
                 }
-                if (j >= first)
-                    o[j] = sum / full;
             }
-            w.Sync([&](size_t k) { return price(j - window + k); }, sum, pushes);
-            run += j - i;
-            i = j - 1;
-            continue;
         }
-        if (p != 0)
-            w.Push(p);
-        if (i >= first)
-            o[i] = p == 0 ? NoValue : w.Mean();
-        run = p != 0 ? run + 1 : 0;
+        const size_t keep = std::min(count, window);
+        std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),
+                  values.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
+        dropped += count - keep;
+        kept = keep;
+        begin = end;
     }
     return start;
-}
-} // namespace
-
-int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, bool exponential,
-                  std::span<double> out)
-{
-    period = std::max(period, 1);
-    const double *o = bars.open.data(), *h = bars.high.data(), *l = bars.low.data(),
-                 *c = bars.close.data();
-    const auto run = [&](auto price) {
-        return AverageOf(bars.close, last, period, exponential, out,
-                         [&](size_t i) { return c[i] == 0 ? 0.0 : price(i); });
-    };
-    // The price code is settled once, outside the loops over the bars.
-    switch (priceCode) {
-    case 2:
-        return run([&](size_t i) { return l[i]; });
-    case 3:
-        return run([&](size_t i) { return h[i]; });
-    case 4:
-        return run([&](size_t i) { return (l[i] + h[i] + c[i]) * (1.0 / 3.0); });
-    case 5:
-        return run([&](size_t i) { return (l[i] + h[i]) * 0.5; });
-    case 6:
-        return run([&](size_t i) { return o[i]; });
-    default:
-        return run([&](size_t i) { return c[i]; });
-    }
 }
 
 INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int period, double width,
@@ -241,7 +278,9 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
     const double full = static_cast<double>(window);
     constexpr size_t Chunk = 2048;
     std::vector<double> values(Chunk + window + 1), mean(Chunk), dev(Chunk);
-    std::vector<int> valueBars(Chunk);
+    // The value of each bar of a chunk with blank bars: that of its own close or the last one
+    // before it in the chunk, -1 where none is.
+    std::vector<long> valueOfBar(Chunk);
     size_t kept = 0, dropped = 0;
     double heldMean = 0, heldDev = 0;
     const double *c = close.data();
@@ -259,11 +298,11 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
             std::copy(c + begin, c + end, values.begin() + static_cast<std::ptrdiff_t>(kept));
             count += end - begin;
         } else {
+            double *xs = values.data();
             for (size_t i = begin; i < end; ++i) {
-                if (c[i] == 0)
-                    continue;
-                valueBars[count - kept] = static_cast<int>(i);
-                values[count++] = c[i];
+                xs[count] = c[i];
+                count += c[i] != 0;
+                valueOfBar[i - begin] = static_cast<long>(count - kept) - 1;
             }
         }
         const size_t added = count - kept;
@@ -276,15 +315,7 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
             return static_cast<double>(std::min(window, dropped + kept + k + 1));
         };
         // Closes that any order adds up exactly are summed by running sums.
-        const bool exact = detail::SumsExact(xs, count, window + detail::RunningTerms);
-        if (exact)
-            detail::RunningSums({xs, count}, kept, dropped, window, mean);
-        else
-            detail::NewestFirstSums<detail::Term::Value>({xs, count}, kept, dropped, window, mean);
-        for (size_t k = 0; k < head; ++k)
-            mean[k] /= taken(k);
-        for (size_t k = head; k < added; ++k)
-            mean[k] /= full;
+        const bool exact = WindowMeans(xs, count, kept, dropped, window, mean.data());
         detail::NewestFirstSums<detail::Term::SquaredDistance>({xs, count}, kept, dropped, window,
                                                                dev, mean);
         for (size_t k = 0; k < head; ++k)
@@ -320,17 +351,17 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
                 heldDev = dev[added - 1];
             }
         } else {
-            size_t k = 0;
             for (size_t i = from; i < end; ++i) {
-                while (k < added && static_cast<size_t>(valueBars[k]) < i)
-                    ++k;
-                if (k < added && static_cast<size_t>(valueBars[k]) == i) {
-                    heldMean = mean[k];
-                    heldDev = dev[k];
-                }
-                mid[i] = heldMean;
-                up[i] = heldMean + heldDev;
-                low[i] = heldMean - heldDev;
+                const long k = valueOfBar[i - begin];
+                const double m = k < 0 ? heldMean : mean[static_cast<size_t>(k)];
+                const double d = k < 0 ? heldDev : dev[static_cast<size_t>(k)];
+                mid[i] = m;
+                up[i] = m + d;
+                low[i] = m - d;
+            }
+            if (added > 0) {
+                heldMean = mean[added - 1];
+                heldDev = dev[added - 1];
             }
         }
         const size_t keep = std::min(count, window);

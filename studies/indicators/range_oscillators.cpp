@@ -3,6 +3,7 @@
 #include "window_sums.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -16,23 +17,30 @@ double AtLeastOne(double period)
     return period < 1 ? 1 : period;
 }
 
-// From bar `from` on, in blocks of 64 bars whose closes and whose earlier closes (`back` bars
-// before each) are all other than 0: out = close - earlier close where the earlier close is
-// above 0, 0 elsewhere, in a loop the compiler runs several bars to an instruction. A block
-// with a blank bar is left to the caller, which writes its bars again. Returns the first bar
-// not done.
+// From bar `from` on, in blocks of 64 bars, up to the first bar whose close or earlier close
+// (`back` bars before it) is 0: out = close - earlier close where the earlier close is above
+// 0, 0 elsewhere, in a loop the compiler runs several bars to an instruction. The bar where
+// it stops is left to the caller. Returns the first bar not done.
 INDICATORS_WIDE size_t Differences(const double *close, double *out, size_t from, size_t end,
                                    size_t back)
 {
     constexpr size_t Block = 64;
-    for (; from + Block <= end; from += Block) {
+    while (from < end) {
         const double *now = close + from, *then = now - back;
-        double *o = out + from;
+        size_t length = std::min(Block, end - from);
         size_t blanks = 0;
-        for (size_t k = 0; k < Block; ++k) {
-            o[k] = detail::ZeroWhere(!(then[k] > 0), now[k] - then[k]);
+        for (size_t k = 0; k < length; ++k)
             blanks += (now[k] == 0) | (then[k] == 0);
+        if (blanks != 0) {
+            size_t k = 0;
+            while (now[k] != 0 && then[k] != 0)
+                ++k;
+            length = k;
         }
+        double *o = out + from;
+        for (size_t k = 0; k < length; ++k)
+            o[k] = detail::ZeroWhere(!(then[k] > 0), now[k] - then[k]);
+        from += length;
         if (blanks != 0)
             break;
     }
@@ -174,29 +182,11 @@ INDICATORS_WIDE int Stochastic(std::span<const double> high, std::span<const dou
             gone = dropped;
         }
         const size_t added = xh.size() - from;
-        // A NaN among the highs and lows the windows reach.
-        const size_t reach = from + 1 - std::min(window, gone + from + 1);
-        const bool unordered = detail::AnyNan(xh.data() + reach, xh.size() - reach) ||
-                               detail::AnyNan(xl.data() + reach, xl.size() - reach);
-        if (!unordered) {
-            detail::WindowExtremes<true>(xh, from, gone, window, hh, ahead, back);
-            detail::WindowExtremes<false>(xl, from, gone, window, ll, ahead, back);
-        } else {
-            // The deques over the entries the windows of the chunk reach: what they give
-            // depends on those alone.
-            detail::WindowExtreme<true> highest(window);
-            detail::WindowExtreme<false> lowest(window);
-            for (size_t j = reach; j < xh.size(); ++j) {
-                highest.Push(xh[j]);
-                lowest.Push(xl[j]);
-                if (j >= from) {
-                    hh[j - from] = highest.Extreme();
-                    ll[j - from] = lowest.Extreme();
-                }
-            }
-        }
-        // The raw stochastic of each bar from the start that has a range; the slots before the
-        // start come first.
+        detail::WindowExtremes<true>(xh, from, gone, window, hh, ahead, back);
+        detail::WindowExtremes<false>(xl, from, gone, window, ll, ahead, back);
+        // The raw stochastic of each bar from the start whose range is not 0 or less (a NaN
+        // range or close gives a NaN one, which the windows that hold it carry); the slots
+        // before the start come first.
         size_t before = 0;
         if (identity)
             before = static_cast<size_t>(start) > begin
@@ -210,12 +200,12 @@ INDICATORS_WIDE int Stochastic(std::span<const double> high, std::span<const dou
         for (size_t k = before; k < added; ++k) {
             const double range = hh[k] - ll[k];
             const double r = (cs[k] - ll[k]) * 100 / range;
-            raw[k] = range > 0 ? r : 0;
+            raw[k] = range <= 0 ? 0 : r;
         }
         for (size_t k = before; k < added; ++k)
-            point[k] = hh[k] - ll[k] > 0;
-        // A bar with a range gets a point once enough of them are counted; from then on every
-        // one does.
+            point[k] = !(hh[k] - ll[k] <= 0);
+        // A bar with a range is counted and gets a point once enough of them are counted; from
+        // then on every one does.
         std::fill(point.begin(), point.begin() + static_cast<std::ptrdiff_t>(before), 0);
         size_t k = before;
         for (; k < added && !enough; ++k) {
@@ -249,10 +239,16 @@ INDICATORS_WIDE int Stochastic(std::span<const double> high, std::span<const dou
                 d1[k] /= p2;
             break;
         }
+        // The running values pass over a NaN raw stochastic, which would blank every later
+        // value; its bar gets no point.
         case StochasticKind::Smoothed:
             for (size_t k = 0; k < added; ++k) {
                 if (!point[k])
                     continue;
+                if (std::isnan(raw[k])) {
+                    k1[k] = d1[k] = NoPoint;
+                    continue;
+                }
                 s1 = s1 - s1 / p1 + raw[k];
                 k1[k] = s1 / p1;
                 s2 = s2 - s2 / p2 + k1[k];
@@ -263,6 +259,10 @@ INDICATORS_WIDE int Stochastic(std::span<const double> high, std::span<const dou
             for (size_t k = 0; k < added; ++k) {
                 if (!point[k])
                     continue;
+                if (std::isnan(raw[k])) {
+                    k1[k] = d1[k] = NoPoint;
+                    continue;
+                }
                 s1 = s1 + 2 / (p1 + 1) * (raw[k] - s1);
                 k1[k] = s1;
                 s2 = s2 + 2 / (p2 + 1) * (k1[k] - s2);
@@ -290,8 +290,9 @@ INDICATORS_WIDE int Stochastic(std::span<const double> high, std::span<const dou
                 outD[slotBars[k]] = d1[k];
             }
         }
+        // A point whose %K is NaN is none.
         for (size_t k = 0; k < added; ++k)
-            points += point[k];
+            points += point[k] && !std::isnan(k1[k]);
         // Keep what the windows of the next chunk reach back to.
         const auto keepLast = [](std::vector<double> &v, size_t filled, size_t keep) {
             keep = std::min(filled, keep);

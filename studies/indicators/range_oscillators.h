@@ -30,7 +30,10 @@ struct StochasticOut {
 // whose position exceeds `period`; a bar gets a point once `period`, `period1` and `period2`
 // raw values exist. Periods below 1 count as 1. The simple averages count back over bars with
 // a close (bars of no range count, adding nothing); the running values of S and E start at 0.
-// Returns the number of points written.
+// A NaN high, low or close is passed over by the windows of the other bars; its own bar has a
+// NaN range or raw value, which is counted but gets no point, blanks the simple averages whose
+// windows hold it and leaves the running values of S and E as they were. Returns the number
+// of points written.
 int Stochastic(std::span<const double> high, std::span<const double> low,
                std::span<const double> close, int last, double period, double period1,
                double period2, StochasticKind kind, StochasticOut out);

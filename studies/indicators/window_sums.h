@@ -268,19 +268,24 @@ inline bool AnyNan(const double *x, size_t n)
 // every bit of the mantissa in use, such as a third of a sum, do not. NaN and infinities fail.
 inline bool SumsExact(const double *x, size_t n, size_t terms)
 {
-    // The largest magnitude, from the bits: those of magnitudes order as their values do (a
-    // NaN's bits are above all others and fail below).
-    long long topBits = 0;
-    for (size_t k = 0; k < n; ++k) {
-        long long b;
-        std::memcpy(&b, x + k, sizeof b);
-        b &= 0x7fffffffffffffffLL;
-        topBits = b > topBits ? b : topBits;
+    // The largest magnitude, four at a time (a NaN is passed over here and fails below; an
+    // infinity is the largest and fails at once).
+    double tops[4] = {};
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        for (size_t j = 0; j < 4; ++j) {
+            const double a = std::abs(x[k + j]);
+            tops[j] = a > tops[j] ? a : tops[j];
+        }
+    for (; k < n; ++k) {
+        const double a = std::abs(x[k]);
+        tops[0] = a > tops[0] ? a : tops[0];
     }
-    double top;
-    std::memcpy(&top, &topBits, sizeof top);
-    if (top == 0)
-        return true;
+    const double top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+    if (top == 0) {
+        // Zeros, or NaN among them.
+        return !AnyNan(x, n);
+    }
     // Far from the ends of the range of doubles only (and not for an infinity or a NaN).
     if (!(top < 0x1p900 && top > 0x1p-900))
         return false;
@@ -291,7 +296,7 @@ inline bool SumsExact(const double *x, size_t n, size_t terms)
     // quotients are at most 2^51 in magnitude).
     const double scale = std::ldexp(1.0, 53 - e), round = 0x1.8p52;
     long long broken = 0;
-    for (size_t k = 0; k < n; ++k) {
+    for (k = 0; k < n; ++k) {
         const double y = x[k] * scale;
         broken |= (y + round) - round != y;
     }
@@ -302,8 +307,8 @@ inline bool SumsExact(const double *x, size_t n, size_t terms)
 inline constexpr size_t RunningTerms = 8;
 
 // For every position c of x from `from` on: out[c - from] = the sum of the last min(window,
-// dropped + c + 1) entries up to x[c], by running sums: each position adds to the sum four
-// positions back the differences of the last four entries from those leaving the window (four
+// dropped + c + 1) entries up to x[c], by running sums: each position adds to the sum two
+// positions back the differences of the last two entries from those leaving the window (two
 // sums side by side). To the last bit the sums of NewestFirstSums when SumsExact(x, window +
 // RunningTerms) holds. x keeps at least `window` entries before `from` whenever any were
 // dropped.
@@ -323,12 +328,11 @@ inline void RunningSums(std::span<const double> x, size_t from, size_t dropped, 
     // Full: the window of position c has an entry leaving it.
     const auto full = [&](size_t c) { return dropped + c + 1 > window; };
     size_t c = from + 1;
-    for (; c < n && !(c >= from + 4 && full(c - 3)); ++c)
+    for (; c < n && !(c >= from + 2 && full(c - 1)); ++c)
         o[c] = sum = sum + (full(c) ? xs[c] - xs[c - window] : xs[c]);
     const double *gone = xs - window;
     for (; c < n; ++c)
-        o[c] = o[c - 4] + (((xs[c] - gone[c]) + (xs[c - 1] - gone[c - 1])) +
-                           ((xs[c - 2] - gone[c - 2]) + (xs[c - 3] - gone[c - 3])));
+        o[c] = o[c - 2] + ((xs[c] - gone[c]) + (xs[c - 1] - gone[c - 1]));
 }
 
 inline size_t RingSize(size_t atLeast)
@@ -369,9 +373,11 @@ __attribute__((target("avx2"))) size_t WideExtremes(const double *xs, size_t c, 
 #endif
 
 // For every position c of x from `from` on: out[c - from] = the highest (Higher) or lowest of
-// the last min(window, dropped + c + 1) entries up to x[c], as WindowExtreme gives it, for
-// entries none of which is NaN; on a tie the newer entry, as WindowExtreme takes it. A short
-// window is scanned from each position, several positions to an instruction. A longer one:
+// the last min(window, dropped + c + 1) entries up to x[c], as a scan back from x[c] finds it:
+// each older entry replaces the extreme found so far when it is higher (lower), so a NaN entry
+// gives NaN where it is the newest and is passed over elsewhere, and on a tie the newer entry
+// stays. A short window is scanned from
+// each position, several positions to an instruction. A longer one without NaN entries:
 // the entries are cut into blocks of `window` (counted from the first entry ever, dropped
 // ones included), a window is the end of one block and the start of the next, whose extremes
 // are running extremes from the block's end backwards (`back`) and from its start forwards
@@ -426,6 +432,20 @@ void WindowExtremes(std::span<const double> x, size_t from, size_t dropped, size
         }
         return;
     }
+    // A NaN entry is the extreme of the window it is the newest of and is passed over by the
+    // others, as a scan back from each position takes it; running extremes would carry it
+    // into the windows after it (and lose the entries before it), so such windows are each
+    // scanned back.
+    const size_t reach = from + 1 - taken(from);
+    if (AnyNan(xs + reach, n - reach)) {
+        for (; c < n; ++c) {
+            double m = xs[c];
+            for (size_t k = 1; k < taken(c); ++k)
+                m = pick(xs[c - k], m);
+            out[c - from] = m;
+        }
+        return;
+    }
     // The room holds entries from `base` on.
     const size_t base = from + 1 - std::min(window, from + 1);
     double *fwd = ahead.data() - base, *bwd = back.data() - base;
@@ -438,7 +458,6 @@ void WindowExtremes(std::span<const double> x, size_t from, size_t dropped, size
         phase = next(phase);
     }
     // Backwards from the last entry to the first a window from `from` on reaches.
-    const size_t reach = from + 1 - taken(from);
     phase = (dropped + n - 1) % window;
     bwd[n - 1] = xs[n - 1];
     for (size_t j = n - 1; j-- > reach;) {
@@ -454,38 +473,6 @@ void WindowExtremes(std::span<const double> x, size_t from, size_t dropped, size
             phase = next(phase);
     }
 }
-
-// The highest (Higher) or lowest value of the last `window` values pushed: a deque of the
-// values that may still become the extreme, the extreme at its front; each value goes in and
-// out once.
-template <bool Higher> class WindowExtreme
-{
-  public:
-    explicit WindowExtreme(size_t window)
-        : window_(std::max<size_t>(window, 1)), mask_(RingSize(window_ + 1) - 1), slots_(mask_ + 1)
-    {
-    }
-    void Push(double v)
-    {
-        while (back_ != front_ && !Beats(slots_[(back_ - 1) & mask_].value, v))
-            --back_;
-        slots_[back_++ & mask_] = {pushed_, v};
-        if (slots_[front_ & mask_].at + window_ <= pushed_)
-            ++front_;
-        ++pushed_;
-    }
-    double Extreme() const { return slots_[front_ & mask_].value; }
-
-  private:
-    static bool Beats(double a, double b) { return Higher ? a > b : a < b; }
-    struct Slot {
-        size_t at;
-        double value;
-    };
-    size_t window_, mask_;
-    std::vector<Slot> slots_;
-    size_t front_ = 0, back_ = 0, pushed_ = 0;
-};
 
 // The last `window` values pushed, summed newest first from 0.
 class RecentValues

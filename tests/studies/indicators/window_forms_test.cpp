@@ -118,7 +118,7 @@ int ReferenceStochastic(std::span<const double> high, std::span<const double> lo
     std::vector<double> hh(n, 0.0), ll(n, 0.0), k(n, 0.0), d(n, 0.0);
     const auto raw = [&](size_t w) {
         const double range = hh[w] - ll[w];
-        return range > 0 ? (close[w] - ll[w]) * 100 / range : 0.0;
+        return range <= 0 ? 0.0 : (close[w] - ll[w]) * 100 / range;
     };
     int count = 0, points = 0;
     double s1 = 0, s2 = 0;
@@ -142,6 +142,10 @@ int ReferenceStochastic(std::span<const double> high, std::span<const double> lo
         k[i] = raw(i);
         ++count;
         if (count < p || count < p1 || count < p2)
+            continue;
+        // The running values pass over a NaN raw value; its bar gets no point.
+        if (std::isnan(k[i]) &&
+            (kind == StochasticKind::Smoothed || kind == StochasticKind::Exponential))
             continue;
         switch (kind) {
         case StochasticKind::Fast:
@@ -181,7 +185,7 @@ int ReferenceStochastic(std::span<const double> high, std::span<const double> lo
         }
         out.k[i] = k[i];
         out.d[i] = d[i];
-        ++points;
+        points += !std::isnan(k[i]);
     }
     return points;
 }
@@ -627,64 +631,183 @@ TEST(WindowForms, BollingerMoneyFlowStochasticAndMomentumEqualTheBackScanToTheLa
     }
 }
 
-// The simple average keeps one running sum: the price leaving the window taken off and the
-// new one added at every bar with a price, the sum added up again newest first every 4,096
-// prices. The reference keeps the window's prices in a queue; the average takes them from the
-// bars over stretches without blank bars, which must change no bit.
-TEST(WindowForms, SimpleAverageEqualsItsRunningSumToTheLastBit)
+namespace
 {
-    const auto reference = [](const BarSpans &b, int last, int code, int period) {
-        std::vector<double> out(b.close.size(), NoValue);
-        int start = period + 1;
-        while (start <= last && !(b.close[static_cast<size_t>(start)] > 0))
-            ++start;
-        std::deque<double> window;
+// The simple average as a plain back-scan: at each bar from the first one above the period
+// with a close above 0, the last `period` prices other than 0 up to it, added from the newest.
+std::vector<double> BackScanAverage(const BarSpans &b, int last, int code, int period)
+{
+    std::vector<double> out(b.close.size(), NoValue);
+    period = std::max(period, 1);
+    int start = period + 1;
+    while (start <= last && !(b.close[static_cast<size_t>(start)] > 0))
+        ++start;
+    for (int i = start; i <= last; ++i) {
+        if (StudyPrice(b, code, i) == 0)
+            continue;
         double sum = 0;
-        unsigned long pushes = 0;
-        for (int i = 0; i <= last && start <= last; ++i) {
-            const double p = StudyPrice(b, code, i);
-            if (p != 0) {
-                if (static_cast<int>(window.size()) == period) {
-                    sum -= window.front();
-                    window.pop_front();
-                }
-                window.push_back(p);
-                sum += p;
-                if (++pushes % 4096 == 0) {
-                    sum = 0;
-                    for (auto v = window.rbegin(); v != window.rend(); ++v)
-                        sum += *v;
-                }
-            }
-            if (i >= start)
-                out[static_cast<size_t>(i)] =
-                    p == 0 ? NoValue : sum / static_cast<double>(window.size());
+        int taken = 0;
+        for (int j = i; j >= 0 && taken < period; --j) {
+            const double q = StudyPrice(b, code, j);
+            if (q == 0)
+                continue;
+            sum += q;
+            ++taken;
         }
-        return out;
-    };
-    std::vector<Series> all = AllSeries();
-    // Long stretches without blank bars across several refreshes of the sum, then a few blanks.
-    Series longer = RandomSeries("10000 bars", 10000, 8, false);
-    for (size_t i = 0; i < 9000; ++i)
-        if (longer.close[i] == 0)
-            longer.close[i] = longer.high[i] = longer.low[i] = 40.25;
-    all.push_back(longer);
-    for (const Series &s : all) {
-        const BarSpans b{s.close, s.high, s.low, s.close};
-        for (int code : {1, 2, 5})
-            for (int period : {1, 2, 14, 700}) {
-                const std::string what =
-                    s.name + " code " + std::to_string(code) + " period " + std::to_string(period);
-                const int last = LastPricedBar(s.close);
-                std::vector<double> got(s.close.size());
-                MovingAverage(b, last, code, period, false, got);
-                const std::vector<double> want = reference(b, last, code, period);
-                for (size_t i = 0; i < want.size(); ++i)
-                    if (!(std::isnan(want[i]) ? std::isnan(got[i]) : got[i] == want[i])) {
-                        ADD_FAILURE()
-                            << what << " bar " << i << ": " << got[i] << " want " << want[i];
-                        break;
-                    }
-            }
+        out[static_cast<size_t>(i)] = sum / taken;
     }
+    return out;
+}
+
+// Bars with an open, for the price codes.
+struct PricedSeries {
+    std::string name;
+    std::vector<double> open, high, low, close;
+    BarSpans spans() const { return {open, high, low, close}; }
+};
+
+// Edge series of `n` bars: prices on a tick held as floats (whose sums are exact in any order)
+// or using every bit, with blank bars (close 0) at the start, inside or at the end, or a NaN
+// open, high, low or close on one bar, or all of it across chunks of bars.
+std::vector<PricedSeries> EdgeSeries(size_t n)
+{
+    const auto make = [n](const std::string &name, bool tick) {
+        std::mt19937 rng(static_cast<unsigned>(name.size() * 131 + n));
+        std::uniform_real_distribution<double> step(-1.5, 1.5), spread(0, 2.5);
+        const auto price = [tick](double p) {
+            return tick ? static_cast<double>(static_cast<float>(std::round(p * 100) / 100)) : p;
+        };
+        PricedSeries s{name, {}, {}, {}, {}};
+        double p = 60;
+        for (size_t i = 0; i < n; ++i) {
+            p = std::max(1.0, p + step(rng));
+            s.open.push_back(price(p + step(rng)));
+            s.close.push_back(price(p));
+            s.high.push_back(price(p + spread(rng)));
+            s.low.push_back(price(p - spread(rng)));
+        }
+        return s;
+    };
+    const auto blank = [](PricedSeries &s, size_t from, size_t to) {
+        for (size_t i = from; i < std::min(to, s.close.size()); ++i)
+            s.open[i] = s.high[i] = s.low[i] = s.close[i] = 0;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<PricedSeries> all;
+    for (bool tick : {true, false}) {
+        const std::string kind = tick ? " on a tick" : " using every bit";
+        all.push_back(make("plain" + kind, tick));
+        PricedSeries s = make("leading blanks" + kind, tick);
+        blank(s, 0, 6);
+        all.push_back(s);
+        s = make("interior blanks" + kind, tick);
+        for (size_t at = 3; at < n; at += 11)
+            blank(s, at, at + 1 + at % 5);
+        all.push_back(s);
+        s = make("trailing blanks" + kind, tick);
+        blank(s, n - std::min<size_t>(n, 7), n);
+        all.push_back(s);
+        for (std::vector<double> PricedSeries::*line :
+             {&PricedSeries::open, &PricedSeries::high, &PricedSeries::low, &PricedSeries::close}) {
+            s = make("a NaN" + kind, tick);
+            if (n > 0)
+                (s.*line)[n / 3] = nan;
+            all.push_back(s);
+        }
+        // Blanks and NaN together, a NaN bar also right after a blank one and on the last bar.
+        s = make("blanks and NaN" + kind, tick);
+        blank(s, 0, 2);
+        for (size_t at = 5; at < n; at += 97)
+            blank(s, at, at + 1 + at % 5);
+        for (size_t at : {n / 4, n / 2, n / 2 + 6, n - 1})
+            if (at < n)
+                s.high[at] = s.low[at] = s.close[at] = s.open[at] = nan;
+        all.push_back(s);
+    }
+    return all;
+}
+
+// Equal to the last bit: NaN where the other is NaN, else the same value.
+bool Identical(const std::vector<double> &got, const std::vector<double> &want,
+               const std::string &what)
+{
+    for (size_t i = 0; i < want.size(); ++i)
+        if (!(std::isnan(want[i]) ? std::isnan(got[i]) : got[i] == want[i])) {
+            ADD_FAILURE() << what << " bar " << i << ": " << got[i] << " want " << want[i];
+            return false;
+        }
+    return true;
+}
+} // namespace
+
+// Every price code, over edge series short and long (across chunks of bars), periods 1, a
+// usual one, the bar count and beyond it: to the last bit the back-scan's values. A NaN
+// price blanks only the windows that hold it.
+TEST(WindowForms, SimpleAverageEqualsTheBackScanToTheLastBit)
+{
+    for (size_t n : {size_t{40}, size_t{6000}}) {
+        for (const PricedSeries &s : EdgeSeries(n)) {
+            const int last = LastPricedBar(s.close);
+            for (int code = 0; code <= 7; ++code)
+                for (int period : {1, 14, 20, static_cast<int>(n), static_cast<int>(n) + 5}) {
+                    const std::string what = s.name + " of " + std::to_string(n) + " code " +
+                                             std::to_string(code) + " period " +
+                                             std::to_string(period);
+                    std::vector<double> got(n);
+                    MovingAverage(s.spans(), last, code, period, false, got);
+                    Identical(got, BackScanAverage(s.spans(), last, code, period), what);
+                }
+        }
+    }
+}
+
+// One NaN close among 6,000 bars: the windows after it recover once it has left them.
+TEST(WindowForms, SimpleAverageRecoversOnePeriodAfterANaN)
+{
+    PricedSeries s = EdgeSeries(6000).front();
+    s.close[1000] = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> got(s.close.size());
+    MovingAverage(s.spans(), LastPricedBar(s.close), 1, 14, false, got);
+    for (size_t i = 990; i < 1020; ++i)
+        EXPECT_EQ(std::isnan(got[i]), i >= 1000 && i < 1014) << i;
+}
+
+// The stochastic over the same edge series with NaN highs, lows and closes: the windows of
+// the other bars pass over a NaN high or low, as the back-scan from each bar does.
+TEST(WindowForms, StochasticEqualsTheBackScanOnEdgeSeries)
+{
+    const StochasticKind kinds[] = {StochasticKind::Fast, StochasticKind::Simple,
+                                    StochasticKind::Smoothed, StochasticKind::Exponential,
+                                    StochasticKind::Raw};
+    for (size_t n : {size_t{40}, size_t{6000}}) {
+        for (const PricedSeries &s : EdgeSeries(n)) {
+            const int last = LastBarWithClose(s.close);
+            for (double period : {1.0, 3.0, 20.0, 40.0, static_cast<double>(n) + 5})
+                for (StochasticKind kind : kinds) {
+                    const std::string what = s.name + " of " + std::to_string(n) + " " +
+                                             std::string(1, StochasticLetter(kind)) + " period " +
+                                             std::to_string(period);
+                    std::vector<double> k(n), d(n), refK(n), refD(n);
+                    const int got =
+                        Stochastic(s.high, s.low, s.close, last, period, 3, 3, kind, {k, d});
+                    const int want = ReferenceStochastic(s.high, s.low, s.close, last, period, 3, 3,
+                                                         kind, {refK, refD});
+                    EXPECT_EQ(got, want) << what;
+                    Identical(k, refK, what + " %K") && Identical(d, refD, what + " %D");
+                }
+        }
+    }
+}
+
+// A NaN high two bars back: the window of period 3 keeps the bars before it.
+TEST(WindowForms, StochasticWindowKeepsTheBarsBeforeANaNHigh)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> high{10, 10, 10, 10, 14, nan, 12}, low{8, 8, 8, 8, 9, 9, 10},
+        close{9, 9, 9, 9, 10, 11, 13};
+    std::vector<double> k(7), d(7);
+    Stochastic(high, low, close, 6, 3, 1, 1, StochasticKind::Fast, {k, d});
+    // Bar 6: highest high 14 (bar 4), lowest low 9: (13 - 9) / (14 - 9).
+    EXPECT_DOUBLE_EQ(k[6], 80);
+    EXPECT_TRUE(std::isnan(k[5]));
 }

@@ -1,6 +1,6 @@
 // The building blocks of the sliding windows: the check that a window's sums are exact in any
 // order, the running sums it allows against the newest-first sums, and the highest and lowest
-// values of windows short and long against the deque.
+// values of windows short and long against a scan back from each entry.
 #include "studies/indicators/window_sums.h"
 
 #include <gtest/gtest.h>
@@ -70,42 +70,44 @@ TEST(WindowSums, RunningSumsAreTheNewestFirstSumsOfExactValues)
     }
 }
 
-TEST(WindowSums, ExtremesAreThoseOfTheDeque)
+// The extremes as a scan back from each entry finds them: each older entry replaces the one
+// found when it is higher (lower), so a NaN is the extreme only where it is the newest entry.
+TEST(WindowSums, ExtremesAreThoseOfTheBackScan)
 {
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> level(0, 40); // many ties
-    std::vector<double> x;
-    for (int i = 0; i < 2500; ++i)
-        x.push_back(level(rng) * 0.25 - 3);
-    for (size_t window : {1, 2, 5, 16, 17, 100, 2400, 4000}) {
-        for (size_t from : {size_t{0}, size_t{9}, window + 3}) {
-            if (from >= x.size())
-                continue;
-            for (size_t dropped : {size_t{0}, size_t{77}}) {
-                if (dropped > 0 && from + 1 < window)
+    for (bool withNan : {false, true}) {
+        std::vector<double> x;
+        for (int i = 0; i < 2500; ++i)
+            x.push_back(withNan && i % 397 == 5 ? std::nan("") : level(rng) * 0.25 - 3);
+        for (size_t window : {1, 2, 5, 16, 17, 100, 2400, 4000}) {
+            for (size_t from : {size_t{0}, size_t{9}, window + 3}) {
+                if (from >= x.size())
                     continue;
-                const std::string what = "window " + std::to_string(window) + " from " +
-                                         std::to_string(from) + " dropped " +
-                                         std::to_string(dropped);
-                // The deque sees the dropped entries too: any values, they have left every
-                // window from `from` on.
-                WindowExtreme<true> highest(window);
-                WindowExtreme<false> lowest(window);
-                for (size_t k = 0; k < dropped; ++k) {
-                    highest.Push(100);
-                    lowest.Push(-100);
-                }
-                std::vector<double> hi(x.size() - from), lo(x.size() - from),
-                    ahead(x.size() + window), back(x.size() + window);
-                WindowExtremes<true>(x, from, dropped, window, hi, ahead, back);
-                WindowExtremes<false>(x, from, dropped, window, lo, ahead, back);
-                for (size_t c = 0; c < x.size(); ++c) {
-                    highest.Push(x[c]);
-                    lowest.Push(x[c]);
-                    if (c < from)
+                for (size_t dropped : {size_t{0}, size_t{77}}) {
+                    if (dropped > 0 && from + 1 < window)
                         continue;
-                    ASSERT_EQ(hi[c - from], highest.Extreme()) << what << " at " << c;
-                    ASSERT_EQ(lo[c - from], lowest.Extreme()) << what << " at " << c;
+                    const std::string what =
+                        std::string(withNan ? "NaN " : "") + "window " + std::to_string(window) +
+                        " from " + std::to_string(from) + " dropped " + std::to_string(dropped);
+                    std::vector<double> hi(x.size() - from), lo(x.size() - from),
+                        ahead(x.size() + window), back(x.size() + window);
+                    WindowExtremes<true>(x, from, dropped, window, hi, ahead, back);
+                    WindowExtremes<false>(x, from, dropped, window, lo, ahead, back);
+                    for (size_t c = from; c < x.size(); ++c) {
+                        // The dropped entries have left every window from `from` on.
+                        const size_t taken = std::min(window, dropped + c + 1);
+                        double high = x[c], low = x[c];
+                        for (size_t k = 1; k < taken; ++k) {
+                            high = x[c - k] > high ? x[c - k] : high;
+                            low = x[c - k] < low ? x[c - k] : low;
+                        }
+                        const auto same = [](double a, double b) {
+                            return std::isnan(a) ? std::isnan(b) : a == b;
+                        };
+                        ASSERT_TRUE(same(hi[c - from], high)) << what << " at " << c;
+                        ASSERT_TRUE(same(lo[c - from], low)) << what << " at " << c;
+                    }
                 }
             }
         }
