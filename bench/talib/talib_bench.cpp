@@ -27,14 +27,26 @@ struct Series {
     indicators::BarSpans spans() const { return {open, high, low, close}; }
 };
 
-// The series of the other study benches with its prices on a tick of 0.01 held as floats, as
-// the readers deliver them, and whole volumes; or (`rough`) with prices that use every bit of a
-// double, over which the sums that are exact on prices take the longer way.
-Series MakeSeries(bool rough)
+// The series a race runs over (its argument "series").
+enum SeriesKind {
+    // The series of the other study benches with its prices on a tick of 0.01 held as floats,
+    // as the readers deliver them, and whole volumes.
+    OnTick = 0,
+    // The same with prices that use every bit of a double, over which the sums that are exact
+    // on prices take the longer way.
+    EveryBit = 1,
+    // The tick series with 1 % of its bars blank (close 0, in runs of 1 to 5 bars, none among
+    // the first 100) and flat runs of 2 to 20 bars (open, high, low and close all equal).
+    WithBlanks = 2,
+};
+
+Series MakeSeries(SeriesKind kind)
 {
     Series b;
-    const auto price = [rough](double p) {
-        return rough ? p : static_cast<double>(static_cast<float>(std::round(p * 100) / 100));
+    const auto price = [kind](double p) {
+        return kind == EveryBit
+                   ? p
+                   : static_cast<double>(static_cast<float>(std::round(p * 100) / 100));
     };
     double p = 1000;
     for (int i = 0; i < Bars; ++i) {
@@ -46,17 +58,53 @@ Series MakeSeries(bool rough)
         b.low.push_back(price(p - 2 - i % 7));
         b.volume.push_back(1000 + (i % 13) * 100);
     }
+    if (kind == WithBlanks) {
+        // A fixed pseudo-random sequence, so that every run sees the same bars.
+        unsigned long long state = 0x9E3779B97F4A7C15ULL;
+        const auto next = [&state](unsigned range) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<unsigned>((state >> 33) % range);
+        };
+        int blank = 0;
+        for (int i = 100; i < Bars;) {
+            const unsigned roll = next(1000);
+            if (roll < 3 && blank < Bars / 100) {
+                // A run of 1 to 5 blank bars: 3 runs of 3 bars on average every 1,000 bars.
+                const int run = 1 + static_cast<int>(next(5));
+                for (int k = 0; k < run && i < Bars; ++k, ++i, ++blank) {
+                    b.open[i] = b.high[i] = b.low[i] = b.close[i] = 0;
+                    b.volume[i] = 0;
+                }
+            } else if (roll < 6) {
+                // A flat run: the prices of its first bar held.
+                const int run = 2 + static_cast<int>(next(19));
+                const double flat = b.close[i];
+                for (int k = 0; k < run && i < Bars; ++k, ++i)
+                    b.open[i] = b.high[i] = b.low[i] = b.close[i] = flat;
+            } else {
+                ++i;
+            }
+        }
+    }
     TA_Initialize();
     return b;
 }
 
-const Series &Million(bool rough = false)
+const Series &SeriesOf(benchmark::State &state)
 {
-    static const Series onTick = MakeSeries(false);
-    if (!rough)
+    static const Series onTick = MakeSeries(OnTick);
+    switch (state.range(0)) {
+    case EveryBit: {
+        static const Series everyBit = MakeSeries(EveryBit);
+        return everyBit;
+    }
+    case WithBlanks: {
+        static const Series withBlanks = MakeSeries(WithBlanks);
+        return withBlanks;
+    }
+    default:
         return onTick;
-    static const Series everyBit = MakeSeries(true);
-    return everyBit;
+    }
 }
 
 // Output lines, reused by every iteration.
@@ -93,7 +141,7 @@ int outBeg = 0, outCount = 0;
 
 void BM_SimpleAverage(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -103,7 +151,7 @@ void BM_SimpleAverage(benchmark::State &state)
 
 void BM_MedianAverage(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -116,7 +164,7 @@ void BM_MedianAverage(benchmark::State &state)
 
 void BM_ExponentialAverage(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -126,7 +174,7 @@ void BM_ExponentialAverage(benchmark::State &state)
 
 void BM_Bollinger(benchmark::State &state)
 {
-    const Series &s = Million(state.range(0) != 0);
+    const Series &s = SeriesOf(state);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -141,7 +189,7 @@ void BM_Bollinger(benchmark::State &state)
 // average true range.
 void BM_Keltner(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     const int last = indicators::LastPricedBar(s.close);
     Race(
@@ -157,7 +205,7 @@ void BM_Keltner(benchmark::State &state)
 
 void BM_Rsi(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state, [&] { indicators::Rsi(s.close, indicators::LastBarWithClose(s.close), 14, o.a); },
@@ -167,7 +215,7 @@ void BM_Rsi(benchmark::State &state)
 // The ADX study draws the ADX line.
 void BM_Adx(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state,
@@ -184,7 +232,7 @@ void BM_Adx(benchmark::State &state)
 // The DMI study draws +DI, -DI and the ADXR (or the ADX).
 void BM_Dmi(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state,
@@ -205,7 +253,7 @@ void BM_Dmi(benchmark::State &state)
 // The CCI study draws the CCI and its simple average.
 void BM_Cci(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state,
@@ -222,7 +270,7 @@ void BM_Cci(benchmark::State &state)
 
 void BM_Macd(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state,
@@ -238,7 +286,7 @@ void BM_Macd(benchmark::State &state)
 
 void BM_Stochastic(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state,
@@ -254,7 +302,7 @@ void BM_Stochastic(benchmark::State &state)
 
 void BM_Momentum(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state,
@@ -264,7 +312,7 @@ void BM_Momentum(benchmark::State &state)
 
 void BM_MoneyFlow(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines o, t;
     Race(
         state,
@@ -280,7 +328,7 @@ void BM_MoneyFlow(benchmark::State &state)
 
 void BM_Parabolic(benchmark::State &state)
 {
-    const Series &s = Million();
+    const Series &s = SeriesOf(state);
     Lines t;
     // The result's lines are reused, as TA-Lib's output buffer is, and are in memory before
     // the timing starts, as that buffer is.
@@ -296,12 +344,19 @@ void BM_Parabolic(benchmark::State &state)
 }
 } // namespace
 
-#define RACE(name) BENCHMARK(name)->UseManualTime()->Unit(benchmark::kMillisecond)
-// Bollinger takes a shorter way over prices on a tick: it runs also over prices that use every
-// bit (rough:1).
-#define RACE_BOTH(name) RACE(name)->ArgName("rough")->Arg(0)->Arg(1)
-RACE(BM_SimpleAverage);
-RACE(BM_MedianAverage);
+// Every race runs over the tick series (series:0) and the one with blank bars (series:2);
+// those whose sums take a shorter way over prices on a tick also over prices that use every bit
+// (series:1).
+#define RACE(name)                                                                                 \
+    BENCHMARK(name)                                                                                \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->ArgName("series")                                                                        \
+        ->Arg(OnTick)                                                                              \
+        ->Arg(WithBlanks)
+#define RACE_BOTH(name) RACE(name)->Arg(EveryBit)
+RACE_BOTH(BM_SimpleAverage);
+RACE_BOTH(BM_MedianAverage);
 RACE(BM_ExponentialAverage);
 RACE_BOTH(BM_Bollinger);
 RACE(BM_Keltner);
