@@ -100,48 +100,62 @@ __attribute__((always_inline)) inline size_t PricesOf(const double *close, size_
     return zeros;
 }
 
-INDICATORS_WIDE size_t ChunkPrices(const BarSpans &b, int code, size_t begin, size_t end,
-                                   double *dst)
+// Calls f with the price of a bar by price code, as StudyPrice gives it but for the close of
+// 0, as a function of the bar; the code is settled once, outside the loops over the bars.
+template <class F>
+__attribute__((always_inline)) inline decltype(auto) WithPrice(const BarSpans &b, int code, F f)
 {
     const double *o = b.open.data(), *h = b.high.data(), *l = b.low.data(), *c = b.close.data();
     switch (code) {
     case 2:
-        return PricesOf(c, begin, end, dst, [l](size_t i) { return l[i]; });
+        return f([l](size_t i) { return l[i]; });
     case 3:
-        return PricesOf(c, begin, end, dst, [h](size_t i) { return h[i]; });
+        return f([h](size_t i) { return h[i]; });
     case 4:
-        return PricesOf(c, begin, end, dst,
-                        [=](size_t i) { return (l[i] + h[i] + c[i]) * (1.0 / 3.0); });
+        return f([=](size_t i) { return (l[i] + h[i] + c[i]) * (1.0 / 3.0); });
     case 5:
-        return PricesOf(c, begin, end, dst, [=](size_t i) { return (l[i] + h[i]) * 0.5; });
+        return f([=](size_t i) { return (l[i] + h[i]) * 0.5; });
     case 6:
-        return PricesOf(c, begin, end, dst, [o](size_t i) { return o[i]; });
+        return f([o](size_t i) { return o[i]; });
     default:
-        return PricesOf(c, begin, end, dst, [c](size_t i) { return c[i]; });
+        return f([c](size_t i) { return c[i]; });
     }
 }
+
+INDICATORS_WIDE size_t ChunkPrices(const BarSpans &b, int code, size_t begin, size_t end,
+                                   double *dst)
+{
+    return WithPrice(
+        b, code, [&](auto price) __attribute__((always_inline)) {
+            return PricesOf(b.close.data(), begin, end, dst, price);
+        });
+}
+
+// The exponential average from bar `first` to upTo - 1, started at the close of `first` and
+// moved by k at every bar with a price.
+void ExponentialAverage(const BarSpans &b, int code, size_t first, size_t upTo, double k,
+                        double *out)
+{
+    const double *c = b.close.data();
+    WithPrice(b, code, [&](auto price) {
+        double ema = c[first];
+        for (size_t i = first; i < upTo; ++i) {
+            const double p = c[i] == 0 ? 0.0 : price(i);
+            if (p == 0) {
+                out[i] = NoValue;
+                continue;
+            }
+            ema = ema + (p - ema) * k;
+            out[i] = ema;
+        }
+    });
+}
+
 // A stretch of bars with a price between bars without one: its first bar, the place of its
 // first price among the values, and its length.
 struct Stretch {
     size_t bar, value, length;
 };
-
-// The first entry of x from k on that is 0, or n; eight entries to an instruction where none is.
-inline size_t NextZero(const double *x, size_t k, size_t n)
-{
-    using Bits = long long __attribute__((vector_size(16)));
-    const detail::Pair none = {};
-    for (; k + 8 <= n; k += 8) {
-        const Bits zero =
-            (detail::LoadPair(x + k) == none) | (detail::LoadPair(x + k + 2) == none) |
-            (detail::LoadPair(x + k + 4) == none) | (detail::LoadPair(x + k + 6) == none);
-        if (zero[0] | zero[1])
-            break;
-    }
-    while (k < n && x[k] != 0)
-        ++k;
-    return k;
-}
 
 // The `length` prices of bars begin.. at xs[kept..] closed up over those that are 0, a stretch
 // at a time: `count` becomes the number of values, the stretches go to `out`. Returns their
@@ -153,7 +167,7 @@ INDICATORS_WIDE size_t CloseUp(double *xs, size_t kept, size_t length, size_t be
     size_t stretches = 0;
     count = kept;
     for (size_t k = 0; k < length;) {
-        const size_t z = NextZero(chunk, k, length);
+        const size_t z = detail::FirstZero(chunk, k, length);
         if (z > k) {
             std::memmove(xs + count, chunk + k, (z - k) * sizeof(double));
             out[stretches++] = {begin + k, count - kept, z - k};
@@ -182,29 +196,14 @@ int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, boo
     std::fill(out.begin(), out.begin() + start, NoValue);
     std::fill(out.begin() + last + 1, out.end(), NoValue);
     double *o = out.data();
-    // The prices are taken a chunk of bars at a time.
-    constexpr size_t Chunk = 2048;
     const size_t window = static_cast<size_t>(period), first = static_cast<size_t>(start);
     const size_t upTo = static_cast<size_t>(last) + 1;
     if (exponential) {
-        const double k = 2.0 / (period + 1);
-        double ema = close[first];
-        std::vector<double> prices(Chunk);
-        for (size_t begin = first; begin < upTo; begin += Chunk) {
-            const size_t end = std::min(upTo, begin + Chunk);
-            ChunkPrices(bars, priceCode, begin, end, prices.data());
-            for (size_t i = begin; i < end; ++i) {
-                const double p = prices[i - begin];
-                if (p == 0) {
-                    o[i] = NoValue;
-                    continue;
-                }
-                ema = ema + (p - ema) * k;
-                o[i] = ema;
-            }
-        }
+        ExponentialAverage(bars, priceCode, first, upTo, 2.0 / (period + 1), o);
         return start;
     }
+    // The prices are taken a chunk of bars at a time.
+    constexpr size_t Chunk = 2048;
     // The window of a bar holds the last `period` prices other than 0 up to it (those before
     // the start included), added up from its newest price as a scan back from the bar adds
     // them. `values` holds a chunk's prices other than 0 after those of the earlier bars its
@@ -346,10 +345,6 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
                 up[i] = m + d;
                 low[i] = m - d;
             }
-            if (added > 0) {
-                heldMean = mean[added - 1];
-                heldDev = dev[added - 1];
-            }
         } else {
             for (size_t i = from; i < end; ++i) {
                 const long k = valueOfBar[i - begin];
@@ -359,10 +354,10 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
                 up[i] = m + d;
                 low[i] = m - d;
             }
-            if (added > 0) {
-                heldMean = mean[added - 1];
-                heldDev = dev[added - 1];
-            }
+        }
+        if (added > 0) {
+            heldMean = mean[added - 1];
+            heldDev = dev[added - 1];
         }
         const size_t keep = std::min(count, window);
         std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),

@@ -19,30 +19,26 @@ double AtLeastOne(double period)
 
 // From bar `from` on, in blocks of 64 bars, up to the first bar whose close or earlier close
 // (`back` bars before it) is 0: out = close - earlier close where the earlier close is above
-// 0, 0 elsewhere, in a loop the compiler runs several bars to an instruction. The bar where
-// it stops is left to the caller. Returns the first bar not done.
+// 0, 0 elsewhere, in a loop the compiler runs several bars to an instruction. The bar where it
+// stops is left to the caller (the block's later entries too, which it writes again). Returns
+// the first bar not done.
 INDICATORS_WIDE size_t Differences(const double *close, double *out, size_t from, size_t end,
                                    size_t back)
 {
     constexpr size_t Block = 64;
     while (from < end) {
+        const size_t length = std::min(Block, end - from);
         const double *now = close + from, *then = now - back;
-        size_t length = std::min(Block, end - from);
-        size_t blanks = 0;
-        for (size_t k = 0; k < length; ++k)
-            blanks += (now[k] == 0) | (then[k] == 0);
-        if (blanks != 0) {
-            size_t k = 0;
-            while (now[k] != 0 && then[k] != 0)
-                ++k;
-            length = k;
-        }
         double *o = out + from;
-        for (size_t k = 0; k < length; ++k)
+        size_t blanks = 0;
+        for (size_t k = 0; k < length; ++k) {
             o[k] = detail::ZeroWhere(!(then[k] > 0), now[k] - then[k]);
-        from += length;
+            blanks += (now[k] == 0) | (then[k] == 0);
+        }
         if (blanks != 0)
-            break;
+            return from +
+                   std::min(detail::FirstZero(now, 0, length), detail::FirstZero(then, 0, length));
+        from += length;
     }
     return from;
 }
@@ -349,8 +345,9 @@ INDICATORS_WIDE int Momentum(std::span<const double> close, int last, int period
             }
         }
         if (c[i] == 0) {
-            o[i] = NoPoint;
-            ++i;
+            // A run of blank bars at once.
+            while (i < bars && c[i] == 0)
+                o[i++] = NoPoint;
             continue;
         }
         if (seen > period) {

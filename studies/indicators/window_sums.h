@@ -261,6 +261,23 @@ inline bool AnyNan(const double *x, size_t n)
     return any;
 }
 
+// The first of x[k], x[k + 1], ... x[n - 1] that is 0, or n when none is; eight entries to an
+// instruction where none is.
+inline size_t FirstZero(const double *x, size_t k, size_t n)
+{
+    using Bits = long long __attribute__((vector_size(16)));
+    const Pair none = {};
+    for (; k + 8 <= n; k += 8) {
+        const Bits zero = (LoadPair(x + k) == none) | (LoadPair(x + k + 2) == none) |
+                          (LoadPair(x + k + 4) == none) | (LoadPair(x + k + 6) == none);
+        if (zero[0] | zero[1])
+            break;
+    }
+    while (k < n && x[k] != 0)
+        ++k;
+    return k;
+}
+
 // Whether any sum of at most `terms` of the values, added in any order, is exact: every value
 // is a whole multiple of one power of two 2^q, and terms x (the largest magnitude) stays within
 // 2^(53 + q), so that every partial sum is a whole multiple of 2^q that a double holds exactly.
