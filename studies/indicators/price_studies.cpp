@@ -231,14 +231,20 @@ int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, boo
                 std::copy(means.begin() + static_cast<std::ptrdiff_t>(from - begin),
                           means.begin() + static_cast<std::ptrdiff_t>(length), o + from);
             } else {
-                std::fill(o + from, o + end, NoValue);
+                // Each stretch's means, NaN on the bars between the stretches.
+                size_t bar = from;
                 for (size_t t = 0; t < stretchCount; ++t) {
                     const Stretch &r = stretches[t];
-                    const size_t skip = from > r.bar ? std::min(from - r.bar, r.length) : 0;
+                    if (r.bar + r.length <= from)
+                        continue;
+                    const size_t skip = from > r.bar ? from - r.bar : 0;
+                    std::fill(o + bar, o + r.bar + skip, NoValue);
                     std::copy(means.begin() + static_cast<std::ptrdiff_t>(r.value + skip),
                               means.begin() + static_cast<std::ptrdiff_t>(r.value + r.length),
                               o + r.bar + skip);
+                    bar = r.bar + r.length;
                 }
+                std::fill(o + bar, o + end, NoValue);
             }
         }
         const size_t keep = std::min(count, window);
