@@ -17,30 +17,53 @@ double AtLeastOne(double period)
     return period < 1 ? 1 : period;
 }
 
-// From bar `from` on, in blocks of 64 bars, up to the first bar whose close or earlier close
-// (`back` bars before it) is 0: out = close - earlier close where the earlier close is above
-// 0, 0 elsewhere, in a loop the compiler runs several bars to an instruction. The bar where it
-// stops is left to the caller (the block's later entries too, which it writes again). Returns
-// the first bar not done.
+// Momentum from bar `from` to end - 1, once `then` (the bar the bar before `from` was measured
+// from) trails it by the full period: each bar with a close is measured from the next bar with
+// a close after `then`, which moves there. Blocks of 64 bars in which neither a bar nor the
+// bar it is measured from is blank are done in a loop the compiler runs several bars to an
+// instruction; a block stops at the first such blank bar, which is passed (a run of blank bars
+// at once) before the next block starts. Returns the number of bars with a close.
 INDICATORS_WIDE size_t Differences(const double *close, double *out, size_t from, size_t end,
-                                   size_t back)
+                                   size_t then)
 {
     constexpr size_t Block = 64;
+    size_t done = 0;
     while (from < end) {
         const size_t length = std::min(Block, end - from);
-        const double *now = close + from, *then = now - back;
+        const double *now = close + from, *earlier = close + then + 1;
         double *o = out + from;
         size_t blanks = 0;
         for (size_t k = 0; k < length; ++k) {
-            o[k] = detail::ZeroWhere(!(then[k] > 0), now[k] - then[k]);
-            blanks += (now[k] == 0) | (then[k] == 0);
+            o[k] = detail::ZeroWhere(!(earlier[k] > 0), now[k] - earlier[k]);
+            blanks += (now[k] == 0) | (earlier[k] == 0);
         }
-        if (blanks != 0)
-            return from +
-                   std::min(detail::FirstZero(now, 0, length), detail::FirstZero(then, 0, length));
-        from += length;
+        if (blanks == 0) {
+            from += length;
+            then += length;
+            done += length;
+            continue;
+        }
+        const size_t k =
+            std::min(detail::FirstZero(now, 0, length), detail::FirstZero(earlier, 0, length));
+        from += k;
+        then += k;
+        done += k;
+        if (close[from] == 0) {
+            // Blank bars get no point and leave `then` where it is.
+            while (from < end && close[from] == 0)
+                out[from++] = NoPoint;
+            continue;
+        }
+        // The bar after `then` is blank: the bar is measured from the next one with a close.
+        size_t t = then + 1;
+        while (close[t] == 0)
+            ++t;
+        out[from] = close[t] > 0 ? close[from] - close[t] : 0;
+        then = t;
+        ++from;
+        ++done;
     }
-    return from;
+    return done;
 }
 
 void FillNoPoint(std::span<double> out, size_t n)
@@ -335,14 +358,9 @@ INDICATORS_WIDE int Momentum(std::span<const double> close, int last, int period
     const size_t bars = static_cast<size_t>(last + 1);
     for (size_t i = 0; i < bars;) {
         if (seen > period && static_cast<long>(i) > period) {
-            const size_t end = Differences(c, o, i, bars, i - then - 1);
-            if (end > i) {
-                points += static_cast<int>(end - i);
-                seen += static_cast<long>(end - i);
-                then += end - i;
-                i = end;
-                continue;
-            }
+            // From here on every bar trails by the full period.
+            points += static_cast<int>(Differences(c, o, i, bars, then));
+            break;
         }
         if (c[i] == 0) {
             // A run of blank bars at once.

@@ -811,3 +811,23 @@ TEST(WindowForms, StochasticWindowKeepsTheBarsBeforeANaNHigh)
     EXPECT_DOUBLE_EQ(k[6], 80);
     EXPECT_TRUE(std::isnan(k[5]));
 }
+
+// Momentum over the edge series: blocks of bars stopped by blank runs and NaN closes, on the
+// bar and on the bar it is measured from.
+TEST(WindowForms, MomentumEqualsTheBackScanOnEdgeSeries)
+{
+    for (size_t n : {size_t{40}, size_t{6000}}) {
+        for (const PricedSeries &s : EdgeSeries(n)) {
+            const int last = LastBarWithClose(s.close);
+            for (int period : {0, 1, 13, 70, static_cast<int>(n) + 5}) {
+                const std::string what =
+                    s.name + " of " + std::to_string(n) + " period " + std::to_string(period);
+                std::vector<double> got(n), want(n);
+                EXPECT_EQ(Momentum(s.close, last, period, got),
+                          ReferenceMomentum(s.close, last, period, want))
+                    << what;
+                Identical(got, want, what);
+            }
+        }
+    }
+}
