@@ -1,0 +1,51 @@
+#pragma once
+// Keeps the windows alive while a long step runs on the GUI thread (a load of millions of
+// bars): Tick, called for every record, lets them repaint and take their timers and posted
+// messages every few tens of milliseconds. Input for the main window is not delivered
+// meanwhile, since its commands would act on what the step is still building, except a request
+// to quit: a click on the quit button, the quit key or the window's close button. The modal
+// dialog in front (one that started the step, or a box the step shows) gets its input as
+// usual.
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+class LongStepPump : public QObject
+{
+  public:
+    struct Quit {
+        QWidget *button = nullptr;
+        QKeySequence key;
+        // Whether a request may quit now; a request that may not is dropped.
+        std::function<bool()> allowed;
+        // Called for each request; the step sees it and ends.
+        std::function<void()> request;
+    };
+    LongStepPump(QWidget &window, Quit quit);
+    ~LongStepPump() override;
+    LongStepPump(const LongStepPump &) = delete;
+    LongStepPump &operator=(const LongStepPump &) = delete;
+
+    void Tick();
+    // Kept from painting from the first pump to the end of the step: what the step is still
+    // building is drawn once it is whole.
+    void Freeze(QWidget *w);
+
+  protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    void Request();
+    QPointer<QWidget> window_;
+    Quit quit_;
+    QList<QPointer<QWidget>> frozen_;
+    bool pumped_ = false;
+    QElapsedTimer sincePump_;
+    unsigned ticks_ = 0;
+};
