@@ -11,11 +11,17 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
+#include "ui/long_step.h"
+#include "ui/menu.h"
 #include "ui/messagebox.h"
 #include "ui/statusbar.h"
 
+#include <QAction>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +47,63 @@ std::string Text(const char *s)
 {
     return s ? std::string(s) : std::string();
 }
+
+// Loads running now, and whether the user asked for Exit during one of them.
+int loadsRunning = 0;
+bool exitAsked = false;
+
+// While the bars load the windows stay alive: they repaint (the meter shows how far the load
+// is) and the program's Exit is answered. The load then stops at once, and the exit runs once
+// the outermost load has returned, never inside one: it closes every chart, this one too.
+// While a system report runs, its dialog is the one that stops the run.
+class LoadKeepAlive
+{
+  public:
+    LoadKeepAlive(TMainForm *main, QWidget *chart) : main_(main)
+    {
+        ++loadsRunning;
+        if (!main)
+            return;
+        LongStepPump::Quit quit;
+        try {
+            quit.button = main->Button("ToolButton5")->Button();
+        } catch (const std::exception &) {
+        }
+        if (TMenuItem *exit = main->Menus().Find("FileExitItem"))
+            quit.key = exit->Action()->shortcut();
+        quit.allowed = [] {
+            return !TciReportRunning && !ZarvoPlusReportRunning && !JolvReportRunning;
+        };
+        quit.request = [main] {
+            main->Closing = true;
+            exitAsked = true;
+        };
+        pump_ = std::make_unique<LongStepPump>(*main, std::move(quit));
+        pump_->Freeze(chart);
+    }
+    ~LoadKeepAlive()
+    {
+        pump_.reset();
+        if (--loadsRunning > 0 || !exitAsked || !main_)
+            return;
+        exitAsked = false;
+        QTimer::singleShot(0, main_.data(), [main = main_] {
+            if (main)
+                main->FileExit1Execute();
+        });
+    }
+    LoadKeepAlive(const LoadKeepAlive &) = delete;
+    LoadKeepAlive &operator=(const LoadKeepAlive &) = delete;
+    void Tick()
+    {
+        if (pump_)
+            pump_->Tick();
+    }
+
+  private:
+    QPointer<TMainForm> main_;
+    std::unique_ptr<LongStepPump> pump_;
+};
 
 } // namespace
 
@@ -232,7 +295,13 @@ void TMDIChild::LoadBars()
             ParaSarRecords = {};
     };
 
-    const auto end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });
+    chart::BarLoadEngine::ReadEnd end;
+    {
+        LoadKeepAlive alive(main, Chart1);
+        hooks.pump = [&alive] { alive.Tick(); };
+        end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });
+        hooks.pump = nullptr;
+    }
     if (end == chart::BarLoadEngine::ReadEnd::Closing) {
         publish();
         return;

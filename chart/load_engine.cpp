@@ -93,6 +93,8 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar
     const bool meter = hooks_.progress && hooks_.today;
     const long today = meter ? static_cast<long>(std::trunc(hooks_.today())) : 0;
     while (readComm(&s_.Buffer) == 1) {
+        if (hooks_.pump)
+            hooks_.pump();
         if (hooks_.closing && hooks_.closing())
             return ReadEnd::Closing;
         const ReaderBar &b = s_.Buffer;

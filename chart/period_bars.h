@@ -120,6 +120,9 @@ struct LoadHooks {
     // or a daily gap bar's FillerBar, with the bar count at that moment.
     std::function<void(const ReaderBar &bar, TDateTime date, int barCount)> feed;
     std::function<TDateTime()> today;
+    // Called for every record read, before it is looked at: keeps the windows alive during a
+    // long load (and may set the Closing flag).
+    std::function<void()> pump;
 };
 
 class BarLoadEngine
