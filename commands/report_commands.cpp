@@ -11,12 +11,12 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "ui/date_entry.h"
 #include "ui/messagebox.h"
 #include "ui/statusbar.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -145,6 +145,73 @@ class FrozenArea
     QPointer<QWidget> w_;
 };
 
+// The chart area and the item box as the user left them. Each chart a run opens and closes
+// makes the chart area un-maximise, restack and deactivate the user's charts, and the item box
+// follows the run's items; all of it is put back once the run is over, so that the next exit
+// stores the user's session and not the run's traces.
+class SessionAsFound
+{
+  public:
+    explicit SessionAsFound(TMainForm &main) : main_(main)
+    {
+        if (main.MdiArea) {
+            for (QMdiSubWindow *w : main.MdiArea->subWindowList(QMdiArea::StackingOrder))
+                windows_.push_back({w, w->windowState(), Placement(*w)});
+            active_ = main.MdiArea->activeSubWindow();
+        }
+        if (main.ComboBox1) {
+            item_ = main.ComboBox1->currentIndex();
+            itemText_ = main.ComboBox1->currentText();
+        }
+    }
+    void Restore()
+    {
+        // Back to front, each window on top of those before it.
+        for (const Window &w : windows_) {
+            if (!w.window)
+                continue;
+            const Qt::WindowStates now = w.window->windowState();
+            const Qt::WindowStates shape = Qt::WindowMinimized | Qt::WindowMaximized;
+            if ((now & shape) != (w.state & shape) || Placement(*w.window) != w.normal) {
+                if (now & shape)
+                    w.window->showNormal();
+                w.window->setGeometry(w.normal);
+                if (w.state & Qt::WindowMinimized)
+                    w.window->showMinimized();
+                else if (w.state & Qt::WindowMaximized)
+                    w.window->showMaximized();
+            }
+            w.window->raise();
+        }
+        if (main_.MdiArea && active_ && main_.MdiArea->activeSubWindow() != active_)
+            main_.MdiArea->setActiveSubWindow(active_);
+        if (QComboBox *combo = main_.ComboBox1) {
+            int index = item_;
+            if (index >= combo->count() || combo->itemText(index) != itemText_)
+                index = combo->findText(itemText_);
+            if (index >= 0 && combo->currentIndex() != index)
+                combo->setCurrentIndex(index);
+        }
+    }
+
+  private:
+    struct Window {
+        QPointer<QMdiSubWindow> window;
+        Qt::WindowStates state;
+        QRect normal;
+    };
+    static QRect Placement(const QMdiSubWindow &w)
+    {
+        const QRect normal = w.normalGeometry();
+        return (w.isMaximized() || w.isMinimized()) && normal.isValid() ? normal : w.geometry();
+    }
+    TMainForm &main_;
+    std::vector<Window> windows_;
+    QPointer<QMdiSubWindow> active_;
+    int item_ = -1;
+    QString itemText_;
+};
+
 } // namespace
 
 SystemReportDriver::SystemReportDriver(TMainForm &main, ReportKind kind)
@@ -159,8 +226,7 @@ SystemReportDriver::SystemReportDriver(TMainForm &main, ReportKind kind)
     EsNumberEdit1->setRange(0, 1000000);
     left->addWidget(EsNumberEdit1);
     left->addWidget(new QLabel("Data End Date"));
-    EsDateEdit1 = new QDateEdit;
-    EsDateEdit1->setDisplayFormat("MM/dd/yy");
+    EsDateEdit1 = new TDateEntry;
     left->addWidget(EsDateEdit1);
     left->addStretch();
     auto *buttons = new QVBoxLayout;
@@ -192,7 +258,7 @@ SystemReportDriver::SystemReportDriver(TMainForm &main, ReportKind kind)
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(EsDateEdit1, &QDateEdit::dateChanged, this, [this] { EsDateEdit1Change(); });
+    connect(EsDateEdit1, &QLineEdit::textChanged, this, [this] { EsDateEdit1Change(); });
     connect(EsNumberEdit1, &QSpinBox::valueChanged, this, [this] { EsNumberEdit1Change(); });
     ShowReport = [](const reporting::Report &r) { reporting::Preview(r); };
 }
@@ -208,7 +274,7 @@ void SystemReportDriver::showEvent(QShowEvent *e)
 
 void SystemReportDriver::FormShow()
 {
-    EsDateEdit1->setDate(QDate::currentDate());
+    EsDateEdit1->SetDate(Date());
     EsDateEdit1Change();
     Button3->setEnabled(false);
     RunningTotal = 0;
@@ -223,8 +289,10 @@ void SystemReportDriver::FormShow()
 
 void SystemReportDriver::EsDateEdit1Change()
 {
-    const QDate d = EsDateEdit1->date();
-    EndDate = EncodeDate(d.year(), d.month(), d.day());
+    // A text that is no date (yet) leaves the end date as it was; Print refuses it.
+    TDateTime day = 0;
+    if (EsDateEdit1->Date(day))
+        EndDate = day;
 }
 
 void SystemReportDriver::ReadChartFlags()
@@ -288,6 +356,16 @@ void SystemReportDriver::Button5Click()
 
 void SystemReportDriver::Button1Click()
 {
+    TDateTime day = 0;
+    if (!EsDateEdit1->Date(day)) {
+        EsDateEdit1->setFocus();
+        EsDateEdit1->selectAll();
+        MessageBox("The Data End Date \"" + Trim(FromQString(EsDateEdit1->text())) +
+                       "\" is not a date. Type it as month/day/year, for example 12/11/26.",
+                   "ERROR", MB_OK | MB_ICONERROR);
+        return;
+    }
+    EndDate = day;
     RunningTotal = 0;
     Page.reportDate = 0;
     RunReport();
@@ -301,6 +379,15 @@ void SystemReportDriver::Button2Click()
 void SystemReportDriver::Button3Click()
 {
     Cancelled = true;
+}
+
+void SystemReportDriver::reject()
+{
+    if (running_) {
+        Button3Click();
+        return;
+    }
+    QDialog::reject();
 }
 
 bool SystemReportDriver::Qualifies(const TMDIChild &c) const
@@ -349,10 +436,11 @@ void SystemReportDriver::FormatReportItem()
     }
 }
 
-void SystemReportDriver::SetRunning(bool on)
+namespace
 {
-    const TDateTime end = on ? EndDate : 0;
-    switch (kind_) {
+void SetReportRunning(ReportKind kind, bool on, TDateTime end)
+{
+    switch (kind) {
     case ReportKind::Tci:
         TciReportRunning = on;
         TciReportDate = end;
@@ -369,11 +457,33 @@ void SystemReportDriver::SetRunning(bool on)
     }
 }
 
+// Clears a report's running flag however its run ends, also when the dialog went during it:
+// a flag left set would put every chart opened afterwards in report mode.
+class RunningFlag
+{
+  public:
+    explicit RunningFlag(ReportKind kind) : kind_(kind) {}
+    ~RunningFlag() { SetReportRunning(kind_, false, 0); }
+    RunningFlag(const RunningFlag &) = delete;
+    RunningFlag &operator=(const RunningFlag &) = delete;
+
+  private:
+    ReportKind kind_;
+};
+} // namespace
+
+void SystemReportDriver::SetRunning(bool on)
+{
+    SetReportRunning(kind_, on, on ? EndDate : 0);
+}
+
 void SystemReportDriver::RunReport()
 {
     // 1.
     Cancelled = false;
+    running_ = true;
     SetRunning(true);
+    const RunningFlag clearFlag(kind_);
     const bool topList = kind_ != ReportKind::Jolv;
     for (QPushButton *b : {Button1, Button2})
         b->setEnabled(false);
@@ -387,6 +497,7 @@ void SystemReportDriver::RunReport()
     Page.kind = kind_;
     Page.today = Date();
     QComboBox &combo = *main_.ComboBox1;
+    SessionAsFound session(main_);
     // 3.
     if (TMDIChild *active = ActiveChart(main_))
         active->FormDeactivate(nullptr);
@@ -420,10 +531,12 @@ void SystemReportDriver::RunReport()
             ReportChart = nullptr;
             if (ChartCount(main_) > before)
                 ReportChart = ActiveChart(main_);
-            const bool unreadable =
-                !ReportChart || (main_.StatusBar && main_.StatusBar->Text(1) == kOpenError);
-            if (unreadable) {
-                skipped.push_back(TrimRight(line_));
+            // Only a chart whose reader said so is named unreadable; a chart that is gone
+            // for another reason gives no line, as one without bars does.
+            const bool unreadable = main_.StatusBar && main_.StatusBar->Text(1) == kOpenError;
+            if (!ReportChart || unreadable) {
+                if (unreadable)
+                    skipped.push_back(TrimRight(line_));
                 CloseChart(ReportChart);
                 ReportChart = nullptr;
                 if (!self)
@@ -461,7 +574,6 @@ void SystemReportDriver::RunReport()
         if (Cancelled)
             break;
     }
-    frozen.reset();
     if (!skipped.empty()) {
         std::string names;
         for (const std::string &name : skipped)
@@ -472,6 +584,8 @@ void SystemReportDriver::RunReport()
     if (main_.ProgressMeter)
         main_.ProgressMeter->SetPosition(100);
     SetRunning(false);
+    session.Restore();
+    frozen.reset();
     // 5. A run that stopped on an error or skipped items says so before its pages show.
     if (!Page.incomplete.empty())
         MessageBox(Page.incomplete, "ERROR", MB_OK | MB_ICONERROR);
@@ -495,12 +609,7 @@ void SystemReportDriver::RunReport()
         Button5->setEnabled(true);
     }
     Button3->setEnabled(false);
-    // The item box names the chart in front again, not the last item the run opened.
-    if (TMDIChild *active = ActiveChart(main_)) {
-        const int shown = combo.findText(QString::fromStdString(active->ChartName));
-        if (shown >= 0)
-            combo.setCurrentIndex(shown);
-    }
+    running_ = false;
     if (TMDIChild *active = ActiveChart(main_))
         active->FormActivate(nullptr);
 }

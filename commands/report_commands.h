@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-class QDateEdit;
+class TDateEntry;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -39,7 +39,7 @@ class SystemReportDriver : public QDialog
     void FormatReportItem();
 
     QSpinBox *EsNumberEdit1 = nullptr;
-    QDateEdit *EsDateEdit1 = nullptr;
+    TDateEntry *EsDateEdit1 = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr,
                 *Button5 = nullptr;
     QLabel *Panel1 = nullptr;
@@ -54,6 +54,10 @@ class SystemReportDriver : public QDialog
     // Shows the report pages; the print preview unless replaced.
     std::function<void(const reporting::Report &)> ShowReport;
 
+    // While a run goes, Escape and the window's close button stop the run, as Cancel does;
+    // they never close the dialog under it.
+    void reject() override;
+
   protected:
     void showEvent(QShowEvent *e) override;
 
@@ -65,6 +69,7 @@ class SystemReportDriver : public QDialog
     sysview::ReportKind kind_;
     std::string line_;
     bool shown_ = false;
+    bool running_ = false;
 };
 
 // The dialogs of the TCI, Zarvo Plus (plain or parabolic, by the main window's ParabolicReport)

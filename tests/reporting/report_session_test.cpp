@@ -1,0 +1,273 @@
+// A system report run on the real main window, its dialog shown modal as the program shows it:
+// the user's windows, the chart in front, the item box and the files are as the report found
+// them, whether the run goes to its end or Escape is pressed between its items.
+#include "chart/TMDIChild.h"
+#include "commands/report_commands.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "shell/globals.h"
+#include "tests/support/main_window_fixture.h"
+#include "ui/date_entry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using commands::SystemReportDriver;
+using fixture::Line;
+
+// What the user sees of the chart area and the item box.
+struct Session {
+    struct Window {
+        std::string title;
+        Qt::WindowStates state;
+        QRect normal;
+        bool operator==(const Window &) const = default;
+    };
+    std::vector<Window> stack; // back to front
+    std::string active;
+    std::string item;
+    bool operator==(const Session &) const = default;
+};
+
+void PrintTo(const Session &s, std::ostream *os)
+{
+    for (const Session::Window &w : s.stack)
+        *os << "[" << w.title << " state " << int(w.state) << "] ";
+    *os << "active '" << s.active << "' item '" << s.item << "'";
+}
+
+bool pressEscape = false;
+int opens = 0;
+// The fake reader; when asked, Escape is pressed once the chart being opened is in, before the
+// run goes on to the next item, where the user's key lands: on the dialog while it is shown
+// modal, else on the main window that the window manager makes active again.
+int OpenPressingEscape(const char *folder, int item)
+{
+    ++opens;
+    if (pressEscape)
+        QTimer::singleShot(0, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal) {
+                QWidget *focus = modal->focusWidget();
+                QTest::keyClick(focus ? focus : modal, Qt::Key_Escape);
+                return;
+            }
+            if (QWidget *main = MainForm) {
+                main->activateWindow();
+                QTest::keyClick(main, Qt::Key_Escape);
+            }
+        });
+    return fixture::FakeOpen(folder, item);
+}
+
+struct ReportSession : fixture::MainWindowTest {
+    ReportSession() { chartSize = {}; }
+    std::vector<std::string> items{Line("US Dollar Indx", "DX"), Line("EURODOLLAR", "ED"),
+                                   Line("Light Crude Oil", "CL"), Line("SOYBEANS", "S")};
+
+    Session Now() const
+    {
+        Session s;
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::StackingOrder)) {
+            if (w->isHidden())
+                continue;
+            QRect normal = w->normalGeometry();
+            if (!normal.isValid())
+                normal = w->geometry();
+            s.stack.push_back({w->windowTitle().toStdString(), w->windowState(), normal});
+        }
+        if (QMdiSubWindow *a = form->MdiArea->activeSubWindow())
+            s.active = a->windowTitle().toStdString();
+        s.item = form->ComboBox1->currentText().toStdString();
+        return s;
+    }
+    // Every file of the program folder but the run's throw-away file.
+    static std::map<std::string, std::string> Files()
+    {
+        std::map<std::string, std::string> all;
+        for (const auto &e : fs::recursive_directory_iterator(ProgramFolder())) {
+            if (!e.is_regular_file() || e.path().filename() == "dummy.ini")
+                continue;
+            ReadWholeFile(e.path().string(), all[e.path().string()]);
+        }
+        return all;
+    }
+};
+
+TEST_F(ReportSession, ARunLeavesWindowsItemBoxAndFilesAsItFoundThem)
+{
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape pressed between items" : "run to its end");
+        // Two charts of the user, both maximised, the crude oil chart in front; the item box
+        // shows its item.
+        TMDIChild *soy = Open(items[3]);
+        ASSERT_NE(soy, nullptr);
+        TMDIChild *crude = Open(items[2]);
+        ASSERT_NE(crude, nullptr);
+        for (TMDIChild *c : {soy, crude}) {
+            form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(c->parentWidget()));
+            c->parentWidget()->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        for (const std::string &l : items)
+            if (form->ComboBox1->findText(QString::fromStdString(l)) < 0) {
+                form->ItemList->Add(l);
+                form->ComboBox1->addItem(QString::fromStdString(l));
+            }
+        form->ComboBox1->setCurrentIndex(
+            form->ComboBox1->findText(QString::fromStdString(items[2])));
+        const Session before = Now();
+        ASSERT_EQ(before.stack.size(), 2u);
+        ASSERT_EQ(before.active, items[2]);
+        ASSERT_EQ(before.stack.back().state & Qt::WindowMaximized, Qt::WindowMaximized);
+        const std::map<std::string, std::string> files = Files();
+        // Where each chart keeps its placement, and the state it has now.
+        struct Placement {
+            std::string file, section;
+            int show;
+        };
+        std::vector<Placement> placements;
+        for (TMDIChild *c : {soy, crude})
+            placements.push_back(
+                {c->FormStateFile, c->FormStateSection, c->parentWidget()->isMaximized() ? 3 : 1});
+
+        ReaderTable.OpenComm = OpenPressingEscape;
+        pressEscape = escape;
+        opens = 0;
+        boxes.clear();
+        bool previewed = false;
+        std::string panel;
+        dialogs.push_back([&](QDialog &d) {
+            auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+            if (!driver)
+                return 0;
+            QPointer<QDialog> dialog(&d);
+            driver->ShowReport = [&](const reporting::Report &) { previewed = true; };
+            d.setWindowModality(Qt::ApplicationModal);
+            d.show();
+            QCoreApplication::processEvents();
+            QTest::mouseClick(driver->Button1, Qt::LeftButton);
+            EXPECT_TRUE(dialog) << "the dialog went during the run";
+            if (!dialog)
+                return 0;
+            EXPECT_TRUE(d.isVisible()) << "the dialog was closed during the run";
+            panel = driver->Panel1->text().toStdString();
+            d.hide();
+            return 0;
+        });
+        Trigger("TCISystemReport1");
+        pressEscape = false;
+        ReaderTable.OpenComm = fixture::FakeOpen;
+
+        // The program runs on; the report stopped at most.
+        EXPECT_FALSE(form->Closing);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(TciReportRunning);
+        EXPECT_EQ(panel, "Report Finished");
+        EXPECT_EQ(previewed, !escape);
+        if (escape)
+            EXPECT_LT(opens, int(items.size()));
+        else
+            EXPECT_EQ(opens, int(items.size()));
+        for (const MessageBoxRequest &b : boxes)
+            EXPECT_EQ(b.text.find("ITEMS SKIPPED"), std::string::npos) << b.text;
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(Files(), files);
+
+        // The next exit stores the session as the user left it.
+        Trigger("FileExitItem");
+        ASSERT_TRUE(form->isHidden());
+        TIniFile settings(form->SettingsIniPath());
+        EXPECT_EQ(settings.ReadInteger("Children", "Count", 0), 2);
+        EXPECT_EQ(settings.ReadString("Children", "Item0", ""), items[2]);
+        EXPECT_EQ(settings.ReadString("Children", "Item1", ""), items[3]);
+        // Each chart keeps the placement it had before the report, the one in front maximised.
+        for (const Placement &p : placements)
+            EXPECT_EQ(TIniFile(p.file).ReadInteger(p.section, "ShowCmd", 0), p.show) << p.section;
+        EXPECT_EQ(placements.back().show, 3);
+
+        // A new main window for the next case.
+        form.reset();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A Data End Date that is no date is refused by name, the field focused for the correction, and
+// nothing runs; a date the field takes is the one the charts of the run stop at.
+TEST_F(ReportSession, ADataEndDateThatIsNoDateIsRefusedInItsField)
+{
+    ASSERT_NE(Open(items[2]), nullptr);
+    for (const std::string &l : items)
+        if (form->ComboBox1->findText(QString::fromStdString(l)) < 0) {
+            form->ItemList->Add(l);
+            form->ComboBox1->addItem(QString::fromStdString(l));
+        }
+    ReaderTable.OpenComm = OpenPressingEscape;
+    opens = 0;
+    boxes.clear();
+    sysview::ReportPageData page;
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        driver->ShowReport = [](const reporting::Report &) {};
+        d.setWindowModality(Qt::ApplicationModal);
+        d.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        const std::string idle = driver->Panel1->text().toStdString();
+        for (const char *typed : {"13/45/26", "2/30/26", "12/11/1", "12", "1O/2/26", ""}) {
+            SCOPED_TRACE(typed);
+            boxes.clear();
+            driver->EsDateEdit1->selectAll();
+            QTest::keyClick(driver->EsDateEdit1, Qt::Key_Delete);
+            QTest::keyClicks(driver->EsDateEdit1, typed);
+            driver->Button1->setFocus();
+            QTest::mouseClick(driver->Button1, Qt::LeftButton);
+            EXPECT_EQ(boxes.size(), 1u);
+            if (boxes.empty())
+                continue;
+            EXPECT_NE(boxes[0].text.find("Data End Date \"" + std::string(typed) + "\""),
+                      std::string::npos)
+                << boxes[0].text;
+            EXPECT_TRUE(driver->EsDateEdit1->hasFocus());
+            EXPECT_EQ(driver->EsDateEdit1->text().toStdString(), typed);
+            EXPECT_EQ(driver->Panel1->text().toStdString(), idle);
+            EXPECT_EQ(opens, 0);
+            EXPECT_FALSE(TciReportRunning);
+        }
+        boxes.clear();
+        driver->EsDateEdit1->selectAll();
+        QTest::keyClicks(driver->EsDateEdit1, "1/20/04");
+        QTest::mouseClick(driver->Button1, Qt::LeftButton);
+        EXPECT_TRUE(boxes.empty());
+        page = driver->Page;
+        d.hide();
+        return 0;
+    });
+    Trigger("TCISystemReport1");
+    ReaderTable.OpenComm = fixture::FakeOpen;
+    EXPECT_EQ(opens, int(items.size()));
+    ASSERT_FALSE(page.items.empty());
+    // The fake bars run from 5 January 2004 on; the charts of the run stopped at the 20th.
+    EXPECT_EQ(page.reportDate, EncodeDate(2004, 1, 20));
+}
+
+} // namespace
