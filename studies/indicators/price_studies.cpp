@@ -151,6 +151,18 @@ void ExponentialAverage(const BarSpans &b, int code, size_t first, size_t upTo, 
     });
 }
 
+// Keeps the last `window` of the `count` values at the front, for the windows of the next
+// chunk: `kept` of them, `dropped` more before them.
+void KeepWindow(std::vector<double> &values, size_t count, size_t window, size_t &kept,
+                size_t &dropped)
+{
+    const size_t keep = std::min(count, window);
+    std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),
+              values.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
+    dropped += count - keep;
+    kept = keep;
+}
+
 // A stretch of bars with a price between bars without one: its first bar, the place of its
 // first price among the values, and its length.
 struct Stretch {
@@ -247,11 +259,7 @@ int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, boo
                 std::fill(o + bar, o + end, NoValue);
             }
         }
-        const size_t keep = std::min(count, window);
-        std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),
-                  values.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
-        dropped += count - keep;
-        kept = keep;
+        KeepWindow(values, count, window, kept, dropped);
         begin = end;
     }
     return start;
@@ -365,11 +373,7 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
             heldMean = mean[added - 1];
             heldDev = dev[added - 1];
         }
-        const size_t keep = std::min(count, window);
-        std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),
-                  values.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
-        dropped += count - keep;
-        kept = keep;
+        KeepWindow(values, count, window, kept, dropped);
         begin = end;
     }
     return start;
