@@ -141,7 +141,6 @@ void chart::PrintChart(TMDIChild &c, QPainter &painter, const QRect &printable)
     } catch (const std::exception &) {
         // The sheet stays as far as it was drawn; the chart's colours are back.
     }
-    c.Chart1->Repaint();
 }
 
 namespace
@@ -169,6 +168,7 @@ void TMDIChild::PrintActiveChart()
         ShowException(e);
     }
     chart::PrintBusy() = false;
+    Chart1->Repaint();
 }
 
 void TMDIChild::PrintAllPages()

@@ -17,8 +17,9 @@ QPrinter &ChartPrinter();
 // edges, up to the right edge.
 QRect PrintPageRect(const QRect &printable);
 // Draws the chart as one picture on the current sheet of a running print job, in printing
-// colours (white back wall, black candle outlines, black for white candles); the chart on the
-// screen gets its own colours back whatever happens.
+// colours (white back wall, black candle outlines, black for white candles); the chart gets its
+// own colours back whatever happens. The chart on the screen is left for the caller to repaint
+// once the job is done, not once per sheet.
 void PrintChart(TMDIChild &c, QPainter &painter, const QRect &printable);
 
 } // namespace chart
