@@ -208,6 +208,19 @@ int64_t RoundAway(double x)
     return TruncToInt64(x + Away(x, 0.5));
 }
 
+// A price in whole units of its tick, `scaled` being the price in units: a price within a
+// float's error of a whole unit lies on the tick and takes that unit (its float may lie a
+// good part of a unit away once the price is large against the tick); any other keeps the
+// vendor's rule of truncating after 0.05 away from zero.
+int32_t UnitsOnTick(double x, double scaled)
+{
+    const int64_t nearest = RoundAway(scaled);
+    if (std::fabs(scaled - double(nearest)) <= FloatErrorInUnits(scaled)) {
+        return Saturate(nearest);
+    }
+    return TruncToInt32(scaled + Away(x, 0.05));
+}
+
 // Whole units, then `digits` decimal digits counting 1/denominator.
 double Fraction(int64_t raw, int64_t digitsBase, double denominator)
 {
@@ -242,7 +255,16 @@ double CsiWideFractionDconv(int code, int64_t i)
 // followed by `digitsBase`-digit counts; the sign of the price goes to both parts.
 int FractionRconv(double x, int denominator, int64_t digitsBase)
 {
-    const int64_t total = RoundAway(x * double(denominator));
+    int64_t total = RoundAway(x * double(denominator));
+    if ((total < 0 ? -total : total) % denominator >= digitsBase) {
+        // Two digits hold no 128ths above 99 (written, 100 would read as the next whole unit):
+        // the nearer of 99 and the next whole unit.
+        const double scaled = std::fabs(x) * double(denominator);
+        const double whole = std::floor(scaled / double(denominator)) * double(denominator);
+        const double down = whole + double(digitsBase - 1), up = whole + double(denominator);
+        const int64_t nearest = TruncToInt64(scaled - down <= up - scaled ? down : up);
+        total = x < 0 ? -nearest : nearest;
+    }
     return Saturate(total / denominator * digitsBase + total % denominator);
 }
 
@@ -356,13 +378,13 @@ int CsiRconv(int code, double x, const char *symbol, uint32_t lastOpenedVendor)
             // Eurodollars trade in half ticks: a multiple of five thousandths.
             v = double(5 * ((RoundAway(x * 1000.0) + 2) / 5));
         }
-        return TruncToInt32(v + Away(x, 0.05));
+        return UnitsOnTick(x, v);
     }
     case 4:
     case 5:
     case 6:
     case 7:
-        return TruncToInt32(x * PowerOfTen(code) + Away(x, 0.05));
+        return UnitsOnTick(x, x * PowerOfTen(code));
     case -1:
     case -2:
     case -3:
@@ -465,7 +487,7 @@ double FlinkDconv(int code, double raw)
 int FlinkRconv(int code, double x)
 {
     if (code >= -5 && code <= 5) {
-        return TruncToInt32(x * PowerOfTen(-code) + Away(x, 0.05));
+        return UnitsOnTick(x, x * PowerOfTen(-code));
     }
     int base = 0;
     const int denominator = FlinkFractionOf(code, &base);
@@ -508,14 +530,14 @@ int KrRconv(int code, double x)
     const double f = x - double(n);
     switch (code) {
     case 0:
-        return TruncToInt32(x + Away(x, 0.05));
+        return UnitsOnTick(x, x);
     case 1:
-        return TruncToInt32(x * 10 + Away(x, 0.05));
+        return UnitsOnTick(x, x * 10);
     case 2:
     case 4:
-        return TruncToInt32(x * 100 + Away(x, 0.05));
+        return UnitsOnTick(x, x * 100);
     case 3:
-        return TruncToInt32(x * 1000 + Away(x, 0.05));
+        return UnitsOnTick(x, x * 1000);
     case 5:
         // Nickels: the hundredths moved to the nearest multiple of five.
         return Saturate(5 * RoundAway(x * 20.0));

@@ -104,9 +104,9 @@ inline int32_t TruncToInt32(double value)
 int64_t TruncToInt64(double value);
 
 // Price conversions between a vendor's raw integer form and a decimal price, per reader family.
-// Prices reach Rconv as floats widened to double (72.70 arrives as 72.6999969...): every Rconv
-// takes the nearest raw unit, or truncates only after a tolerance far above the float's error,
-// so that Dconv(Rconv(p)) is p for every price p on the item's tick.
+// Prices reach Rconv as floats widened to double (72.70 arrives as 72.6999969..., 512.3456 as
+// 512.34558...): every Rconv takes the nearest raw unit of a price within the float's error of
+// one, so that Dconv(Rconv(p)) is p for every price p on the item's tick, however large.
 double CsiDconv(int code, double raw);
 int CsiRconv(int code, double price, const char *symbol, uint32_t lastOpenedVendor);
 double MasterDconv(int code, double raw);
@@ -125,6 +125,15 @@ int DtaRconv(int code, double price);
 // `places` decimal places: the nearest whole unit of 10^-places.
 double DecimalDconv(int places, double raw);
 int DecimalRconv(int places, double price);
+
+// How far a price that reached us as a float may lie from the whole unit it stands for, in
+// units, where `scaled` is the price in units: a float is within half a unit in its last place
+// of the decimal it stands for, and a price scaled in single precision (stored / 100, then
+// x 100) within one. The bound is one unit in the float's last place, whatever the binade.
+inline double FloatErrorInUnits(double scaled)
+{
+    return std::fabs(scaled) * 1.2e-7 + 1e-9;
+}
 
 // The decimal places of a reader whose files carry no price code, taken from the prices
 // themselves: the fewest at which every price seen lies on a whole unit (within the float's
@@ -151,8 +160,7 @@ class DecimalPlaces
     {
         static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
         const double scaled = p * powers[k];
-        // A float is within half a unit in its last place of the decimal it stands for.
-        const double error = scaled * 1.2e-7 + 1e-9;
+        const double error = FloatErrorInUnits(scaled);
         // The nearest whole number, halves to even (as far from scaled as std::round's): from
         // 2^52 on every double is whole.
         constexpr double big = 4503599627370496.0;

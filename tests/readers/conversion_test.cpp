@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,200 @@ TEST(MsexpConversion, RconvCoversEveryCode)
     }
 }
 
+// One code of a reader family and the prices on its tick: tick t is the price t x `tick`,
+// written in the family's units as rawOf(t).
+struct SweptCode {
+    const char *family;
+    int code;
+    int (*rconv)(int, double);
+    double (*dconv)(int, double);
+    double tick;
+    std::function<int64_t(int64_t)> rawOf; // kUnwritable for a tick the code has no units of
+    // The float a bar carries for a price of the code (the reader's own arithmetic).
+    std::function<float(double)> carried = [](double price) { return float(price); };
+    // The largest price whose float the reader still carries on its tick (0: as far as an int32
+    // of units goes).
+    double largest = 0;
+};
+
+constexpr int64_t kUnwritable = INT64_MIN;
+
+// Ticks of whole units then `digits`-base counts of 1/denominator (397 and 2/8 as 3972); two
+// digits hold no 128ths above 99.
+std::function<int64_t(int64_t)> Fractions(int64_t denominator, int64_t digitsBase)
+{
+    return [=](int64_t t) {
+        const int64_t m = t < 0 ? -t : t;
+        if (m % denominator >= digitsBase)
+            return kUnwritable;
+        const int64_t raw = m / denominator * digitsBase + m % denominator;
+        return t < 0 ? -raw : raw;
+    };
+}
+
+std::function<int64_t(int64_t)> Units(int64_t step = 1)
+{
+    return [=](int64_t t) { return t * step; };
+}
+
+std::vector<SweptCode> SweptCodes()
+{
+    std::vector<SweptCode> codes;
+    const auto csiRconv = [](int code, double p) { return CsiRconv(code, p, "", 0); };
+    const auto csiVendorRconv = [](int code, double p) { return CsiRconv(code, p, "", 1000); };
+    for (int c = 0; c <= 7; ++c)
+        codes.push_back({"CSI", c, csiRconv, CsiDconv, std::pow(10.0, -c), Units()});
+    const int csiDenominators[] = {8, 16, 32, 64, 128, 256, 320, 0, 640};
+    for (int c = -1; c >= -9; --c) {
+        const int d = csiDenominators[-c - 1];
+        if (c == -8) {
+            // Quarter 32nds: two digits of 32nds and one of 0, 2, 5 or 7.
+            codes.push_back({"CSI", c, csiRconv, CsiDconv, 1.0 / 128, [](int64_t t) {
+                                 static const int digit[] = {0, 2, 5, 7};
+                                 const int64_t m = t < 0 ? -t : t;
+                                 const int64_t raw =
+                                     m / 128 * 1000 + m % 128 / 4 * 10 + digit[m % 4];
+                                 return t < 0 ? -raw : raw;
+                             }});
+        } else {
+            codes.push_back({"CSI", c, csiRconv, CsiDconv, 1.0 / d,
+                             Fractions(d, c == -1   ? 10
+                                          : c >= -5 ? 100
+                                                    : 1000)});
+        }
+    }
+    // These vendors' 64ths come in eighths.
+    codes.push_back({"CSI vendor 1000", -4, csiVendorRconv, CsiDconv, 1.0 / 8, [](int64_t t) {
+                         const int64_t m = t < 0 ? -t : t;
+                         const int64_t raw = m / 8 * 100 + m % 8 * 8;
+                         return t < 0 ? -raw : raw;
+                     }});
+    for (int c = 0; c <= 5; ++c) {
+        codes.push_back({"MASTER", c, MasterRconv, MasterDconv, std::pow(10.0, -c), Units()});
+        codes.push_back({"MASTER export", c, MsexpRconv, MsexpDconv, std::pow(10.0, -c), Units()});
+    }
+    for (int c = -1; c >= -7; --c)
+        codes.push_back({"MASTER", c, MasterRconv, MasterDconv, 1.0 / (1 << -c),
+                         Fractions(1 << -c, c >= -3 ? 10 : 100)});
+    for (int c = -1; c >= -5; --c)
+        codes.push_back({"MASTER export", c, MsexpRconv, MsexpDconv, 1.0 / (1 << -c),
+                         Fractions(1 << -c, c >= -3 ? 10 : 100)});
+    for (int c : {-6, -7, -9}) {
+        const int d = c == -6 ? 256 : c == -7 ? 320 : 640;
+        codes.push_back({"MASTER export", c, MsexpRconv, MsexpDconv, 1.0 / d, Fractions(d, 1000)});
+    }
+    for (int c = -5; c <= 5; ++c)
+        codes.push_back({"FutureLink", c, FlinkRconv, FlinkDconv, std::pow(10.0, c), Units()});
+    const struct {
+        int code, denominator, digitsBase;
+    } flinkFractions[] = {{8, 8, 10},    {12, 2, 10},   {14, 4, 100},
+                          {16, 16, 100}, {32, 32, 100}, {64, 64, 100}};
+    for (const auto &f : flinkFractions)
+        codes.push_back({"FutureLink", f.code, FlinkRconv, FlinkDconv, 1.0 / f.denominator,
+                         Fractions(f.denominator, f.digitsBase)});
+    for (int c = 0; c <= 3; ++c)
+        codes.push_back({"KRMASTER", c, KrRconv, KrDconv, std::pow(10.0, -c), Units()});
+    // The file stores the prices divided by 100 and the reader multiplies in single precision:
+    // from 32768 on the two roundings can take a price half a unit off its tick.
+    codes.push_back({"KRMASTER", 4, KrRconv, KrDconv, 0.01, Units(),
+                     [](double price) { return float(price / 100) * 100.0f; }, 32768});
+    codes.push_back({"KRMASTER", 5, KrRconv, KrDconv, 0.05, Units(5)});
+    for (int c = -1; c >= -4; --c) {
+        const int d = 1 << (-c + 2);
+        codes.push_back(
+            {"KRMASTER", c, KrRconv, KrDconv, 1.0 / d, Fractions(d, c == -1 ? 10 : 100)});
+    }
+    codes.push_back({"DTA", 1, DtaRconv, DtaDconv, 1.0, Units()});
+    for (int c : {0, 3})
+        codes.push_back({"DTA", c, DtaRconv, DtaDconv, 0.01, Units()});
+    for (int c : {2, 4})
+        codes.push_back({"DTA", c, DtaRconv, DtaDconv, 1.0 / 32, Fractions(32, 100)});
+    codes.push_back({"DTA", 5, DtaRconv, DtaDconv, 0.0001, Units()});
+    for (int places = 0; places <= 7; ++places)
+        codes.push_back({"decimal places", places, DecimalRconv, DecimalDconv,
+                         std::pow(10.0, -places), Units()});
+    return codes;
+}
+
+// The check of one swept code; the count of ticks looked at and of those that came back wrong.
+class TickSweep
+{
+  public:
+    explicit TickSweep(const SweptCode &c) : c_(c)
+    {
+        // The largest tick whose units an int32 holds (ticks without units of their own in
+        // between count with the next whole unit).
+        const auto fits = [&c](int64_t t) {
+            const int64_t whole = int64_t(std::ceil(double(t) * c.tick));
+            return c.rawOf(t) == kUnwritable
+                       ? c.rawOf(int64_t(std::llround(double(whole) / c.tick))) <= INT32_MAX
+                       : c.rawOf(t) <= INT32_MAX;
+        };
+        int64_t low = 0, high = int64_t(1) << 40;
+        while (low < high) {
+            const int64_t mid = (low + high + 1) / 2;
+            if (fits(mid))
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        const int64_t last = c.largest > 0 ? int64_t(c.largest / c.tick) : low;
+        // A float above this stands for a price no units hold.
+        largest_ = c.largest > 0 ? c.largest : c.dconv(c.code, double(c.rawOf(low)));
+        const double largest = double(last) * c.tick;
+        constexpr int64_t kWindow = 512;
+        for (int k = -30; std::ldexp(1.0, k) <= largest; ++k) {
+            // A float's spacing in this binade, in units.
+            if (std::ldexp(1.0, k - 23) / c.tick <= 0.05)
+                continue;
+            const int64_t from =
+                std::max<int64_t>(1, int64_t(std::ceil(std::ldexp(1.0, k) / c.tick)));
+            const int64_t to = std::min(last - 1, int64_t(std::ldexp(1.0, k + 1) / c.tick));
+            if (to < from)
+                continue;
+            const int64_t middle = from + (to - from) / 2;
+            for (int64_t start : {from, middle - kWindow / 2, to - kWindow})
+                for (int64_t t = std::max(from, start); t < std::min(to, start + kWindow) + 1;
+                     ++t) {
+                    Check(t);
+                    Check(-t);
+                }
+        }
+    }
+    int Wrong() const { return wrong_; }
+    int Checked() const { return checked_; }
+    const std::string &FirstWrong() const { return first_; }
+
+  private:
+    float Carried(int64_t t) const { return c_.carried(c_.dconv(c_.code, double(c_.rawOf(t)))); }
+    // The float of the price of tick t, whether the code has units for it or not.
+    float CarriedPrice(int64_t t) const { return c_.carried(double(t) * c_.tick); }
+    void Check(int64_t t)
+    {
+        if (c_.rawOf(t) == kUnwritable)
+            return;
+        const float p = Carried(t);
+        if (std::fabs(double(p)) > largest_)
+            return;
+        ++checked_;
+        const int raw = c_.rconv(c_.code, double(p));
+        const bool distinct = CarriedPrice(t - 1) != p && CarriedPrice(t + 1) != p;
+        const bool right = distinct ? raw == c_.rawOf(t) : float(c_.dconv(c_.code, raw)) == p;
+        if (!right && wrong_++ == 0) {
+            char text[160];
+            std::snprintf(text, sizeof text, "tick %lld (price %.9g, units %lld) gave %d",
+                          static_cast<long long>(t), double(p), static_cast<long long>(c_.rawOf(t)),
+                          raw);
+            first_ = text;
+        }
+    }
+    const SweptCode &c_;
+    double largest_ = 0;
+    int checked_ = 0;
+    int wrong_ = 0;
+    std::string first_;
+};
+
 // Every family's conversions as the host uses them: a price on the item's tick, handed over as
 // the float the bar carries, comes back through Dconv(Rconv(p)) as that float.
 TEST(PriceUnits, EveryFamilyRoundTripsPricesOnItsTick)
@@ -309,6 +506,44 @@ TEST(PriceUnits, EveryFamilyRoundTripsPricesOnItsTick)
             }
         }
     }
+
+    // Every code of every family, over the prices where the float's spacing passes a twentieth
+    // of a unit (where a float that stands for a price on the tick lies a good part of a unit
+    // away from it) up to the largest units an int32 holds: each binade's first, middle and last
+    // ticks, both signs. Where the float tells a tick from its neighbours, Rconv gives that
+    // tick's units; where it cannot, the units of a price that has that float.
+    for (const SweptCode &swept : SweptCodes()) {
+        SCOPED_TRACE(std::string(swept.family) + " code " + std::to_string(swept.code));
+        const TickSweep sweep(swept);
+        EXPECT_EQ(sweep.Wrong(), 0) << sweep.FirstWrong() << " of " << sweep.Checked();
+        EXPECT_GT(sweep.Checked(), 0);
+    }
+}
+
+TEST(PriceUnits, PricesOffTheTickKeepTheVendorsRounding)
+{
+    // Truncated after 0.05 away from zero, as before: only prices within a float's error of a
+    // unit are taken to the nearest one.
+    EXPECT_EQ(CsiRconv(3, 12.3456, "", 0), 12345);
+    EXPECT_EQ(CsiRconv(3, 12.34596, "", 0), 12346);
+    EXPECT_EQ(CsiRconv(4, -1.23456, "", 0), -12345);
+    EXPECT_EQ(CsiRconv(7, 0.00834567, "", 0), 83456);
+    EXPECT_EQ(FlinkRconv(-2, 12.349), 1234);
+    EXPECT_EQ(FlinkRconv(2, 1249.0), 12);
+    EXPECT_EQ(KrRconv(2, -12.349), -1234);
+    EXPECT_EQ(KrRconv(0, 7.9), 7);
+    // Two digits of 128ths hold no count above 99: the nearer of 99 and the next whole unit,
+    // never 100 (which reads as the next whole unit, 0.22 away).
+    EXPECT_EQ(CsiRconv(-5, 5.78, "", 0), 599);
+    EXPECT_EQ(CsiRconv(-5, -5.78, "", 0), -599);
+    EXPECT_EQ(CsiRconv(-5, 5.99, "", 0), 600);
+    EXPECT_EQ(MasterRconv(-7, 5.78), 599);
+    // On the tick, far from the small prices: the nearest unit.
+    EXPECT_EQ(CsiRconv(4, double(512.3456f), "", 0), 5123456);
+    EXPECT_EQ(CsiRconv(4, double(999.9999f), "", 0), 9999999);
+    EXPECT_EQ(CsiRconv(6, double(1.000009f), "", 0), 1000009);
+    EXPECT_EQ(KrRconv(2, double(39999.99f)), 3999999);
+    EXPECT_EQ(FlinkRconv(-2, double(-16384.37f)), -1638437);
 }
 
 TEST(PriceUnits, TheRawUnitsOfTypicalPrices)

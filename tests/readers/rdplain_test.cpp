@@ -240,6 +240,28 @@ TEST_F(RdplainTest, ConversionCodeBecomesHundredthsOnceOpened)
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 1234.0);
 }
 
+// Prices with as many decimals as a float holds, large against their tick, come back to the
+// last unit through the reader's own conversions.
+TEST_F(RdplainTest, LargePricesOnTheirTickComeBackToTheLastUnit)
+{
+    WriteFile(dir / "A.TXT", "260105,512.3456,512.5,511.1,512.3456\n");
+    WriteFile(dir / "B.TXT", "260105,999.9999,999.9999,998.1,999.9999\n");
+    WriteFile(dir / "C.TXT", "260105,1.000009,1.1,1,1.000009\n");
+    Rdplain &r = Plain();
+    ASSERT_EQ(Use({}), 3);
+    const struct {
+        float close;
+        int raw;
+    } cases[] = {{512.3456f, 5123456}, {999.9999f, 9999999}, {1.000009f, 1000009}};
+    for (int item = 0; item < 3; ++item) {
+        const std::vector<ReaderBar> bars = r.ReadBars(dir.Str(), item);
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ(bars[0].close, cases[item].close);
+        EXPECT_EQ(r.Rconv(item, bars[0].close), cases[item].raw);
+        EXPECT_EQ(float(r.Dconv(item, r.Rconv(item, bars[0].close))), bars[0].close);
+    }
+}
+
 TEST_F(RdplainTest, PricesWithMoreDecimalsRaiseTheCode)
 {
     WriteFile(dir / "JY.TXT", "260105,0.008368,0.0083705,0.0083,0.00835\n");
