@@ -77,6 +77,7 @@ class TMDIChild : public QWidget,
     std::string ChildrenPeriodCode() const override;
     // The shell's refresh of every open chart: a full recalculation, bars read again.
     void Reload() override;
+    void ItemListRebuilt() override;
     bool SaveFailed() const override { return saveFailed_; }
     void CloseWithoutSaving() override;
     bool OpenedForReport() const override { return openedForReport_; }

@@ -6,6 +6,7 @@
 #include "chart_names.h"
 #include "core/files.h"
 #include "core/numfmt.h"
+#include "core/stringlist.h"
 #include "core/text.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -523,4 +524,20 @@ void TMDIChild::Reload()
         return;
     MenuRebuild = false;
     ScrollBar1->setEnabled(false);
+}
+
+void TMDIChild::ItemListRebuilt()
+{
+    TMainForm *main = Owner() ? Owner() : MainForm;
+    if (!main || !main->ItemList)
+        return;
+    // A chart whose item left the list keeps its bars; its next load says the item is gone.
+    const int index = main->ItemList->IndexOf(ChartName);
+    if (index < 0)
+        return;
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    const bool active = sub && main->MdiArea && main->MdiArea->activeSubWindow() == sub;
+    DataIndex = index;
+    if (active)
+        main->CurrentItem = DataIndex;
 }

@@ -18,6 +18,9 @@ class IChartWindow
     virtual bool SaveFailed() const { return false; }
     // Closes the window and writes nothing: the user chose to quit without saving.
     virtual void CloseWithoutSaving() {}
+    // The item list was built anew (the reader listed its folder again): the item numbers
+    // handed out before mean nothing now, so the chart finds its item again by its line.
+    virtual void ItemListRebuilt() {}
     // A chart a system report opened for its run: not part of the user's session.
     virtual bool OpenedForReport() const { return false; }
 };

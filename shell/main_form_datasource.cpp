@@ -270,6 +270,12 @@ void TMainForm::LoadItemList()
             ItemList->Add(ItemLine(name, symbol, format, month, wide));
         }
     };
+    // Charts stay open across a new listing (a contract created, the items selected again).
+    auto tellCharts = [this] {
+        for (QMdiSubWindow *child : MDIChildren())
+            if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
+                chart->ItemListRebuilt();
+    };
     if (DataType == 10 || DataType == 13) {
         WaitCursor wait;
         DataFolder = Tc2000ListName;
@@ -279,6 +285,7 @@ void TMainForm::LoadItemList()
         if (count <= 0)
             throw Exception(kNoData);
         addLines(count, false);
+        tellCharts();
         ComboBox1->clear();
         for (const std::string &l : ItemList->Lines())
             ComboBox1->addItem(ToQString(l));
@@ -293,6 +300,7 @@ void TMainForm::LoadItemList()
     if (count <= 0)
         throw Exception(kNoData);
     addLines(count, DataType == 12);
+    tellCharts();
 }
 
 void TMainForm::LoadComboBoxFrom(const std::string &path)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace varnak::readers;
@@ -331,7 +332,19 @@ int ReadMaster(const char *folder, ReportCallback report)
     try {
         SetReportCallback(report);
         const std::string given = folder != nullptr ? folder : "";
+        // A file listed again keeps the price units its opening found: the host lists anew
+        // while charts of the old listing stay open (a new contract joins the list), and those
+        // charts go on converting their prices with them.
+        std::vector<std::pair<std::string, int>> known;
+        for (const AsciiItem &item : g_items) {
+            if (item.code != 0) {
+                known.emplace_back(item.fullPath, item.code);
+            }
+        }
+        const std::string openPath =
+            ItemAt(g_openItem) != nullptr ? g_items[std::size_t(g_openItem)].fullPath : "";
         g_items.clear();
+        g_openItem = -1;
         bool truncated = false;
         if (!g_settings.extension.empty()) {
             for (const std::string &name : ListRegularFiles(given, SIZE_MAX)) {
@@ -353,6 +366,18 @@ int ReadMaster(const char *folder, ReportCallback report)
             ReportMessage("Too many files; the rest are not listed\n%s", given.c_str());
         }
         std::stable_sort(g_items.begin(), g_items.end(), CompareAscItems);
+        std::sort(known.begin(), known.end());
+        for (std::size_t n = 0; n < g_items.size(); ++n) {
+            AsciiItem &item = g_items[n];
+            const auto at = std::lower_bound(known.begin(), known.end(),
+                                             std::make_pair(item.fullPath, INT32_MIN));
+            if (at != known.end() && at->first == item.fullPath) {
+                item.code = at->second;
+            }
+            if (!openPath.empty() && item.fullPath == openPath) {
+                g_openItem = int(n);
+            }
+        }
         return int(g_items.size());
     } catch (...) {
         g_items.clear();

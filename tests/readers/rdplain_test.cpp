@@ -235,9 +235,13 @@ TEST_F(RdplainTest, ConversionCodeBecomesHundredthsOnceOpened)
     EXPECT_EQ(r.ReadBars(dir.Str(), 0).size(), 1u);
     EXPECT_EQ(r.Rconv(0, 12.34), 1234);
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 12.34);
-    // A new listing starts the item again at code 0.
-    ASSERT_EQ(Use({}), 1);
+    // A new listing keeps the units an opening found for a file listed before (its chart may
+    // still be open), wherever the file now stands; a file new to the list starts at code 0.
+    WriteFile(dir / "0.TXT", "040312,1,2,0.5,1.5\n");
+    ASSERT_EQ(Use({}), 2);
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 1234.0);
+    EXPECT_DOUBLE_EQ(r.Dconv(1, 1234), 12.34);
+    EXPECT_EQ(r.Rconv(1, 12.34), 1234);
 }
 
 // Prices with as many decimals as a float holds, large against their tick, come back to the

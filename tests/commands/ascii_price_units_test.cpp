@@ -1,0 +1,140 @@
+// Two charts of the ASCII reader on the real main window, each showing its prices in its own
+// item's units, while Create a Contract lists the data folder again under them.
+#include "chart/TMDIChild.h"
+#include "commands/dialogs/TfrmManualUpdate.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "shell/data_source_dialogs.h"
+#include "shell/data_types.h"
+#include "shell/globals.h"
+#include "shell/main_form.h"
+#include "tests/support/main_window_fixture.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+struct AsciiPriceUnits : fixture::MainWindowTest {
+    std::string data;
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        data = ProgramFile("data");
+        QDir().mkpath(QString::fromStdString(data));
+        QFile::copy(QStringLiteral(VARNAK_BIN_DIR "/rdplain.so"),
+                    QString::fromStdString(ProgramFile("rdplain.so")));
+    }
+    std::string Item(const std::string &name) { return data + "/" + name; }
+    // YYYYMMDD dates in CSV files with an open column.
+    void UseAsciiReader()
+    {
+        TIniFile ini(form->SettingsIniPath());
+        ini.WriteInteger("ASCII", "Format", 5);
+        ini.WriteInteger("ASCII", "Extension", 4);
+        ini.WriteInteger("ASCII", "Type", 3);
+        ini.WriteInteger("ASCII", "Time", 0);
+        DataType = 6;
+        DataFolder = data;
+        form->BindReader();
+        form->LoadItemList();
+        form->UpdateMenuItems();
+    }
+    TMDIChild *OpenItem(const std::string &file)
+    {
+        for (const std::string &line : form->ItemList->Lines())
+            if (line.rfind(file.substr(0, 5), 0) == 0)
+                return Open(line);
+        ADD_FAILURE() << file << " is not listed";
+        return nullptr;
+    }
+    // Create a Contract as the user runs it: the file named in the save dialog, the editor's
+    // Update, then the item selection accepted.
+    void CreateContract(const std::string &file)
+    {
+        dialogs.push_back([&](QDialog &d) {
+            auto *save = dynamic_cast<QFileDialog *>(&d);
+            if (!save)
+                return int(QDialog::Rejected);
+            save->selectFile(QString::fromStdString(Item(file)));
+            return int(QDialog::Accepted);
+        });
+        Answer<TfrmManualUpdate>([](TfrmManualUpdate &e) {
+            e.Button1Click();
+            return e.result();
+        });
+        Answer<TfrmSetup>([](TfrmSetup &) { return int(QDialog::Accepted); });
+        Trigger("CreateaContract1");
+    }
+    // The chart brought to the front, its price box moved from the last bar to the one before
+    // and back by key, as the user reads it; the box's close line.
+    std::string CloseLine(TMDIChild *c)
+    {
+        auto *sub = qobject_cast<QMdiSubWindow *>(c->parentWidget());
+        form->MdiArea->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        QTest::keyClick(c->Chart1, Qt::Key_Left);
+        QTest::keyClick(c->Chart1, Qt::Key_Right);
+        QCoreApplication::processEvents();
+        const std::string text = c->ChartTool5->Text();
+        const std::size_t at = text.find("\rC = ");
+        return at == std::string::npos ? text
+                                       : text.substr(at + 1, text.find('\r', at + 1) - at - 1);
+    }
+};
+
+const char *const kGold = "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n"
+                          "20261207,1380.10,1385.20,1378.00,1382.40,100,50\n"
+                          "20261208,1382.40,1389.80,1381.10,1388.50,120,55\n"
+                          "20261209,1388.50,1392.20,1386.00,1389.40,100,50\n"
+                          "20261210,1390.10,1395.20,1388.00,1390.40,100,50\n"
+                          "20261211,1390.40,1393.80,1389.10,1391.50,120,55\n";
+const char *const kSilver = "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n"
+                            "20261207,17.015,17.130,16.900,17.050,100,50\n"
+                            "20261208,17.050,17.230,17.000,17.180,120,55\n"
+                            "20261209,17.180,17.300,17.100,17.215,100,50\n"
+                            "20261210,17.215,17.330,17.100,17.250,100,50\n"
+                            "20261211,17.250,17.400,17.200,17.385,120,55\n";
+
+// Gold is open, a contract is created and opened, and each chart's box shows its own units:
+// the listing under them starts the items again, and may move the open one.
+void ShowBothBoxes(AsciiPriceUnits &t, const std::string &created)
+{
+    AtomicWriteFile(t.Item("GCG27.CSV"), kGold);
+    t.UseAsciiReader();
+    TMDIChild *gold = t.OpenItem("GCG27");
+    ASSERT_TRUE(gold);
+    EXPECT_EQ(t.CloseLine(gold), "C = 139150");
+
+    t.CreateContract(created);
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(t.Item(created))));
+    // Its prices, as a manual update writes them.
+    AtomicWriteFile(t.Item(created), kSilver);
+    TMDIChild *silver = t.OpenItem(created);
+    ASSERT_TRUE(silver);
+    EXPECT_EQ(t.CloseLine(silver), "C = 17385");
+    EXPECT_EQ(t.CloseLine(gold), "C = 139150");
+    EXPECT_EQ(t.CloseLine(silver), "C = 17385");
+    EXPECT_TRUE(t.boxes.empty());
+}
+
+} // namespace
+
+TEST_F(AsciiPriceUnits, ANewContractListedAfterTheOpenItem)
+{
+    ShowBothBoxes(*this, "SIG27.CSV");
+}
+
+// The open chart's item moves one place down the list.
+TEST_F(AsciiPriceUnits, ANewContractListedBeforeTheOpenItem)
+{
+    ShowBothBoxes(*this, "AUG27.CSV");
+}
