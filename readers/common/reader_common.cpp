@@ -628,12 +628,20 @@ void DamageReport::Start(const std::string &path)
 
 void DamageReport::Finish()
 {
+    const std::string text = Finished();
+    if (!text.empty()) {
+        ReportText(text.c_str());
+    }
+}
+
+std::string DamageReport::Finished()
+{
     if (!open_) {
-        return;
+        return {};
     }
     open_ = false;
     if (bad_ == 0 && !truncated_) {
-        return;
+        return {};
     }
     std::string text = "Damaged data: ";
     if (bad_ > 0) {
@@ -648,7 +656,7 @@ void DamageReport::Finish()
     // The whole text: the file's name must not be cut however long its path is.
     text += "\n" + path_;
     told_ = true;
-    ReportText(text.c_str());
+    return text;
 }
 
 bool EndsWithSeparator(const std::string &folder)

@@ -358,6 +358,9 @@ class DamageReport
     void Finish();
     // Whether this opening's damage has been told.
     bool Told() const { return told_; }
+    // As Finish, but the message is handed back (empty when nothing was wrong) to a reader
+    // that tells it its own way.
+    std::string Finished();
 
   private:
     std::string path_;

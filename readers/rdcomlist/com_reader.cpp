@@ -25,6 +25,24 @@ long long ChartListNumber(const char *text)
     const long long value = std::strtoll(text, nullptr, 10);
     return std::clamp<long long>(value, INT32_MIN, INT32_MAX);
 }
+
+// A daily bar of the server as the reader hands it on.
+ReaderBar DailyBar(int32_t date, float open, float high, float low, float close, int32_t volume)
+{
+    ReaderBar bar{};
+    bar.year = date / 10000;
+    bar.month = (date % 10000) / 100;
+    bar.day = date % 100;
+    bar.date = date;
+    bar.time = 0;
+    bar.open = open;
+    bar.high = high;
+    bar.low = low;
+    bar.close = close;
+    bar.volume = volume;
+    bar.openInterest = 0;
+    return bar;
+}
 } // namespace
 
 ComReader::ComReader(Variant variant) : variant_(variant) {}
@@ -185,10 +203,13 @@ int ComReader::OpenComm(int item)
         close(kBarElements);
     TransferArray<int32_t> volume(kBarElements), date(kBarElements);
     Server().GetPrices(it->id, open, high, low, close, volume, date, kBarElements);
-    // The newest bar comes first: the list is built from the last element back.
+    // The newest bar comes first: the list is built from the last element back. The server's
+    // bars pass the checks of the file readers' records, and what they leave out is told once.
     const int32_t count = date.Count();
     std::vector<Bar> bars;
     bars.reserve(std::size_t(std::max(count, 0)));
+    DamageReport damage;
+    damage.Start(it->symbol + " (TC2000 server)");
     for (int32_t k = count; k >= 1; --k) {
         const int32_t *d = date.At(k);
         const float *o = open.At(k), *h = high.At(k), *l = low.At(k), *c = close.At(k);
@@ -196,9 +217,12 @@ int ComReader::OpenComm(int item)
         // A bar some of whose values the server left out is not a bar.
         if (!d || !o || !h || !l || !c || !v)
             continue;
-        bars.push_back({*d, *o, *h, *l, *c, *v});
+        if (damage.Check(DailyBar(*d, *o, *h, *l, *c, *v)))
+            bars.push_back({*d, *o, *h, *l, *c, *v});
     }
     bars_ = std::move(bars);
+    if (const std::string text = damage.Finished(); !text.empty())
+        Report(text);
     const bool cut = open.Overflowed() || high.Overflowed() || low.Overflowed() ||
                      close.Overflowed() || volume.Overflowed() || date.Overflowed();
     if (cut)
@@ -212,17 +236,7 @@ int ComReader::ReadComm(ReaderBar *bar)
     if (bar == nullptr || cursor_ >= bars_.size())
         return 0;
     const Bar &b = bars_[cursor_++];
-    bar->year = b.date / 10000;
-    bar->month = (b.date % 10000) / 100;
-    bar->day = b.date % 100;
-    bar->date = b.date;
-    bar->time = 0;
-    bar->open = b.open;
-    bar->high = b.high;
-    bar->low = b.low;
-    bar->close = b.close;
-    bar->volume = b.volume;
-    bar->openInterest = 0;
+    *bar = DailyBar(b.date, b.open, b.high, b.low, b.close, b.volume);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <filesystem>
 
 using namespace readers_test;
@@ -237,8 +238,13 @@ TEST_F(RdcomlistTest, TransferArraysStopAtTheirCapacityWithOneReport)
     Put("Symbols.txt", Tc2000SymbolsFile(symbols));
     Put("Sorts.txt", Tc2000SortsFile({"Added", "Last"}));
     std::vector<Tc2000Bar> bars;
+    // One day after another: every bar passes the reader's checks.
     for (int k = 0; k < 25001; ++k) {
-        bars.push_back({19000101 + k, 1, 2, 0.5, 1.5, k});
+        using namespace std::chrono;
+        const year_month_day d{sys_days{year{1900} / January / 1} + days{k}};
+        bars.push_back(
+            {int(d.year()) * 10000 + int(unsigned(d.month())) * 100 + int(unsigned(d.day())), 1, 2,
+             0.5, 1.5, k});
     }
     Put("S0.day", Tc2000PricesFile(bars));
     auto r = Load();
@@ -331,6 +337,57 @@ TEST_F(RdcomlistTest, DamagedServerFilesGiveWhatIsReadableAndNeverMore)
         if (count > 0) {
             EXPECT_EQ(r->ReadBars("", 0).size(), c.bars) << c.what;
         }
+    }
+    EXPECT_THAT(g_failures, IsEmpty());
+}
+
+// The server's bars pass the checks of the file readers' records: a damaged record, a date that
+// is no calendar date, a high below the low are left out, and the opening says so once, naming
+// the symbol; random bytes give no bars and the same one message.
+TEST_F(RdcomlistTest, DamagedServerRecordsAreLeftOutAndToldOnce)
+{
+    Register();
+    Put("Symbols.txt", "12,IBM,1,Intl\r\n");
+    Put("ChartLists.txt", "L=IBM\r\n");
+    const struct {
+        const char *what;
+        std::string prices;
+        std::vector<int32_t> dates;
+        const char *message; // empty: none
+    } cases[] = {
+        {"sound", "20261207,1,2,1,1,5\r\n20261208,1,2,1,1,5\r\n\r\n", {20261207, 20261208}, ""},
+        {"damaged among sound",
+         "20261207,1,2,1,1,5\r\n"
+         "\x01\xff\x7f,\x80\r\n"    // no record at all
+         "99991231,1,2,1,1,5\r\n"   // the year 9999
+         "20261301,1,2,1,1,5\r\n"   // month 13
+         "20261208,2,1,2,1,5\r\n"   // high below low
+         "20261208,1,2,1,nan,5\r\n" // no finite close
+         "20261209,1,2,1,1,5\r\n",
+         {20261207, 20261209},
+         "Damaged data: 5 records left out (no calendar date, a price that is no finite number, "
+         "or a high below the low)\nIBM (TC2000 server)"},
+        {"random bytes",
+         std::string("\x93\x0c\xfe\n\xa7\x00\x11\n\xee", 9),
+         {},
+         "Damaged data: 3 records left out (no calendar date, a price that is no finite number, "
+         "or a high below the low)\nIBM (TC2000 server)"},
+    };
+    auto r = Load();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("IBM.day", c.prices);
+        r->GetMenuLine(0);
+        ASSERT_EQ(r->ReadMaster("0", CollectReport), 1);
+        Messages().clear();
+        std::vector<int32_t> dates;
+        for (const ReaderBar &b : r->ReadBars("", 0))
+            dates.push_back(b.date);
+        EXPECT_EQ(dates, c.dates);
+        if (*c.message == '\0')
+            EXPECT_THAT(Messages(), IsEmpty());
+        else
+            EXPECT_THAT(Messages(), ElementsAre(c.message));
     }
     EXPECT_THAT(g_failures, IsEmpty());
 }

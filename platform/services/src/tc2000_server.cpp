@@ -12,6 +12,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string_view>
 
@@ -319,12 +320,20 @@ class LocalTc2000Server : public ITc2000Server
         if (!Read(symbol + ".day", text))
             return bars;
         for (std::string_view line : Lines(text)) {
+            if (TrimView(line).empty())
+                continue;
             const std::vector<std::string_view> f = Split(line, ',', 6);
             DayBar b;
             if (f.size() == 6 && Number(f[0], b.date) && Number(f[1], b.open) &&
                 Number(f[2], b.high) && Number(f[3], b.low) && Number(f[4], b.close) &&
-                Number(f[5], b.volume))
+                Number(f[5], b.volume)) {
                 bars.push_back(b);
+                continue;
+            }
+            // A damaged record is handed out as the server's database would hand it: a record
+            // without a date, which the readers count with the damage they tell.
+            constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+            bars.push_back({0, kNaN, kNaN, kNaN, kNaN, 0});
         }
         return bars;
     }

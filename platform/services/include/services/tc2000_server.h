@@ -19,7 +19,8 @@
 //                   asked for in the order of "Symbol" comes sorted by symbol, of "Name" by
 //                   company name, any other in its own order
 //   <SYMBOL>.day    the daily prices of a symbol, oldest first: yyyymmdd,open,high,low,close,
-//                   volume; a line of another form is passed over
+//                   volume; a line of another form is handed out as a damaged record (date 0,
+//                   no prices), blank lines are passed over
 // Texts are Windows-1252; the server hands them out as wide strings.
 #include <cstdint>
 #include <functional>
