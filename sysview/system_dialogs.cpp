@@ -9,6 +9,7 @@
 #include "shell/main_form.h"
 #include "ui/application.h"
 #include "ui/custom_colors.h"
+#include "ui/field_error.h"
 #include "ui/messagebox.h"
 
 #include <QCheckBox>
@@ -180,8 +181,8 @@ void TfrmSWINGSetup::Button1Click()
     try {
         SwingLimit = static_cast<float>(StrToFloat(Edit1->text().toStdString()));
     } catch (const std::exception &e) {
-        // Nothing is written; the dialog stays open with what was typed.
-        MessageBox(e.what(), ApplicationTitle(), MB_OK | MB_ICONERROR);
+        // Nothing is written; the dialog stays open with what was typed, the field named.
+        RefuseField(*Edit1, "LIMIT in points", e.what());
         return;
     }
     try {

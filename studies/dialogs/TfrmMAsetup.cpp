@@ -66,6 +66,7 @@ TfrmMAsetup::TfrmMAsetup(QWidget *Owner) : StudySetupDialog(Owner, "Moving Avera
     CheckBox2 = new QCheckBox(QStringLiteral("Displacement"), this);
     CheckBox2->move(120, 195);
     OvcNumberEdit3 = new TNumberEdit(this, "");
+    OvcNumberEdit3->SetName("Displacement");
     OvcNumberEdit3->setGeometry(120, 218, 60, 22);
     MakeGlobalBox(16, 255);
     FirstShow = true;
@@ -144,7 +145,10 @@ void TfrmMAsetup::Button1Click()
     RunOk([&] {
         // Every field is read before either file is opened, so a bad number writes nothing.
         const int period = OvcNumberEdit1->AsInteger();
-        const double width = StrToFloat(FromQString(Edit1->text())) * 0.01;
+        // An average over no bar is none: the study would quietly take one bar instead.
+        if (period < 1)
+            OvcNumberEdit1->Refuse("Value must be at least 1");
+        const double width = FloatField(*Edit1, "Band Width %") * 0.01;
         const int dispX = OvcNumberEdit3->AsInteger();
         StudyColor = Panel1->Color();
         Band = CheckBox1->isChecked();

@@ -102,6 +102,14 @@ void TfrmPARAsetup::Button1Click()
         Maximum = OvcPictureField1->AsFloat();
         Increment = OvcPictureField2->AsFloat();
         Initial = OvcPictureField3->AsFloat();
+        // The acceleration factor starts at the initial value and grows by the increment up to
+        // the maximum: neither may pass the ceiling.
+        const std::string ceiling = Format("Value must not exceed the Maximum (%s)",
+                                           DecimalText(Maximum).c_str());
+        if (Increment > Maximum)
+            OvcPictureField2->Refuse(ceiling);
+        if (Initial > Maximum)
+            OvcPictureField3->Refuse(ceiling);
         Global = CheckBox3->isChecked();
         WriteSettings([this](TCustomIniFile &ini) {
             ini.WriteInteger("PARA", "Color1", LowStopColor);

@@ -8,6 +8,7 @@
 #include "studies/study_common.h"
 #include "ui/application.h"
 #include "ui/custom_colors.h"
+#include "ui/field_error.h"
 #include "ui/messagebox.h"
 
 #include <QMouseEvent>
@@ -79,16 +80,47 @@ void TNumberEdit::SetText(const std::string &t)
 
 int TNumberEdit::AsInteger() const
 {
-    const int v = StrToInt(Text());
+    int v = 0;
+    try {
+        v = StrToInt(Text());
+    } catch (const EConvertError &e) {
+        Refuse(e.what());
+    }
     CheckRange(v);
     return v;
 }
 
 double TNumberEdit::AsFloat() const
 {
-    const double v = StrToFloat(Text());
+    double v = 0;
+    try {
+        v = StrToFloat(Text());
+    } catch (const EConvertError &e) {
+        Refuse(e.what());
+    }
     CheckRange(v);
     return v;
+}
+
+std::string TNumberEdit::Name() const
+{
+    if (!name_.empty() || !label_)
+        return name_;
+    return FieldName(FromQString(label_->text()));
+}
+
+void TNumberEdit::Refuse(const std::string &reason) const
+{
+    throw EFieldError(const_cast<TNumberEdit *>(this), Name(), reason);
+}
+
+double FloatField(const QLineEdit &field, const std::string &name)
+{
+    try {
+        return StrToFloat(FromQString(field.text()));
+    } catch (const EConvertError &e) {
+        throw EFieldError(const_cast<QLineEdit *>(&field), name, e.what());
+    }
 }
 
 void TNumberEdit::SetRange(double min, double max)
@@ -106,7 +138,7 @@ double TNumberEdit::Clamped(double v) const
 void TNumberEdit::CheckRange(double v) const
 {
     if (ranged_ && (v < min_ || v > max_))
-        throw EConvertError(Format("Value must be between %s and %s", Format("%.15g", min_).c_str(),
+        Refuse(Format("Value must be between %s and %s", Format("%.15g", min_).c_str(),
                                    Format("%.15g", max_).c_str()));
 }
 
@@ -225,6 +257,10 @@ bool StudySetupDialog::RunOk(const std::function<void()> &step)
     try {
         step();
         return true;
+    } catch (const EFieldError &e) {
+        okRefused_ = true;
+        RefuseField(e);
+        return false;
     } catch (const EConvertError &e) {
         okRefused_ = true;
         HandleApplicationException(e);

@@ -53,19 +53,26 @@ class TNumberEdit : public QLineEdit
     QLabel *AttachedLabel() const { return label_; }
     std::string Text() const;
     void SetText(const std::string &text);
-    // The text as an integer or a float; throws EConvertError ("'%s' is not a valid integer
-    // value", "... floating point value") for text that is not one.
+    // The text as an integer or a float; throws EFieldError naming the field ("Period: '%s' is
+    // not a valid integer value", "... floating point value") for text that is not one.
     int AsInteger() const;
     double AsFloat() const;
     // The field's range: a number outside it is refused as AsInteger and AsFloat read it
-    // (EConvertError "Value must be between %s and %s").
+    // ("Value must be between %s and %s").
     void SetRange(double min, double max);
+    // The name the field goes by in messages: its label's, unless one is given (a field whose
+    // label is a check box beside it).
+    std::string Name() const;
+    void SetName(const std::string &name) { name_ = name; }
+    // Refuses the field's value for `reason`: throws EFieldError.
+    [[noreturn]] void Refuse(const std::string &reason) const;
     // v brought into the field's range (v itself for a field without one).
     double Clamped(double v) const;
 
   private:
     void CheckRange(double v) const;
     QLabel *label_;
+    std::string name_;
     bool ranged_ = false;
     double min_ = 0, max_ = 0;
 };
@@ -117,10 +124,11 @@ class StudySetupDialog : public QDialog
     void ReadChart(const std::function<void(TCustomIniFile &, const std::string &)> &read) const;
     void WriteChart(const std::function<void(TCustomIniFile &, const std::string &)> &write) const;
 
-    // Runs an OK step; a conversion error (a number field that holds no number) goes to the
-    // program's handler of uncaught errors and the step returns false before any file is
-    // touched, as long as `step` reads every field before it writes. The dialog then stays
-    // open with what was typed: the OK button's own closing is refused once.
+    // Runs an OK step; a refused field (EFieldError: a number field that holds no number or a
+    // value out of its range) is named in an error box and takes the focus with its text
+    // selected, and the step returns false before any file is touched, as long as `step` reads
+    // every field before it writes. The dialog then stays open with what was typed: the OK
+    // button's own closing is refused once.
     bool RunOk(const std::function<void()> &step);
 
     // OK closes the dialog unless its step has just refused a bad number.
@@ -129,6 +137,9 @@ class StudySetupDialog : public QDialog
   private:
     bool okRefused_ = false;
 };
+
+// A plain entry field read as a number; text that is not one throws EFieldError under `name`.
+double FloatField(const QLineEdit &field, const std::string &name);
 
 // Loads the dialog (FormShow) and runs it modally; returns the modal result.
 int ShowSetupDialog(StudySetupDialog &dialog);

@@ -12,6 +12,7 @@
 #include "studies/dialogs/TfrmFIBsetup.h"
 #include "studies/dialogs/TfrmKeltnersetup.h"
 #include "studies/dialogs/TfrmMAsetup.h"
+#include "ui/application.h"
 
 #include <QColorDialog>
 
@@ -96,8 +97,8 @@ TEST_F(StudiesTest, ABadNumberIsRefusedWithAMessageAndNothingIsWritten)
     ma.OvcNumberEdit1->SetText("");
     ma.Button1Click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "'' is not a valid integer value");
-    EXPECT_EQ(boxes[0].caption, "Application Error");
+    EXPECT_EQ(boxes[0].text, "MA Period: '' is not a valid integer value");
+    EXPECT_EQ(boxes[0].caption, ApplicationTitle());
     EXPECT_EQ(SettingsValue("MA1", "Color"), "<none>");
     EXPECT_EQ(ChartValue(c, "MA1 Global"), "<none>");
 
@@ -107,13 +108,13 @@ TEST_F(StudiesTest, ABadNumberIsRefusedWithAMessageAndNothingIsWritten)
     b.OvcNumberEdit1->SetText("7.5");
     b.Button1Click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "'7.5' is not a valid integer value");
+    EXPECT_EQ(boxes[0].text, "Bollinger Period: '7.5' is not a valid integer value");
     EXPECT_NE(b.result(), QDialog::Accepted); // stays open for a corrected OK
     EXPECT_EQ(SettingsValue("BOLL", "Color"), "<none>");
     b.OvcNumberEdit1->SetText("15");
     b.OvcNumberEdit2->SetText("x");
     b.Button1Click();
-    EXPECT_EQ(boxes.back().text, "'x' is not a valid floating point value");
+    EXPECT_EQ(boxes.back().text, "Bollinger Width: 'x' is not a valid floating point value");
     EXPECT_EQ(SettingsValue("BOLL", "Boll Period"), "<none>");
 }
 

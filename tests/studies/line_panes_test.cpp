@@ -169,7 +169,7 @@ TEST_F(StudiesTest, StochasticDialogUnknownTypeAndBadNumber)
     d.OvcNumberEdit1->SetText("x");
     d.Button1Click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "'x' is not a valid integer value");
+    EXPECT_EQ(boxes[0].text, "Period: 'x' is not a valid integer value");
     EXPECT_EQ(SettingsValue("STO", "Color1"), "<none>");
     d.OvcNumberEdit1->SetText("5");
     d.Button1Click();
@@ -559,7 +559,7 @@ TEST_F(StudiesTest, VolatilityStopDialogStoresTheConstantAsGeneralText)
     d.OvcSimpleField1->SetText("x");
     d.Button1Click();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "'x' is not a valid floating point value");
+    EXPECT_EQ(boxes[1].text, "Constant: 'x' is not a valid floating point value");
     // The spinner steps the constant by a tenth; Reset restores the defaults, writing nothing.
     d.OvcSimpleField1->SetText("2.9");
     d.OvcFlatSpinner2->Up()->click();
@@ -621,7 +621,7 @@ TEST_F(StudiesTest, ParabolicDialogWritesDecimalTexts)
     d.OvcPictureField2->SetText("");
     d.Button1Click();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "'' is not a valid floating point value");
+    EXPECT_EQ(boxes[0].text, "Increment: '' is not a valid floating point value");
     d.Button2Click();
     EXPECT_TRUE(d.CheckBox3->isChecked());
     EXPECT_EQ(d.OvcPictureField1->Text(), "0.2");
@@ -659,7 +659,8 @@ TEST_F(StudiesTest, ParabolicDialogSpinnersAndLimits)
             d.OvcPictureField1->SetText(refused);
             d.Button1->click();
         }
-        d.OvcPictureField1->SetText("0.01");
+        // The least maximum that still holds the initial value of 0.03.
+        d.OvcPictureField1->SetText("0.03");
         d.Button1->click();
         d.hide();
         return QDialog::Accepted;
@@ -670,11 +671,11 @@ TEST_F(StudiesTest, ParabolicDialogSpinnersAndLimits)
     EXPECT_EQ(steps, (std::vector<std::string>{"0.21", "0.01", "0.01", "0.03", "99.99", "12.45"}));
     ASSERT_EQ(boxes.size(), 3u);
     for (const MessageBoxRequest &box : boxes)
-        EXPECT_EQ(box.text, "Value must be between 0.01 and 99.99");
-    EXPECT_EQ(SettingsValue("PARA", "MAX"), "0.01");
+        EXPECT_EQ(box.text, "Maximum: Value must be between 0.01 and 99.99");
+    EXPECT_EQ(SettingsValue("PARA", "MAX"), "0.03");
     EXPECT_EQ(SettingsValue("PARA", "INC"), "0.01");
     EXPECT_EQ(SettingsValue("PARA", "INIT"), "0.03");
-    EXPECT_DOUBLE_EQ(c->MyPARA->Max, 0.01);
+    EXPECT_DOUBLE_EQ(c->MyPARA->Max, 0.03);
 }
 
 TEST_F(StudiesTest, KeyReversalMarksAreBuiltByTheNextDrawing)

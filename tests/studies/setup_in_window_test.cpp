@@ -9,7 +9,9 @@
 #include "studies/dialogs/stop_setup_dialogs.h"
 #include "sysview/system_dialogs.h"
 #include "tests/support/main_window_fixture.h"
+#include "ui/application.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -51,26 +53,66 @@ template <class T, class F> Row Of(const char *menu, F *T::*field)
             }};
 }
 
-TEST_F(SetupInWindow, ABadNumberKeepsTheDialogOpenWithWhatWasTypedUntilOkSucceeds)
+// A field of a setup dialog, by the name its message gives it, and a bad text for it with the
+// end of the message it gives.
+struct FieldRow {
+    const char *menu;
+    std::function<Controls(QDialog &)> controls;
+    std::string name;
+    std::string bad = "4x";
+    std::string reason = "";
+};
+template <class T, class F>
+FieldRow FieldOf(const char *menu, F *T::*field, std::string name, std::string bad = "4x",
+                 std::string reason = "")
+{
+    return {menu, Of(menu, field).controls, std::move(name), std::move(bad), std::move(reason)};
+}
+
+// Every number field of every setup dialog: a bad value is named by the field's label in an
+// error box under the program's title, and the field takes the focus with its text selected;
+// the dialog stays open with what was typed until a corrected OK stores and closes it. The
+// moving-average period of 0 and a parabolic increment or initial value above the maximum are
+// refused as bad values too.
+TEST_F(SetupInWindow, ABadNumberNamesItsFieldAndKeepsTheDialogOpenUntilOkSucceeds)
 {
     ASSERT_TRUE(Open(line));
-    const Row rows[] = {
-        Of("RSI1", &studies::TfrmRSIsetup::OvcNumberEdit1),
-        Of("ADX1", &studies::TfrmADXsetup::OvcNumberEdit1),
-        Of("DMI1", &studies::TfrmDMIsetup::OvcNumberEdit1),
-        Of("MACD1", &studies::TfrmMACDsetup::OvcNumberEdit2),
-        Of("CCI2", &studies::TfrmCCIsetup::OvcNumberEdit1),
-        Of("Stocastic1", &studies::TfrmSTOsetup::OvcNumberEdit3),
-        Of("momentumindex1", &studies::TfrmMOMsetup::OvcNumberEdit1),
-        Of("MoneyFlowIndicator1", &studies::TfrmMFIsetup::OvcNumberEdit1),
-        Of("Parabolic1", &studies::TfrmPARAsetup::OvcPictureField1),
-        Of("Volitility1", &studies::TfrmVOLITsetup::OvcSimpleField2),
-        Of("MovingAverage11", &TfrmMAsetup::OvcNumberEdit1),
-        Of("BollingerBands1", &TfrmBollsetup::OvcNumberEdit1),
-        Of("SwingSystem1", &TfrmSWINGSetup::Edit1),
+    const std::string ceiling = "Value must not exceed the Maximum (0.2)";
+    const FieldRow rows[] = {
+        FieldOf("RSI1", &studies::TfrmRSIsetup::OvcNumberEdit1, "RSI period"),
+        FieldOf("ADX1", &studies::TfrmADXsetup::OvcNumberEdit1, "DMI period"),
+        FieldOf("DMI1", &studies::TfrmDMIsetup::OvcNumberEdit1, "DMI period"),
+        FieldOf("MACD1", &studies::TfrmMACDsetup::OvcNumberEdit1, "Fast MA"),
+        FieldOf("MACD1", &studies::TfrmMACDsetup::OvcNumberEdit2, "Slow MA"),
+        FieldOf("CCI2", &studies::TfrmCCIsetup::OvcNumberEdit1, "CCI period"),
+        FieldOf("CCI2", &studies::TfrmCCIsetup::OvcNumberEdit2, "MA Period"),
+        FieldOf("Stocastic1", &studies::TfrmSTOsetup::OvcNumberEdit1, "Period", ""),
+        FieldOf("Stocastic1", &studies::TfrmSTOsetup::OvcNumberEdit2, "%K Smoothing Period"),
+        FieldOf("Stocastic1", &studies::TfrmSTOsetup::OvcNumberEdit3, "%D Smoothing Period"),
+        FieldOf("momentumindex1", &studies::TfrmMOMsetup::OvcNumberEdit1, "Momentum  period"),
+        FieldOf("MoneyFlowIndicator1", &studies::TfrmMFIsetup::OvcNumberEdit1, "MFI period"),
+        FieldOf("Parabolic1", &studies::TfrmPARAsetup::OvcPictureField1, "Maximum", ""),
+        FieldOf("Parabolic1", &studies::TfrmPARAsetup::OvcPictureField2, "Increment", "2",
+                ceiling),
+        FieldOf("Parabolic1", &studies::TfrmPARAsetup::OvcPictureField3, "Initial", "0.5",
+                ceiling),
+        FieldOf("Parabolic1", &studies::TfrmPARAsetup::OvcPictureField2, "Increment", "100",
+                "Value must be between 0.01 and 99.99"),
+        FieldOf("Volitility1", &studies::TfrmVOLITsetup::OvcSimpleField1, "Constant"),
+        FieldOf("Volitility1", &studies::TfrmVOLITsetup::OvcSimpleField2, "Period"),
+        FieldOf("MovingAverage11", &TfrmMAsetup::OvcNumberEdit1, "MA Period"),
+        FieldOf("MovingAverage31", &TfrmMAsetup::OvcNumberEdit1, "MA Period", "0",
+                "Value must be at least 1"),
+        FieldOf("MovingAverage11", &TfrmMAsetup::Edit1, "Band Width %"),
+        FieldOf("MovingAverage11", &TfrmMAsetup::OvcNumberEdit3, "Displacement"),
+        FieldOf("BollingerBands1", &TfrmBollsetup::OvcNumberEdit1, "Bollinger Period"),
+        FieldOf("BollingerBands1", &TfrmBollsetup::OvcNumberEdit2, "Bollinger Width"),
+        FieldOf("KeltnerChannel1", &TfrmKeltnersetup::OvcNumberEdit1, "Keltner Period"),
+        FieldOf("KeltnerChannel1", &TfrmKeltnersetup::OvcNumberEdit2, "Keltner Width"),
+        FieldOf("SwingSystem1", &TfrmSWINGSetup::Edit1, "LIMIT in points"),
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.menu);
+    for (const FieldRow &row : rows) {
+        SCOPED_TRACE(std::string(row.menu) + " " + row.name + " '" + row.bad + "'");
         bool answered = false;
         dialogs.push_back([&](QDialog &d) {
             const auto [field, ok] = row.controls(d);
@@ -82,17 +124,22 @@ TEST_F(SetupInWindow, ABadNumberKeepsTheDialogOpenWithWhatWasTypedUntilOkSucceed
             d.show();
             QCoreApplication::processEvents();
             const QString good = field->text();
+            ok->setFocus();
             boxes.clear();
-            field->setText(QStringLiteral("4x"));
+            field->setText(QString::fromStdString(row.bad));
             QTest::mouseClick(ok, Qt::LeftButton);
             EXPECT_EQ(boxes.size(), 1u);
             if (!boxes.empty()) {
-                EXPECT_NE(boxes[0].text.find("'4x' is not a valid"), std::string::npos)
-                    << boxes[0].text;
+                const std::string reason =
+                    row.reason.empty() ? "'" + row.bad + "' is not a valid" : row.reason;
+                EXPECT_EQ(boxes[0].text.rfind(row.name + ": " + reason, 0), 0u) << boxes[0].text;
+                EXPECT_EQ(boxes[0].caption, ApplicationTitle());
             }
+            EXPECT_EQ(d.focusWidget(), field);
+            EXPECT_EQ(field->selectedText(), QString::fromStdString(row.bad));
             EXPECT_TRUE(d.isVisible());
             EXPECT_NE(d.result(), int(QDialog::Accepted));
-            EXPECT_EQ(field->text(), QStringLiteral("4x"));
+            EXPECT_EQ(field->text(), QString::fromStdString(row.bad));
             // Corrected, the same OK stores and closes.
             field->setText(good);
             QTest::mouseClick(ok, Qt::LeftButton);

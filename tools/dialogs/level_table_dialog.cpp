@@ -12,6 +12,7 @@
 #include "tools/tool_view.h"
 #include "ui/application.h"
 #include "ui/custom_colors.h"
+#include "ui/field_error.h"
 #include "ui/messagebox.h"
 
 #include <QCheckBox>
@@ -175,10 +176,9 @@ bool TfrmLevelTable::ReadRows(std::array<double, 15> &levels)
             levels[k] = ratio * 100;
         }
         if (!ok) {
-            MessageBox(Format("Row %d: '%s' is not a valid %s", static_cast<int>(k + 1), text,
-                              kind_.barDefaults ? "integer value" : "floating point value"),
-                       ApplicationTitle(), MB_OK | MB_ICONERROR);
-            Edits[k]->setFocus();
+            RefuseField(*Edits[k], Format("Row %d", static_cast<int>(k + 1)),
+                        Format("'%s' is not a valid %s", text,
+                               kind_.barDefaults ? "integer value" : "floating point value"));
             return false;
         }
     }
