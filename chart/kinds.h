@@ -133,6 +133,8 @@ struct ToolKind {
 
     // The list on a chart.
     std::function<size_t(const TMDIChild &)> slotCount;
+    // The slot holds a tool that has at least its first point: a tool chosen and never placed
+    // is neither stored nor offered to a right click.
     std::function<bool(const TMDIChild &, size_t slot)> present;
     std::function<int &(TMDIChild &)> count;
     std::function<int &(TMDIChild &)> index;
@@ -169,6 +171,10 @@ struct ToolKind {
     std::function<bool(TMDIChild &, size_t slot, int x, int y)> hitsSlot;
     // Opens the setup dialog of the tool in the list's current index.
     std::function<void(TMDIChild &)> setup;
+    // Whether a tool of the list is being placed (or a pitchfork picked).
+    std::function<bool(const TMDIChild &)> placing;
+    // The chart window is left during a placement: the placement ends and its tool goes.
+    std::function<void(TMDIChild &)> abandon;
 };
 
 // The installed tables, in their order (studies by `order`, tools in paint order).

@@ -1,6 +1,8 @@
 // Activation of a chart window: the active chart takes the mouse, zoom, panning, its scroll bar
-// and the main window's drawing modes; a chart that stops being active ends every pick mode.
+// and the main window's drawing modes; a chart that stops being active ends every pick mode and
+// every tool placement.
 #include "TMDIChild.h"
+#include "kinds.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -61,6 +63,16 @@ void TMDIChild::FormActivate(QObject *)
         Chart1MouseUp(b, s, x, y);
     };
     Chart1->OnDblClick = [this] { Chart1DblClick(); };
+    // While a tool is being placed a left press places its point: the lines of studies and
+    // systems under it do not take it.
+    Chart1->OnAllowSeriesClick = [this](TMouseButton b) {
+        if (b != mbLeft)
+            return true;
+        for (const ToolKind &kind : ToolKinds())
+            if (kind.placing && kind.placing(*this))
+                return false;
+        return true;
+    };
     for (const char *name :
          {"FibonacciSR1", "FibonacciRetracement1", "TrendLines1", "TrendLines2", "Notes1"})
         Enable(name);
@@ -78,6 +90,12 @@ void TMDIChild::FormDeactivate(QObject *)
     Chart1->OnMouseUp = nullptr;
     ScrollBar1->setEnabled(false);
     Chart1->Zoom->Allow = false;
+    // A placement goes on only while its prompt shows, and the prompt goes with the window:
+    // leaving the window ends every placement and pick, the tool being placed with it.
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.abandon)
+            kind.abandon(*this);
+    DDSPick = false;
     ChartTool2->SetActive(false);
     FibPickState = false;
     UncheckAndEnable("FibonacciSR1");

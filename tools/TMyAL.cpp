@@ -138,6 +138,13 @@ void TMyAL::Calculate()
     Median->Pen.Width = WidthC;
     HighWarnings->Pen.Width = LowWarnings->Pen.Width = WidthWarn;
 
+    // A pivot whose date no bar of the chart answers (a pitchfork still being picked, or one
+    // whose bars are not loaded) would stand at bar 0: the pitchfork is not drawn, and keeps
+    // its dates for the bars that answer them.
+    Owner->ToolBarDates.Prepare(*Owner);
+    for (TDateTime date : {DateA, DateB, DateC})
+        if (!Owner->ToolBarDates.Has(*Owner, date))
+            return;
     BarA = static_cast<std::int32_t>(std::trunc(Owner->DateTimeToBar(DateA)));
     BarB = static_cast<std::int32_t>(std::trunc(Owner->DateTimeToBar(DateB)));
     BarC = static_cast<std::int32_t>(std::trunc(Owner->DateTimeToBar(DateC)));

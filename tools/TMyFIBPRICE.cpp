@@ -210,6 +210,8 @@ TMyFIBPRICEext::TMyFIBPRICEext(TMDIChild *owner)
 
 void TMyFIBPRICEext::Read(TCustomIniFile &ini, const std::string &section)
 {
+    // A stored extension without a colour key takes the retracement's colour.
+    Color = CurrentDrawingToolSettings().FibPriceColor;
     tool_fields::Read(*this, ini, section);
 }
 

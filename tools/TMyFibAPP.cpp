@@ -128,7 +128,17 @@ bool TMyFibAPP::HitTest(int x, int y)
 
 bool TMyFibAPP::HitTest(const tools::ToolView &view, int x, int y)
 {
-    return view.InBand(x, y, view.XExact(X3), view.Y(Y3));
+    if (Point >= 3)
+        return view.InBand(x, y, view.XExact(X3), view.Y(Y3));
+    // A tool stored before its last point is hit on the guide lines it shows, so that its
+    // dialog can remove it.
+    const TDateTime dates[] = {X1, X2, X3};
+    const double prices[] = {Y1, Y2, Y3};
+    for (int n = 0; n <= Point && n < 3; ++n)
+        if (dates[n] > 0 && view.Dated(dates[n]) &&
+            view.InBand(x, y, view.X(dates[n]), view.Y(prices[n])))
+            return true;
+    return false;
 }
 
 bool TMyFibAPP::Press(int x, int y)

@@ -6,6 +6,7 @@
 #include "tools/bar_values.h"
 #include "tools/tool_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -182,6 +183,33 @@ template <class Tool> bool HitBaseLine(const Tool &t, const tools::ToolView &vie
     return t.X3 > 0 && view.Dated(t.X3) && view.InBand(x, y, view.XExact(t.X3), view.Y(t.Y3));
 }
 
+// Where the connector of a point at bar b and pixel Y p ends: p itself when it has none.
+int ConnectorEnd(const tools::ToolView &view, double b, int p)
+{
+    const int i = tools::DataBarAtOrBefore(view, b);
+    if (tools::BarClose(view, i) == 0)
+        return tools::PriceAxisBottom(view);
+    const double low = tools::BarLow(view, i), high = tools::BarHigh(view, i);
+    if (low > 0 && view.Y(low) + 4 < p)
+        return view.Y(low) + 4;
+    if (high > 0 && view.Y(high) - 4 > p)
+        return view.Y(high) - 4;
+    return p;
+}
+
+// A point of a tool short of its begin point, with its connector: 4 pixels either side of the
+// connector's line, from 4 pixels beyond the point to 4 pixels beyond the connector's end (the
+// right and lower edges outside).
+bool HitPoint(const tools::ToolView &view, TDateTime date, double price, int x, int y)
+{
+    if (!(date > 0) || !view.Dated(date))
+        return false;
+    const double b = std::trunc(view.Bar(date));
+    const int px = view.XOfBar(b), p = view.Y(price);
+    const int end = ConnectorEnd(view, b, p);
+    return x >= px - 4 && x < px + 4 && y >= std::min(p, end) - 4 && y < std::max(p, end) + 4;
+}
+
 // The date and price fields of point n (0-based) of a four-point tool.
 template <class Tool> auto &DateOf(Tool &t, int n)
 {
@@ -326,7 +354,11 @@ bool TMyFibATP::HitTest(int x, int y)
 
 bool TMyFibATP::HitTest(const tools::ToolView &view, int x, int y)
 {
-    return HitBaseLine(*this, view, x, y);
+    if (X3 > 0)
+        return HitBaseLine(*this, view, x, y);
+    // A tool stored before its begin point was placed is hit on the points it shows, so that
+    // its dialog can remove it.
+    return HitPoint(view, X1, Y1, x, y) || (Point > 0 && HitPoint(view, X2, Y2, x, y));
 }
 
 bool TMyFibATP::Press(int x, int y)
@@ -416,7 +448,15 @@ bool TMyFibEXT::HitTest(int x, int y)
 
 bool TMyFibEXT::HitTest(const tools::ToolView &view, int x, int y)
 {
-    return HitBaseLine(*this, view, x, y);
+    if (X3 > 0)
+        return HitBaseLine(*this, view, x, y);
+    // Short of its drawing as a complete tool: its first point and, once set, its second with
+    // the base line that already shows from it.
+    if (HitPoint(view, X1, Y1, x, y))
+        return true;
+    return Point > 0 && X2 > 0 && view.Dated(X2) &&
+           (HitPoint(view, X2, Y2, x, y) ||
+            view.InBand(x, y, view.X(X2), view.Y(Y2)));
 }
 
 bool TMyFibEXT::Press(int x, int y)

@@ -20,6 +20,20 @@ namespace tools
 {
 namespace
 {
+// Whether a tool has its first point: a tool chosen and never placed has none.
+bool HasPoint(const TMyELLIOTTWAVE &t)
+{
+    return t.X[0] != 0;
+}
+bool HasPoint(const TMyAL &t)
+{
+    return t.DateA != 0 || t.DateB != 0 || t.DateC != 0;
+}
+template <class T> bool HasPoint(const T &t)
+{
+    return t.X1 != 0;
+}
+
 // A row for one list of the chart window's ToolState. `make` creates a tool for the chart,
 // `read` fills it from its section.
 template <class T, ToolList<T> ToolState::*List>
@@ -32,7 +46,10 @@ ToolKind ListKind(const char *name, const char *countKey, const char *sectionFor
     k.countKey = countKey;
     k.sectionFormat = sectionFormat;
     k.slotCount = [](const TMDIChild &c) { return (c.*List).size(); };
-    k.present = [](const TMDIChild &c, size_t slot) { return (c.*List)[slot] != nullptr; };
+    k.present = [](const TMDIChild &c, size_t slot) {
+        const T *tool = (c.*List)[slot];
+        return tool && HasPoint(*tool);
+    };
     k.count = [](TMDIChild &c) -> int & { return (c.*List).Count; };
     k.index = [](TMDIChild &c) -> int & { return (c.*List).Index; };
     k.clear = [](TMDIChild &c) { (c.*List).Clear(); };
@@ -77,8 +94,9 @@ ToolKind TimeKind(const char *name, const char *countKey, const char *sectionFor
             return MakeKind<TMyFIBTIME>(&c, CurrentDrawingToolSettings().*color, table.use,
                                         table.level);
         },
-        [color](TMyFIBTIME &t, TCustomIniFile &ini, const std::string &section) {
-            t.Read(ini, section, CurrentDrawingToolSettings().*color);
+        // A stored tool without a colour key takes the first family's colour, in every family.
+        [](TMyFIBTIME &t, TCustomIniFile &ini, const std::string &section) {
+            t.Read(ini, section, CurrentDrawingToolSettings().FibTimeColor);
         });
 }
 
@@ -110,6 +128,19 @@ template <class T, ToolList<T> ToolState::*List> void AddDrawing(ToolKind &k, bo
     k.hitsSlot = [](TMDIChild &c, size_t slot, int x, int y) {
         T *tool = (c.*List)[slot];
         return tool && tool->HitTest(ToolView(c), x, y);
+    };
+    k.placing = [](const TMDIChild &c) {
+        for (const auto &tool : (c.*List).Items)
+            if (tool && tool->Placing)
+                return true;
+        return false;
+    };
+    k.abandon = [](TMDIChild &c) {
+        for (auto &tool : (c.*List).Items)
+            if (tool && tool->Placing) {
+                tool.reset();
+                c.Chart1->Invalidate();
+            }
     };
     k.place = [hoverHolds](TMDIChild &c, const ChartMouse &m) {
         const bool left = m.button == charting::mbLeft;
@@ -199,6 +230,14 @@ void InstallToolKinds()
     };
     andrews.calculate = RecalculateAndrewsLines;
     andrews.place = AndrewsMouse;
+    andrews.placing = [](const TMDIChild &c) { return c.AndrewsPick; };
+    andrews.abandon = [](TMDIChild &c) {
+        if (!c.AndrewsPick)
+            return;
+        c.AndrewsPick = false;
+        RemoveCurrentAndrewsLines(c);
+        c.Chart1->Invalidate();
+    };
     InstallToolKind(std::move(andrews));
 }
 

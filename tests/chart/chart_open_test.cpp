@@ -350,6 +350,7 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     CopyFixture("ES.INI", "ES.INI");
     CopyFixture("ESNote1.TXT", "ESNote1.TXT");
     form->ColorLinesMode = 1;
+    form->FibTimeColor = 0x654321;
     form->FibTime2Color = 0x123456;
     form->FibPriceColor = 0x0000AA;
     form->FibPriceExtColor = 0x00BB00;
@@ -399,7 +400,8 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     ASSERT_EQ(chart->FibTimes2.size(), 2u);
     EXPECT_EQ(chart->FibTimes2.Count, 2);
     EXPECT_EQ(chart->FibTimes2[0]->Color, 65280);
-    EXPECT_EQ(chart->FibTimes2[1]->Color, 0x123456); // the list's own colour
+    // Without a colour key: the first family's colour, in every family.
+    EXPECT_EQ(chart->FibTimes2[1]->Color, 0x654321);
     EXPECT_EQ(chart->FibTimes2[1]->X1, 44920);
     EXPECT_EQ(chart->FibTimes2[1]->Y1, 4200);
     EXPECT_EQ(chart->FibTimes2[1]->X2, 0);
@@ -422,7 +424,7 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_FALSE(p0.Use[8]);
     EXPECT_EQ(chart->FibPrices[1]->Point, 1);
     ASSERT_EQ(chart->FibPriceExts.size(), 1u);
-    EXPECT_EQ(chart->FibPriceExts[0]->Color, 0x00BB00);
+    EXPECT_EQ(chart->FibPriceExts[0]->Color, 0x0000AA); // no colour key: the retracement's
     EXPECT_EQ(chart->FibPriceExts[0]->Point, 2);
     EXPECT_EQ(chart->FibPriceExts[0]->Y2, 3900);
 
@@ -715,6 +717,11 @@ TEST_F(ChartWindowTest, StudyAndSystemOverrides)
 // below the count (capped), and its close writes those and no empty ones.
 TEST_F(ChartWindowTest, DamagedCountsTakeOnlyTheToolsTheFileHolds)
 {
+    // Each tool section holds its kind's first point: a tool without one is not written back.
+    const std::string kFirstPoints = "Left=1\r\nFIBTIMEX1=38000\r\nFIBPRICEX1=38000\r\n"
+                                     "FIBPRICEextX1=38000\r\nElliottWaveX0=38000\r\n"
+                                     "FibAPPX1=38000\r\nFibATPX1=38000\r\nFibEXTX1=38000\r\n"
+                                     "AndrewsLinesA Date=38000\r\n";
     struct Case {
         const char *count;
         std::vector<int> sections; // the tool sections the file holds
@@ -731,7 +738,7 @@ TEST_F(ChartWindowTest, DamagedCountsTakeOnlyTheToolsTheFileHolds)
         for (const ToolKind &kind : ToolKinds()) {
             keys += kind.countKey + "=" + c.count + "\r\n";
             for (int n : c.sections)
-                tools += Section(Format(kind.sectionFormat.c_str(), S, n), "Left=1\r\n");
+                tools += Section(Format(kind.sectionFormat.c_str(), S, n), kFirstPoints);
         }
         Put("ES.INI", Section(S, keys) + tools +
                           Section("EMINI SP TrLines279", "Count=2147483647\r\n") +

@@ -1062,7 +1062,7 @@ void TChart::MouseDownAt(TMouseButton b, TShiftState s, int x, int y)
             break;
         }
     }
-    if (!consumed) {
+    if (!consumed && (!OnAllowSeriesClick || OnAllowSeriesClick(b))) {
         for (int i = SeriesCount() - 1; i >= 0; --i) {
             TChartSeries *ser = series_[static_cast<size_t>(i)];
             if (!ser->Active())

@@ -244,22 +244,31 @@ TEST_F(ChartSaveTest, TimeToolSectionsOfBothListsHoldTheSameLines)
     EXPECT_EQ(SectionText(text, "SP FT00"), "");
 }
 
-TEST_F(ChartSaveTest, ToolsNeverPlacedWriteZeroPoints)
+// A tool chosen and never placed has no point: it is not written, and the count keys say so.
+// One of each list with its first point only is written, so that only the pointless ones go.
+TEST_F(ChartSaveTest, ToolsNeverPlacedAreNotWritten)
 {
     TMDIChild &c = Open(ItemLine("XYZ", "XYZ"));
     c.ElliottWaves.Items.push_back(MakeKind<TMyELLIOTTWAVE>(&c));
     c.FibAPPs.Items.push_back(MakeKind<TMyFibAPP>(&c));
     c.FibATPs.Items.push_back(MakeKind<TMyFibATP>(&c));
     c.AndrewsLines.Items.push_back(MakeKind<TMyAL>(&c));
+    c.FibPrices.Items.push_back(MakeKind<TMyFIBPRICE>(&c));
+    c.FibPrices.Items.back()->Placing = c.FibPrices.Items.back()->FirstPointPending = true;
+    auto placed = MakeKind<TMyFibATP>(&c);
+    placed->X1 = 38000;
+    placed->Y1 = 12.5;
+    c.FibATPs.Items.push_back(std::move(placed));
     ASSERT_TRUE(Close(c));
     TMemIniFile ini(P("XYZ.INI"));
-    for (const char *key : {"ElliottWaveX0", "ElliottWaveY3", "ElliottWaveX5"})
-        EXPECT_EQ(ini.ReadString("XYZ ElliottWave00", key, "?"), "0") << key;
-    for (const char *key : {"FibAPPX3", "FibAPPY3", "FibAPPPoint"})
-        EXPECT_EQ(ini.ReadString("XYZ FAPP00", key, "?"), "0") << key;
-    for (const char *key : {"FibATPX3", "FibATPY4", "FibATPPoint"})
-        EXPECT_EQ(ini.ReadString("XYZ FATP00", key, "?"), "0") << key;
-    EXPECT_EQ(ini.ReadString("XYZ AL00", "AndrewsLinesB Value", "?"), "0");
+    for (const char *count :
+         {"ELLIOTTWAVECount", "FIBAPPCOUNT", "ANDREWSLINESCOUNT", "FIBPRICECOUNT"})
+        EXPECT_EQ(ini.ReadString("XYZ", count, "?"), "0") << count;
+    for (const char *section : {"XYZ ElliottWave00", "XYZ FAPP00", "XYZ AL00", "XYZ FP00"})
+        EXPECT_FALSE(ini.SectionExists(section)) << section;
+    EXPECT_EQ(ini.ReadString("XYZ", "FIBATPCOUNT", "?"), "1");
+    EXPECT_EQ(ini.ReadString("XYZ FATP00", "FibATPX1", "?"), "38000");
+    EXPECT_FALSE(ini.SectionExists("XYZ FATP01"));
 }
 
 // A list of three tools, the middle one removed, written over a file that held three
@@ -268,14 +277,18 @@ TEST_F(ChartSaveTest, RemovedToolsRenumberFromZeroAndStaleSectionsGo)
 {
     {
         TMDIChild &first = Open(ItemLine("CORN", "C"));
+        // Each tool has its first point: a tool without one is not written.
         for (int i = 0; i < 3; ++i) {
             auto wave = MakeKind<TMyELLIOTTWAVE>(&first);
             wave->Color = 100 + i;
+            wave->X[0] = 38000;
             first.ElliottWaves.Items.push_back(std::move(wave));
             auto time = MakeKind<TMyFIBTIME>(&first, 200 + i, FIBtime.use, FIBtime.level);
+            time->X1 = 38000;
             first.FibTimes.Items.push_back(std::move(time));
             auto app = MakeKind<TMyFibAPP>(&first);
             app->Color = 300 + i;
+            app->X1 = 38000;
             first.FibAPPs.Items.push_back(std::move(app));
         }
         ASSERT_TRUE(Close(first));
