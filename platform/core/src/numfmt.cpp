@@ -296,12 +296,14 @@ double TextToDouble(std::string_view text)
         neg = text[i] == '-';
         ++i;
     }
+    // Only decimal digits begin a number: the words "nan" and "inf", and a value too large
+    // for a double ("1e309"), are no number and read as 0, as any other word does.
+    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
+        return 0;
     double v = 0;
     auto res = std::from_chars(text.data() + i, text.data() + text.size(), v,
                                std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range)
-        return neg ? -HUGE_VAL : HUGE_VAL;
-    if (res.ec != std::errc())
+    if (res.ec != std::errc() || !std::isfinite(v))
         return 0;
     return neg ? -v : v;
 }

@@ -68,6 +68,14 @@ TEST(NumberFormat, TextToDoubleTakesLeadingNumber)
     EXPECT_DOUBLE_EQ(TextToDouble("  -3"), -3);
     EXPECT_DOUBLE_EQ(TextToDouble("x1"), 0);
     EXPECT_DOUBLE_EQ(TextToDouble(""), 0);
+    EXPECT_DOUBLE_EQ(TextToDouble(".5"), 0.5);
+    EXPECT_DOUBLE_EQ(TextToDouble("1e308"), 1e308);
+    // Words for numbers, and values beyond a double, are no number: 0, never NaN or infinity.
+    for (const char *word : {"nan", "NAN", "-nan", "inf", "-inf", "+INF", "infinity", "1e309",
+                             "-1e309", "1e99999", "nan(1)", " inf5"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(TextToDouble(word), 0.0);
+    }
     auto fields = SplitCommaList("1,,2.5,,,x,");
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_DOUBLE_EQ(CommaListNumber(fields, 1), 2.5);

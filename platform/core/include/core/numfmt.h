@@ -26,7 +26,8 @@ double StrToFloat(std::string_view text);
 double StrToFloatDef(std::string_view text, double fallback);
 bool TryStrToFloat(std::string_view text, double &value);
 
-// The C library's text-to-number rule: the leading number is taken, no number gives 0.
+// The C library's text-to-number rule: the leading decimal number is taken; no number, a word
+// such as "nan" or "inf", or a value beyond a double's range gives 0.
 double TextToDouble(std::string_view text);
 long TextToLong(std::string_view text);
 
