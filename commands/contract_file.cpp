@@ -102,10 +102,47 @@ bool IsNumber(const std::string &text)
     return std::regex_match(text, number);
 }
 
-const char *const kCellNames[8] = {"date", "time",  "open",   "high",
-                                   "low",  "close", "volume", "open interest"};
+const char *const kCellNames[9] = {"date",  "time",   "open",          "high",  "low",
+                                   "close", "volume", "open interest", "symbol"};
+const char *const kCellHeadings[9] = {"Date",  "Time",   "Open", "High",  "Low",
+                                      "Close", "Volume", "OI",   "Symbol"};
+
+// Where the reader looks for a heading: the line's first character, or with a symbol field
+// the one after the symbol's comma (a line without that comma ends the data, no heading).
+char HeadingLead(std::string_view line, const Layout &layout)
+{
+    if (!layout.symbol)
+        return line.front();
+    const std::size_t comma = line.find(',');
+    return comma == std::string_view::npos ? '0'
+           : comma + 1 < line.size()       ? line[comma + 1]
+                                           : '\0';
+}
 
 } // namespace
+
+std::vector<int> LineCells(const Layout &layout)
+{
+    std::vector<int> cells;
+    if (layout.symbol)
+        cells.push_back(kSymbolCell);
+    cells.push_back(0);
+    if (layout.time)
+        cells.push_back(1);
+    if (layout.open)
+        cells.push_back(2);
+    for (int k = 3; k < 8; ++k)
+        cells.push_back(k);
+    return cells;
+}
+
+std::vector<std::string> ColumnHeadings(const Layout &layout)
+{
+    std::vector<std::string> headings{"Record"};
+    for (int cell : LineCells(layout))
+        headings.emplace_back(kCellHeadings[cell]);
+    return headings;
+}
 
 std::string NewFileHeading(bool withTime)
 {
@@ -113,8 +150,9 @@ std::string NewFileHeading(bool withTime)
                     : "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n";
 }
 
-Contents Parse(std::string_view text, bool withTime)
+Contents Parse(std::string_view text, const Layout &layout)
 {
+    const std::vector<int> cells = LineCells(layout);
     Contents contents;
     const std::size_t firstEnd = text.find('\n');
     if (firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
@@ -127,8 +165,10 @@ Contents Parse(std::string_view text, bool withTime)
         const bool first = pos == 0;
         pos = end;
         const char c = line.front();
-        const bool readerHeading =
-            first && c != ' ' && c != ',' && c != '\n' && c != '\r' && (c < '0' || c > '9');
+        const char lead = HeadingLead(line, layout);
+        const bool readerHeading = first && c != ',' && c != '\n' && c != '\r' && lead != ' ' &&
+                                   lead != ',' && lead != '\n' && lead != '\r' &&
+                                   (lead < '0' || lead > '9');
         if (c == '"' || readerHeading) {
             contents.heading = std::string(line);
             continue;
@@ -137,21 +177,18 @@ Contents Parse(std::string_view text, bool withTime)
             continue;
         const std::vector<std::string> words = Words(line);
         Row row;
-        if (withTime) {
-            for (std::size_t k = 0; k < row.size() && k < words.size(); ++k)
-                row[k] = words[k];
-        } else {
+        if (!layout.time)
             row[1] = " ";
-            for (std::size_t k = 0; k < 7 && k < words.size(); ++k)
-                row[k == 0 ? 0 : k + 1] = words[k];
-        }
+        for (std::size_t k = 0; k < cells.size() && k < words.size(); ++k)
+            row[std::size_t(cells[k])] = words[k];
         contents.rows.push_back(std::move(row));
     }
     return contents;
 }
 
-std::string Compose(const Contents &contents, bool withTime)
+std::string Compose(const Contents &contents, const Layout &layout)
 {
+    const std::vector<int> cells = LineCells(layout);
     std::string out;
     if (contents.heading != "0") {
         out += contents.heading;
@@ -160,13 +197,11 @@ std::string Compose(const Contents &contents, bool withTime)
             out += contents.lineEnd;
     }
     for (const Row &row : contents.rows) {
-        if (row[0] == "0")
+        if (row[0] == "0" || row[0].empty())
             continue;
-        std::string line = row[0];
-        if (withTime)
-            line += "," + row[1];
-        for (int k = 2; k < 8; ++k)
-            line += "," + row[std::size_t(k)];
+        std::string line;
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            line += (k ? "," : "") + row[std::size_t(cells[k])];
         line += contents.lineEnd;
         if (line.front() != ',')
             out += line;
@@ -174,7 +209,7 @@ std::string Compose(const Contents &contents, bool withTime)
     return out;
 }
 
-std::optional<RowFault> FindFault(const Contents &contents, bool withTime, int dateFormat)
+std::optional<RowFault> FindFault(const Contents &contents, const Layout &layout)
 {
     for (std::size_t r = 0; r < contents.rows.size(); ++r) {
         const Row &row = contents.rows[r];
@@ -184,12 +219,22 @@ std::optional<RowFault> FindFault(const Contents &contents, bool withTime, int d
         auto fault = [&](int cell, const std::string &why) {
             return RowFault{int(r), cell, Format("Row %d: %s", number, why)};
         };
+        if (layout.symbol) {
+            // The reader passes over one field up to the first comma, and over a line that
+            // begins with a blank pair, a quote or '<'.
+            const std::string &symbol = row[kSymbolCell];
+            if (Trim(symbol).empty())
+                return fault(kSymbolCell, "the symbol is missing.");
+            if (symbol.find(',') != std::string::npos || symbol.front() == ' ' ||
+                symbol.front() == '"' || symbol.front() == '<')
+                return fault(kSymbolCell, Format("\"%s\" is not a symbol.", symbol));
+        }
         const std::string date = Trim(row[0]);
-        if (!IsDate(date, dateFormat))
+        if (!IsDate(date, layout.dateFormat))
             return fault(0, Format("\"%s\" is not a date.", row[0]));
-        if (withTime && !IsTime(Trim(row[1])))
+        if (layout.time && !IsTime(Trim(row[1])))
             return fault(1, Format("\"%s\" is not a time of day.", row[1]));
-        for (int k = 2; k < 8; ++k) {
+        for (int k = layout.open ? 2 : 3; k < 8; ++k) {
             const std::string cell = Trim(row[std::size_t(k)]);
             // Volume and open interest may be left out at the end of the line; a gap before a
             // later value would move that value into the gap when the file is read.

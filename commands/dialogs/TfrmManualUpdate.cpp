@@ -134,20 +134,24 @@ int TfrmManualUpdate::ShowModal()
 
 int TfrmManualUpdate::ColumnOfCell(int cell) const
 {
-    return cell == 0 ? 1 : withTime_ ? cell + 1 : cell;
+    const std::vector<int> cells = contract_file::LineCells(layout_);
+    const auto at = std::find(cells.begin(), cells.end(), cell);
+    return at == cells.end() ? 1 : int(at - cells.begin()) + 1;
 }
 
 int TfrmManualUpdate::CellOfColumn(int column) const
 {
-    if (column <= 0)
-        return -1;
-    return column == 1 ? 0 : withTime_ ? column - 1 : column;
+    const std::vector<int> cells = contract_file::LineCells(layout_);
+    return column <= 0 || column > int(cells.size()) ? -1 : cells[std::size_t(column - 1)];
 }
 
 void TfrmManualUpdate::FormShow()
 {
-    withTime_ = main_.AsciiTime == 1;
-    dateFormat_ = main_.AsciiFormat;
+    // The lines as the ASCII reader reads them with the options in force.
+    layout_.time = main_.AsciiTime == 1;
+    layout_.dateFormat = main_.AsciiFormat;
+    layout_.symbol = main_.AsciiSym;
+    layout_.open = main_.AsciiType == 1 || main_.AsciiType == 3;
     contents_ = {};
     filePath_.clear();
     if (ContractFileName.empty()) {
@@ -159,7 +163,7 @@ void TfrmManualUpdate::FormShow()
     } else {
         filePath_ = ContractFileName;
         try {
-            AtomicWriteFile(filePath_, contract_file::NewFileHeading(withTime_));
+            AtomicWriteFile(filePath_, contract_file::NewFileHeading(layout_.time));
         } catch (const std::exception &e) {
             MessageBox(e.what(), "ERROR", MB_ICONERROR);
         }
@@ -170,7 +174,7 @@ void TfrmManualUpdate::FormShow()
     if (unread_)
         MessageBox("File Not Found", "ERROR", MB_ICONERROR);
     else
-        contents_ = contract_file::Parse(text, withTime_);
+        contents_ = contract_file::Parse(text, layout_);
     FillGrid();
     OvcTable1->setCurrentCell(OvcTable1->rowCount() - 1, 1);
 }
@@ -178,10 +182,9 @@ void TfrmManualUpdate::FormShow()
 void TfrmManualUpdate::FillGrid()
 {
     filling_ = true;
-    const QStringList headings =
-        withTime_
-            ? QStringList{"Record", "Date", "Time", "Open", "High", "Low", "Close", "Volume", "OI"}
-            : QStringList{"Record", "Date", "Open", "High", "Low", "Close", "Volume", "OI"};
+    QStringList headings;
+    for (const std::string &heading : contract_file::ColumnHeadings(layout_))
+        headings.push_back(ToQString(heading));
     OvcTable1->clear();
     OvcTable1->setColumnCount(int(headings.size()));
     OvcTable1->setHorizontalHeaderLabels(headings);
@@ -236,7 +239,7 @@ void TfrmManualUpdate::AddaRow1Click()
     const int at = OvcTable1->currentRow() + 1;
     const int column = std::max(1, OvcTable1->currentColumn());
     contract_file::Row row;
-    if (!withTime_)
+    if (!layout_.time)
         row[1] = " ";
     contents_.rows.insert(contents_.rows.begin() + std::clamp(at, 0, int(contents_.rows.size())),
                           row);
@@ -259,7 +262,7 @@ void TfrmManualUpdate::DeletethisRow1Click()
 void TfrmManualUpdate::Button1Click()
 {
     static_cast<PriceGrid *>(OvcTable1)->CommitEdit();
-    if (auto fault = contract_file::FindFault(contents_, withTime_, dateFormat_)) {
+    if (auto fault = contract_file::FindFault(contents_, layout_)) {
         OvcTable1->setCurrentCell(fault->row, ColumnOfCell(fault->cell));
         MessageBox(fault->message + "\nNothing was written; correct the row or delete it.", "ERROR",
                    MB_ICONERROR);
@@ -272,7 +275,7 @@ void TfrmManualUpdate::Button1Click()
         return;
     }
     try {
-        AtomicWriteFile(filePath_, contract_file::Compose(contents_, withTime_));
+        AtomicWriteFile(filePath_, contract_file::Compose(contents_, layout_));
     } catch (const std::exception &e) {
         MessageBox(e.what(), "ERROR", MB_ICONERROR);
         return;

@@ -57,8 +57,7 @@ class TfrmManualUpdate : public QDialog
     void OvcTable1DoneEdit(QTableWidgetItem *item);
 
     TMainForm &main_;
-    bool withTime_ = false;
-    int dateFormat_ = 1;
+    contract_file::Layout layout_;
     std::string filePath_;
     contract_file::Contents contents_;
     bool unread_ = false; // the file could not be read at the showing

@@ -53,13 +53,15 @@ struct ContractEditor : fixture::MainWindowTest {
     std::string Item(const std::string &name) { return data + "/" + name; }
     // The ASCII reader bound and the data folder listed, by default with YYYYMMDD dates and
     // CSV files.
-    void UseAsciiReader(int time = 0, int format = 5, int extension = 4)
+    void UseAsciiReader(int time = 0, int format = 5, int extension = 4, bool symbol = false,
+                        int type = 3)
     {
         TIniFile ini(form->SettingsIniPath());
         ini.WriteInteger("ASCII", "Format", format);
         ini.WriteInteger("ASCII", "Extension", extension);
-        ini.WriteInteger("ASCII", "Type", 3);
+        ini.WriteInteger("ASCII", "Type", type);
         ini.WriteInteger("ASCII", "Time", time);
+        ini.WriteBool("ASCII", "Sym", symbol);
         DataType = 6;
         DataFolder = data;
         form->BindReader();
@@ -161,6 +163,115 @@ TEST_F(ContractEditor, ManualUpdateShowsTheFrontChartsFileAndWritesItBackByteFor
     EXPECT_EQ(bars[1].date, 20040315);
     EXPECT_FLOAT_EQ(bars[1].close, 1.25f);
     EXPECT_EQ(bars[1].openInterest, 55);
+}
+
+// Files whose lines begin with a symbol field, or have no open column: the grid shows the
+// fields the lines hold, Update checks and writes them so, and the reader reads every bar.
+TEST_F(ContractEditor, ManualUpdateSavesEveryLayoutTheAsciiOptionsDescribe)
+{
+    struct Case {
+        const char *name;
+        bool symbol;
+        int type;
+        int time;
+        std::string file;
+        std::vector<std::string> headings;
+        int closeColumn;
+        std::string written;
+    } cases[] = {
+        {"symbol field",
+         true,
+         3,
+         0,
+         "CL,20260105,60.10,61.20,59.80,60.50,1000,200\n"
+         "CL,20260106,60.50,62.00,60.00,61.75,1100,210\n",
+         {"Record", "Symbol", "Date", "Open", "High", "Low", "Close", "Volume", "OI"},
+         6,
+         "CL,20260105,60.10,61.20,59.80,60.50,1000,200\n"
+         "CL,20260106,60.50,62.00,60.00,61.5,1100,210\n"},
+        {"symbol and time fields under a heading",
+         true,
+         3,
+         1,
+         "\"Sym\",\"Date\",\"Time\"\n"
+         "CL,20260105,0930,60.10,61.20,59.80,60.50,1000,200\n"
+         "CL,20260106,0930,60.50,62.00,60.00,61.75,1100,210\n",
+         {"Record", "Symbol", "Date", "Time", "Open", "High", "Low", "Close", "Volume", "OI"},
+         7,
+         "\"Sym\",\"Date\",\"Time\"\n"
+         "CL,20260105,0930,60.10,61.20,59.80,60.50,1000,200\n"
+         "CL,20260106,0930,60.50,62.00,60.00,61.5,1100,210\n"},
+        {"no open column",
+         false,
+         2,
+         0,
+         "20260105,61.20,59.80,60.50,1000,200\n"
+         "20260106,62.00,60.00,61.75,1100,210\n",
+         {"Record", "Date", "High", "Low", "Close", "Volume", "OI"},
+         4,
+         "20260105,61.20,59.80,60.50,1000,200\n"
+         "20260106,62.00,60.00,61.5,1100,210\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        AtomicWriteFile(Item("CLG26.CSV"), c.file);
+        UseAsciiReader(c.time, 5, 4, c.symbol, c.type);
+        ASSERT_TRUE(OpenFirstItem());
+        std::vector<std::string> headings;
+        std::string firstDate;
+        Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+            for (int col = 0; col < e.OvcTable1->columnCount(); ++col)
+                headings.push_back(e.OvcTable1->horizontalHeaderItem(col)->text().toStdString());
+            firstDate = Cell(e, 0, c.symbol ? 2 : 1);
+            Type(e, 1, c.closeColumn, "61.5");
+            return Update(e);
+        });
+        Trigger("ManualUpdate1");
+        EXPECT_EQ(headings, c.headings);
+        EXPECT_EQ(firstDate, "20260105");
+        EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front().text);
+        boxes.clear();
+        EXPECT_EQ(Read("data/CLG26.CSV"), c.written);
+        const std::vector<ReaderBar> bars = ReadBack("CLG26.CSV");
+        ASSERT_EQ(bars.size(), 2u);
+        EXPECT_EQ(bars[0].date, 20260105);
+        EXPECT_FLOAT_EQ(bars[1].close, 61.5f);
+        EXPECT_FLOAT_EQ(bars[1].high, 62.0f);
+        EXPECT_EQ(bars[1].openInterest, 210);
+    }
+}
+
+TEST(ContractFile, TheSymbolFieldIsCheckedAsTheReaderPassesItOver)
+{
+    contract_file::Layout layout;
+    layout.symbol = true;
+    using R = contract_file::Row;
+    const R good{"20040312", " ", "1.1", "1.2", "1", "1.15", "", "", "SI"};
+    struct Case {
+        std::string symbol;
+        bool good;
+    } cases[] = {{"SI", true}, {"", false}, {" SI", false}, {"S,I", false}, {"\"SI", false},
+                 {"<SI", false}};
+    for (const Case &c : cases) {
+        contract_file::Contents contents;
+        R row = good;
+        row[contract_file::kSymbolCell] = c.symbol;
+        contents.rows = {row};
+        const auto fault = contract_file::FindFault(contents, layout);
+        EXPECT_EQ(!fault, c.good) << "'" << c.symbol << "'";
+        if (fault) {
+            EXPECT_EQ(fault->cell, contract_file::kSymbolCell);
+        }
+    }
+    // The symbol's own line is no heading; a heading after the symbol's comma is.
+    const auto rows = contract_file::Parse("Sym,Date,Open\nSI,20040312,1,2,3,4\n", layout);
+    EXPECT_EQ(rows.heading, "Sym,Date,Open\n");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][contract_file::kSymbolCell], "SI");
+    EXPECT_EQ(rows.rows[0][0], "20040312");
+    EXPECT_EQ(rows.rows[0][5], "4");
 }
 
 TEST_F(ContractEditor, TheBundledAsciiSampleIsWrittenBackAsItWasWithItsHeadingAndLineEnds)
