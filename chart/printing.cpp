@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -193,11 +194,14 @@ void TMDIChild::PrintAllPages()
                 RescalePriceAxis();
             }
             chart::PrintChart(*this, job.painter, printable);
-            // Without a page size (no bars) the one sheet above is all.
-            while (mpp > 0 && mpp <= bottom->Minimum()) {
+            // Without a page size (no bars) the one sheet above is all. Every bar is printed:
+            // the oldest sheet is a whole page from the first bar, sharing bars with the sheet
+            // before it when the bars do not fill whole pages.
+            while (mpp > 0 && bottom->Minimum() > 0) {
                 if (!printer.newPage())
                     break;
-                bottom->SetMinMax(bottom->Minimum() - mpp, bottom->Maximum() - mpp);
+                const double from = std::max(0.0, bottom->Minimum() - mpp);
+                bottom->SetMinMax(from, from + mpp);
                 RescalePriceAxis();
                 chart::PrintChart(*this, job.painter, printable);
             }

@@ -298,7 +298,10 @@ TEST_F(PeriodCommands, PrintAllPagesPrintsWholePagesMostRecentFirstAndShowsTheLa
     const std::string pdf = Pdf("all.pdf");
     PrintTo(pdf);
     Trigger("PrintallPages1");
-    EXPECT_EQ(PageCount(pdf), std::max(1, count / mpp));
+    // Every bar is printed: a count that is no whole number of pages takes one sheet more.
+    const int sheets = std::max(1, (count + mpp - 1) / mpp);
+    ASSERT_NE(count % mpp, 0) << "the bars must not fill whole pages for this test";
+    EXPECT_EQ(PageCount(pdf), sheets);
     EXPECT_EQ(c->Chart1->BottomAxis->Minimum(), count - mpp);
     EXPECT_EQ(c->Chart1->BottomAxis->Maximum(), count);
     // The first sheet has dates of the latest year of the bars on its axis, the last sheet
@@ -310,9 +313,15 @@ TEST_F(PeriodCommands, PrintAllPagesPrintsWholePagesMostRecentFirstAndShowsTheLa
             ++n;
         return n;
     };
-    const std::string first = PageText(pdf, 1), last = PageText(pdf, count / mpp);
+    const std::string first = PageText(pdf, 1), last = PageText(pdf, sheets);
     EXPECT_GT(count2005(first), 1) << first;
     EXPECT_EQ(count2005(last), 1) << last;
+    // The last sheet starts at the first bar (5 January 2004): its axis has January's dates,
+    // which the sheet before it does not reach.
+    const QRegularExpression january(R"((^|\s)1/\d{1,2}/2004)");
+    EXPECT_TRUE(january.match(QString::fromStdString(last)).hasMatch()) << last;
+    EXPECT_FALSE(
+        january.match(QString::fromStdString(PageText(pdf, sheets - 1))).hasMatch());
 }
 
 TEST_F(PeriodCommands, CancelledSetupPrintsNothingAndBusyPrintingIgnoresCommands)
