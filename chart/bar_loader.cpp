@@ -172,6 +172,9 @@ void TMDIChild::LoadBars()
     for (const StudyKind &kind : StudyKinds())
         if (kind.beforeLoad && (!kind.flag || kind.flag(*this)))
             kind.beforeLoad(*this);
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.beforeLoad)
+            kind.beforeLoad(*this);
     Chart1->SetScaleLastPage(true);
     LastRecordDate = 0;
     ExpectedDate = 0;

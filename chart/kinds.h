@@ -148,6 +148,9 @@ struct ToolKind {
     // Whether two charts hold equal stored tools in the slot (tests and reloads compare).
     std::function<bool(const TMDIChild &, const TMDIChild &, size_t slot)> equal;
 
+    // Empties what the tools drew before the bars are loaded again (the tools stay), so that
+    // a load that brings no bars shows none of their lines.
+    std::function<void(TMDIChild &)> beforeLoad;
     std::function<void(TMDIChild &)> calculate;
     // Draws every tool of the list after the chart is drawn.
     std::function<void(TMDIChild &)> draw;

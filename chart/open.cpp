@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "kinds.h"
 #include "live_updates.h"
+#include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -49,6 +50,23 @@ bool MenuChecked(const TMainForm *main, const char *name)
     const auto &items = main->Menus().Items();
     auto it = items.find(name);
     return it != items.end() && it->second->Checked();
+}
+
+// Whether the chart's item gives intraday bars. The live source answers per period as the
+// chart loads; a file reader by the format of the item. A stored intraday flag (a hand edit, a
+// damaged key, a template saved from another data type) means nothing for a daily item. A
+// reader that cannot tell leaves the stored flag to stand.
+bool ItemGivesIntraday(const TMainForm *main, const std::string &chartName)
+{
+    if (DataType == 12 || !ReaderTable.GetFormat)
+        return true;
+    if (!main || !main->ItemList)
+        return false;
+    const int index = main->ItemList->IndexOf(chartName);
+    if (index < 0)
+        return false;
+    const char *format = ReaderTable.GetFormat(index);
+    return format && format[0] == 'I';
 }
 
 } // namespace
@@ -186,7 +204,7 @@ void TMDIChild::ReadPeriodFreeFile()
         TIniFile ini(ChartIniName);
         const std::string &s = IniSection;
         BarMinutes = ini.ReadInteger(s, "IntraDayTimePeriod", 1440);
-        IntraDay = ini.ReadBool(s, "IntraDay", false);
+        IntraDay = ini.ReadBool(s, "IntraDay", false) && ItemGivesIntraday(owner_, ChartName);
         if (DataType == 12) {
             switch (BarMinutes) {
             case 1:
@@ -269,6 +287,9 @@ void TMDIChild::ReconcilePeriod()
             PeriodSuffix = "~Y";
     } else {
         IntraDay = Daily = Weekly = Monthly = Quarterly = Yearly = false;
+        // An intraday code for an item without intraday bars opens the daily chart.
+        if (PeriodSuffix.compare(0, 2, "~I") == 0 && !ItemGivesIntraday(owner_, ChartName))
+            PeriodSuffix = "~D";
         if (PeriodSuffix.compare(0, 2, "~I") == 0)
             IntraDay = true;
         else if (PeriodSuffix == "~D")
@@ -306,7 +327,8 @@ void TMDIChild::OpenPerPeriodFile()
     ChartIni = std::make_unique<TIniFile>(ChartIniName);
 
     BarMinutes = ChartIni->ReadInteger(IniSection, "IntraDayTimePeriod", 1440);
-    IntraDay = ChartIni->ReadBool(IniSection, "IntraDay", false);
+    IntraDay = ChartIni->ReadBool(IniSection, "IntraDay", false) &&
+               ItemGivesIntraday(owner_, ChartName);
     if (IntraDay)
         PeriodSuffix = "~I" + IntToStr(BarMinutes);
 }
@@ -383,8 +405,14 @@ void TMDIChild::ReadAndrewsStudiesSystems()
     DDSOn = ini.ReadBool(s, "DDS", false);
     DDSthirdOn = false;
     DDSX1 = ini.ReadInteger(s, "DDSX1", 0);
-    DDSY1 = ini.ReadString(s, "DDSY1", " ");
-    DDSZ1 = ini.ReadString(s, "DDSZ1", " ");
+    // The file holds "none" as one blank, which reading trims away: it comes back as the
+    // blank, so that the next save writes the key as it stood.
+    auto letter = [&](const char *key) {
+        std::string v = ini.ReadString(s, key, " ");
+        return Trim(v).empty() ? std::string(" ") : v;
+    };
+    DDSY1 = letter("DDSY1");
+    DDSZ1 = letter("DDSZ1");
     DDSMoveFlags[0] = ini.ReadInteger(s, "DDSmoveflag4", 0);
     DDSMoveFlags[1] = ini.ReadInteger(s, "DDSmoveflag3", 0);
     DDSMoveFlags[2] = ini.ReadInteger(s, "DDSmoveflag2", 0);

@@ -137,7 +137,9 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
 
     // C4 .. C7: periods.
     QWidget *periodPage = main.OvcNotebook1->widget(kPeriodPage);
-    if (c.IntraDay) {
+    // The live source changes an intraday chart's period through the chart's own menu; any
+    // other intraday chart goes back to daily bars through the period commands.
+    if (c.IntraDay && DataType == kEsignalData) {
         periodPage->setEnabled(false);
         m["Period1"].SetEnabled(false);
         if (main.OvcNotebook1->currentIndex() == kPeriodPage)

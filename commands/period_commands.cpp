@@ -35,16 +35,17 @@ void Add(const char *name, std::vector<std::string> menus, std::vector<std::stri
 enum class Period { Daily, Weekly, Monthly, Quarterly, Yearly };
 
 struct PeriodFlags {
-    bool daily, weekly, monthly, quarterly, yearly;
+    bool daily, weekly, monthly, quarterly, yearly, intraday = false;
 };
 
 PeriodFlags FlagsOf(const TMDIChild &c)
 {
-    return {c.Daily, c.Weekly, c.Monthly, c.Quarterly, c.Yearly};
+    return {c.Daily, c.Weekly, c.Monthly, c.Quarterly, c.Yearly, c.IntraDay};
 }
 
 void SetFlags(TMDIChild &c, const PeriodFlags &f)
 {
+    c.IntraDay = f.intraday;
     c.Daily = f.daily;
     c.Weekly = f.weekly;
     c.Monthly = f.monthly;

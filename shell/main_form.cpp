@@ -466,12 +466,16 @@ void TMainForm::FormCloseQuery(bool &canClose)
         if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
             chartFailed = chartFailed || chart->SaveFailed();
     }
-    // A chart kept open by a held key still uses the item list, the reader and the libraries:
-    // the exit stops here, and nothing of the settings is written while the program runs on.
+    // A chart kept open by a held Escape has had its save cancelled by the key: it closes
+    // unsaved, before the item list, the reader and the libraries it uses go, and the program
+    // ends.
     if (!stillOpen.empty() && !chartFailed) {
-        canClose = false;
-        Closing = false;
-        return;
+        for (const QPointer<QMdiSubWindow> &child : stillOpen)
+            if (child)
+                if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
+                    chart->CloseWithoutSaving();
+        ProcessMessages();
+        stillOpen.clear();
     }
     writeFailed = writeFailed || chartFailed;
     // Every change of the exit to the settings file in one replace, the clean-exit mark with

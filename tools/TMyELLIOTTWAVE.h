@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 class TCustomIniFile;
 class TMDIChild;
@@ -39,13 +40,22 @@ class TMyELLIOTTWAVE
 
     // The stored fields, in the order of their keys: points 0 to 5 (the seventh slot only
     // follows the mouse after the last click).
+    // A wave still being placed is stored with the points its clicks fixed: the point that
+    // follows the mouse, and those after it, are stored as 0, so that it comes back as far as
+    // it was placed rather than complete at a point never clicked.
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
         f.Integer("ElliottWaveColor", t.Color);
         for (size_t k = 0; k < 6; ++k) {
             const std::string n = std::to_string(k);
-            f.Float("ElliottWaveX" + n, t.X[k]);
-            f.Float("ElliottWaveY" + n, t.Y[k]);
+            if constexpr (std::is_const_v<Self>) {
+                const bool fixed = !t.Placing || static_cast<std::int32_t>(k) < t.PointCount;
+                f.Float("ElliottWaveX" + n, fixed ? t.X[k] : 0.0);
+                f.Float("ElliottWaveY" + n, fixed ? t.Y[k] : 0.0);
+            } else {
+                f.Float("ElliottWaveX" + n, t.X[k]);
+                f.Float("ElliottWaveY" + n, t.Y[k]);
+            }
         }
     }
 

@@ -228,6 +228,11 @@ void InstallToolKinds()
         c.AndrewsLines.Clear();
         c.AndrewsRemoved.clear();
     };
+    andrews.beforeLoad = [](TMDIChild &c) {
+        for (auto &fork : c.AndrewsLines)
+            if (fork)
+                fork->Clear();
+    };
     andrews.calculate = RecalculateAndrewsLines;
     andrews.place = AndrewsMouse;
     andrews.placing = [](const TMDIChild &c) { return c.AndrewsPick; };

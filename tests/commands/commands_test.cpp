@@ -147,14 +147,14 @@ TEST_F(Commands, MenuStateFollowsTheChartInFront)
           {"OvcSpeedButton23", true},
           {"OvcSpeedButton25", true},
           {"OvcSpeedButton19", true}}},
-        {"intraday: period page off, term buttons plain",
+        {"intraday of a file reader: the period commands lead back to daily, term buttons plain",
          [](TMDIChild &c) {
              c.Daily = false;
              c.IntraDay = true;
              c.ShowIMT = c.ShowMDM = c.ShowLNG = true;
          },
          {{"IntermediateTerm1", true}, {"MediumTerm1", true}, {"LongTerm1", true}},
-         {{"Period1", false}},
+         {{"Period1", true}, {"Daily1", true}},
          {{"OvcSpeedButton17", false}, {"OvcSpeedButton18", false}, {"OvcSpeedButton19", false}}},
         {"DDS system on",
          [](TMDIChild &c) {

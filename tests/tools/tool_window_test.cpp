@@ -271,7 +271,9 @@ TEST_F(ToolKinds, HalfPlacedToolsComeBackAsFarAsTheyWentAndLeaveTheClicksAlone)
     ASSERT_EQ(chart->ElliottWaves.size(), 1u);
     const TMyELLIOTTWAVE &w = *chart->ElliottWaves[0];
     EXPECT_EQ(tool_fields::Describe(w), waveFields);
-    EXPECT_EQ(w.PointCount, 3);
+    // Its three clicked points, joined by two segments: the point that followed the mouse
+    // was not stored.
+    EXPECT_EQ(w.PointCount, 2);
     EXPECT_FALSE(w.Placing);
     ASSERT_EQ(chart->FibATPs.size(), 1u);
     EXPECT_EQ(chart->FibATPs[0]->Point, 1);
@@ -299,7 +301,7 @@ TEST_F(ToolKinds, HalfPlacedToolsComeBackAsFarAsTheyWentAndLeaveTheClicksAlone)
     EXPECT_EQ(chart->Notes.size(), 1u);
     EXPECT_EQ(chart->FibATPs[0]->X2, 0);
     EXPECT_EQ(chart->FibEXTs[0]->X2, 0);
-    EXPECT_EQ(chart->ElliottWaves[0]->PointCount, 3);
+    EXPECT_EQ(chart->ElliottWaves[0]->PointCount, 2);
     Trigger("Notes1");
     ASSERT_FALSE(chart->NotesOn);
 

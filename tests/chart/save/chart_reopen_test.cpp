@@ -1,0 +1,288 @@
+// Chart files that were edited by hand, damaged or carried over from another data type, and
+// charts saved in the middle of a drawing: each is opened, shown and closed through the chart
+// window of the main window, and what it showed and what its close wrote are checked.
+#include "chart/TMyCandleSeries.h"
+#include "core/ini.h"
+#include "core/keystate.h"
+#include "tests/tools/tool_window_fixture.h"
+#include "tools/TMyAL.h"
+#include "tools/TMyELLIOTTWAVE.h"
+
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <cmath>
+
+namespace
+{
+
+const std::string kLine = fixture::Line("Test Item", "TST");
+constexpr int kMedianRef = 0xFF00FF; // magenta, a colour the bars never use
+const QColor kMedian(255, 0, 255);
+
+struct ChartReopen : tool_window::ToolWindow {
+    void SetUp() override
+    {
+        ToolWindow::SetUp();
+        TIniFile ini(form->SettingsIniPath());
+        for (const char *key : {"Color", "ColorHL", "ColorW"})
+            ini.WriteInteger("AndrewsLines", key, kMedianRef);
+        ini.UpdateFile();
+        form->ElliottWaveColor = kMedianRef;
+    }
+    void TearDown() override
+    {
+        ToolWindow::TearDown();
+        ReaderTable = TReaderTable{};
+    }
+    void Put(const std::string &name, const std::string &text)
+    {
+        AtomicWriteFile(ProgramFile(name), text);
+    }
+    void CloseAll()
+    {
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        chart = nullptr;
+    }
+    TMDIChild *FrontChart() const
+    {
+        QMdiSubWindow *sub = form->MdiArea->activeSubWindow();
+        return sub ? qobject_cast<TMDIChild *>(sub->widget()) : nullptr;
+    }
+    std::string Key(const std::string &file, const std::string &section, const std::string &key)
+    {
+        return TMemIniFile(ProgramFile(file)).ReadString(section, key, "<none>");
+    }
+};
+
+// --- The stored period ---
+
+TEST_F(ChartReopen, AnIntradayFlagOfADailyItemOpensTheDailyChart)
+{
+    // A hand edit, or a template saved from a chart of intraday data.
+    struct Case {
+        const char *name;
+        std::string file;
+        std::string pending; // the period code the chart is opened with ("" none)
+    } cases[] = {
+        {"period-free file", "[Test Item]\r\nIntraDayTimePeriod=1440\r\nIntraDay=1\r\nDaily=0\r\n",
+         ""},
+        {"per-period key only", "[Test Item]\r\nIntraDay=1\r\n", ""},
+        {"intraday period code", "[Test Item]\r\nIntraDay=1\r\n", "~I1440"},
+    };
+    // The reader's items are daily.
+    ReaderTable.GetFormat = [](int) -> const char * { return "D"; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("TST.INI", c.file);
+        DeleteFile(ProgramFile("TST~I1440.INI"));
+        form->PendingPeriod = c.pending;
+        OpenChart();
+        EXPECT_FALSE(chart->IntraDay);
+        EXPECT_TRUE(chart->Daily);
+        EXPECT_TRUE(chart->BarTimes->empty());
+        EXPECT_EQ(chart->PeriodSuffix, "");
+        // The blank bars after the last one go on by days, not by hours.
+        ASSERT_GT(chart->Bars->Count(), barCount + 1);
+        const std::string last = chart->Bars->XLabel(barCount - 1);
+        EXPECT_LT(std::stoll(last), std::stoll(chart->Bars->XLabel(barCount)));
+        EXPECT_LT(std::stoll(chart->Bars->XLabel(barCount)),
+                  std::stoll(chart->Bars->XLabel(barCount + 1)));
+        EXPECT_TRUE(M("Period1").Enabled());
+        EXPECT_TRUE(form->OvcNotebook1->widget(1)->isEnabled());
+        CloseAll();
+        EXPECT_EQ(Key("TST.INI", "Test Item", "IntraDay"), "0");
+        EXPECT_EQ(Key("TST.INI", "Test Item", "Daily"), "1");
+        EXPECT_FALSE(FileExists(ProgramFile("TST~I1440.INI")));
+    }
+}
+
+TEST_F(ChartReopen, AnIntradayChartGoesBackToDailyByItsPeriodKey)
+{
+    // An item whose reader gives intraday bars: the stored flag holds.
+    ReaderTable.GetFormat = [](int) -> const char * { return "I"; };
+    Put("TST.INI", "[Test Item]\r\nIntraDayTimePeriod=1440\r\nIntraDay=1\r\n");
+    OpenChart();
+    ASSERT_TRUE(chart->IntraDay);
+    EXPECT_EQ(chart->PeriodSuffix, "~I1440");
+    EXPECT_TRUE(M("Period1").Enabled());
+    Activate();
+    chart->Chart1->setFocus();
+    QTest::keyClick(chart->Chart1, Qt::Key_D, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    TMDIChild *daily = FrontChart();
+    ASSERT_TRUE(daily);
+    EXPECT_FALSE(daily->IntraDay);
+    EXPECT_TRUE(daily->Daily);
+    EXPECT_EQ(daily->PeriodSuffix, "");
+    EXPECT_TRUE(daily->BarTimes->empty());
+    chart = daily;
+    CloseAll();
+    // Opened again without a period code, the chart is daily.
+    OpenChart();
+    EXPECT_FALSE(chart->IntraDay);
+    EXPECT_TRUE(chart->Daily);
+}
+
+// --- Words for numbers ---
+
+TEST_F(ChartReopen, WordsForNumbersReadAsZeroAndAreNotWrittenBack)
+{
+    Put("TST.INI", "[Test Item]\r\n"
+                   "WhatIf=46370,nan,inf,-inf,inf\r\n"
+                   "[Test Item TrLines279]\r\n"
+                   "Count=2\r\n"
+                   "Line0=1e309,100,38000,105,1\r\n"
+                   "Line1=38000,102,38010,104,1\r\n"
+                   "[Test Item Notes]\r\n"
+                   "Count=1\r\n"
+                   "Note0=inf,nan,38010,101,1,0\r\n");
+    OpenChart();
+    EXPECT_EQ(chart->WhatIfValues[0], 46370.0);
+    for (size_t i = 1; i < chart->WhatIfValues.size(); ++i)
+        EXPECT_EQ(chart->WhatIfValues[i], 0.0) << i;
+    // Only the line with a date is drawn; the note without a place is not made.
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 1);
+    EXPECT_TRUE(chart->Notes.empty());
+    // The chart shows its bars on a finite price scale.
+    Grab();
+    EXPECT_EQ(chart->Bars->Count() > 0, true);
+    EXPECT_TRUE(std::isfinite(chart->Chart1->RightAxis->Minimum()));
+    EXPECT_TRUE(std::isfinite(chart->Chart1->RightAxis->Maximum()));
+    EXPECT_LT(chart->Chart1->RightAxis->Maximum() - chart->Chart1->RightAxis->Minimum(), 1000.0);
+    CloseAll();
+
+    const std::string text = Read("TST.INI");
+    EXPECT_EQ(Key("TST.INI", "Test Item", "WhatIf"), "46370,0,0,0,0");
+    EXPECT_EQ(Key("TST.INI", "Test Item TrLines279", "Count"), "1");
+    QString upper = QString::fromStdString(text).toUpper();
+    EXPECT_FALSE(upper.contains("INF")) << text;
+    EXPECT_FALSE(upper.contains("NAN")) << text;
+}
+
+// --- The pitchfork at a load ---
+
+TEST_F(ChartReopen, ALoadThatFindsNoDataLeavesNoPitchforkLines)
+{
+    Put("TST.INI", "[Test Item]\r\nANDREWSLINESCOUNT=1\r\n"
+                   "[Test Item AL00]\r\n"
+                   "AndrewsLinesC Date=38000\r\nAndrewsLinesC Value=110\r\n"
+                   "AndrewsLinesB Date=38030\r\nAndrewsLinesB Value=96\r\n"
+                   "AndrewsLinesA Date=38050\r\nAndrewsLinesA Value=112\r\n"
+                   "AndrewsLines WarnNum=1\r\nAndrewsLines Both=1\r\n");
+    OpenChart();
+    ASSERT_EQ(chart->AndrewsLines.size(), 1u);
+    const TMyAL &fork = *chart->AndrewsLines[0];
+    ASSERT_GT(fork.Median->Count(), 0);
+    ASSERT_GT(Count(Grab(), kMedian), 100);
+
+    // The data file is gone: the reload finds nothing to read.
+    ReaderTable.OpenComm = [](const char *, int) { return 0; };
+    Activate();
+    QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(chart->Bars->Count(), 0);
+    for (const charting::TChartSeries *s : {fork.Median.get(), fork.LateParallel.get(),
+                                            fork.EarlyParallel.get(), fork.HighWarnings.get(),
+                                            fork.LowWarnings.get()})
+        if (s) {
+            EXPECT_EQ(s->Count(), 0);
+        }
+    EXPECT_LT(Count(Grab(), kMedian), 10);
+
+    // The data back: the pitchfork is drawn again.
+    fixture::MainWindowTest::UseFakeReader();
+    QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_GT(Count(Grab(), kMedian), 100);
+}
+
+// --- Texts stored as a blank ---
+
+TEST_F(ChartReopen, ABlankDdsTextComesBackAsWritten)
+{
+    Put("TST.INI", "[Test Item]\r\nDDSX1=0\r\nDDSY1= \r\nDDSZ1= \r\n");
+    OpenChart();
+    EXPECT_EQ(chart->DDSY1, " ");
+    EXPECT_EQ(chart->DDSZ1, " ");
+    CloseAll();
+    // A file as the program writes it, opened and closed unchanged, comes back as it was.
+    const std::string once = Read("TST.INI");
+    OpenChart();
+    CloseAll();
+    const std::string twice = Read("TST.INI");
+    for (const std::string *text : {&once, &twice}) {
+        EXPECT_NE(text->find("DDSY1= \r\n"), std::string::npos) << *text;
+        EXPECT_NE(text->find("DDSZ1= \r\n"), std::string::npos) << *text;
+    }
+    OpenChart();
+    CloseAll();
+    EXPECT_EQ(Read("TST.INI"), twice);
+}
+
+// --- A wave saved while it is placed ---
+
+TEST_F(ChartReopen, AWaveClosedAfterFiveClicksComesBackWithItsFivePoints)
+{
+    OpenChart();
+    Trigger("Elliot1");
+    ASSERT_EQ(chart->ElliottWaves.size(), 1u);
+    const double heights[5] = {0.8, 0.4, 0.6, 0.2, 0.45};
+    std::vector<QPoint> points;
+    for (int k = 0; k < 5; ++k) {
+        const QPoint p(Px(8 + 12 * k), Py(heights[k]));
+        points.push_back(p);
+        Click(p.x(), p.y());
+    }
+    // The sixth point follows the mouse, far to the right, and is never clicked.
+    const QPoint rubber(Px(90), Py(0.1));
+    Move(rubber.x(), rubber.y());
+    std::vector<TDateTime> dates;
+    for (size_t k = 0; k < 5; ++k)
+        dates.push_back(chart->ElliottWaves[0]->X[k]);
+    CloseAll();
+
+    const std::string section = "Test Item ElliottWave00";
+    for (int k = 0; k < 5; ++k)
+        EXPECT_NE(Key("TST.INI", section, "ElliottWaveX" + std::to_string(k)), "0") << k;
+    EXPECT_EQ(Key("TST.INI", section, "ElliottWaveX5"), "0");
+    EXPECT_EQ(Key("TST.INI", section, "ElliottWaveY5"), "0");
+
+    OpenChart();
+    ASSERT_EQ(chart->ElliottWaves.size(), 1u);
+    const TMyELLIOTTWAVE &w = *chart->ElliottWaves[0];
+    EXPECT_FALSE(w.Placing);
+    EXPECT_EQ(w.PointCount, 4); // four waves drawn, not complete
+    for (size_t k = 0; k < 5; ++k)
+        EXPECT_NEAR(w.X[k], dates[k], 1e-9) << k;
+    EXPECT_EQ(w.X[5], 0.0);
+    const QImage img = Grab();
+    auto at = [&](size_t k) {
+        return QPoint(XOf(chart->DateTimeToBar(w.X[k])), YOf(w.Y[k]));
+    };
+    for (size_t k = 1; k < 5; ++k)
+        EXPECT_GT(Along(img, at(k - 1), at(k), kMedian), 0.9) << k;
+    // Nothing runs on to where the mouse last was.
+    EXPECT_LT(Along(img, at(4), QPoint(Px(90), Py(0.1)), kMedian, 0.3, 0.9), 0.2);
+}
+
+// --- Closing the program while Escape is held ---
+
+TEST_F(ChartReopen, TheWindowButtonWithEscapeHeldClosesTheProgram)
+{
+    OpenChart();
+    chart->MA3On = true;
+    SetKeyOverrideForTesting(HeldKey::Escape, true);
+    form->close(); // the window button, not the Exit command
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->MDIChildCount(), 0);
+    EXPECT_TRUE(boxes.empty());
+    // The held key cancelled the chart's save; the program's own settings are written.
+    EXPECT_EQ(Key("TST.INI", "Test Item", "MA3"), "<none>");
+    EXPECT_TRUE(TMemIniFile(form->SettingsIniPath()).ReadBool("Params", "ExitOK", false));
+}
+
+} // namespace
