@@ -297,7 +297,8 @@ void BM_CloseTwelveCharts(benchmark::State &state)
 }
 BENCHMARK(BM_CloseTwelveCharts)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// File > Print all Pages of the chart in front into a PDF file: 51 sheets of 135 bars.
+// File > Print all Pages of the chart in front into a PDF file: 52 sheets of 135 bars, the
+// last from the first bar.
 void BM_PrintAllPages(benchmark::State &state)
 {
     Program &p = Get();
@@ -311,7 +312,7 @@ void BM_PrintAllPages(benchmark::State &state)
         total += t;
         state.SetIterationTime(t);
     }
-    state.counters["pages"] = kBars / 135;
+    state.counters["pages"] = (kBars + 134) / 135;
     Report(state, total, static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PrintAllPages)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
