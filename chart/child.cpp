@@ -374,7 +374,8 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
     // maximised the new one opens maximised too, and without this it would restore to its
     // smallest size. A stored placement replaces it when the window is shown.
     const QSize room = area->viewport()->size();
-    sub->resize(std::max(room.width() * 2 / 3, 480), std::max(room.height() * 2 / 3, 320));
+    PlaceNewMdiChild(*area, *sub, std::max(room.width() * 2 / 3, 480),
+                     std::max(room.height() * 2 / 3, 320));
     area->setUpdatesEnabled(true);
 
     // Activation of the MDI children drives each chart's activate and deactivate handlers.

@@ -23,6 +23,33 @@ QMdiSubWindow *AddMdiChild(QMdiArea &area, QWidget &form)
     return sub;
 }
 
+namespace
+{
+int CascadeStep(const QWidget &window)
+{
+    return std::max(8, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+}
+} // namespace
+
+void PlaceNewMdiChild(QMdiArea &area, QMdiSubWindow &child, int width, int height)
+{
+    const QRect room = area.viewport()->rect();
+    if (room.width() <= 50 || room.height() <= 50) {
+        child.resize(width, height); // the area is not laid out yet
+        return;
+    }
+    QRect r(child.pos(), QSize(std::min(width, room.width()), std::min(height, room.height())));
+    if (!room.contains(r)) {
+        const int step = CascadeStep(child);
+        const int fit = 1 + std::max(0, std::min((room.width() - r.width()) / step,
+                                                 (room.height() - r.height()) / step));
+        const int others = int(area.subWindowList().size()) - 1;
+        const int k = std::max(0, others) % fit;
+        r.moveTopLeft(QPoint(k * step, k * step));
+    }
+    child.setGeometry(r);
+}
+
 void CascadeMdiChildren(QMdiArea &area)
 {
     // Back to front, so that the one in front ends on top of the stack.
@@ -33,8 +60,7 @@ void CascadeMdiChildren(QMdiArea &area)
     const QRect room = area.viewport()->rect();
     const int n = int(windows.size());
     QMdiSubWindow *top = windows.back();
-    const int step =
-        std::max(8, top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top));
+    const int step = CascadeStep(*top);
     const int width = std::max(room.width() - step * (n - 1), room.width() * 2 / 3);
     const int height = std::max(room.height() - step * (n - 1), room.height() * 2 / 3);
     const int fit =

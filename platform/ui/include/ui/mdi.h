@@ -13,3 +13,9 @@ QMdiSubWindow *AddMdiChild(QMdiArea &area, QWidget &form);
 // the area, but never less than two thirds of the area: a stack too long for that starts again
 // at the top left.
 void CascadeMdiChildren(QMdiArea &area);
+
+// Gives a new child window of the area its size and a place wholly inside the area. The area
+// places a child as it is added, for the size it had then: a place that no longer holds the
+// whole window is replaced by the next step of a cascade from the top left (the window cut to
+// the area when it is larger).
+void PlaceNewMdiChild(QMdiArea &area, QMdiSubWindow &child, int width, int height);
