@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QWindow>
 #include <clocale>
@@ -588,7 +589,35 @@ bool TMainForm::event(QEvent *e)
     }
     if (e->type() == QEvent::WindowActivate)
         FormActivate();
+    // A hint goes into its panel; the status bar's own message would hide every panel (the
+    // mouse read-out among them) until the next hint took it away.
+    if (e->type() == QEvent::StatusTip) {
+        ApplicationEvents1Hint(FromQString(static_cast<QStatusTipEvent *>(e)->tip()));
+        return true;
+    }
     return QMainWindow::event(e);
+}
+
+void TMainForm::ApplicationEvents1Hint(const std::string &hint)
+{
+    if (!StatusBar)
+        return;
+    const size_t bar = hint.find('|');
+    hintShown_ = bar == std::string::npos ? hint : hint.substr(bar + 1);
+    StatusBar->SetText(1, hintShown_);
+    if (StatusBar->Bar())
+        StatusBar->Bar()->repaint();
+}
+
+void TMainForm::ResetStatusPanels()
+{
+    if (!StatusBar)
+        return;
+    StatusBar->SetText(0, kHelpPanelText);
+    StatusBar->SetText(1, "");
+    hintShown_.clear();
+    if (StatusBar->Bar())
+        StatusBar->Bar()->repaint();
 }
 
 void TMainForm::Dispatch(TMessage &message)

@@ -27,6 +27,9 @@ class TCustomIniFile;
 class TIniFile;
 class ICsiAutoProxy;
 
+// The text of status panel 0 while nothing else is shown there.
+inline constexpr const char *kHelpPanelText = " F1 for Help";
+
 class TMainForm : public QMainWindow
 {
     Q_OBJECT
@@ -43,6 +46,11 @@ class TMainForm : public QMainWindow
     void OvcFormState1SaveState();
     void Dispatch(TMessage &message);
     void ApplicationEvents1Exception(const std::exception &e);
+    // The long part of a hint (after "|", or the whole hint) into status panel 1.
+    void ApplicationEvents1Hint(const std::string &hint);
+    // Panel 0 back to its own text and panel 1 emptied, once what wrote them (a live chart,
+    // the wait for the live data) is over.
+    void ResetStatusPanels();
 
     // Binds every installed command row (shell/command_table.h) to its menu items and tool
     // buttons; the constructor does it for the rows installed before it.
@@ -205,6 +213,8 @@ class TMainForm : public QMainWindow
     void closeEvent(QCloseEvent *e) override;
 
   private:
+    // The hint shown last in panel 1, so that an item pick can take it away again.
+    std::string hintShown_;
     void BuildComponents();
     void BuildMenus();
     void BuildToolBar();

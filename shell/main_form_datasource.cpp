@@ -140,8 +140,13 @@ void TMainForm::BindDataSourceCommands()
         ->setStatusTip(QStringLiteral("Find the folder that CSI UA uses for data"));
     ComboBox1->setToolTip(QStringLiteral("Select an Item"));
     ComboBox1->setStatusTip(QStringLiteral("Select the Item You Want to Chart"));
-    connect(ComboBox1, &QComboBox::activated, this,
-            [this] { RunCommand(&TMainForm::ComboBox1Click); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        // The pick ends the combo box's hint, which would otherwise stay until the pointer
+        // passed over another control; a text the opening writes there stays.
+        if (StatusBar && !hintShown_.empty() && StatusBar->Text(1) == hintShown_)
+            ApplicationEvents1Hint("");
+        RunCommand(&TMainForm::ComboBox1Click);
+    });
     new ComboBoxLiveUpdates(*this, *ComboBox1);
 }
 
@@ -554,6 +559,8 @@ void TMainForm::ToolButton6Click()
         return;
     }
     CloseAllCharts(true);
+    // What the live charts of the type left had written there is no longer true.
+    ResetStatusPanels();
     unopenedChildren_.clear();
     if (ItemList)
         ItemList->Clear();
@@ -786,6 +793,8 @@ void TMainForm::WaitForLiveData()
         repaint();
         ProcessMessages();
     }
+    if (self && StatusBar && StatusBar->Text(0) == "Wait..")
+        StatusBar->SetText(0, kHelpPanelText);
 }
 
 void TMainForm::GETDataDir1Click()

@@ -404,7 +404,7 @@ void TMainForm::BuildComponents()
     setCentralWidget(client);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     StatusBar = new TStatusPanels(statusBar(), {75, 20}, this);
-    StatusBar->SetText(0, " F1 for Help");
+    StatusBar->SetText(0, kHelpPanelText);
     FontDialog1 = new QFontDialog(this);
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
     // Until the user picks a font, the charts use the system's normal font.
