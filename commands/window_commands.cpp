@@ -7,12 +7,16 @@
 #include "core/shell_open.h"
 #include "shell/command_table.h"
 #include "shell/main_form.h"
+#include "ui/application.h"
 #include "ui/mdi.h"
 #include "ui/menu.h"
+#include "ui/messagebox.h"
 
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <filesystem>
 
 namespace commands
 {
@@ -99,8 +103,17 @@ void InstallWindowCommands()
     Add("FileExit1Execute", {"FileExitItem"}, {"ToolButton5"},
         [](TMainForm &main) { main.FileExit1Execute(); });
     Add("Contents1Click", {"Contents1"}, {}, [](TMainForm &) {
-        // A missing help file or viewer gives no message.
-        ShellOpen(ProgramFile("Help/zv.chm"));
+        // Without the help file, or a viewer for it, F1 says so once and points to the
+        // ReadMe file, which every build ships.
+        const std::string path = ProgramFile("Help/zv.chm");
+        std::error_code error;
+        const bool there = std::filesystem::is_regular_file(path, error);
+        if (there && ShellOpen(path))
+            return;
+        MessageBox((there ? "The help file " + path + " could not be opened."
+                          : "There is no help file " + path + ".") +
+                       "\r\rHelp > ReadMe File shows how the program is used.",
+                   ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
     });
     Add("OvcNotebook1Click", {}, {}, [](TMainForm &main) {
         if (ChartCount(main) == 0)
