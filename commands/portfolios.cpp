@@ -1,6 +1,7 @@
 #include "portfolios.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/kinds.h"
 #include "chart_windows.h"
 #include "core/text.h"
 #include "shell/command_table.h"
@@ -150,6 +151,40 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     main.TemplateBusy = false;
     return true;
 }
+// Whether the chart holds a drawing tool or a trend line, which a template replaces with its own.
+bool HoldsDrawings(const TMDIChild &chart)
+{
+    if (chart.ChartTool1 && chart.ChartTool1->LineCount() > 0)
+        return true;
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.slotCount && kind.present)
+            for (size_t slot = 0; slot < kind.slotCount(chart); ++slot)
+                if (kind.present(chart, slot))
+                    return true;
+    return false;
+}
+
+// The template's settings on the front chart, over its own bars. The template carries the
+// drawing tools and trend lines of the chart it was saved from, so a chart that holds its own
+// is asked about first; its notes stay in any case.
+void GetTemplate1Click(TMainForm &main)
+{
+    TMDIChild *chart = FirstChart(main);
+    if (!chart)
+        return;
+    if (HoldsDrawings(*chart)) {
+        const QWidget *window = chart->parentWidget() ? chart->parentWidget() : chart;
+        const std::string text =
+            "The template replaces the drawing tools and trend lines of\r" +
+            TrimRight(FromQString(window->windowTitle())) +
+            "\rwith those it was saved with. The notes stay.\r\rApply the template?";
+        if (MessageBox(text, "Get Template", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+            return;
+    }
+    // The chart's own files are written as it closes; it comes back with the template's
+    // settings.
+    ReopenFrontChart(main, false, true);
+}
 } // namespace
 
 TfrmDelPortfolio::TfrmDelPortfolio(TMainForm &main) : QDialog(&main)
@@ -194,11 +229,7 @@ void InstallPortfolios()
     InstallCommand({"NewPortfolio1Click", {"NewPortfolio1"}, {}, NewPortfolio1Click});
     InstallCommand({"RemovePortfolio1Click", {"RemovePortfolio1"}, {}, RemovePortfolio1Click});
     InstallTextCommand("OvcMenuMRU2Click", OvcMenuMRU2Click);
-    InstallCommand({"GetTemplate1Click", {"GetTemplate1"}, {}, [](TMainForm &main) {
-                        // The chart's own files are written as it closes; it comes back with
-                        // the template's settings.
-                        ReopenFrontChart(main, false, true);
-                    }});
+    InstallCommand({"GetTemplate1Click", {"GetTemplate1"}, {}, GetTemplate1Click});
     InstallCommand({"SaveTemplate1Click", {"SaveTemplate1"}, {}, [](TMainForm &main) {
                         // The chart closes into the template and comes back from it.
                         if (!ReopenFrontChart(main, true, true))

@@ -136,8 +136,11 @@ void InstallSystemKinds()
     h.PriceBoxSystemLines = [](TMDIChild &c, int bar) { return PriceBoxSystemLines(c, bar); };
     h.BeforeDrawSeries = [](TMDIChild &c) { PlaceSystemLines(c); };
 
-    // A swing calculation without a limit asks for the limit of its own chart.
+    // A swing calculation without a limit asks for the limit of its own chart, but not while a
+    // template is applied: no dialog comes up then that nobody asked for.
     SetSwingLimitPrompt([](TMDIChild &c) {
+        if (MainForm && MainForm->TemplateBusy)
+            return;
         TfrmSWINGSetup dialog(c);
         ExecModal(dialog);
     });

@@ -2,7 +2,9 @@
 // folder, and templates saved and applied; a close that refuses stops a switch.
 #include "tests/support/main_window_fixture.h"
 
+#include "chart/TMyCandleSeries.h"
 #include "commands/portfolios.h"
+#include "core/text.h"
 #include "core/ini.h"
 #include "ui/formstate.h"
 #include "ui/mru.h"
@@ -291,6 +293,85 @@ TEST_F(Templates, SaveAndGetCarrySettingsButNeverTheNotes)
     Reopen(b);
     EXPECT_EQ(NoteTexts(*Front()), std::vector<std::string>{"note of B"});
     EXPECT_TRUE(Front()->Chart1->RightAxis->Logarithmic());
+}
+
+// Two markets whose prices lie far apart, so that a chart's bars tell which one it shows.
+std::vector<ReaderBar> gCornBars, gWheatBars;
+int OpenCornOrWheat(const char *, int item)
+{
+    fake_bars::gBars = item == 0 ? gCornBars : gWheatBars;
+    fake_bars::gNext = 0;
+    return 1;
+}
+
+// Corn with the swing system saved as the template; Wheat, which holds a Fibonacci time tool,
+// takes it: asked first about its drawings (Cancel keeps everything), then no dialog comes up,
+// and the chart is Wheat's with the template's systems.
+TEST_F(Templates, GetTemplateAsksBeforeTheDrawingsGoAndOpensNoDialog)
+{
+    gCornBars = fake_bars::gBars;
+    gWheatBars = fake_bars::gBars;
+    for (ReaderBar &b : gWheatBars)
+        for (float *p : {&b.open, &b.high, &b.low, &b.close})
+            *p *= 5;
+    ReaderTable.OpenComm = OpenCornOrWheat;
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1"); // both charts open at once
+    ASSERT_FALSE(M("SingleCharts1").Checked());
+    const std::string corn = Line("Corn", "C"), wheat = Line("Wheat", "W");
+    TMDIChild *c = Open(corn);
+    ASSERT_TRUE(c);
+    TIniFile(c->ChartFilePath(c->SymbolFile, c->PeriodSuffix))
+        .WriteFloat(c->IniSection, "SwingLIMIT", 3);
+    Trigger("SwingSystem1");
+    ASSERT_TRUE(Front()->SWINGOn);
+    Trigger("SaveTemplate1");
+    ASSERT_TRUE(form->UseTemplate);
+
+    TMDIChild *w = Open(wheat);
+    ASSERT_TRUE(w);
+    ASSERT_FALSE(w->SWINGOn);
+    Trigger("FibonacciTime11");
+    const charting::TRect r = w->Chart1->ChartRect();
+    QTest::mouseClick(w->Chart1, Qt::LeftButton, {},
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->FibTimes.size(), 1u);
+
+    int answer = IDCANCEL;
+    SetMessageBoxHook([&](const MessageBoxRequest &b) {
+        boxes.push_back(b);
+        return b.caption == "Get Template" ? answer : int(IDOK);
+    });
+    boxes.clear();
+    shown.clear();
+    Trigger("GetTemplate1");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("drawing tools"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(TrimRight(wheat)), std::string::npos) << boxes[0].text;
+    ASSERT_EQ(Front(), w); // Cancel: the same window, its tool and settings as they were
+    EXPECT_EQ(w->FibTimes.size(), 1u);
+    EXPECT_FALSE(w->SWINGOn);
+
+    answer = IDOK;
+    Trigger("GetTemplate1");
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    ASSERT_EQ(form->MDIChildCount(), 2);
+    w = Front();
+    EXPECT_EQ(form->MDIChildren().front()->windowTitle().toStdString(), wheat);
+    EXPECT_TRUE(w->SWINGOn);
+    EXPECT_TRUE(w->FibTimes.empty()); // the template's drawings: none
+    // Wheat's own bars, and its price axis over them.
+    ASSERT_EQ(w->Bars->Count() > 0, true);
+    EXPECT_FLOAT_EQ(float(w->Bars->CloseValues[0]), gWheatBars[0].close);
+    EXPECT_GT(w->Chart1->RightAxis->Minimum(), 300);
+
+    // A chart without drawings takes the template without a question.
+    boxes.clear();
+    Trigger("GetTemplate1");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(Templates, NoChartMakesTheTemplateCommandsDoNothing)
