@@ -2,32 +2,33 @@
 
 #include "chart/TMDIChild.h"
 #include "commands/chart_windows.h"
+#include "core/numfmt.h"
 #include "core/text.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/messagebox.h"
+#include "ui/spin_edit.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace
 {
-QSpinBox *Field(QWidget *owner, const char *name, int low, int high)
+TSpinEdit *Field(QWidget *owner, const char *name, int low, int high)
 {
-    auto *spin = new QSpinBox(owner);
+    auto *spin = new TSpinEdit(owner);
     spin->setObjectName(QString::fromLatin1(name));
     spin->setRange(low, high);
     spin->setSingleStep(5);
     return spin;
 }
 
-QGroupBox *Group(QWidget *owner, const char *name, const QString &title, QSpinBox *bars,
-                 QSpinBox *blank)
+QGroupBox *Group(QWidget *owner, const char *name, const QString &title, TSpinEdit *bars,
+                 TSpinEdit *blank)
 {
     auto *group = new QGroupBox(title, owner);
     group->setObjectName(QString::fromLatin1(name));
@@ -44,7 +45,7 @@ TfrmBars::TfrmBars(TMainForm &main) : QDialog(&main), main_(main)
     setWindowTitle(QStringLiteral("Number of bars per page"));
     SpinEdit1 = Field(this, "SpinEdit1", 50, 500);
     SpinEdit2 = Field(this, "SpinEdit2", 0, 50);
-    SpinEdit3 = Field(this, "SpinEdit3", 0, 500);
+    SpinEdit3 = Field(this, "SpinEdit3", kBarsPerPageMin, kBarsPerPageMax);
     SpinEdit4 = Field(this, "SpinEdit4", 0, 50);
     GroupBox1 = Group(this, "GroupBox1", QStringLiteral(" Global Values "), SpinEdit1, SpinEdit2);
     GroupBox2 = Group(this, "GroupBox2", QStringLiteral("This Commodity"), SpinEdit3, SpinEdit4);
@@ -94,18 +95,45 @@ void TfrmBars::Button2Click()
     SpinEdit4->setValue(0);
 }
 
-void TfrmBars::FormCloseQuery()
+bool TfrmBars::FormCloseQuery()
 {
+    // A chart's own page of fewer bars than the program's least would hold little but its
+    // blank bars: 0 (the program's number) or the program's range.
+    struct Check {
+        TSpinEdit *field;
+        const char *what;
+        bool zeroToo;
+    } const checks[] = {{SpinEdit1, "bars per page", false},
+                        {SpinEdit2, "blank bars per page", false},
+                        {SpinEdit3, "bars per page of this chart", true},
+                        {SpinEdit4, "blank bars per page of this chart", false}};
+    for (const Check &c : checks) {
+        if (!c.field->isEnabled())
+            continue;
+        int v = 0;
+        if (c.field->Entered(v) &&
+            ((v >= c.field->minimum() && v <= c.field->maximum()) || (c.zeroToo && v == 0)))
+            continue;
+        const int low = c.zeroToo ? kBarsPerPageMin : c.field->minimum();
+        c.field->setFocus();
+        c.field->selectAll();
+        MessageBox(Format("The number of %s \"%s\" is not a whole number from %d to %d%s.",
+                          c.what, Trim(FromQString(c.field->Text())), low, c.field->maximum(),
+                          c.zeroToo ? ", or 0 for the program's number" : ""),
+                   "Number of bars per page", MB_ICONERROR);
+        return false;
+    }
     MaxP = SpinEdit1->value();
     MaxS = SpinEdit2->value();
     if (TMDIChild *front = commands::FirstChart(main_)) {
         front->ThisMaxP = SpinEdit3->value();
         front->ThisMaxS = SpinEdit4->value();
     }
+    return true;
 }
 
 void TfrmBars::done(int result)
 {
-    FormCloseQuery();
-    QDialog::done(result);
+    if (FormCloseQuery())
+        QDialog::done(result);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The number of bars per page and of blank future bars per page: the program's values and the
 // chart in front's own (0: the chart follows the program's). Every close stores the four
-// fields back, whichever way the dialog is closed.
+// fields back, whichever way the dialog is closed; a field that holds no number in its range is
+// named and focused, and the dialog stays open.
 #include <QDialog>
 
 class QGroupBox;
 class QPushButton;
-class QSpinBox;
+class TSpinEdit;
 class TMainForm;
 
 class TfrmBars : public QDialog
@@ -20,15 +21,17 @@ class TfrmBars : public QDialog
     void FormShow();
     // "Reset": the program's defaults, and the chart's own values cleared.
     void Button2Click();
-    void FormCloseQuery();
+    // False when a field holds no number in its range: it is named, focused and nothing is
+    // stored.
+    bool FormCloseQuery();
     void done(int result) override;
 
     QGroupBox *GroupBox1 = nullptr; // " Global Values "
-    QSpinBox *SpinEdit1 = nullptr;  // bars per page
-    QSpinBox *SpinEdit2 = nullptr;  // blank bars per page
+    TSpinEdit *SpinEdit1 = nullptr;  // bars per page
+    TSpinEdit *SpinEdit2 = nullptr;  // blank bars per page
     QGroupBox *GroupBox2 = nullptr; // this chart
-    QSpinBox *SpinEdit3 = nullptr;
-    QSpinBox *SpinEdit4 = nullptr;
+    TSpinEdit *SpinEdit3 = nullptr;
+    TSpinEdit *SpinEdit4 = nullptr;
     QPushButton *Button1 = nullptr; // OK
     QPushButton *Button2 = nullptr; // Reset
 

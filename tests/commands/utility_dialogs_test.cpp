@@ -6,6 +6,7 @@
 #include "charting/Chart.h"
 #include "commands/dialogs/TAboutBox.h"
 #include "commands/dialogs/TfrmBars.h"
+#include "ui/spin_edit.h"
 #include "commands/dialogs/TfrmCalcu.h"
 #include "commands/dialogs/TfrmList.h"
 #include "commands/dialogs/TfrmMyCal.h"
@@ -258,6 +259,61 @@ TEST_F(UtilityDialogs, NumberOfBarsShowsAndStoresTheProgramsAndTheChartsValues)
     EXPECT_EQ(c->ThisMaxP, 0);
     EXPECT_EQ(c->ThisMaxS, 0);
     EXPECT_EQ(c->Chart1->MaxPointsPerPage(), 135);
+}
+
+// A text that is no whole number in its field's range is named, its field focused and nothing
+// stored: the dialog stays until it is mended ("2x" used to be taken as 2, and a page of 2 bars
+// showed blank bars only). 0 in the chart's field is the program's number.
+TEST_F(UtilityDialogs, NumberOfBarsRefusesWhatIsNoNumberInRange)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_TRUE(c);
+    c->ThisMaxP = 80;
+    const struct Case {
+        const char *field, *text;
+    } cases[] = {{"SpinEdit3", "2x"}, {"SpinEdit3", "2"},   {"SpinEdit3", ""},
+                 {"SpinEdit3", "501"}, {"SpinEdit1", "49"}, {"SpinEdit1", "1e2"},
+                 {"SpinEdit2", "51"},  {"SpinEdit4", "-1"}, {"SpinEdit1", "99999999999"}};
+    Answer<TfrmBars>([&](TfrmBars &d) {
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.field) + " " + k.text);
+            auto *field = d.findChild<TSpinEdit *>(k.field);
+            EXPECT_TRUE(field);
+            if (!field)
+                continue;
+            const int before = field->value();
+            d.SpinEdit1->setFocus();
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, QString::fromLatin1(k.text));
+            boxes.clear();
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(boxes.size(), 1u);
+            if (!boxes.empty()) {
+                EXPECT_NE(boxes[0].text.find('"' + std::string(k.text) + '"'), std::string::npos)
+                    << boxes[0].text;
+            }
+            QWidget *focus = d.focusWidget();
+            EXPECT_TRUE(focus == field || field->isAncestorOf(focus));
+            EXPECT_EQ(MaxP, 100);
+            EXPECT_EQ(MaxS, 20);
+            EXPECT_EQ(c->ThisMaxP, 80);
+            field->setValue(before);
+        }
+        d.SpinEdit3->setFocus();
+        d.SpinEdit3->selectAll();
+        QTest::keyClicks(d.SpinEdit3, "0");
+        boxes.clear();
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(boxes.empty());
+        return d.result();
+    });
+    Trigger("NumberofBars1");
+    EXPECT_EQ(c->ThisMaxP, 0);
+    EXPECT_EQ(c->Chart1->MaxPointsPerPage(), 100);
 }
 
 TEST_F(UtilityDialogs, NumberOfBarsWithoutAChartSetsTheProgramsValuesOnly)

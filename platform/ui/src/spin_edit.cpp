@@ -1,0 +1,62 @@
+#include "ui/spin_edit.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+#include <climits>
+
+TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
+{
+    setValue(0);
+}
+
+void TSpinEdit::setRange(int low, int high)
+{
+    low_ = low;
+    high_ = std::max(low, high);
+}
+
+bool TSpinEdit::Entered(int &value) const
+{
+    bool ok = false;
+    const qlonglong v = Text().trimmed().toLongLong(&ok);
+    if (!ok || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = int(v);
+    return true;
+}
+
+int TSpinEdit::value() const
+{
+    int v = 0;
+    return Entered(v) ? v : last_;
+}
+
+void TSpinEdit::setValue(int value)
+{
+    last_ = value;
+    lineEdit()->setText(QString::number(value));
+}
+
+QString TSpinEdit::Text() const
+{
+    return lineEdit()->text();
+}
+
+void TSpinEdit::stepBy(int steps)
+{
+    const long long next = static_cast<long long>(value()) + static_cast<long long>(steps) * step_;
+    setValue(int(std::clamp<long long>(next, low_, high_)));
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const
+{
+    const int v = value();
+    StepEnabled on = StepNone;
+    if (v < high_)
+        on |= StepUpEnabled;
+    if (v > low_)
+        on |= StepDownEnabled;
+    return on;
+}
