@@ -1,7 +1,8 @@
 // Writes the bundled sample data: a CSI folder (QMASTER and one DTA file per market) with daily
 // bars of eight futures markets and four stocks from 2000 to 2026, deterministic pseudo-random
 // walks at plausible price levels. The stock names are invented.
-// A small folder of each further vendor format holds the last year of a few of the markets.
+// A small folder of each further vendor format holds the last year of a few of the markets: the
+// very bars of the CSI folder, each in its format's price units.
 //   make_sample_data <data folder> <program folder>
 #include "vendor_files.h"
 
@@ -186,14 +187,23 @@ void EndInFivePointLow(const Market &m, std::vector<DayBar> &bars)
     }
 }
 
-std::string MarketFile(const Market &m, uint64_t seed, const std::vector<int32_t> &dates)
+// The market's bars as the CSI folder holds them, from the first date to the last; every other
+// folder takes its bars from here, so that a market shows the same prices in each of them.
+std::vector<DayBar> MarketBars(const Market &m)
 {
-    std::string file = DtaHeader(true);
-    std::vector<DayBar> days = Walk(m, seed, dates);
+    const size_t number = size_t(&m - kMarkets) + 1;
+    std::vector<DayBar> days =
+        Walk(m, uint64_t(kFirstDate) * 31 + number, Weekdays(kFirstDate, kLastDate));
     if (m.openInterest > 0) {
         EndInFivePointLow(m, days);
     }
-    for (const DayBar &day : days) {
+    return days;
+}
+
+std::string MarketFile(const Market &m)
+{
+    std::string file = DtaHeader(true);
+    for (const DayBar &day : MarketBars(m)) {
         DtaBar bar;
         bar.date = day.date;
         bar.open = RawOf(m, day.open);
@@ -219,6 +229,19 @@ const Market &Find(const char *symbol)
     throw std::runtime_error(std::string("no sample market ") + symbol);
 }
 
+// The first day of the year that the further vendor folders hold.
+constexpr int32_t kSampleYearStart = 20260102;
+
+// The market's CSI bars of that year.
+std::vector<DayBar> SampleYear(const Market &m)
+{
+    std::vector<DayBar> bars = MarketBars(m);
+    bars.erase(bars.begin(), std::find_if(bars.begin(), bars.end(), [](const DayBar &d) {
+                   return d.date >= kSampleYearStart;
+               }));
+    return bars;
+}
+
 int64_t DaysSince(int32_t origin, int32_t date)
 {
     using namespace std::chrono;
@@ -235,15 +258,12 @@ int64_t DaysSince(int32_t origin, int32_t date)
 void WriteOtherFormats(const std::filesystem::path &data, const std::filesystem::path &program)
 {
     namespace fs = std::filesystem;
-    const std::vector<int32_t> year = Weekdays(20260102, kLastDate);
     auto folder = [&](const char *name) {
         const fs::path path = data / name;
         fs::create_directories(path);
         return path;
     };
-    auto walk = [&](const char *symbol) {
-        return Walk(Find(symbol), uint64_t(kLastDate) * 17 + uint64_t(symbol[0]), year);
-    };
+    auto walk = [](const char *symbol) { return SampleYear(Find(symbol)); };
     auto hundredths = [](double price) { return uint32_t(std::llround(price * 100.0)); };
 
     // FutureLink: FSDATA/<root><month><year>.DCH, prices in hundredths.
@@ -268,7 +288,7 @@ void WriteOtherFormats(const std::filesystem::path &data, const std::filesystem:
         AiqHeader header;
         header.name = Find(symbol).name;
         header.priceType = 'D';
-        header.startDay = uint16_t(DaysSince(19800101, year.front()) + 1);
+        header.startDay = uint16_t(DaysSince(19800101, kSampleYearStart) + 1);
         std::vector<AiqBar> bars;
         for (const DayBar &d : walk(symbol)) {
             bars.push_back({d.open, d.high, d.low, d.close, uint32_t(d.volume / 100), 0});
@@ -280,9 +300,13 @@ void WriteOtherFormats(const std::filesystem::path &data, const std::filesystem:
     const fs::path ascii = folder("ASCII");
     for (const char *symbol : {"GC", "US"}) {
         std::string file = "Date,Open,High,Low,Close,Volume,OpenInt\r\n";
+        AsciiLayout layout;
+        // Thirty-seconds take five decimals.
+        if (Find(symbol).code == -3)
+            layout.decimals = 5;
         for (const DayBar &d : walk(symbol)) {
-            file += AsciiLine(
-                {}, {symbol, d.date, 0, d.open, d.high, d.low, d.close, d.volume, d.openInterest});
+            file += AsciiLine(layout, {symbol, d.date, 0, d.open, d.high, d.low, d.close, d.volume,
+                                       d.openInterest});
         }
         WriteFile((ascii / (std::string(symbol) + "G27.AC9")).string(), file);
     }
@@ -349,11 +373,9 @@ void WriteTc2000Server(const std::filesystem::path &data, const std::filesystem:
                                  {103, "CALM", 2, Find("CALM").name},
                                  {104, "KSFT", 3, Find("KSFT").name}}));
     WriteFile((server / "Sorts.txt").string(), Tc2000SortsFile({"Symbol", "Name", "Added"}));
-    const std::vector<int32_t> year = Weekdays(20260102, kLastDate);
     for (const char *symbol : {"NFRL", "BWEN", "CALM", "KSFT"}) {
         std::vector<Tc2000Bar> bars;
-        for (const DayBar &d :
-             Walk(Find(symbol), uint64_t(kLastDate) * 23 + uint64_t(symbol[1]), year)) {
+        for (const DayBar &d : SampleYear(Find(symbol))) {
             bars.push_back({d.date, d.open, d.high, d.low, d.close, int32_t(d.volume)});
         }
         WriteFile((server / (std::string(symbol) + ".day")).string(), Tc2000PricesFile(bars));
@@ -444,7 +466,6 @@ int main(int argc, char **argv)
     try {
         const std::filesystem::path folder = argv[1];
         std::filesystem::create_directories(folder);
-        const std::vector<int32_t> dates = Weekdays(kFirstDate, kLastDate);
         std::string master;
         int number = 1;
         for (const Market &m : kMarkets) {
@@ -462,8 +483,7 @@ int main(int argc, char **argv)
             master += QmasterRecord(entry);
             char fileName[16];
             std::snprintf(fileName, sizeof fileName, "F%03d.DTA", number);
-            WriteFile((folder / fileName).string(),
-                      MarketFile(m, uint64_t(kFirstDate) * 31 + number, dates));
+            WriteFile((folder / fileName).string(), MarketFile(m));
             ++number;
         }
         WriteFile((folder / "QMASTER").string(), master);

@@ -231,12 +231,13 @@ std::string AsciiLine(const AsciiLayout &layout, const AsciiBar &bar)
         std::snprintf(field, sizeof field, ",%02d:%02d:00", bar.time / 100, bar.time % 100);
         line += field;
     }
+    const int d = layout.decimals;
     if (layout.open) {
-        std::snprintf(field, sizeof field, ",%.4f", bar.open);
+        std::snprintf(field, sizeof field, ",%.*f", d, bar.open);
         line += field;
     }
-    std::snprintf(field, sizeof field, ",%.4f,%.4f,%.4f,%lld,%lld\r\n", bar.high, bar.low,
-                  bar.close, static_cast<long long>(bar.volume),
+    std::snprintf(field, sizeof field, ",%.*f,%.*f,%.*f,%lld,%lld\r\n", d, bar.high, d, bar.low,
+                  d, bar.close, static_cast<long long>(bar.volume),
                   static_cast<long long>(bar.openInterest));
     return line + field;
 }

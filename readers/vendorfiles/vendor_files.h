@@ -142,6 +142,7 @@ struct AsciiLayout {
     bool symbol = false;
     bool time = false;
     bool open = true;
+    int decimals = 4; // of every price
 };
 struct AsciiBar {
     std::string symbol;

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 using namespace readers_test;
 using ::testing::ElementsAre;
 
@@ -84,4 +86,61 @@ TEST(SampleDataTest, TheTc2000ServerServesTwoChartListsOfTheStocks)
     }
     EXPECT_EQ(r.List("1").size(), 2u);
     EXPECT_TRUE(Messages().empty());
+}
+
+// One market, the same bars in every folder: each further folder's year is the CSI folder's
+// bars of those days, read through each folder's own reader, in each format's price units.
+TEST(SampleDataTest, EveryFolderHoldsTheCsiBarsOfItsMarkets)
+{
+    const std::string data = std::string(VARNAK_BIN_DIR) + "/Data/";
+    std::map<std::string, std::map<int32_t, ReaderBar>> csi; // symbol, date
+    {
+        Reader r("rdqmast");
+        const int count = r.ReadMaster(data.c_str(), CollectReport);
+        ASSERT_EQ(count, 12);
+        for (int n = 0; n < count; ++n) {
+            const std::string symbol = r.GetSymbolA(n);
+            for (const ReaderBar &b : r.ReadBars(data, n, 0))
+                csi[symbol.substr(0, symbol.find(' '))][b.date] = b;
+        }
+    }
+    // Each folder's items in the order its reader lists them, by their CSI symbols.
+    struct Case {
+        const char *reader, *folder;
+        std::vector<std::string> symbols;
+    } const cases[] = {
+        {"rdflink", "FutureLink", {"CL", "SP"}}, {"rddta", "AIQ", {"KSFT", "NFRL"}},
+        {"rdplain", "ASCII", {"GC", "US"}},      {"rdkrlst", "CRB", {"CL", "SP"}},
+        {"rdndx", "TC2000", {"BWEN", "CALM"}},   {"rdsymf", "ENSIGN", {"CL", "JY"}},
+        {"rdcomlist", "", {"BWEN", "CALM", "KSFT", "NFRL"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reader);
+        Reader r(c.reader);
+        std::string folder = data + c.folder;
+        if (auto params = reinterpret_cast<ASCIIparamsProc>(dlsym(r.handle, "ASCIIparams")))
+            params(1, 1, 3, 0, 0, 0);
+        if (auto startUp = reinterpret_cast<DoStartUpProc>(dlsym(r.handle, "DoStartUp"))) {
+            startUp(); // the TC2000 server: its first chart list holds the four stocks
+            folder = "0";
+        }
+        ASSERT_EQ(r.List(folder).size(), c.symbols.size());
+        for (int n = 0; n < int(c.symbols.size()); ++n) {
+            const std::string &symbol = c.symbols[size_t(n)];
+            SCOPED_TRACE(symbol);
+            EXPECT_EQ(std::string(r.GetSymbolA(n)).rfind(symbol, 0), 0u) << r.GetSymbolA(n);
+            const std::map<int32_t, ReaderBar> &market = csi[symbol];
+            const std::vector<ReaderBar> bars = r.ReadBars(c.folder[0] ? folder : "", n);
+            ASSERT_EQ(bars.size(), 246u);
+            for (const ReaderBar &b : bars) {
+                const auto it = market.find(b.date);
+                ASSERT_NE(it, market.end()) << b.date;
+                const ReaderBar &d = it->second;
+                ASSERT_FLOAT_EQ(b.open, d.open) << b.date;
+                ASSERT_FLOAT_EQ(b.high, d.high) << b.date;
+                ASSERT_FLOAT_EQ(b.low, d.low) << b.date;
+                ASSERT_FLOAT_EQ(b.close, d.close) << b.date;
+            }
+        }
+    }
 }
