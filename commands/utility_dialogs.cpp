@@ -68,7 +68,10 @@ void CreateaContract1Click(TMainForm &main)
     save.setNameFilter(extension == QLatin1String("CSV")
                            ? QStringLiteral("Spreadsheet files (*.CSV)")
                            : QStringLiteral("ASCII files (*.%1)").arg(extension));
-    save.setWindowTitle(QStringLiteral("Spreadsheet (CSV) save"));
+    // Titled after the kind of file it makes: only a CSV file is a spreadsheet.
+    save.setWindowTitle(extension == QLatin1String("CSV")
+                            ? QStringLiteral("Spreadsheet (CSV) save")
+                            : QStringLiteral("ASCII (%1) save").arg(extension));
     save.setDefaultSuffix(extension);
     save.setDirectory(QFile::decodeName(DataFolder.c_str()));
     if (ExecModal(save) != QDialog::Accepted || save.selectedFiles().isEmpty())

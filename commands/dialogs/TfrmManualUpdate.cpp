@@ -105,6 +105,12 @@ TfrmManualUpdate::TfrmManualUpdate(TMainForm &main) : QDialog(&main), main_(main
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Cancel"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // The grid's right-click menu adds rows too, but nothing on the grid shows that it does.
+    Button3 = new QPushButton(QStringLiteral("Add a Row"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setToolTip(QStringLiteral("Add a Row After the Active Row"));
+    Button3->setAutoDefault(false);
+    panel->addWidget(Button3);
     panel->addStretch(1);
     panel->addWidget(Button1);
     panel->addWidget(Button2);
@@ -120,6 +126,7 @@ TfrmManualUpdate::TfrmManualUpdate(TMainForm &main) : QDialog(&main), main_(main
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(AddaRow1, &QAction::triggered, this, [this] { AddaRow1Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { AddaRow1Click(); });
     connect(DeletethisRow1, &QAction::triggered, this, [this] { DeletethisRow1Click(); });
     connect(OvcTable1, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *item) { OvcTable1DoneEdit(item); });

@@ -45,6 +45,7 @@ class TfrmManualUpdate : public QDialog
     QAction *Cancel1 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
+    QPushButton *Button3 = nullptr; // "Add a Row"
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

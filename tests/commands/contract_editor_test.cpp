@@ -318,9 +318,12 @@ TEST_F(ContractEditor, EditsAddedAndDeletedRowsReachTheFileAndTheChart)
         const char *cells[] = {"20040316", "1.25", "1.40", "1.20", "1.35", "90", "60"};
         for (int col = 1; col <= 7; ++col)
             Type(e, 2, col, QString::fromLatin1(cells[col - 1]));
-        // A row added between the first two and deleted again; then the first deleted.
+        // A row added between the first two by the dialog's own button and deleted again;
+        // then the first deleted.
         e.OvcTable1->setCurrentCell(0, 1);
-        e.AddaRow1->trigger();
+        EXPECT_TRUE(e.Button3->isVisible());
+        EXPECT_EQ(e.Button3->text().toStdString(), "Add a Row");
+        QTest::mouseClick(e.Button3, Qt::LeftButton);
         EXPECT_EQ(Cell(e, 1, 1), "");
         EXPECT_EQ(Cell(e, 2, 1), "20040315");
         e.DeletethisRow1->trigger();
@@ -452,6 +455,7 @@ TEST_F(ContractEditor, ACreatedContractTakesTheListedExtensionAndAppearsInSelect
             return int(QDialog::Rejected);
         EXPECT_EQ(save->defaultSuffix().toStdString(), "AC9");
         EXPECT_EQ(save->nameFilters().join(';').toStdString(), "ASCII files (*.AC9)");
+        EXPECT_EQ(save->windowTitle().toStdString(), "ASCII (AC9) save");
         // A name typed without an extension.
         save->selectFile(QString::fromStdString(Item("SIK27")));
         return int(QDialog::Accepted);
