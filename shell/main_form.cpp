@@ -614,7 +614,7 @@ void TMainForm::ResetStatusPanels()
     if (!StatusBar)
         return;
     StatusBar->SetText(0, kHelpPanelText);
-    StatusBar->SetText(1, "");
+    StatusBar->SetText(1, "   "); // blank, as a closing chart leaves it
     hintShown_.clear();
     if (StatusBar->Bar())
         StatusBar->Bar()->repaint();
