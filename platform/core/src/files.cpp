@@ -3,15 +3,11 @@
 #include "core/error.h"
 #include "core/text.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -21,6 +17,7 @@ namespace
 std::string g_programFolder;
 long long g_failAfter = -1;
 std::function<void(const std::string &)> g_writeObserver;
+std::string g_readOnlyFolder;
 
 std::string ExecutableFolder()
 {
@@ -160,52 +157,90 @@ void SetAtomicWriteObserverForTesting(std::function<void(const std::string &path
     g_writeObserver = std::move(observer);
 }
 
+void SetReadOnlyFolderForTesting(const std::string &folder)
+{
+    g_readOnlyFolder = folder.empty() ? std::string() : IncludeTrailingSlash(folder);
+}
+
+FolderNotWritable::FolderNotWritable(const std::string &folder, const std::string &path)
+    : Exception("Unable to write to " + path), folder_(folder)
+{
+}
+
+namespace
+{
+// Every byte of the name is passed to the system as it stands: a name that is not UTF-8
+// (a vendor's Latin-1 symbol) is written and read back under the very same bytes.
+void ReplaceWhole(const std::string &given, std::string_view content, bool durable)
+{
+    // A link is followed: the file it names is replaced, and the link stays.
+    std::string path = given;
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path target = fs::weakly_canonical(path, ec);
+        if (!ec)
+            path = target.string();
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    // A short temporary name, so that a target whose own name is near the limit still fits.
+    std::string temp = folder + ".~vk.XXXXXX";
+    int fd = -1;
+    if (!g_readOnlyFolder.empty() && folder.starts_with(g_readOnlyFolder))
+        errno = EROFS;
+    else
+        fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        // A folder that takes no new file takes none of the later writes either.
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            throw FolderNotWritable(folder, given);
+        throw Exception("Unable to write to " + given);
+    }
+    // The replacement keeps the permissions of the file it replaces; a new file gets the
+    // ordinary ones.
+    struct stat old {
+    };
+    if (::stat(path.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    size_t limit = content.size();
+    const bool injected = g_failAfter >= 0 && size_t(g_failAfter) < limit;
+    if (injected)
+        limit = size_t(g_failAfter);
+    bool ok = true;
+    for (size_t done = 0; ok && done < limit;) {
+        const ssize_t n = ::write(fd, content.data() + done, limit - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += size_t(n);
+    }
+    // A full disk may show only when the data goes out: the sync and the close are checked.
+    ok = ok && !injected && (!durable || ::fsync(fd) == 0);
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        throw Exception("Unable to write to " + given);
+    }
+}
+} // namespace
+
 void AtomicWriteFile(const std::string &path, std::string_view content)
 {
-    QSaveFile file(QString::fromStdString(path));
-    // Files on a folder we may not create temporaries in still get a whole write or none.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception("Unable to write to " + path);
-    qint64 limit = qint64(content.size());
-    bool injected = g_failAfter >= 0 && g_failAfter < limit;
-    if (injected)
-        limit = g_failAfter;
-    const qint64 written = file.write(content.data(), limit);
-    // The write only fills the file's buffer: a full disk shows first when the buffer goes
-    // out, and this Qt's commit() does not look at that result, so the flush is checked here.
-    const bool flushed = !injected && written == qint64(content.size()) && file.flush() &&
-                         file.error() == QFileDevice::NoError;
-    if (!flushed) {
-        file.cancelWriting();
-        file.commit();
-        throw Exception("Unable to write to " + path);
-    }
-    if (!file.commit())
-        throw Exception("Unable to write to " + path);
+    ReplaceWhole(path, content, true);
     if (g_writeObserver)
         g_writeObserver(path);
 }
 
 void WriteScratchFile(const std::string &path, std::string_view content)
 {
-    QTemporaryFile file(QString::fromStdString(path) + ".XXXXXX");
-    if (!file.open())
-        throw Exception("Unable to write to " + path);
-    qint64 limit = qint64(content.size());
-    const bool injected = g_failAfter >= 0 && g_failAfter < limit;
-    if (injected)
-        limit = g_failAfter;
-    const qint64 written = file.write(content.data(), limit);
-    const bool flushed = file.flush();
-    file.close();
-    if (injected || written != qint64(content.size()) || !flushed || file.error() != QFile::NoError)
-        throw Exception("Unable to write to " + path);
-    std::error_code ec;
-    fs::rename(file.fileName().toStdString(), path, ec);
-    if (ec)
-        throw Exception("Unable to write to " + path);
-    file.setAutoRemove(false);
+    ReplaceWhole(path, content, false);
 }
 
 bool ReadWholeFile(const std::string &path, std::string &content)

@@ -2,6 +2,8 @@
 // The program folder and file names. Names in the program come in Windows form
 // ("zarvo\", "Data\Qmaster"); folders copied from Windows come in any letter case, so every
 // lookup below matches names without regard to case.
+#include "core/error.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,9 +29,22 @@ std::string ExtractFilePath(std::string_view path); // with trailing '/'
 std::string ExtractFileName(std::string_view path);
 std::string IncludeTrailingSlash(std::string_view folder);
 
+// A write refused because the folder takes no new file (read-only, or no right to it): every
+// other file of that folder will be refused too. Its message names the file, as any failed
+// write's does.
+class FolderNotWritable : public Exception
+{
+  public:
+    FolderNotWritable(const std::string &folder, const std::string &path);
+    const std::string &Folder() const { return folder_; } // with a trailing '/'
+
+  private:
+    std::string folder_;
+};
+
 // Replaces the file as a whole: the new content goes to a temporary file beside it, which is
-// renamed over the old one only when every byte is written. Throws Exception on failure, and
-// the old file is left as it was.
+// renamed over the old one only when every byte is written. Throws Exception on failure
+// (FolderNotWritable when the folder refuses the new file), and the old file is left as it was.
 void AtomicWriteFile(const std::string &path, std::string_view content);
 // The same whole-or-nothing replacement for a scratch file that no one needs after a crash:
 // the data is not forced to the disk first, which makes a write of it cheap.
@@ -41,3 +56,6 @@ void SetAtomicWriteFailureForTesting(long long bytes);
 // Test hook: called with the path after each atomic write has replaced its file, the moment a
 // kill would leave the files as they then are (an empty function turns it off).
 void SetAtomicWriteObserverForTesting(std::function<void(const std::string &path)> observer);
+// Test hook: atomic writes into the folder (and the folders below it) are refused as by a
+// read-only file system, whatever rights the test runs with (an empty name turns it off).
+void SetReadOnlyFolderForTesting(const std::string &folder);
