@@ -266,6 +266,13 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         if (ownNotes)
             batch.Add(ownNotes->FileName(), ownNotes->Document().Serialize());
         batch.Commit();
+    } catch (const FolderNotWritable &e) {
+        // A folder that takes no file keeps no chart: the user hears of it once, and the
+        // window closes as asked.
+        if (owner_)
+            owner_->TellFolderNotWritable(e);
+        else
+            ShowException(e);
     } catch (const std::exception &e) {
         // The window stays as it was before the close was asked for.
         IniSection = ownSection;

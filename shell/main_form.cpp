@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/keystate.h"
+#include "core/numfmt.h"
 #include "core/text.h"
 #include "data_types.h"
 #include "globals.h"
@@ -29,6 +30,7 @@
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QWindow>
+#include <algorithm>
 #include <clocale>
 
 namespace
@@ -116,10 +118,13 @@ TMainForm::~TMainForm()
     delete findChild<QObject *>(QStringLiteral("ComboBoxLiveUpdates"), Qt::FindDirectChildrenOnly);
     if (!closeQueryDone_)
         FormDestroy();
-    Guarded([&] {
-        TIniFile store(ProgramFile(kFormStateStore));
-        OvcMenuMRU2->Save(store, "OvcMenuMRU2");
-    });
+    // A window that goes without an Exit still keeps the portfolio list.
+    if (!windowStoreWritten_)
+        Guarded([&] {
+            TMemIniFile store(ProgramFile(kFormStateStore));
+            OvcMenuMRU2->Save(store, "OvcMenuMRU2");
+            store.UpdateFile();
+        });
     SetApplicationExceptionHandler(nullptr);
     if (MainForm == this)
         MainForm = nullptr;
@@ -165,7 +170,20 @@ std::string TMainForm::ListFileName(const std::string &folder) const
     for (char &c : name)
         if (c == ':' || c == '\\' || c == '/')
             c = ' ';
-    return name + " " + ItemListFile;
+    std::string whole = name + " " + ItemListFile;
+    // The longest name a folder entry takes, in bytes. A name past it could never be written:
+    // its folder text is cut, and a check value of the whole name keeps apart long folders
+    // that begin alike. Every name within the limit stays as it always was.
+    constexpr size_t kMaxNameBytes = 255;
+    if (whole.size() <= kMaxNameBytes)
+        return whole;
+    unsigned long long check = 14695981039346656037ull; // 64-bit FNV-1a
+    for (unsigned char c : whole)
+        check = (check ^ c) * 1099511628211ull;
+    std::string tail = " " + IntToHex(check, 16) + " " + ItemListFile;
+    if (tail.size() > kMaxNameBytes)
+        tail = " " + IntToHex(check, 16) + ".txt";
+    return name.substr(0, kMaxNameBytes - tail.size()) + tail;
 }
 
 void TMainForm::FormCreate()
@@ -431,11 +449,14 @@ void TMainForm::FormCloseQuery(bool &canClose)
         return;
     }
     // Each file of the exit that cannot be written has said so by name; the user then decides
-    // once whether to quit without it.
+    // once whether to quit without it. A folder that takes no file at all is told once, and
+    // the exit goes on: asking again would change nothing.
     bool writeFailed = false;
     auto write = [&](auto &&step) {
         try {
             step();
+        } catch (const FolderNotWritable &e) {
+            TellFolderNotWritable(e);
         } catch (const std::exception &e) {
             ShowException(e);
             writeFailed = true;
@@ -486,8 +507,14 @@ void TMainForm::FormCloseQuery(bool &canClose)
     write([&] {
         TMemIniFile ini(SettingsIniPath());
         WriteSettings(ini, session);
+        // The default portfolio's settings share the file with the window's store.
+        const bool withStore =
+            exitWritesWindowStore_ && SameText(ini.FileName(), ProgramFile(kFormStateStore));
+        if (withStore)
+            WriteWindowStore(ini);
         ini.UpdateFile();
         settingsWritten = true;
+        windowStoreWritten_ = withStore;
     });
     if (writeFailed) {
         const int answer = MessageBox("Some of your settings and charts could not be saved.\r\r"
@@ -526,6 +553,20 @@ void TMainForm::FormCloseQuery(bool &canClose)
     closeQueryDone_ = true;
 }
 
+void TMainForm::TellFolderNotWritable(const FolderNotWritable &e)
+{
+    if (std::find(foldersTold_.begin(), foldersTold_.end(), e.Folder()) != foldersTold_.end())
+        return;
+    foldersTold_.push_back(e.Folder());
+    std::string folder = e.Folder();
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    MessageBox("The folder " + folder +
+                   " cannot be written.\r\rSettings and charts changed since the program "
+                   "started cannot be saved there.",
+               ApplicationTitle(), MB_ICONWARNING);
+}
+
 void TMainForm::FormClose() {}
 
 void TMainForm::FormDestroy()
@@ -537,33 +578,52 @@ void TMainForm::OvcFormState1SaveState()
 {
     Guarded([&] {
         TMemIniFile update(UpdateIniPath());
+        OvcFormState1SaveState(update);
+        update.UpdateFile();
+    });
+}
+
+void TMainForm::OvcFormState1SaveState(TCustomIniFile &update)
+{
+    Guarded([&] {
         update.WriteInteger("TMainForm", "DefaultMonitor", MonitorNumber(*this) + 1);
         if (update.ReadInteger("TMainForm", "ShowCmd", 0) == 2)
             update.WriteInteger("TMainForm", "ShowCmd", 0);
-        update.UpdateFile();
     });
+}
+
+void TMainForm::WriteWindowStore(TMemIniFile &store)
+{
+    SaveFormState(*this, store, "TMainForm");
+    OvcFormState1SaveState(store);
+    // The font is kept once the user has picked one; the system's font is not made a stored
+    // choice.
+    const std::string font = FromQString(FontDialog1->currentFont().toString());
+    if (font != systemFontText_ || store.ValueExists("Fonts", "Font"))
+        store.WriteString("Fonts", "Font", font);
+    OvcMenuMRU2->Save(store, "OvcMenuMRU2");
 }
 
 void TMainForm::closeEvent(QCloseEvent *e)
 {
     bool canClose = true;
+    exitWritesWindowStore_ = true;
+    windowStoreWritten_ = false;
     FormCloseQuery(canClose);
+    exitWritesWindowStore_ = false;
     if (!canClose) {
+        windowStoreWritten_ = false;
         e->ignore();
         return;
     }
-    Guarded([&] {
-        // One replace of the store for the placement and the font.
-        TMemIniFile store(ProgramFile(kFormStateStore));
-        SaveFormState(*this, store, "TMainForm");
-        // The font is kept once the user has picked one; the system's font is not made a
-        // stored choice.
-        const std::string font = FromQString(FontDialog1->currentFont().toString());
-        if (font != systemFontText_ || store.ValueExists("Fonts", "Font"))
-            store.WriteString("Fonts", "Font", font);
-        store.UpdateFile();
-    });
-    OvcFormState1SaveState();
+    // Every section of the store in one replace, unless the settings write carried them.
+    if (!windowStoreWritten_)
+        Guarded([&] {
+            TMemIniFile store(ProgramFile(kFormStateStore));
+            WriteWindowStore(store);
+            store.UpdateFile();
+            windowStoreWritten_ = true;
+        });
     FormClose();
     e->accept();
 }
@@ -574,6 +634,7 @@ void TMainForm::showEvent(QShowEvent *e)
     if (formShown_)
         return;
     formShown_ = true;
+    KeepOnScreen(*this);
     try {
         FormShow();
     } catch (const std::exception &ex) {

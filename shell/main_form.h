@@ -25,7 +25,9 @@ class TProgressMeter;
 class TStatusPanels;
 class TCustomIniFile;
 class TIniFile;
+class TMemIniFile;
 class ICsiAutoProxy;
+class FolderNotWritable;
 
 // The text of status panel 0 while nothing else is shown there.
 inline constexpr const char *kHelpPanelText = " F1 for Help";
@@ -44,6 +46,8 @@ class TMainForm : public QMainWindow
     void FormClose();
     void FormDestroy();
     void OvcFormState1SaveState();
+    // The same on an image of the update INI that the caller writes.
+    void OvcFormState1SaveState(TCustomIniFile &update);
     void Dispatch(TMessage &message);
     void ApplicationEvents1Exception(const std::exception &e);
     // The long part of a hint (after "|", or the whole hint) into status panel 1.
@@ -74,6 +78,9 @@ class TMainForm : public QMainWindow
     void OvcMenuMRU2Click(const std::string &itemText);
     // Exit: closes the program through the normal close, every chart saved.
     void FileExit1Execute();
+    // A write refused because its folder takes no file: the folder is named once while this
+    // window lives; later refusals there say nothing more.
+    void TellFolderNotWritable(const FolderNotWritable &e);
     // The main window became the active window: every guard flag is reset.
     void FormActivate();
 
@@ -260,6 +267,14 @@ class TMainForm : public QMainWindow
     // normalised.
     std::string storedFolderText_;
     bool closeQueryDone_ = false;
+    // The Exit's sections of the update INI (placement, font, portfolio list) into `store`.
+    void WriteWindowStore(TMemIniFile &store);
+    // Set by the Exit around its close query: the settings write then carries the update
+    // INI's sections too when both are one file, so that the file is replaced once.
+    bool exitWritesWindowStore_ = false;
+    // The update INI's sections of this Exit are on disk.
+    bool windowStoreWritten_ = false;
+    std::vector<std::string> foldersTold_;
     // The font dialog's font before the user picks one (the system's normal font).
     std::string systemFontText_;
     // The failure of the last reader binding, already shown to the user; empty when it bound.

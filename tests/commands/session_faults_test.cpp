@@ -5,7 +5,9 @@
 #include "chart/TMDIChild.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/text.h"
 #include "tests/support/main_window_fixture.h"
+#include "ui/mru.h"
 
 #include <QDir>
 #include <QMdiArea>
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace
 {
@@ -23,6 +27,66 @@ namespace fs = std::filesystem;
 const char *const kKilledWarning = "This program was not terminated correctly";
 
 using Files = std::map<std::string, std::string>;
+
+// The sections of a file by name (upper case), each as its "key=value" lines; a file that is no
+// INI file (an item list) is one section of its own.
+std::map<std::string, std::string> Sections(const std::string &name, const std::string &text)
+{
+    std::map<std::string, std::string> out;
+    if (!SameText(name.substr(name.size() - std::min<size_t>(name.size(), 4)), ".ini")) {
+        out["(whole file)"] = text;
+        return out;
+    }
+    IniDocument doc;
+    doc.Parse(text);
+    for (const std::string &section : doc.SectionNames()) {
+        std::string &lines = out[UpperCase(section)];
+        for (const std::string &key : doc.KeyNames(section)) {
+            std::string value;
+            doc.ReadValue(section, key, value);
+            lines += key + "=" + value + "\n";
+        }
+    }
+    return out;
+}
+
+// After each replace k of an exit (states[k], states[0] the files before it), every section of
+// every file, old or new, is as it was before the exit or as the exit leaves it: a kill at any
+// replace never leaves a part of a section.
+void ExpectEverySectionOldOrNew(const std::vector<Files> &states,
+                                const std::vector<std::string> &written)
+{
+    const Files &before = states.front(), &after = states.back();
+    auto sectionsOf = [](const Files &files, const std::string &name) {
+        const auto it = files.find(name);
+        return it == files.end() ? std::map<std::string, std::string>()
+                                 : Sections(name, it->second);
+    };
+    auto text = [](const std::map<std::string, std::string> &sections, const std::string &name) {
+        const auto it = sections.find(name);
+        return it == sections.end() ? std::optional<std::string>() : it->second;
+    };
+    for (size_t k = 1; k + 1 < states.size(); ++k) {
+        std::set<std::string> names;
+        for (const Files *f : {&before, &after, &states[k]})
+            for (const auto &[name, content] : *f)
+                names.insert(name);
+        for (const std::string &name : names) {
+            const auto old = sectionsOf(before, name), now = sectionsOf(after, name),
+                       killed = sectionsOf(states[k], name);
+            std::set<std::string> sections;
+            for (const auto *m : {&old, &now, &killed})
+                for (const auto &[section, lines] : *m)
+                    sections.insert(section);
+            for (const std::string &section : sections) {
+                const auto at = text(killed, section);
+                EXPECT_TRUE(at == text(old, section) || at == text(now, section))
+                    << "after replace " << k << " (" << written[k - 1] << "): [" << section
+                    << "] of " << name << " is " << at.value_or("(none)");
+            }
+        }
+    }
+}
 
 struct SessionFaultsTest : fixture::MainWindowTest {
     std::vector<std::string> lines;
@@ -56,6 +120,7 @@ struct SessionFaultsTest : fixture::MainWindowTest {
     {
         SetAtomicWriteFailureForTesting(-1);
         SetAtomicWriteObserverForTesting({});
+        SetReadOnlyFolderForTesting("");
         fixture::MainWindowTest::TearDown();
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
@@ -129,6 +194,21 @@ struct SessionFaultsTest : fixture::MainWindowTest {
             return b.text.find(text) != std::string::npos;
         });
     }
+    // An Exit, with the files as a kill would leave them after each of its replaces, the
+    // window's own end included; `written` names the file of each replace.
+    std::vector<Files> ExitRecordingEveryReplace(std::vector<std::string> &written)
+    {
+        std::vector<Files> states{Snapshot()};
+        SetAtomicWriteObserverForTesting([&](const std::string &path) {
+            written.push_back(path);
+            states.push_back(Snapshot());
+        });
+        Trigger("FileExitItem");
+        EXPECT_FALSE(form->isVisible());
+        form.reset();
+        SetAtomicWriteObserverForTesting({});
+        return states;
+    }
     int Questions() const
     {
         return int(std::count_if(boxes.begin(), boxes.end(), [](const MessageBoxRequest &b) {
@@ -191,16 +271,10 @@ TEST_F(SessionFaultsTest, AKillAfterAnyWriteOfTheExitLosesNoChartUnwarned)
 {
     Restart(ThreeCharts());
     ASSERT_EQ(OpenTitles(), SortedLines());
-    std::vector<Files> states{Snapshot()};
     std::vector<std::string> written;
-    SetAtomicWriteObserverForTesting([&](const std::string &path) {
-        written.push_back(path);
-        states.push_back(Snapshot());
-    });
-    Trigger("FileExitItem");
-    SetAtomicWriteObserverForTesting({});
-    ASSERT_FALSE(form->isVisible());
+    const std::vector<Files> states = ExitRecordingEveryReplace(written);
     ASSERT_GE(states.size(), 3u);
+    ExpectEverySectionOldOrNew(states, written);
     for (size_t k = 0; k < states.size(); ++k) {
         SCOPED_TRACE(k == 0 ? std::string("before the first write") : "after " + written[k - 1]);
         form.reset();
@@ -215,9 +289,107 @@ TEST_F(SessionFaultsTest, AKillAfterAnyWriteOfTheExitLosesNoChartUnwarned)
     EXPECT_FALSE(Told(kKilledWarning));
 }
 
-// A program folder that cannot be written: the stored settings and charts still load, and
-// the exit names what it could not write, asks once, and ends on Yes with every file as it was.
-TEST_F(SessionFaultsTest, AFolderThatCannotBeWrittenLoadsAndQuitsOnRequest)
+// A kill at any replace of the Exit of a named portfolio: the next start opens that portfolio,
+// its charts or the warning, and every section of every file is whole, the portfolio list
+// among them.
+TEST_F(SessionFaultsTest, AKillDuringTheExitOfAPortfolioKeepsThePortfolio)
+{
+    // The sample list as the portfolio's item list, and its settings with three charts.
+    for (const auto &e : fs::directory_iterator(ProgramFolder())) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with(" list.txt"))
+            fs::copy_file(e.path(), ProgramFolder() + name.substr(0, name.size() - 8) +
+                                        "Metals.txt");
+    }
+    AtomicWriteFile(ProgramFile("ZV175.INI"),
+                    "[CkUpdate]\r\nAutoUpdateCheck=0\r\n[TMainForm]\r\nLeft=20\r\nTop=30\r\n"
+                    "Width=700\r\nHeight=500\r\nShowCmd=1\r\n[Fonts]\r\nFont=Sans,11\r\n"
+                    "[OvcMenuMRU2]\r\nCount=2\r\nItem0=Metals\r\nItem1=Grains\r\n");
+    AtomicWriteFile(ProgramFile("Metals.ini"),
+                    "[Params]\r\nDataType=0\r\nMaxP=77\r\nSingleChart=0\r\nDir=" VARNAK_BIN_DIR
+                    "/Data/\r\n" +
+                        ThreeCharts());
+    Restart("", false);
+    ASSERT_EQ(form->PortfolioName, "Metals");
+    ASSERT_EQ(OpenTitles(), SortedLines());
+    std::vector<std::string> written;
+    const std::vector<Files> states = ExitRecordingEveryReplace(written);
+    ASSERT_GE(states.size(), 3u);
+    ExpectEverySectionOldOrNew(states, written);
+    for (size_t k = 0; k < states.size(); ++k) {
+        SCOPED_TRACE(k == 0 ? std::string("before the first write") : "after " + written[k - 1]);
+        form.reset();
+        Restore(states[k]);
+        boxes.clear();
+        Restart("", false);
+        EXPECT_EQ(form->PortfolioName, "Metals");
+        EXPECT_EQ(form->OvcMenuMRU2->Items(), (std::vector<std::string>{"Metals", "Grains"}));
+        if (!Told(kKilledWarning)) {
+            EXPECT_EQ(OpenTitles(), SortedLines());
+        }
+    }
+    EXPECT_FALSE(Told(kKilledWarning));
+}
+
+// A data folder of more than 300 bytes: its item list file gets a name a folder takes, and the
+// next start has the item box and the charts, a study switched on included. A list file under
+// a name that fits stays as it was named.
+TEST_F(SessionFaultsTest, ALongDataFolderKeepsItsItemListAndItsCharts)
+{
+    const std::string folder =
+        ProgramFolder() + std::string(150, 'd') + "/" + std::string(150, 'e') + "/";
+    fs::create_directories(folder);
+    for (const auto &e : fs::directory_iterator(VARNAK_BIN_DIR "/Data"))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), folder + e.path().filename().string());
+    AtomicWriteFile(ProgramFile("ZV175.INI"),
+                    "[Params]\r\nDataType=0\r\nSingleChart=0\r\nDir=" + folder +
+                        "\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+    Restart("", false);
+    ASSERT_EQ(DataFolder, folder);
+    // The items picked, and their charts opened from the item box.
+    for (const std::string &l : lines)
+        form->ComboBox1->addItem(QString::fromStdString(l));
+    for (int i = 0; i < 3; ++i) {
+        form->ComboBox1->setCurrentIndex(i);
+        form->ComboBox1Click();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(OpenTitles(), SortedLines());
+    for (const auto &b : boxes)
+        ADD_FAILURE() << b.text;
+    const std::string studied = form->MdiArea->activeSubWindow()->windowTitle().toStdString();
+    Trigger("CCI1");
+    Trigger("FileExitItem");
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(Questions(), 0);
+    const std::string listName = form->ListFileName(folder);
+    EXPECT_LE(listName.size(), 255u);
+    EXPECT_TRUE(FileExists(ProgramFile(listName)));
+
+    Restart("", false);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(form->ComboBox1->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(form->ComboBox1->itemText(i).toStdString(), lines[size_t(i)]);
+    EXPECT_EQ(OpenTitles(), SortedLines());
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList()) {
+        if (auto *chart = qobject_cast<TMDIChild *>(w->widget())) {
+            EXPECT_EQ(chart->CCIOn, w->windowTitle().toStdString() == studied)
+                << w->windowTitle().toStdString();
+        }
+    }
+    // Two folders that begin alike past the limit keep two lists; a short folder keeps its
+    // name of old.
+    EXPECT_NE(form->ListFileName(folder + "a/"), form->ListFileName(folder + "b/"));
+    EXPECT_LE(form->ListFileName(folder + "a/").size(), 255u);
+    EXPECT_EQ(form->ListFileName("/prices/daily/"), " prices daily  list.txt");
+}
+
+// A program folder that cannot be written (read-only, or not the user's): the stored settings
+// and charts still load; the first write refused says so once, naming the folder, and from
+// then on charts close and the program quits without another box, every file as it was.
+TEST_F(SessionFaultsTest, AFolderThatCannotBeWrittenIsToldOnceAndTheProgramQuits)
 {
     AtomicWriteFile(
         ProgramFile("ZV175.INI"),
@@ -225,21 +397,76 @@ TEST_F(SessionFaultsTest, AFolderThatCannotBeWrittenLoadsAndQuitsOnRequest)
         "/Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" +
             ThreeCharts());
     const Files before = Snapshot();
-    SetAtomicWriteFailureForTesting(0);
-    Restart("", false);
-    EXPECT_EQ(MaxP, 77);
-    EXPECT_FALSE(Told(kKilledWarning));
-    EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 2});
-    EXPECT_EQ(OpenTitles(), SortedLines());
+    std::string folder = ProgramFolder();
+    folder.pop_back();
+    const std::string told = "The folder " + folder + " cannot be written";
+    // The refusal first met at the Exit, or at the close button of one chart.
+    for (const int closedFirst : {0, 2}) {
+        SCOPED_TRACE(std::to_string(closedFirst) + " charts closed before the Exit");
+        Restore(before);
+        SetReadOnlyFolderForTesting(ProgramFolder());
+        boxes.clear();
+        Restart("", false);
+        EXPECT_EQ(MaxP, 77);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 2});
+        EXPECT_EQ(OpenTitles(), SortedLines());
 
-    boxes.clear();
-    answers["Confirm"] = IDYES;
-    Trigger("FileExitItem");
-    EXPECT_TRUE(Told("Unable to write to " + form->SettingsIniPath()));
-    EXPECT_EQ(Questions(), 1);
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(OpenTitles().empty());
-    EXPECT_EQ(Snapshot(), before);
+        answers["Confirm"] = IDNO;
+        for (int k = 0; k < closedFirst; ++k) {
+            QMdiSubWindow *chart = form->MdiArea->subWindowList().front();
+            chart->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(chart->isHidden());
+            EXPECT_EQ(OpenTitles().size(), size_t(2 - k));
+            EXPECT_EQ(boxes.size(), 1u);
+        }
+        Trigger("FileExitItem");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(Told(told)) << boxes.front().text;
+        EXPECT_EQ(Questions(), 0);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(OpenTitles().empty());
+        form.reset();
+        EXPECT_EQ(Snapshot(), before);
+        SetReadOnlyFolderForTesting("");
+    }
 }
 
+} // namespace
+
+namespace
+{
+using ChartNameTest = fixture::MainWindowTest;
+
+// A record and symbol in Latin-1 bytes: the chart's settings go to the file of the symbol's
+// own bytes and come back when the chart opens again.
+TEST_F(ChartNameTest, ALatin1SymbolKeepsItsChartSettings)
+{
+    const std::string line = fixture::Line("G\xF6ld", "G\xC7");
+    TMDIChild *chart = Open(line);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->SymbolFile, "G\xC7");
+    ASSERT_FALSE(chart->CCIOn);
+    Trigger("CCI1");
+    ASSERT_TRUE(chart->CCIOn);
+    chart->parentWidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TIniFile(ProgramFile("G\xC7.INI")).ReadBool("G\xF6ld", "CCI", false));
+    std::vector<std::string> inis;
+    for (const auto &e : fs::directory_iterator(ProgramFolder()))
+        if (e.path().extension() == ".INI")
+            inis.push_back(e.path().filename().string());
+    std::sort(inis.begin(), inis.end());
+    EXPECT_EQ(inis, (std::vector<std::string>{"G\xC7.INI", "ZV175.INI"}));
+
+    chart = Open(line);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->CCIOn);
+    chart->parentWidget()->close();
+    QCoreApplication::processEvents();
+    // The temporary folder's own removal goes by text names and would miss these.
+    for (const std::string &name : inis)
+        DeleteFile(ProgramFile(name));
+}
 } // namespace

@@ -481,6 +481,43 @@ TEST_F(MainFormTest, ADamagedPlacementIsBoundedByTheScreens)
     }
 }
 
+// A placement off the screen, wholly or in part, or larger than it, comes back wholly on the
+// screen; one that is on it stays where it was.
+TEST_F(MainFormTest, APlacementOffTheScreenComesBackWhollyOnIt)
+{
+    InstallLibraries();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = screen.width() / 2, h = screen.height() / 2;
+    struct Case {
+        int left, top, width, height;
+        bool staysAsStored;
+    } cases[] = {
+        {2147483647, 2147483647, w, h, false},
+        {-2147483647 - 1, -2147483647 - 1, w, h, false},
+        {screen.right() - w / 4, screen.bottom() - h / 4, w, h, false},
+        {screen.left() - w / 2, screen.top() + 10, w, h, false},
+        {screen.left(), screen.top(), screen.width() * 3, screen.height() * 3, false},
+        {screen.left() + 10, screen.top() + 20, w, h, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x"
+                                        << c.height);
+        Put("ZV175.ini", "[Params]\r\nDataType=1\r\n[TMainForm]\r\nLeft=" +
+                             std::to_string(c.left) + "\r\nTop=" + std::to_string(c.top) +
+                             "\r\nWidth=" + std::to_string(c.width) + "\r\nHeight=" +
+                             std::to_string(c.height) + "\r\nShowCmd=1\r\n");
+        Start();
+        const QRect r = form->frameGeometry();
+        EXPECT_TRUE(screen.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x"
+                                        << r.height();
+        if (c.staysAsStored) {
+            const QRect client = form->geometry();
+            EXPECT_EQ(client, QRect(c.left, c.top, c.width, c.height));
+        }
+        form.reset();
+    }
+}
+
 TEST(ExceptionBox, AddsTheFullStopTheApplicationBoxAdds)
 {
     struct {

@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "core/keystate.h"
 #include "core/stringlist.h"
+#include "core/text.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -126,9 +127,9 @@ struct MainWindowTest : ::testing::Test {
             form->ItemList->Add(line);
         if (soleComboItem)
             form->ComboBox1->clear();
-        if (form->ComboBox1->findText(QString::fromStdString(line)) < 0)
-            form->ComboBox1->addItem(QString::fromStdString(line));
-        form->ComboBox1->setCurrentIndex(form->ComboBox1->findText(QString::fromStdString(line)));
+        if (form->ComboBox1->findText(ToQString(line)) < 0)
+            form->ComboBox1->addItem(ToQString(line));
+        form->ComboBox1->setCurrentIndex(form->ComboBox1->findText(ToQString(line)));
         const int before = form->MDIChildCount();
         form->OpenChartWindow(line);
         QCoreApplication::processEvents();

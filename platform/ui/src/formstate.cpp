@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace
@@ -40,7 +41,54 @@ QRect WithinParent(const QWidget &window, QRect r)
     r.moveTop(std::clamp(r.top(), 0, bounds.height() - r.height()));
     return r;
 }
+
+// A window of its own comes back wholly on one screen: the one it overlaps most, else the one
+// it was saved on (`monitor`, its number + 1), else the main one. It is moved in and, when it is
+// larger than that screen's free area, cut to it; a frame the window already has is kept on
+// the screen too.
+QRect OnScreen(const QWidget &window, QRect r, int monitor)
+{
+    if (!window.isWindow())
+        return r;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *chosen = nullptr;
+    qint64 most = 0;
+    for (QScreen *s : screens) {
+        const QRect common = s->availableGeometry() & r;
+        const qint64 area = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && area > most) {
+            most = area;
+            chosen = s;
+        }
+    }
+    if (!chosen && monitor >= 1 && monitor <= screens.size())
+        chosen = screens[monitor - 1];
+    if (!chosen)
+        chosen = QGuiApplication::primaryScreen();
+    if (!chosen)
+        return r;
+    QRect room = chosen->availableGeometry();
+    if (const QWindow *handle = window.windowHandle())
+        room = room.marginsRemoved(handle->frameMargins());
+    if (room.width() <= 50 || room.height() <= 50)
+        return r;
+    r.setWidth(std::min(r.width(), room.width()));
+    r.setHeight(std::min(r.height(), room.height()));
+    r.moveLeft(std::clamp(r.left(), room.left(), room.left() + room.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), room.top(), room.top() + room.height() - r.height()));
+    return r;
+}
 } // namespace
+
+void KeepOnScreen(QWidget &window)
+{
+    if (!window.isWindow() || window.isMaximized() || window.isFullScreen())
+        return;
+    const QRect now = window.geometry();
+    const QRect fitted = OnScreen(window, now, MonitorNumber(window) + 1);
+    if (fitted != now)
+        window.setGeometry(fitted);
+}
 
 int MonitorNumber(const QWidget &window)
 {
@@ -74,8 +122,9 @@ bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &s
     int h = std::clamp(ini.ReadInteger(section, "Height", window.height()), 0, room.height());
     int x = std::clamp(ini.ReadInteger(section, "Left", window.x()), -room.width(), room.width());
     int y = std::clamp(ini.ReadInteger(section, "Top", window.y()), -room.height(), room.height());
+    const int monitor = ini.ReadInteger(section, "DefaultMonitor", 0);
     if (w > 50 && h > 50)
-        window.setGeometry(WithinParent(window, QRect(x, y, w, h)));
+        window.setGeometry(OnScreen(window, WithinParent(window, QRect(x, y, w, h)), monitor));
     int show = ini.ReadInteger(section, "ShowCmd", 1);
     if (show == 3)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);

@@ -52,7 +52,7 @@ void TMenuMRU::Load(TCustomIniFile &ini, const std::string &section)
     Rebuild();
 }
 
-void TMenuMRU::Save(TCustomIniFile &ini, const std::string &section) const
+void TMenuMRU::Save(TMemIniFile &ini, const std::string &section) const
 {
     ini.EraseSection(section);
     ini.WriteInteger(section, "Count", int(items_.size()));

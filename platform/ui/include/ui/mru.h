@@ -9,6 +9,7 @@
 class QAction;
 class QMenu;
 class TCustomIniFile;
+class TMemIniFile;
 
 class TMenuMRU : public QObject {
     Q_OBJECT
@@ -22,7 +23,9 @@ public:
     void Remove(const std::string &entry);
     void Clear();
     void Load(TCustomIniFile &ini, const std::string &section);
-    void Save(TCustomIniFile &ini, const std::string &section) const;
+    // Into an image that is written whole afterwards: the section is erased and written anew,
+    // and a file replaced once per key would hold half a list after a kill.
+    void Save(TMemIniFile &ini, const std::string &section) const;
     bool Visible() const { return visible_; }
     void SetVisible(bool on);
     std::function<void(const std::string &)> OnClick;
