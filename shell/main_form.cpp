@@ -93,6 +93,9 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
         TIniFile store(ProgramFile(kFormStateStore));
         if (!RestoreFormState(*this, store, "TMainForm"))
             setWindowState(windowState() | Qt::WindowMaximized);
+        // A placement from another screen layout, or a damaged one, comes back on a screen;
+        // the show fits the frame too once it is known.
+        KeepOnScreen(*this, store.ReadInteger("TMainForm", "DefaultMonitor", 0));
         std::string font = store.ReadString("Fonts", "Font", "");
         if (!font.empty()) {
             QFont f;

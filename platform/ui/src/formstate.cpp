@@ -42,10 +42,9 @@ QRect WithinParent(const QWidget &window, QRect r)
     return r;
 }
 
-// A window of its own comes back wholly on one screen: the one it overlaps most, else the one
-// it was saved on (`monitor`, its number + 1), else the main one. It is moved in and, when it is
-// larger than that screen's free area, cut to it; a frame the window already has is kept on
-// the screen too.
+// A window of its own wholly on one screen: the one it overlaps most, else the one it was saved
+// on (`monitor`, its number + 1), else the main one. It is moved in and, when it is larger than
+// that screen's free area, cut to it; a frame the window already has is kept on the screen too.
 QRect OnScreen(const QWidget &window, QRect r, int monitor)
 {
     if (!window.isWindow())
@@ -80,12 +79,12 @@ QRect OnScreen(const QWidget &window, QRect r, int monitor)
 }
 } // namespace
 
-void KeepOnScreen(QWidget &window)
+void KeepOnScreen(QWidget &window, int monitor)
 {
     if (!window.isWindow() || window.isMaximized() || window.isFullScreen())
         return;
     const QRect now = window.geometry();
-    const QRect fitted = OnScreen(window, now, MonitorNumber(window) + 1);
+    const QRect fitted = OnScreen(window, now, monitor > 0 ? monitor : MonitorNumber(window) + 1);
     if (fitted != now)
         window.setGeometry(fitted);
 }
@@ -122,9 +121,8 @@ bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &s
     int h = std::clamp(ini.ReadInteger(section, "Height", window.height()), 0, room.height());
     int x = std::clamp(ini.ReadInteger(section, "Left", window.x()), -room.width(), room.width());
     int y = std::clamp(ini.ReadInteger(section, "Top", window.y()), -room.height(), room.height());
-    const int monitor = ini.ReadInteger(section, "DefaultMonitor", 0);
     if (w > 50 && h > 50)
-        window.setGeometry(OnScreen(window, WithinParent(window, QRect(x, y, w, h)), monitor));
+        window.setGeometry(WithinParent(window, QRect(x, y, w, h)));
     int show = ini.ReadInteger(section, "ShowCmd", 1);
     if (show == 3)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);

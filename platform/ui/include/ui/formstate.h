@@ -9,7 +9,8 @@ class TCustomIniFile;
 void SaveFormState(const QWidget &window, TCustomIniFile &ini, const std::string &section);
 // Returns false when the section holds no placement; the window is then left as it is.
 bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &section);
-// A window of its own that is on screen now, its frame known: moved (and cut) so that the frame
-// too lies wholly on one screen, as the restore could not know the frame before the show.
-void KeepOnScreen(QWidget &window);
+// A window of its own moved (and cut to size when larger) so that it lies wholly on one screen:
+// the one it overlaps most, else screen `monitor` (number + 1; 0: the window's own), else the
+// main one. Once the window is shown its frame is kept on the screen too.
+void KeepOnScreen(QWidget &window, int monitor = 0);
 int MonitorNumber(const QWidget &window);
