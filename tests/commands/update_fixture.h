@@ -39,6 +39,10 @@ struct UpdateFixture : ::testing::Test {
     {
         SetModalDialogHook(nullptr);
         form.reset();
+        // A worker that finished before its window closed may have posted an offer; it is
+        // delivered here, with no window, so it cannot show up in the next test's boxes.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         ReleaseProgram();
     }
 
@@ -48,7 +52,7 @@ struct UpdateFixture : ::testing::Test {
         AtomicWriteFile(ProgramFile("ZV175.INI"),
                         "[Params]\r\nDataType=0\r\n[CkUpdate]\r\n" + checkKeys +
                             "[WebServices]\r\nHost=" + server.Base() +
-                            "\r\nUserName=abcde\r\nPassword=12345678\r\nConnectTimeout=5\r\n" +
+                            "\r\nUserName=abcde\r\nPassword=12345678\r\nConnectTimeout=30\r\n" +
                             serviceKeys);
     }
     std::string Ini(const char *section, const char *key)
