@@ -5,14 +5,15 @@
 // decode of their fields, with none of the reader's checks. Each reader's x_plain is its speed
 // as a share of the plain read's in the same run.
 //
-// None of these formats caps a file below 1,000,000 bars: FutureLink and KR keep a 16-bit day
-// number per record, so their day numbers repeat, which neither reader minds. An AIQ file's
-// dates count trading days from the header's start day, 1980-01-01 at the earliest, and the
-// reader leaves out bars dated after 2100: its file holds 31,250 bars, 1980 to 2099, read 32
-// times over by the reader and by the plain read alike.
+// A reader leaves out every bar that is not later than the bar before it, so each file holds
+// 31,250 bars of rising dates, read 32 times over by the reader and by the plain read alike.
+// FutureLink and KR count a day number from their own origins (1961 and 1983) and take the
+// day numbers 1 to 31,250; an AIQ file's dates count trading days from the header's start day,
+// 1980-01-01, to 2099.
 #include "plain_share.h"
 #include "reader_common.h"
 #include "reader_plugin.h"
+#include "rising_dates.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
 
@@ -40,16 +41,10 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr int kBars = 1000000;
-constexpr int kAiqBars = 31250, kAiqReads = kBars / kAiqBars;
+using bench::DateOf;
+using bench::kFileBars;
+using bench::kReads;
 constexpr std::size_t kBuffer = 1 << 16; // the readers' file buffer
-
-// Dates cycle through 1950-2049 so that every record is a valid daily bar.
-int32_t DateOf(int k)
-{
-    const int day = k % 28 + 1, month = k / 28 % 12 + 1, year = 1950 + k / (28 * 12) % 100;
-    return year * 10000 + month * 100 + day;
-}
 
 uint32_t PriceOf(int k)
 {
@@ -85,19 +80,19 @@ struct Folders {
         fsHeader.exponent = -2;
         flinkFile = FsPriceHeader(fsHeader);
         ndxFile = NdxHeader("TREASURY BONDS", 'n', 6);
-        flinkFile.reserve(flinkFile.size() + 10u * kBars);
-        asciiFile.reserve(64u * kBars);
-        krFile.reserve(26u * kBars);
-        symfFile.reserve(28u * kBars);
-        ndxFile.reserve(ndxFile.size() + 24u * kBars);
-        std::vector<AiqBar> aiqBars(kAiqBars);
+        flinkFile.reserve(flinkFile.size() + 10u * kFileBars);
+        asciiFile.reserve(64u * kFileBars);
+        krFile.reserve(26u * kFileBars);
+        symfFile.reserve(28u * kFileBars);
+        ndxFile.reserve(ndxFile.size() + 24u * kFileBars);
+        std::vector<AiqBar> aiqBars(kFileBars);
         AsciiLayout layout;
-        for (int k = 0; k < kBars; ++k) {
+        for (int k = 0; k < kFileBars; ++k) {
             const int32_t date = DateOf(k);
             const uint32_t raw = PriceOf(k);
             const float p = float(raw) / 100.0f;
             const int32_t volume = 1000 + k % 5000, oi = 50000 + k % 999;
-            flinkFile += FsRecord(uint16_t(k % 20000 + 1), raw, raw + 16, raw - 16, raw + 4, false);
+            flinkFile += FsRecord(uint16_t(k + 1), raw, raw + 16, raw - 16, raw + 4, false);
             AsciiBar a;
             a.date = date;
             a.open = p;
@@ -107,14 +102,11 @@ struct Folders {
             a.volume = volume;
             a.openInterest = oi;
             asciiFile += AsciiLine(layout, a);
-            krFile += KrRecord(int16_t(k % 30000 + 1), p, p + 0.16f, p - 0.16f, p + 0.04f,
-                               float(volume), float(oi));
+            krFile += KrRecord(int16_t(k + 1), p, p + 0.16f, p - 0.16f, p + 0.04f, float(volume),
+                               float(oi));
             symfFile += SymfRecord(date - 19000000, p, p + 0.16f, p - 0.16f, p + 0.04f, volume);
             ndxFile += NdxRecord(
                 {float(date - 19000000), p + 0.16f, p - 0.16f, p + 0.04f, float(volume), p});
-            if (k >= kAiqBars) {
-                continue;
-            }
             AiqBar &b = aiqBars[std::size_t(k)];
             b.open = raw;
             b.high = raw + 16;
@@ -162,9 +154,8 @@ extern "C" const char *VarnakProgramFolder()
 namespace
 {
 
-// `reads` openings of the folder's one item per iteration, kBars bars in all.
-void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Folders::*folder,
-                       int reads = 1)
+// kReads openings of the folder's one item per iteration, kBars bars in all.
+void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Folders::*folder)
 {
     bench::ReaderPlugin &p = bench::ReaderPlugin::Get(library);
     const std::string dir = (TheFolders().*folder).string();
@@ -180,14 +171,14 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Fo
     int64_t bars = 0;
     const bench::BarRate rate;
     for (auto _ : state) {
-        for (int n = 0; n < reads; ++n) {
+        for (int n = 0; n < kReads; ++n) {
             if (p.OpenComm(dir.c_str(), 0) != 1) {
                 state.SkipWithError("OpenComm failed");
                 return;
             }
             double sum = 0;
             const int64_t read = p.ReadToEnd(sum);
-            if (read != kBars / reads) {
+            if (read != kFileBars) {
                 state.SkipWithError("wrong number of bars");
                 return;
             }
@@ -263,20 +254,22 @@ void PlainRecords(benchmark::State &state, const char *library, const fs::path &
     int64_t bars = 0;
     const bench::BarRate rate;
     for (auto _ : state) {
-        File f(path);
-        if (f.file == nullptr || std::fseek(f.file, long(header), SEEK_SET) != 0) {
-            state.SkipWithError("cannot open");
-            return;
+        for (int n = 0; n < kReads; ++n) {
+            File f(path);
+            if (f.file == nullptr || std::fseek(f.file, long(header), SEEK_SET) != 0) {
+                state.SkipWithError("cannot open");
+                return;
+            }
+            unsigned char r[64];
+            ReaderBar bar{};
+            double sum = 0;
+            while (std::fread(r, 1, size, f.file) == size) {
+                parse(r, bar);
+                sum += bar.close;
+                ++bars;
+            }
+            benchmark::DoNotOptimize(sum);
         }
-        unsigned char r[64];
-        ReaderBar bar{};
-        double sum = 0;
-        while (std::fread(r, 1, size, f.file) == size) {
-            parse(r, bar);
-            sum += bar.close;
-            ++bars;
-        }
-        benchmark::DoNotOptimize(sum);
     }
     KeepPlain(state, library, bars, rate);
 }
@@ -338,14 +331,14 @@ void PlainNdx(benchmark::State &state)
 }
 
 // AIQ records fill 512-byte blocks after a 1024-byte header: read record by record as the other
-// formats are, the tail of each block read and dropped; the file read kAiqReads times.
+// formats are, the tail of each block read and dropped.
 void PlainAiq(benchmark::State &state)
 {
     constexpr std::size_t size = 20, perBlock = 512 / size, tail = 512 - perBlock * size;
     int64_t bars = 0;
     const bench::BarRate rate;
     for (auto _ : state) {
-        for (int n = 0; n < kAiqReads; ++n) {
+        for (int n = 0; n < kReads; ++n) {
             File f(TheFolders().aiq / "US.DTA");
             if (f.file == nullptr || std::fseek(f.file, 1024, SEEK_SET) != 0) {
                 state.SkipWithError("cannot open");
@@ -386,46 +379,49 @@ void PlainAscii(benchmark::State &state)
     std::vector<char> chunk(kBuffer);
     const bench::BarRate rate;
     for (auto _ : state) {
-        std::FILE *file = std::fopen((TheFolders().ascii / "US.TXT").c_str(), "rb");
-        if (file == nullptr) {
-            state.SkipWithError("cannot open");
-            return;
-        }
-        double sum = 0;
-        std::size_t kept = 0;
-        ReaderBar bar{};
-        while (true) {
-            const std::size_t got = std::fread(chunk.data() + kept, 1, chunk.size() - kept, file);
-            const char *p = chunk.data(), *end = chunk.data() + kept + got;
-            if (got == 0) {
-                break;
+        for (int n = 0; n < kReads; ++n) {
+            std::FILE *file = std::fopen((TheFolders().ascii / "US.TXT").c_str(), "rb");
+            if (file == nullptr) {
+                state.SkipWithError("cannot open");
+                return;
             }
-            while (const char *lf = static_cast<const char *>(std::memchr(p, '\n', end - p))) {
-                double f[7] = {};
-                const char *q = p;
-                for (double &v : f) {
-                    q = std::from_chars(q, lf, v).ptr;
-                    if (q < lf && *q == ',') {
-                        ++q;
-                    }
+            double sum = 0;
+            std::size_t kept = 0;
+            ReaderBar bar{};
+            while (true) {
+                const std::size_t got =
+                    std::fread(chunk.data() + kept, 1, chunk.size() - kept, file);
+                const char *p = chunk.data(), *end = chunk.data() + kept + got;
+                if (got == 0) {
+                    break;
                 }
-                const int32_t yymmdd = int32_t(f[0]);
-                SplitDate(bar, yymmdd + (yymmdd < 450000 ? 20000000 : 19000000));
-                bar.open = float(f[1]);
-                bar.high = float(f[2]);
-                bar.low = float(f[3]);
-                bar.close = float(f[4]);
-                bar.volume = int32_t(f[5]);
-                bar.openInterest = int32_t(f[6]);
-                sum += bar.close;
-                ++bars;
-                p = lf + 1;
+                while (const char *lf = static_cast<const char *>(std::memchr(p, '\n', end - p))) {
+                    double f[7] = {};
+                    const char *q = p;
+                    for (double &v : f) {
+                        q = std::from_chars(q, lf, v).ptr;
+                        if (q < lf && *q == ',') {
+                            ++q;
+                        }
+                    }
+                    const int32_t yymmdd = int32_t(f[0]);
+                    SplitDate(bar, yymmdd + (yymmdd < 450000 ? 20000000 : 19000000));
+                    bar.open = float(f[1]);
+                    bar.high = float(f[2]);
+                    bar.low = float(f[3]);
+                    bar.close = float(f[4]);
+                    bar.volume = int32_t(f[5]);
+                    bar.openInterest = int32_t(f[6]);
+                    sum += bar.close;
+                    ++bars;
+                    p = lf + 1;
+                }
+                kept = std::size_t(end - p);
+                std::memmove(chunk.data(), p, kept);
             }
-            kept = std::size_t(end - p);
-            std::memmove(chunk.data(), p, kept);
+            std::fclose(file);
+            benchmark::DoNotOptimize(sum);
         }
-        std::fclose(file);
-        benchmark::DoNotOptimize(sum);
     }
     KeepPlain(state, "rdplain", bars, rate);
 }
@@ -447,7 +443,6 @@ BENCHMARK_CAPTURE(ReadThroughPlugin, rdsymf, "rdsymf", &Folders::symf)
 BENCHMARK(PlainNdx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdndx, "rdndx", &Folders::ndx)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainAiq)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReadThroughPlugin, rddta, "rddta", &Folders::aiq, kAiqReads)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadThroughPlugin, rddta, "rddta", &Folders::aiq)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -621,9 +621,30 @@ void DamageReport::Start(const std::string &path)
 {
     path_ = path;
     bad_ = 0;
+    outOfOrder_ = 0;
     truncated_ = false;
     open_ = true;
     told_ = false;
+    holding_ = false;
+    ended_ = false;
+    keptAt_ = INT64_MIN;
+}
+
+void DamageReport::KeepOutOfLine(const ReaderBar &bar, int64_t at)
+{
+    if (!holding_) {
+        std::memcpy(&held_, &bar, sizeof bar);
+        heldAt_ = at;
+        holding_ = true;
+        return;
+    }
+    // Not later than the bar held: either that bar was the stray, when this one fits between
+    // it and the bar kept before it, or this one is.
+    if (at < heldAt_ && at > keptAt_) {
+        std::memcpy(&held_, &bar, sizeof bar);
+        heldAt_ = at;
+    }
+    ++outOfOrder_;
 }
 
 void DamageReport::Finish()
@@ -640,18 +661,26 @@ std::string DamageReport::Finished()
         return {};
     }
     open_ = false;
-    if (bad_ == 0 && !truncated_) {
+    const int64_t leftOut = bad_ + outOfOrder_;
+    if (leftOut == 0 && !truncated_) {
         return {};
     }
     std::string text = "Damaged data: ";
-    if (bad_ > 0) {
-        text += std::to_string(bad_) + (bad_ == 1 ? " record" : " records") +
-                " left out (no calendar date, a price that is no finite number, or a high "
-                "below the low)";
+    if (leftOut > 0) {
+        text += std::to_string(leftOut) + (leftOut == 1 ? " record" : " records") + " left out (";
+        if (bad_ > 0) {
+            text += "no calendar date, a price that is no finite number, ";
+            text += outOfOrder_ > 0 ? "a high below the low, or a date not later than the bar "
+                                      "before"
+                                    : "or a high below the low";
+        } else {
+            text += "a date not later than the bar before";
+        }
+        text += ")";
     }
     if (truncated_) {
-        text += bad_ > 0 ? ", and the file ends inside a record"
-                         : "the file ends inside a record; its last bytes were left out";
+        text += leftOut > 0 ? ", and the file ends inside a record"
+                            : "the file ends inside a record; its last bytes were left out";
     }
     // The whole text: the file's name must not be cut however long its path is.
     text += "\n" + path_;

@@ -334,7 +334,16 @@ class PriceMemo
 };
 
 // The damage met in the data file of one opening, told once: how many records were left out as
-// implausible and whether the file ends inside a record. The good records still make bars.
+// implausible or out of date order, and whether the file ends inside a record. The good records
+// still make bars.
+//
+// Bars come out in rising order of date and time (intraday bars of one day by their times): a
+// bar not later than the bar kept before it is left out and counted. The bars are handed on one
+// behind, so that a single bar far out of line can be taken back: when a bar B is earlier than
+// the last bar kept, L, but later than the one kept before L, then L was the stray (one record
+// dated 2072 among 2026 bars) and B takes its place; without that, one far-future record would
+// keep every later bar of the file out. Before the first bar handed on, any date counts as later
+// than the one before L, so a file that starts with a stray record keeps the bars after it.
 class DamageReport
 {
   public:
@@ -353,6 +362,57 @@ class DamageReport
     void Bad() { ++bad_; }
     // The file ends inside a record: its last bytes were no whole record.
     void EndsInsideARecord() { truncated_ = true; }
+
+    // Takes the next plausible bar in file order; true when the bar held back before it is
+    // handed on in `out`. A bar that is not later than the bars kept is counted and dropped.
+    bool Keep(const ReaderBar &bar, ReaderBar *out)
+    {
+        const int64_t at = MomentOf(bar);
+        if (holding_ && at > heldAt_) {
+            std::memcpy(out, &held_, sizeof held_);
+            keptAt_ = heldAt_;
+            std::memcpy(&held_, &bar, sizeof bar);
+            heldAt_ = at;
+            return true;
+        }
+        KeepOutOfLine(bar, at);
+        return false;
+    }
+    // At the end of the bars: the bar still held back, if there is one.
+    bool Last(ReaderBar *out)
+    {
+        if (!holding_) {
+            return false;
+        }
+        std::memcpy(out, &held_, sizeof held_);
+        holding_ = false;
+        return true;
+    }
+    // A reader's ReadComm over `next`, its own reading of the next plausible bar (1, or 0 at
+    // the end of the data): the bars in order, the last one once `next` has ended. Once ended,
+    // `next` is not called again in this opening: the end of the data may lie before the end
+    // of the file.
+    template <class Next> int ReadInOrder(ReaderBar *out, Next next)
+    {
+        ReaderBar bar;
+        while (!ended_) {
+            if (next(&bar) != 1) {
+                ended_ = true;
+                break;
+            }
+            if (Keep(bar, out)) {
+                return 1;
+            }
+        }
+        return Last(out) ? 1 : 0;
+    }
+
+    // At the close: the bar held back is dropped, and the damage told as by Finish.
+    void Close()
+    {
+        holding_ = false;
+        Finish();
+    }
     // At the end of the bars (or at the close): one message through ReportMessage, naming the
     // file, when anything was wrong; nothing more until the next Start.
     void Finish();
@@ -363,11 +423,25 @@ class DamageReport
     std::string Finished();
 
   private:
+    // Date and time as one number that rises with both: the time (hhmm, 0 for a daily bar)
+    // stays far inside the gap between two dates.
+    static int64_t MomentOf(const ReaderBar &bar)
+    {
+        return int64_t(bar.date) * (int64_t(1) << 32) + int64_t(bar.time);
+    }
+    void KeepOutOfLine(const ReaderBar &bar, int64_t at);
+
     std::string path_;
-    int bad_ = 0;
+    int64_t bad_ = 0;
+    int64_t outOfOrder_ = 0;
     bool truncated_ = false;
     bool open_ = false;
     bool told_ = false;
+    ReaderBar held_{};   // the last bar kept, not yet handed on
+    int64_t heldAt_ = 0; // its moment
+    int64_t keptAt_ = 0; // the moment of the bar handed on before it
+    bool holding_ = false;
+    bool ended_ = false; // the reader's data has ended in this opening
 };
 
 // Records one ReadComm call passes over (empty, marked or undated) before it takes the data as

@@ -204,12 +204,17 @@ int ComReader::OpenComm(int item)
     TransferArray<int32_t> volume(kBarElements), date(kBarElements);
     Server().GetPrices(it->id, open, high, low, close, volume, date, kBarElements);
     // The newest bar comes first: the list is built from the last element back. The server's
-    // bars pass the checks of the file readers' records, and what they leave out is told once.
+    // bars pass the checks of the file readers' records, date order included, and what they
+    // leave out is told once.
     const int32_t count = date.Count();
     std::vector<Bar> bars;
     bars.reserve(std::size_t(std::max(count, 0)));
     DamageReport damage;
     damage.Start(it->symbol + " (TC2000 server)");
+    ReaderBar kept;
+    auto keep = [&bars](const ReaderBar &b) {
+        bars.push_back({b.date, b.open, b.high, b.low, b.close, b.volume});
+    };
     for (int32_t k = count; k >= 1; --k) {
         const int32_t *d = date.At(k);
         const float *o = open.At(k), *h = high.At(k), *l = low.At(k), *c = close.At(k);
@@ -217,9 +222,12 @@ int ComReader::OpenComm(int item)
         // A bar some of whose values the server left out is not a bar.
         if (!d || !o || !h || !l || !c || !v)
             continue;
-        if (damage.Check(DailyBar(*d, *o, *h, *l, *c, *v)))
-            bars.push_back({*d, *o, *h, *l, *c, *v});
+        const ReaderBar bar = DailyBar(*d, *o, *h, *l, *c, *v);
+        if (damage.Check(bar) && damage.Keep(bar, &kept))
+            keep(kept);
     }
+    if (damage.Last(&kept))
+        keep(kept);
     bars_ = std::move(bars);
     if (const std::string text = damage.Finished(); !text.empty())
         Report(text);

@@ -267,7 +267,8 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-int ReadComm(ReaderBar *bar)
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
+static int ReadNextBar(ReaderBar *bar)
 {
     const DtaItem *p = ItemAt(g_openItem);
     if (bar == nullptr || p == nullptr || !g_file.IsOpen()) {
@@ -337,10 +338,18 @@ int ReadComm(ReaderBar *bar)
     return 0;
 }
 
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr) {
+        return 0;
+    }
+    return g_damage.ReadInOrder(bar, ReadNextBar);
+}
+
 void CloseComm(void)
 {
     g_file.Close();
-    g_damage.Finish();
+    g_damage.Close();
 }
 
 int Rconv(int item, double price)

@@ -401,7 +401,8 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-int ReadComm(ReaderBar *bar)
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
+static int ReadNextBar(ReaderBar *bar)
 {
     FsItem *p = ItemAt(g_openItem);
     if (bar == nullptr || p == nullptr || !g_price.IsOpen()) {
@@ -460,11 +461,19 @@ int ReadComm(ReaderBar *bar)
     return 0;
 }
 
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr) {
+        return 0;
+    }
+    return g_damage.ReadInOrder(bar, ReadNextBar);
+}
+
 void CloseComm(void)
 {
     g_price.Close();
     g_volume.Close();
-    g_damage.Finish();
+    g_damage.Close();
 }
 
 int Rconv(int item, double price)

@@ -493,7 +493,8 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-int ReadComm(ReaderBar *bar)
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
+static int ReadNextBar(ReaderBar *bar)
 {
     if (bar == nullptr || !g_priceFile.IsOpen()) {
         return 0;
@@ -528,7 +529,12 @@ int ReadComm(ReaderBar *bar)
         const float values[kColumns] = {value(kDate), 0.0f,          value(kOpen), value(kHigh),
                                         value(kLow),  value(kClose), value(kVol),  value(kOi)};
         if (!(values[kDate] >= 1.0f)) {
-            continue; // undated
+            // Undated; a date before 1900 is stored below zero, and with its close it is a
+            // damaged record, not a mark.
+            if (values[kDate] <= -1.0f && values[kClose] != 0.0f) {
+                g_damage.Bad();
+            }
+            continue;
         }
         if (values[kDate] >= 1.0e8f) {
             g_damage.Bad(); // a date beyond eight digits
@@ -554,10 +560,18 @@ int ReadComm(ReaderBar *bar)
     }
 }
 
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr) {
+        return 0;
+    }
+    return g_damage.ReadInOrder(bar, ReadNextBar);
+}
+
 void CloseComm(void)
 {
     g_priceFile.Close();
-    g_damage.Finish();
+    g_damage.Close();
 }
 
 int Rconv(int item, double price)

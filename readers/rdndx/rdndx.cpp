@@ -224,7 +224,8 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
     }
 }
 
-int ReadComm(ReaderBar *bar)
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
+static int ReadNextBar(ReaderBar *bar)
 {
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
@@ -244,8 +245,12 @@ int ReadComm(ReaderBar *bar)
             return 0;
         }
         const float stored = MbfToFloat(r);
-        // Undated records are passed over; a date beyond eight digits is damage.
+        // Undated records are passed over; a date beyond eight digits is damage, and so is a
+        // date before 1900 (stored below zero) that carries a price.
         if (!(stored >= 1.0f)) {
+            if (stored <= -1.0f && MbfToFloat(r + 12) != 0.0f) {
+                g_damage.Bad();
+            }
             continue;
         }
         if (stored >= 1.0e8f) {
@@ -276,10 +281,18 @@ int ReadComm(ReaderBar *bar)
     return 0;
 }
 
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr) {
+        return 0;
+    }
+    return g_damage.ReadInOrder(bar, ReadNextBar);
+}
+
 void CloseComm(void)
 {
     g_file.Close();
-    g_damage.Finish();
+    g_damage.Close();
 }
 
 int Rconv(int /*item*/, double price)

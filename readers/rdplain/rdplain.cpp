@@ -551,7 +551,8 @@ static int ReadLine(ReaderBar &bar)
     }
 }
 
-int ReadComm(ReaderBar *bar)
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
+static int ReadNextBar(ReaderBar *bar)
 {
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
@@ -583,11 +584,19 @@ int ReadComm(ReaderBar *bar)
     return 0;
 }
 
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr) {
+        return 0;
+    }
+    return g_damage.ReadInOrder(bar, ReadNextBar);
+}
+
 void CloseComm(void)
 {
     g_file.Close();
     g_chunkPos = g_chunkEnd = 0;
-    g_damage.Finish();
+    g_damage.Close();
 }
 
 int Rconv(int item, double price)

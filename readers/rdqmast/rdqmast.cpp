@@ -306,8 +306,16 @@ int ReadDtaBar(ReaderBar *out)
             return EndOfFile(left);
         }
         const float stored = MbfToFloat(r);
-        if (r[4] == 9 || Le16(r + 11) == 0 || !(stored >= 1.0f)) {
+        if (r[4] == 9 || Le16(r + 11) == 0) {
             continue; // marked or empty
+        }
+        if (!(stored >= 1.0f)) {
+            // Undated; a date before 1900 is stored below zero, and with its price it is a
+            // damaged record, not a mark.
+            if (stored <= -1.0f) {
+                g_damage.Bad();
+            }
+            continue;
         }
         if (stored >= 1.0e8f) {
             g_damage.Bad(); // a date beyond eight digits
@@ -354,7 +362,13 @@ int ReadDt2Bar(ReaderBar *out)
         }
         const int32_t date = int32_t(Le32(r));
         const uint32_t close = Le32(r + 20);
-        if (r[52] == 9 || close == 0 || date <= 0) {
+        if (r[52] == 9 || close == 0) {
+            continue; // marked or empty
+        }
+        if (date <= 0) {
+            if (date < 0) {
+                g_damage.Bad(); // a price under a date below zero: damage, not a mark
+            }
             continue;
         }
         SetDate(bar, date);
@@ -535,10 +549,12 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
 
 int ReadComm(ReaderBar *bar)
 {
-    if (bar == nullptr || !g_barFile.IsOpen() || g_barsEnded) {
+    if (bar == nullptr || !g_barFile.IsOpen()) {
         return 0;
     }
-    return g_dt2 ? ReadDt2Bar(bar) : ReadDtaBar(bar);
+    return g_damage.ReadInOrder(bar, [](ReaderBar *next) {
+        return g_barsEnded ? 0 : g_dt2 ? ReadDt2Bar(next) : ReadDtaBar(next);
+    });
 }
 
 void CloseComm(void)
@@ -547,7 +563,7 @@ void CloseComm(void)
         return;
     }
     g_barFile.Close();
-    g_damage.Finish();
+    g_damage.Close();
     // A file whose every record was damage has been told so already.
     if (g_barCount == 0 && !g_damage.Told()) {
         ReportMessage("No data bars found");

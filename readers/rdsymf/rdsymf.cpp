@@ -244,7 +244,8 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-int ReadComm(ReaderBar *bar)
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
+static int ReadNextBar(ReaderBar *bar)
 {
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
@@ -310,10 +311,18 @@ int ReadComm(ReaderBar *bar)
     }
 }
 
+int ReadComm(ReaderBar *bar)
+{
+    if (bar == nullptr) {
+        return 0;
+    }
+    return g_damage.ReadInOrder(bar, ReadNextBar);
+}
+
 void CloseComm(void)
 {
     g_file.Close();
-    g_damage.Finish();
+    g_damage.Close();
 }
 
 int Rconv(int item, double price)

@@ -2,6 +2,7 @@
 // implausible ones (no calendar date, a price that is no finite number or far beyond reason, a
 // high below the low) are left out and counted, a file that ends inside a record is noticed,
 // and the opening gives exactly one message, naming the file.
+#include "date_order_cases.h"
 #include "reader_common.h"
 #include "reader_fixture.h"
 #include "vendor_files.h"
@@ -285,4 +286,260 @@ TEST(DamagedFiles, PlausibleBars)
     ReaderBar b = Bar(20260105, 50, 51, 49, 50, 0, 0);
     b.day = 6;
     EXPECT_FALSE(varnak::readers::PlausibleBar(b));
+}
+
+namespace
+{
+
+// A reader family writing its vendor folder from a list of moments: bar k closes at k + 1,
+// with its high and low half a unit either side.
+struct OrderReader {
+    const char *reader;
+    bool intraday; // whether its files can hold intraday bars
+    // Writes the folder and returns the path of the data file the message names.
+    std::function<std::string(const TempFolder &data, const TempFolder &program,
+                              const std::vector<Moment> &moments, bool intraday)>
+        make;
+    std::function<void(Reader &, bool intraday)> setUp = nullptr;
+};
+
+float CloseOf(std::size_t k)
+{
+    return float(k + 1);
+}
+
+// CSI prices in hundredths (code 2).
+uint32_t Hundredths(float price)
+{
+    return uint32_t(std::lround(price * 100.0f));
+}
+
+std::string MasterDats(const TempFolder &d, const std::vector<Moment> &moments, bool exportForm)
+{
+    MasterEntry e;
+    e.fileNumber = 1;
+    e.name = "CRUDE OIL";
+    if (exportForm) {
+        e.symbol = "CL";
+    }
+    WriteFile(d / "MASTER", MasterFile({e}));
+    std::string file = exportForm ? std::string(28, '\x01') : std::string(28, '\0');
+    for (std::size_t k = 0; k < moments.size(); ++k) {
+        const float c = CloseOf(k);
+        file += Dat(float(moments[k].date - 19000000), c - 0.5f, c + 0.5f, c);
+    }
+    WriteFile(d / "F1.DAT", file);
+    return d / "F1.DAT";
+}
+
+// AIQ files carry no dates (a bar's date follows from its place in the file), so their dates
+// cannot go back: rddta has no case here.
+const OrderReader kOrderReaders[] = {
+    {"rdqmast", false,
+     [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
+         WriteFile(d / "QMASTER", CsiMaster());
+         std::string file = DtaHeader(false);
+         for (std::size_t k = 0; k < moments.size(); ++k) {
+             const float c = CloseOf(k);
+             file += DtaRecord(
+                 Csi(moments[k].date, Hundredths(c - 0.5f), Hundredths(c + 0.5f), Hundredths(c)),
+                 false);
+         }
+         WriteFile(d / "F001.DTA", file);
+         return d / "F001.DTA";
+     }},
+    {"rdqmast", false,
+     [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
+         WriteFile(d / "QMASTER", CsiMaster());
+         std::string file = Dt2Header();
+         for (std::size_t k = 0; k < moments.size(); ++k) {
+             Dt2Bar b;
+             b.date = moments[k].date;
+             b.close = b.open = int32_t(Hundredths(CloseOf(k)));
+             b.high = b.close + 50;
+             b.low = b.close - 50;
+             file += Dt2Record(b);
+         }
+         WriteFile(d / "F001.DT2", file);
+         return d / "F001.DT2";
+     }},
+    {"rdmaster", false,
+     [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
+         return MasterDats(d, moments, false);
+     }},
+    {"rdmsexp", false,
+     [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
+         return MasterDats(d, moments, true);
+     }},
+    {"rdflink", false,
+     [](const TempFolder &d, const TempFolder &p, const std::vector<Moment> &moments, bool) {
+         WriteFile(p / "FS.INX", "CL  Crude Oil\r\n");
+         fs::create_directories(d.Path() / "FSDATA");
+         std::string file = FsPriceHeader(FsHeader{});
+         for (std::size_t k = 0; k < moments.size(); ++k) {
+             const uint32_t c = Hundredths(CloseOf(k));
+             file += FsRecord(FsDay(moments[k].date), c, c + 50, c - 50, c, false);
+         }
+         WriteFile(d / "FSDATA/CLH7.DCH", file);
+         return d / "FSDATA/CLH7.DCH";
+     }},
+    {"rdplain", true,
+     [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments,
+        bool intraday) {
+         AsciiLayout layout;
+         layout.dateFormat = 5; // yyyymmdd
+         layout.time = intraday;
+         std::string file = "Date,Open,High,Low,Close\r\n";
+         for (std::size_t k = 0; k < moments.size(); ++k) {
+             AsciiBar b;
+             b.date = moments[k].date;
+             b.time = moments[k].time;
+             b.open = b.close = CloseOf(k);
+             b.high = b.close + 0.5;
+             b.low = b.close - 0.5;
+             file += AsciiLine(layout, b);
+         }
+         WriteFile(d / "CL.TXT", file);
+         return d / "CL.TXT";
+     },
+     [](Reader &r, bool intraday) {
+         reinterpret_cast<ASCIIparamsProc>(dlsym(r.handle, "ASCIIparams"))(5, 2, 3, 0,
+                                                                           intraday ? 1 : 0, 0);
+     }},
+    {"rdkrlst", false,
+     [](const TempFolder &d, const TempFolder &p, const std::vector<Moment> &moments, bool) {
+         WriteFile(p / "KRMASTER.LST", KrMasterLine("CL", "Crude Oil", 2) + "\r\n");
+         std::string file;
+         for (std::size_t k = 0; k < moments.size(); ++k) {
+             const int32_t date = moments[k].date;
+             const int day = DayNumber(date / 10000, date / 100 % 100, date % 100, 1983);
+             const float c = CloseOf(k);
+             file += Kr(int16_t(day), c - 0.5f, c + 0.5f, c);
+         }
+         WriteFile(d / "CLH2027.PRO", file);
+         return d / "CLH2027.PRO";
+     }},
+    {"rdndx", false,
+     [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
+         std::string file = NdxHeader("CRUDE OIL", 'n', 6);
+         for (std::size_t k = 0; k < moments.size(); ++k) {
+             const float c = CloseOf(k);
+             file += Ndx(float(moments[k].date - 19000000), c - 0.5f, c + 0.5f, c);
+         }
+         WriteFile(d / "CL.NDX", file);
+         return d / "CL.NDX";
+     }},
+    {"rdsymf", true,
+     [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments,
+        bool intraday) {
+         std::string file;
+         for (std::size_t k = 0; k < moments.size(); ++k) {
+             const int32_t date = moments[k].date, time = moments[k].time;
+             // Intraday files hold seconds since 1970 (UTC), daily ones the date less 19000000.
+             const int64_t seconds =
+                 varnak::readers::DaysFromCivil(date / 10000, date / 100 % 100, date % 100) *
+                     86400 +
+                 (time / 100) * 3600 + (time % 100) * 60;
+             file += Symf(intraday ? int32_t(seconds) : date - 19000000, CloseOf(k) - 0.5f,
+                          CloseOf(k) + 0.5f, CloseOf(k));
+         }
+         const std::string name = intraday ? "CL.5" : "CL.D";
+         WriteFile(d / name, file);
+         return d / name;
+     }},
+};
+
+} // namespace
+
+TEST(DamagedFiles, BarsNotLaterThanTheBarBeforeAreLeftOutAndCounted)
+{
+    for (const OrderReader &family : kOrderReaders) {
+        for (const OrderCase &c : OrderCases()) {
+            if (c.intraday && !family.intraday) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(family.reader) + ": " + c.what);
+            TempFolder data, program;
+            g_programFolder = program.Str() + "/";
+            const std::string file = family.make(data, program, c.moments, c.intraday);
+            Reader r(family.reader);
+            if (family.setUp) {
+                family.setUp(r, c.intraday);
+            }
+            ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
+            Messages().clear();
+            const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
+            ASSERT_EQ(bars.size(), c.kept.size());
+            for (std::size_t n = 0; n < bars.size(); ++n) {
+                const Moment &want = c.moments[std::size_t(c.kept[n])];
+                EXPECT_EQ(bars[n].date, want.date) << n;
+                EXPECT_EQ(bars[n].time, want.time) << n;
+                EXPECT_FLOAT_EQ(bars[n].close, CloseOf(std::size_t(c.kept[n]))) << n;
+            }
+            if (c.kept.size() == c.moments.size()) {
+                EXPECT_THAT(Messages(), ::testing::IsEmpty());
+            } else {
+                EXPECT_THAT(Messages(), ::testing::ElementsAre(OrderMessage(c, file)));
+            }
+        }
+    }
+}
+
+// Far dates in the formats that store a date as the year less 1900 and then month and day:
+// a date before 1900 is stored below zero. Every far-dated record that carries a price is
+// counted, the one before 1900 too; a record dated below zero without a price stays a mark to
+// pass over in silence.
+TEST(DamagedFiles, EveryFarDatedRecordIsCounted)
+{
+    const int32_t farDates[] = {18500106, 21500107, 99991231};
+    const struct {
+        const char *reader;
+        const char *file;
+        std::function<std::string(int32_t date, float close)> record;
+        std::string header;
+    } formats[] = {
+        {"rdqmast", "F001.DTA",
+         [](int32_t date, float close) {
+             return DtaRecord(
+                 Csi(date, Hundredths(close - 0.5f), Hundredths(close + 0.5f), Hundredths(close)),
+                 false);
+         },
+         DtaHeader(false)},
+        {"rdndx", "CL.NDX",
+         [](int32_t date, float close) {
+             return Ndx(float(date - 19000000), close - 0.5f, close + 0.5f, close);
+         },
+         NdxHeader("CRUDE OIL", 'n', 6)},
+        {"rdmaster", "F1.DAT",
+         [](int32_t date, float close) {
+             return Dat(float(date - 19000000), close - 0.5f, close + 0.5f, close);
+         },
+         std::string(28, '\0')},
+    };
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.reader);
+        TempFolder data;
+        WriteFile(data / "QMASTER", CsiMaster());
+        MasterEntry e;
+        e.name = "CRUDE OIL";
+        WriteFile(data / "MASTER", MasterFile({e}));
+        std::string file = f.header + f.record(20260105, 50);
+        for (const int32_t date : farDates) {
+            file += f.record(date, 51);
+        }
+        file += f.record(18500108, 0) + f.record(20260107, 52);
+        WriteFile(data / f.file, file);
+        Reader r(f.reader);
+        ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
+        ASSERT_EQ(bars.size(), 2u);
+        EXPECT_EQ(bars[0].date, 20260105);
+        EXPECT_EQ(bars[1].date, 20260107);
+        EXPECT_THAT(Messages(),
+                    ::testing::ElementsAre("Damaged data: 3 records left out (no calendar date, a "
+                                           "price that is no finite number, or a high below the "
+                                           "low)\n" +
+                                           (data / f.file)));
+    }
 }

@@ -82,18 +82,19 @@ TEST_F(RdkrlstTest, ListsContractFilesOfListedMarketsAndReadsThem)
 
 TEST_F(RdkrlstTest, DayNumbersAndConversions)
 {
-    WriteFile(dir / "TYH2014.PRO", KrRecord(0, 1, 1, 1, 1, 0, 0) +
+    // Day numbers below zero, zero and the largest: the dates rise with them.
+    WriteFile(dir / "TYH2014.PRO", KrRecord(-1, 3, 3, 3, 3, 1e20f, -1e20f) +
+                                       KrRecord(0, 1, 1, 1, 1, 0, 0) +
                                        KrRecord(32767, 2, 2, 2, 2, 0, 0) +
-                                       KrRecord(-1, 3, 3, 3, 3, 1e20f, -1e20f) +
-                                       KrRecord(5, 4, 4, 4, 4, 0, 0).substr(0, 25));
+                                       KrRecord(32767, 4, 4, 4, 4, 0, 0).substr(0, 25));
     WriteFile(dir / "C-H2014.PRO", "");
     WriteFile(dir / "EDH2014.PRO", "");
     WriteFile(dir / "SPH2014.PRO", "");
     Reader &r = Rdkrlst();
     ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 4); // Corn, Euro, S&P, Ten-Year
     ExpectBars(r.ReadBars(dir.Str(), 3),
-               {Bar(19821231, 1, 1, 1, 1, 0, 0), Bar(20720916, 2, 2, 2, 2, 0, 0),
-                Bar(19821230, 3, 3, 3, 3, INT32_MAX, INT32_MIN)});
+               {Bar(19821230, 3, 3, 3, 3, INT32_MAX, INT32_MIN), Bar(19821231, 1, 1, 1, 1, 0, 0),
+                Bar(20720916, 2, 2, 2, 2, 0, 0)});
     EXPECT_EQ(r.Rconv(3, 105.4375), 10507);
     EXPECT_DOUBLE_EQ(r.Dconv(3, 10507), 105.4375);
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1055), 105.625);

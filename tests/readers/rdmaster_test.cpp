@@ -84,9 +84,11 @@ void MakeMasterFolder(const TempFolder &dir)
                                    "\"CLOSE\",2,4", "\"VOL\",0,0"}));
     std::string header = "\x05\x00\x04\x00"; // record counts, not a date
     header.resize(28, '\0');
-    WriteFile(dir / "F1.DAT", header + Day(1030312, 2.5f, 2.75f, 2.25f, 2.5f, 1500, 25000) +
+    // Two-digit years: 41 is 1941, 40 is 2040 (the dates rise through the century window).
+    WriteFile(dir / "F1.DAT", header + Day(411231, 4, 4, 4, 4, 4, 4) +
+                                  Day(1030312, 2.5f, 2.75f, 2.25f, 2.5f, 1500, 25000) +
                                   Day(30313, 32767.0f, 9, 9, 9, 9, 9) + Day(0, 1, 1, 1, 1, 1, 1) +
-                                  Day(401231, 3, 3, 3, 3, 3, 3) + Day(411231, 4, 4, 4, 4, 4, 4) +
+                                  Day(401231, 3, 3, 3, 3, 3, 3) +
                                   Day(1030314, 5, 5, 5, 5, 5, 5).substr(0, 10));
     WriteFile(dir / "F2.DAT", DatRecord({1260105, 85.5f, 86.0f, 85.0f, 85.75f, 12000}, 24));
     WriteFile(dir / "F3.DAT", Day(1261211, 40.1f, 40.2f, 40.0f, 40.15f, 100, 200));
@@ -116,9 +118,9 @@ TEST_F(RdmasterTest, ListsAndReadsAFolderInTheHostsOrder)
 
     EXPECT_EQ(r.Rconv(0, 123.5), 124); // code 0 until the item is opened
     ExpectBars(r.ReadBars(dir.Str(), 0),
-               {Bar(20030312, 2.5f, 2.75f, 2.25f, 2.5f, 1500, 25000),
-                Bar(20030313, 0, 0, 0, 0, 0, 0), Bar(20401231, 3, 3, 3, 3, 3, 3),
-                Bar(19411231, 4, 4, 4, 4, 4, 4)});
+               {Bar(19411231, 4, 4, 4, 4, 4, 4),
+                Bar(20030312, 2.5f, 2.75f, 2.25f, 2.5f, 1500, 25000),
+                Bar(20030313, 0, 0, 0, 0, 0, 0), Bar(20401231, 3, 3, 3, 3, 3, 3)});
     EXPECT_EQ(r.Rconv(0, 123.5), 1231); // the description's -3 is the item's -1: halves
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1231), 123.5);
 
@@ -149,8 +151,10 @@ TEST_F(RdmasterTest, ExportVariantListsSymbolsAndWritesTheDescriptionWhenOpening
     WriteFile(dir / "F2.DOP", Dop({"\"DATE\",0,0", "\"OPEN\",0,0", "\"HIGH\",0,0", "\"LOW\",0,0",
                                    "\"SETTLE\",0,0", "\"VOL\",0,0", "\"OI\",0,0"}));
     const std::string header(28, '\x01'); // read and discarded
-    WriteFile(dir / "F1.DAT", header + Day(201231, 1, 2, 0.5f, 1.5f, 10, 20) +
-                                  Day(211231, 3, 3, 3, 3, 3, 3) + Day(1030312, 4, 4, 4, 4, 4, 4));
+    // Two-digit years: 21 is 1921, 20 is 2020.
+    WriteFile(dir / "F1.DAT", header + Day(211231, 3, 3, 3, 3, 3, 3) +
+                                  Day(1030312, 4, 4, 4, 4, 4, 4) +
+                                  Day(201231, 1, 2, 0.5f, 1.5f, 10, 20));
     WriteFile(dir / "F2.DAT", header + Day(1260105, 80, 81, 79, 0, 5, 6));
     WriteFile(dir / "F3.DAT", header + Day(1261211, 4000.5f, 4010, 3990, 4005, 7, 8));
     WriteFile(dir / "F4.DAT", header.substr(0, 27)); // not even a header
@@ -167,8 +171,8 @@ TEST_F(RdmasterTest, ExportVariantListsSymbolsAndWritesTheDescriptionWhenOpening
     EXPECT_EQ(r.GetFileName, nullptr);
 
     ExpectBars(r.ReadBars(dir.Str(), 0),
-               {Bar(20201231, 1, 2, 0.5f, 1.5f, 10, 20), Bar(19211231, 3, 3, 3, 3, 3, 3),
-                Bar(20030312, 4, 4, 4, 4, 4, 4)});
+               {Bar(19211231, 3, 3, 3, 3, 3, 3), Bar(20030312, 4, 4, 4, 4, 4, 4),
+                Bar(20201231, 1, 2, 0.5f, 1.5f, 10, 20)});
     EXPECT_EQ(r.Rconv(0, 1.239), 124); // code 2, the nearest unit
     EXPECT_EQ(r.Rconv(0, double(72.70f)), 7270);
     ExpectBars(r.ReadBars(dir.Str(), 2), {Bar(20260105, 80, 81, 79, 0, 5, 6)});
@@ -362,7 +366,9 @@ TEST_F(RdmasterTest, DamagedInputs)
          },
          1,
          0,
-         {}},
+         // Every date is an MBF number below zero, under a close: damage, counted.
+         {"Damaged data: 40 records left out (no calendar date, a price that is no finite "
+          "number, or a high below the low)\n@/F1.DAT"}},
         {"description cannot be written",
          false,
          [&](const TempFolder &d) {

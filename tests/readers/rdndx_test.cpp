@@ -43,8 +43,9 @@ TEST_F(RdndxTest, BasenameListsItsSymbolsFromLetterFolders)
     fs::create_directories(dir.Path() / "I");
     fs::create_directories(dir.Path() / "a");
     WriteFile(dir / "BASENAME", "3\r\nIBM\r\nAAPL\r\nMISSING\r\nXTRA\r\n");
-    WriteFile(dir / "I/IBM.NDX", NdxHeader("INTL BUSINESS MACHINE", 'n', 6) + Day(1040312, 80) +
-                                     Day(0, 1) + Day(401230, 81) + Day(401231, 82));
+    // Six digits below 401231 are the years 2000 to 2040, from it on the 1900s: the dates rise.
+    WriteFile(dir / "I/IBM.NDX", NdxHeader("INTL BUSINESS MACHINE", 'n', 6) + Day(401231, 82) +
+                                     Day(1040312, 80) + Day(0, 1) + Day(401230, 81));
     WriteFile(dir / "a/aapl.ndx", NdxHeader(" ", 'o', 6) + Day(1040312, 20, 7) +
                                       Day(1040315, 21, 7) + Day(1040316, 22, 7) +
                                       Day(1040317, 23, 7));
@@ -59,9 +60,9 @@ TEST_F(RdndxTest, BasenameListsItsSymbolsFromLetterFolders)
                                           Bar(20040315, 20.5f, 22, 20, 21, 1000, 77),
                                           Bar(20040316, 21.5f, 23, 21, 22, 1000, 77),
                                           Bar(20040317, 22.5f, 24, 22, 23, 1000, 77)});
-    ExpectBars(r.ReadBars(dir.Str(), 1), {Bar(20040312, 79.5f, 81, 79, 80, 1000, 0),
-                                          Bar(20401230, 80.5f, 82, 80, 81, 1000, 0),
-                                          Bar(19401231, 81.5f, 83, 81, 82, 1000, 0)});
+    ExpectBars(r.ReadBars(dir.Str(), 1), {Bar(19401231, 81.5f, 83, 81, 82, 1000, 0),
+                                          Bar(20040312, 79.5f, 81, 79, 80, 1000, 0),
+                                          Bar(20401230, 80.5f, 82, 80, 81, 1000, 0)});
     EXPECT_EQ(r.Rconv(0, 12.349), 1235); // the nearest hundredth
     EXPECT_EQ(r.Rconv(0, double(72.70f)), 7270);
     EXPECT_DOUBLE_EQ(r.Dconv(0, 1234), 12.34);

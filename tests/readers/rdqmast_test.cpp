@@ -85,7 +85,8 @@ void MakeMixedFolder(const TempFolder &dir)
                                     Qmaster2Record(Q2(105, 202703, 12, "corn", "C")) +
                                     Qmaster2Record(Q2(106, 202701, 2, "Crude Oil", "BR")));
     // F001: DT2 wins over the DTA beside it. Marked, zero-close and zero-date records are
-    // skipped; the trailing partial record is no bar.
+    // skipped; a price under a date below zero is damage; the trailing partial record is no
+    // bar.
     WriteFile(dir / "F001.DT2", Dt2Header() + Dt2Record(D2(20031201, 3050, 3100, 3000, 3075)) +
                                     Dt2Record(D2(20031202, 1, 1, 1, 1, 9)) +
                                     Dt2Record(D2(20031203, 1, 1, 1, 0)) +
@@ -140,9 +141,11 @@ TEST_F(RdqmastTest, ListsAndReadsAMixedFolderInTheHostsOrder)
     // Code 12 is out of range: 0 once the item is opened; no extension without the flag.
     ExpectBars(r.ReadBars(dir.Str(), 0, 0), {Bar(20270301, 0x1234, 405, 400, 404, 50, 60)});
     EXPECT_STREQ(r.GetMenuLine(0), "0");
-    // F001.DT2 ends inside a record: each of its two openings said so once.
+    // F001.DT2 holds a record dated below zero and ends inside a record: each of its two
+    // openings said so once.
     const std::string partial =
-        "Damaged data: the file ends inside a record; its last bytes were left out\n" +
+        "Damaged data: 1 record left out (no calendar date, a price that is no finite number, or "
+        "a high below the low), and the file ends inside a record\n" +
         (dir / "F001.DT2");
     EXPECT_THAT(Messages(), ElementsAre(partial, partial));
     Messages().clear();
@@ -460,7 +463,10 @@ TEST_F(RdqmastTest, DamagedInputs)
          },
          1,
          0,
-         {"No data bars found"}},
+         // The huge date does not fit the MBF form (written as 0) and the tiny one truncates
+         // to 0: undated, passed over. The date below zero carries a price: damage.
+         {"Damaged data: 1 record left out (no calendar date, a price that is no finite number, "
+          "or a high below the low)\n@/F001.DTA"}},
         {"DTA of garbage",
          [&](const TempFolder &d) {
              WriteFile(d / "QMASTER2", oneItem);
@@ -468,7 +474,9 @@ TEST_F(RdqmastTest, DamagedInputs)
          },
          1,
          0,
-         {"No data bars found"}}, // dates far beyond eight digits
+         // Every date is an MBF number far below zero, under a price: damage, counted.
+         {"Damaged data: 49 records left out (no calendar date, a price that is no finite "
+          "number, or a high below the low)\n@/F001.DTA"}},
     };
     Reader &r = R();
     for (const Case &c : cases) {

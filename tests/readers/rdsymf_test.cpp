@@ -89,8 +89,9 @@ TEST_F(RdsymfTest, PriceUnitsAreTheDecimalsOfTheItemsOwnPrices)
 
 TEST_F(RdsymfTest, ReadsDailyAndIntradayRecords)
 {
-    WriteFile(dir / "IBM.D", SymfRecord(1140312, 1.5f, 2, 1, 1.75f, 900) +
-                                 SymfRecord(991231, 3, 4, 2, 3.5f, 100) +
+    // The stored date is the date less 19000000: 991231 is 1999, 1140312 is 2014.
+    WriteFile(dir / "IBM.D", SymfRecord(991231, 3, 4, 2, 3.5f, 100) +
+                                 SymfRecord(1140312, 1.5f, 2, 1, 1.75f, 900) +
                                  SymfRecord(2147483000, 9, 9, 9, 9, 9) + // no date: passed over
                                  SymfRecord(1140313, 5, 6, 4, 5.5f, 7).substr(0, 27));
     WriteFile(dir / "IBM.5",
@@ -100,7 +101,7 @@ TEST_F(RdsymfTest, ReadsDailyAndIntradayRecords)
     Reader &r = Rdsymf();
     ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 3);
     ExpectBars(r.ReadBars(dir.Str(), 1),
-               {Bar(20140312, 1.5f, 2, 1, 1.75f, 900, 0), Bar(19991231, 3, 4, 2, 3.5f, 100, 0)});
+               {Bar(19991231, 3, 4, 2, 3.5f, 100, 0), Bar(20140312, 1.5f, 2, 1, 1.75f, 900, 0)});
     ReaderBar intraday = Bar(19710101, 10, 11, 9, 10.5f, 42, 0);
     intraday.time = 930;
     ExpectBars(r.ReadBars(dir.Str(), 0), {intraday});
