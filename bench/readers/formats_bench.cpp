@@ -171,19 +171,8 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Fo
     int64_t bars = 0;
     const bench::BarRate rate;
     for (auto _ : state) {
-        for (int n = 0; n < kReads; ++n) {
-            if (p.OpenComm(dir.c_str(), 0) != 1) {
-                state.SkipWithError("OpenComm failed");
-                return;
-            }
-            double sum = 0;
-            const int64_t read = p.ReadToEnd(sum);
-            if (read != kFileBars) {
-                state.SkipWithError("wrong number of bars");
-                return;
-            }
-            bars += read;
-            benchmark::DoNotOptimize(sum);
+        if (!bench::ReadFileOverAndOver(state, p, dir, 0, false, bars)) {
+            return;
         }
     }
     state.SetItemsProcessed(bars);

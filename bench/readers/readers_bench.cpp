@@ -155,22 +155,8 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, int item, b
     int64_t bars = 0;
     const bench::BarRate rate;
     for (auto _ : state) {
-        for (int n = 0; n < kReads; ++n) {
-            if (p.OpenComm(dir.c_str(), item) != 1) {
-                state.SkipWithError("OpenComm failed");
-                return;
-            }
-            if (csi) {
-                p.GetMenuLine(0);
-            }
-            double sum = 0;
-            const int64_t read = p.ReadToEnd(sum);
-            if (read != kFileBars) {
-                state.SkipWithError("wrong number of bars");
-                return;
-            }
-            bars += read;
-            benchmark::DoNotOptimize(sum);
+        if (!bench::ReadFileOverAndOver(state, p, dir, item, csi, bars)) {
+            return;
         }
     }
     state.SetItemsProcessed(bars);

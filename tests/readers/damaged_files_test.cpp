@@ -204,6 +204,16 @@ const Case kCases[] = {
      3, true},
 };
 
+// The two good bars among the damaged records.
+void ExpectTheGoodBars(const std::vector<ReaderBar> &bars)
+{
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].date, 20260105);
+    EXPECT_EQ(bars[1].date, 20260107);
+    EXPECT_FLOAT_EQ(bars[0].close, 50);
+    EXPECT_FLOAT_EQ(bars[1].close, 52);
+}
+
 } // namespace
 
 TEST(DamagedFiles, GoodRecordsStayAndOneMessageNamesTheFile)
@@ -219,12 +229,7 @@ TEST(DamagedFiles, GoodRecordsStayAndOneMessageNamesTheFile)
         Messages().clear();
         ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
         Messages().clear();
-        const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
-        ASSERT_EQ(bars.size(), 2u);
-        EXPECT_EQ(bars[0].date, 20260105);
-        EXPECT_EQ(bars[1].date, 20260107);
-        EXPECT_FLOAT_EQ(bars[0].close, 50);
-        EXPECT_FLOAT_EQ(bars[1].close, 52);
+        ExpectTheGoodBars(r.ReadBars(data.Str(), 0));
         ASSERT_EQ(Messages().size(), 1u) << Messages().front();
         const std::string &m = Messages().front();
         EXPECT_THAT(m, HasSubstr(c.file));
@@ -532,10 +537,7 @@ TEST(DamagedFiles, EveryFarDatedRecordIsCounted)
         Reader r(f.reader);
         ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
         Messages().clear();
-        const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
-        ASSERT_EQ(bars.size(), 2u);
-        EXPECT_EQ(bars[0].date, 20260105);
-        EXPECT_EQ(bars[1].date, 20260107);
+        ExpectTheGoodBars(r.ReadBars(data.Str(), 0));
         EXPECT_THAT(Messages(),
                     ::testing::ElementsAre("Damaged data: 3 records left out (no calendar date, a "
                                            "price that is no finite number, or a high below the "
