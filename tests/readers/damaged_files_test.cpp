@@ -545,3 +545,32 @@ TEST(DamagedFiles, EveryFarDatedRecordIsCounted)
                                            (data / f.file)));
     }
 }
+
+// Records left out for their date order are read past however many there are: a file whose
+// years 2000 to 2026 repeat twelve times (more records out of order than a reader passes over
+// in one call before it takes the data for unreadable) keeps its first run and is told once.
+TEST(DamagedFiles, ALongRunOfBarsOutOfOrderIsReadToTheEnd)
+{
+    TempFolder data;
+    WriteFile(data / "QMASTER", CsiMaster());
+    const int64_t from = varnak::readers::DaysFromCivil(2000, 1, 1);
+    const int days = int(varnak::readers::DaysFromCivil(2027, 1, 1) - from), runs = 12;
+    ASSERT_GT((runs - 1) * days, varnak::readers::kMaxSkippedRecords);
+    std::string file = DtaHeader(false);
+    for (int k = 0; k < runs * days; ++k) {
+        file += DtaRecord(Csi(varnak::readers::CivilFromDays(from + k % days), 4900, 5100, 5000),
+                          false);
+    }
+    WriteFile(data / "F001.DTA", file);
+    Reader r("rdqmast");
+    ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
+    Messages().clear();
+    const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
+    ASSERT_EQ(bars.size(), std::size_t(days));
+    EXPECT_EQ(bars.front().date, 20000101);
+    EXPECT_EQ(bars.back().date, 20261231);
+    EXPECT_THAT(Messages(), ::testing::ElementsAre(
+                                "Damaged data: " + std::to_string((runs - 1) * days) +
+                                " records left out (a date not later than the bar before)\n" +
+                                (data / "F001.DTA")));
+}
