@@ -56,20 +56,20 @@ void Fill(std::span<double> s)
 
 // The means of the windows of the entries xs[kept] to xs[count - 1] into means[0..]: each the
 // sum of the last min(window, dropped + position + 1) entries up to it, added from the newest,
-// over their number. Entries whose every sum is exact in any order are summed by running sums,
-// which give the same bits; the others window by window, many positions to an instruction. xs
-// keeps `window` entries before `kept` whenever any were dropped. Returns whether the sums
-// were exact.
-INDICATORS_WIDE bool WindowMeans(const double *xs, size_t count, size_t kept, size_t dropped,
-                                 size_t window, double *means)
+// over their number. Where every sum of the entries is exact in any order (`exact`, as
+// detail::SumsExact finds it), running sums give the same bits; elsewhere each window is
+// summed on its own, many positions to an instruction. xs keeps `window` entries before `kept`
+// whenever any were dropped.
+INDICATORS_WIDE void WindowMeans(const double *xs, size_t count, size_t kept, size_t dropped,
+                                 size_t window, double *means, bool exact)
 {
     const size_t added = count - kept;
     const std::span<double> out(means, added);
-    const bool exact = detail::SumsExact(xs, count, window + detail::RunningTerms);
-    if (exact)
-        detail::RunningSums({xs, count}, kept, dropped, window, out);
-    else
-        detail::NewestFirstSums<detail::Term::Value>({xs, count}, kept, dropped, window, out);
+    if (exact) {
+        detail::RunningSums<true>({xs, count}, kept, dropped, window, out);
+        return;
+    }
+    detail::NewestFirstSums<detail::Term::Value>({xs, count}, kept, dropped, window, out);
     // The windows near the first entry are shorter.
     size_t head = 0;
     while (head < added && dropped + kept + head + 1 < window)
@@ -79,55 +79,96 @@ INDICATORS_WIDE bool WindowMeans(const double *xs, size_t count, size_t kept, si
     const double full = static_cast<double>(window);
     for (size_t k = head; k < added; ++k)
         means[k] /= full;
-    return exact;
 }
 } // namespace
 
 namespace
 {
-// The prices of bars begin..end - 1 by price code, as StudyPrice gives them, into dst; returns
-// how many of them are 0. Several bars to an instruction.
-template <class Price>
-__attribute__((always_inline)) inline size_t PricesOf(const double *close, size_t begin, size_t end,
-                                                      double *dst, Price price)
-{
-    size_t zeros = 0;
-    for (size_t i = begin; i < end; ++i) {
-        const double p = close[i] == 0 ? 0.0 : price(i);
-        dst[i - begin] = p;
-        zeros += p == 0;
-    }
-    return zeros;
-}
-
 // Calls f with the price of a bar by price code, as StudyPrice gives it but for the close of
-// 0, as a function of the bar; the code is settled once, outside the loops over the bars.
+// 0, as a function of an accessor `at` that reads one bar (or two side by side) from a line;
+// the code is settled once, outside the loops over the bars.
 template <class F>
 __attribute__((always_inline)) inline decltype(auto) WithPrice(const BarSpans &b, int code, F f)
 {
     const double *o = b.open.data(), *h = b.high.data(), *l = b.low.data(), *c = b.close.data();
     switch (code) {
     case 2:
-        return f([l](size_t i) { return l[i]; });
+        return f([l](auto at) { return at(l); });
     case 3:
-        return f([h](size_t i) { return h[i]; });
+        return f([h](auto at) { return at(h); });
     case 4:
-        return f([=](size_t i) { return (l[i] + h[i] + c[i]) * (1.0 / 3.0); });
+        return f([=](auto at) { return (at(l) + at(h) + at(c)) * (1.0 / 3.0); });
     case 5:
-        return f([=](size_t i) { return (l[i] + h[i]) * 0.5; });
+        return f([=](auto at) { return (at(l) + at(h)) * 0.5; });
     case 6:
-        return f([o](size_t i) { return o[i]; });
+        return f([o](auto at) { return at(o); });
     default:
-        return f([c](size_t i) { return c[i]; });
+        return f([c](auto at) { return at(c); });
     }
 }
 
-INDICATORS_WIDE size_t ChunkPrices(const BarSpans &b, int code, size_t begin, size_t end,
-                                   double *dst)
+// A stretch of bars with a price between bars without one: its first bar, the place of its
+// first price among the values, and its length.
+struct Stretch {
+    size_t bar, value, length;
+};
+
+// What ChunkPrices finds of a chunk's prices besides them.
+struct ChunkFacts {
+    // How many of them are 0 (a bar without a price).
+    size_t zeros = 0;
+    // Their largest magnitude, NaN passed over.
+    double top = 0;
+    // Whether each times the scale asked for is a whole number (see detail::WholeBy).
+    bool whole = true;
+};
+
+// The prices of bars begin..end - 1 by price code, as StudyPrice gives them, into dst, and
+// what ChunkPrices finds of them by `scale`, in one pass two bars to an instruction.
+INDICATORS_WIDE ChunkFacts ChunkPrices(const BarSpans &b, int code, size_t begin, size_t end,
+                                       double *dst, double scale)
 {
+    using Bits = long long __attribute__((vector_size(16)));
+    const double *c = b.close.data();
     return WithPrice(
         b, code, [&](auto price) __attribute__((always_inline)) {
-            return PricesOf(b.close.data(), begin, end, dst, price);
+            const long long m = 0x7fffffffffffffffLL;
+            const Bits magnitude = {m, m};
+            const double round = 0x1.8p52;
+            const detail::Pair none = {}, scale2 = {scale, scale}, round2 = {round, round};
+            detail::Pair top2 = {};
+            Bits zeros2 = {}, broken2 = {};
+            size_t i = begin;
+            for (; i + 2 <= end; i += 2) {
+                const Bits blank = detail::LoadPair(c + i) == none;
+                const detail::Pair raw =
+                    price([i](const double *line) { return detail::LoadPair(line + i); });
+                const detail::Pair p =
+                    reinterpret_cast<detail::Pair>(reinterpret_cast<Bits>(raw) & ~blank);
+                std::memcpy(dst + (i - begin), &p, sizeof p);
+                zeros2 -= p == none;
+                const detail::Pair a =
+                    reinterpret_cast<detail::Pair>(reinterpret_cast<Bits>(p) & magnitude);
+                top2 = a > top2 ? a : top2;
+                const detail::Pair y = p * scale2;
+                broken2 |= (y + round2) - round2 != y;
+            }
+            ChunkFacts facts;
+            facts.zeros = static_cast<size_t>(zeros2[0] + zeros2[1]);
+            facts.top = std::max(top2[0], top2[1]);
+            long long broken = broken2[0] | broken2[1];
+            for (; i < end; ++i) {
+                const double p =
+                    c[i] == 0 ? 0.0 : price([i](const double *line) { return line[i]; });
+                dst[i - begin] = p;
+                facts.zeros += p == 0;
+                const double a = std::abs(p);
+                facts.top = a > facts.top ? a : facts.top;
+                const double y = p * scale;
+                broken |= (y + round) - round != y;
+            }
+            facts.whole = broken == 0;
+            return facts;
         });
 }
 
@@ -140,7 +181,7 @@ void ExponentialAverage(const BarSpans &b, int code, size_t first, size_t upTo, 
     WithPrice(b, code, [&](auto price) {
         double ema = c[first];
         for (size_t i = first; i < upTo; ++i) {
-            const double p = c[i] == 0 ? 0.0 : price(i);
+            const double p = c[i] == 0 ? 0.0 : price([i](const double *line) { return line[i]; });
             if (p == 0) {
                 out[i] = NoValue;
                 continue;
@@ -151,23 +192,33 @@ void ExponentialAverage(const BarSpans &b, int code, size_t first, size_t upTo, 
     });
 }
 
+// Copies n values from `from` to `to`, which lies at or below `from` where the two overlap. A
+// plain loop of four at a time: the library's copy takes a slow way on some processors for
+// copies of a few kilobytes, and for ranges a few values apart.
+inline void CopyValues(double *to, const double *from, size_t n)
+{
+    if (to == from)
+        return;
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Quad v = *reinterpret_cast<const Quad *>(from + k);
+        *reinterpret_cast<Quad *>(to + k) = v;
+    }
+    for (; k < n; ++k)
+        to[k] = from[k];
+}
+
 // Keeps the last `window` of the `count` values at the front, for the windows of the next
 // chunk: `kept` of them, `dropped` more before them.
 void KeepWindow(std::vector<double> &values, size_t count, size_t window, size_t &kept,
                 size_t &dropped)
 {
     const size_t keep = std::min(count, window);
-    std::copy(values.begin() + static_cast<std::ptrdiff_t>(count - keep),
-              values.begin() + static_cast<std::ptrdiff_t>(count), values.begin());
+    CopyValues(values.data(), values.data() + (count - keep), keep);
     dropped += count - keep;
     kept = keep;
 }
-
-// A stretch of bars with a price between bars without one: its first bar, the place of its
-// first price among the values, and its length.
-struct Stretch {
-    size_t bar, value, length;
-};
 
 // The `length` prices of bars begin.. at xs[kept..] closed up over those that are 0, a stretch
 // at a time: `count` becomes the number of values, the stretches go to `out`. Returns their
@@ -181,7 +232,7 @@ INDICATORS_WIDE size_t CloseUp(double *xs, size_t kept, size_t length, size_t be
     for (size_t k = 0; k < length;) {
         const size_t z = detail::FirstZero(chunk, k, length);
         if (z > k) {
-            std::memmove(xs + count, chunk + k, (z - k) * sizeof(double));
+            CopyValues(xs + count, chunk + k, z - k);
             out[stretches++] = {begin + k, count - kept, z - k};
             count += z - k;
         }
@@ -191,10 +242,31 @@ INDICATORS_WIDE size_t CloseUp(double *xs, size_t kept, size_t length, size_t be
     }
     return stretches;
 }
+
+// The means of a chunk's values (ChunkPrices's) straight into the bars' entries o[bar], NaN on
+// the bars begin..end - 1 between the stretches; by running sums, so for values whose sums are
+// exact in any order only. xs keeps `window` values before `kept` whenever any were dropped.
+INDICATORS_WIDE void StretchMeans(const double *xs, size_t kept, size_t dropped, size_t window,
+                                  const Stretch *stretches, size_t count, size_t begin, size_t end,
+                                  double *o)
+{
+    size_t bar = begin;
+    double sum = 0;
+    for (size_t t = 0; t < count; ++t) {
+        const Stretch &r = stretches[t];
+        std::fill(o + bar, o + r.bar, NoValue);
+        const size_t from = kept + r.value;
+        // The sum runs on from one stretch to the next: their values lie one after the other.
+        sum = detail::RunningSums<true>({xs, from + r.length}, from, dropped, window,
+                                        {o + r.bar, r.length}, t > 0 ? &sum : nullptr);
+        bar = r.bar + r.length;
+    }
+    std::fill(o + bar, o + end, NoValue);
+}
 } // namespace
 
-int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, bool exponential,
-                  std::span<double> out)
+INDICATORS_WIDE int MovingAverage(const BarSpans &bars, int last, int priceCode, int period,
+                                  bool exponential, std::span<double> out)
 {
     period = std::max(period, 1);
     const std::span<const double> close = bars.close;
@@ -226,38 +298,57 @@ int MovingAverage(const BarSpans &bars, int last, int priceCode, int period, boo
     std::vector<double> values(Chunk + window + 1), means(Chunk);
     std::vector<Stretch> stretches(Chunk);
     size_t kept = 0, dropped = 0;
+    // The scale the prices of the next chunk are checked by, and the one by which the values
+    // kept are known to be whole (0 for none).
+    double scale = 0, keptBy = 0;
     for (size_t begin = 0; begin < upTo;) {
         const size_t end = std::min(upTo, begin + Chunk), length = end - begin;
         double *xs = values.data();
-        const size_t blanks = ChunkPrices(bars, priceCode, begin, end, xs + kept);
-        size_t count = kept + length, stretchCount = 0;
-        if (blanks != 0)
+        // The prices are checked in the pass that takes them by the scale of the last chunk
+        // (prices move little from one chunk to the next), which holds for this chunk's own
+        // scale where that is no smaller.
+        const ChunkFacts facts = ChunkPrices(bars, priceCode, begin, end, xs + kept, scale);
+        size_t count = kept + length, stretchCount = 1;
+        stretches[0] = {begin, 0, length};
+        if (facts.zeros != 0)
             stretchCount = CloseUp(xs, kept, length, begin, stretches.data(), count);
-        // Without blank bars the means go straight to the bars' entries. A chunk before the
-        // start fills the windows only.
+        // Whether every sum of the values is exact in any order.
+        bool exact = false;
+        const double top = std::max(facts.top, detail::LargestMagnitude(xs, kept));
+        const double own = detail::ExactScale(top, window + detail::RunningTerms);
+        if (top == 0) {
+            exact = !detail::AnyNan(xs, count);
+        } else if (own != 0) {
+            // Not whole by the same scale is final; by another, the prices are checked again.
+            const bool prices = (scale != 0 && own >= scale && facts.whole) ||
+                                (own != scale && detail::WholeBy(xs + kept, count - kept, own));
+            exact = prices &&
+                    (kept == 0 || (keptBy != 0 && own >= keptBy) || detail::WholeBy(xs, kept, own));
+        }
+        // The values kept for the next chunk are whole by this scale.
+        keptBy = exact ? own : 0;
+        if (own != 0)
+            scale = own;
+        // A chunk wholly from the start with exact sums puts its means straight into the bars'
+        // entries; the others go through `means`. A chunk before the start fills the windows
+        // only.
         const size_t from = std::max(begin, first);
-        const bool straight = blanks == 0 && from == begin;
-        WindowMeans(xs, count, kept, dropped, window, straight ? o + begin : means.data());
-        if (!straight && from < end) {
-            if (blanks == 0) {
-                std::copy(means.begin() + static_cast<std::ptrdiff_t>(from - begin),
-                          means.begin() + static_cast<std::ptrdiff_t>(length), o + from);
-            } else {
-                // Each stretch's means, NaN on the bars between the stretches.
-                size_t bar = from;
-                for (size_t t = 0; t < stretchCount; ++t) {
-                    const Stretch &r = stretches[t];
-                    if (r.bar + r.length <= from)
-                        continue;
-                    const size_t skip = from > r.bar ? from - r.bar : 0;
-                    std::fill(o + bar, o + r.bar + skip, NoValue);
-                    std::copy(means.begin() + static_cast<std::ptrdiff_t>(r.value + skip),
-                              means.begin() + static_cast<std::ptrdiff_t>(r.value + r.length),
-                              o + r.bar + skip);
-                    bar = r.bar + r.length;
-                }
-                std::fill(o + bar, o + end, NoValue);
+        if (exact && from == begin) {
+            StretchMeans(xs, kept, dropped, window, stretches.data(), stretchCount, begin, end, o);
+        } else {
+            WindowMeans(xs, count, kept, dropped, window, means.data(), exact);
+            // Each stretch's means, NaN on the bars between the stretches.
+            size_t bar = std::min(from, end);
+            for (size_t t = 0; t < stretchCount; ++t) {
+                const Stretch &r = stretches[t];
+                if (r.bar + r.length <= from)
+                    continue;
+                const size_t skip = from > r.bar ? from - r.bar : 0;
+                std::fill(o + bar, o + r.bar + skip, NoValue);
+                CopyValues(o + r.bar + skip, means.data() + r.value + skip, r.length - skip);
+                bar = r.bar + r.length;
             }
+            std::fill(o + bar, o + end, NoValue);
         }
         KeepWindow(values, count, window, kept, dropped);
         begin = end;
@@ -308,7 +399,7 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
         const bool gapless = blanks == 0;
         size_t count = kept;
         if (gapless) {
-            std::copy(c + begin, c + end, values.begin() + static_cast<std::ptrdiff_t>(kept));
+            CopyValues(values.data() + kept, c + begin, end - begin);
             count += end - begin;
         } else {
             double *xs = values.data();
@@ -328,7 +419,8 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
             return static_cast<double>(std::min(window, dropped + kept + k + 1));
         };
         // Closes that any order adds up exactly are summed by running sums.
-        const bool exact = WindowMeans(xs, count, kept, dropped, window, mean.data());
+        const bool exact = detail::SumsExact(xs, count, window + detail::RunningTerms);
+        WindowMeans(xs, count, kept, dropped, window, mean.data(), exact);
         detail::NewestFirstSums<detail::Term::SquaredDistance>({xs, count}, kept, dropped, window,
                                                                dev, mean);
         for (size_t k = 0; k < head; ++k)

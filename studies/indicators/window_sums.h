@@ -278,78 +278,166 @@ inline size_t FirstZero(const double *x, size_t k, size_t n)
     return k;
 }
 
-// Whether any sum of at most `terms` of the values, added in any order, is exact: every value
-// is a whole multiple of one power of two 2^q, and terms x (the largest magnitude) stays within
-// 2^(53 + q), so that every partial sum is a whole multiple of 2^q that a double holds exactly.
-// Prices as the readers deliver them (floats on a tick) and whole volumes pass; values with
-// every bit of the mantissa in use, such as a third of a sum, do not. NaN and infinities fail.
-inline bool SumsExact(const double *x, size_t n, size_t terms)
+// The largest magnitude among the n values, NaN passed over (0 when there are none), eight
+// values to an iteration.
+inline double LargestMagnitude(const double *x, size_t n)
 {
-    // The largest magnitude, four at a time (a NaN is passed over here and fails below; an
-    // infinity is the largest and fails at once).
-    double tops[4] = {};
+    using Bits = long long __attribute__((vector_size(16)));
+    const long long m = 0x7fffffffffffffffLL;
+    const Bits magnitude = {m, m};
+    const auto abs = [&](const double *p) {
+        Bits b;
+        std::memcpy(&b, p, sizeof b);
+        return reinterpret_cast<Pair>(b & magnitude);
+    };
+    Pair t0 = {}, t1 = {}, t2 = {}, t3 = {};
     size_t k = 0;
-    for (; k + 4 <= n; k += 4)
-        for (size_t j = 0; j < 4; ++j) {
-            const double a = std::abs(x[k + j]);
-            tops[j] = a > tops[j] ? a : tops[j];
-        }
+    for (; k + 8 <= n; k += 8) {
+        const Pair a0 = abs(x + k), a1 = abs(x + k + 2), a2 = abs(x + k + 4), a3 = abs(x + k + 6);
+        t0 = a0 > t0 ? a0 : t0;
+        t1 = a1 > t1 ? a1 : t1;
+        t2 = a2 > t2 ? a2 : t2;
+        t3 = a3 > t3 ? a3 : t3;
+    }
+    t0 = t1 > t0 ? t1 : t0;
+    t2 = t3 > t2 ? t3 : t2;
+    t0 = t2 > t0 ? t2 : t0;
+    double top = std::max(t0[0], t0[1]);
     for (; k < n; ++k) {
         const double a = std::abs(x[k]);
-        tops[0] = a > tops[0] ? a : tops[0];
+        top = a > top ? a : top;
     }
-    const double top = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
-    if (top == 0) {
-        // Zeros, or NaN among them.
-        return !AnyNan(x, n);
-    }
-    // Far from the ends of the range of doubles only (and not for an infinity or a NaN).
+    return top;
+}
+
+// The scale by which each of a set of values must be a whole number for every sum of at most
+// `terms` of them to be exact (see SumsExact), from their largest magnitude `top` above 0; 0
+// where there is none (far towards the ends of the range of doubles, an infinity, NaN). A value
+// that is whole by one scale is whole by every larger one (the scales are powers of two).
+inline double ExactScale(double top, size_t terms)
+{
     if (!(top < 0x1p900 && top > 0x1p-900))
-        return false;
+        return 0;
     int e = 0;
     std::frexp(top * static_cast<double>(std::max<size_t>(terms, 4)), &e);
-    // The finest step allowed is 2^(e - 53); each value over it must be whole, which the
-    // rounding to a whole number by adding and taking away 1.5 x 2^52 leaves unchanged (the
-    // quotients are at most 2^51 in magnitude).
-    const double scale = std::ldexp(1.0, 53 - e), round = 0x1.8p52;
-    long long broken = 0;
-    for (k = 0; k < n; ++k) {
+    // The finest step allowed is 2^(e - 53).
+    return std::ldexp(1.0, 53 - e);
+}
+
+// Whether each of the n values times `scale` is a whole number, which the rounding to a whole
+// number by adding and taking away 1.5 x 2^52 leaves unchanged (for quotients of at most 2^51
+// in magnitude; a NaN is not left unchanged).
+inline bool WholeBy(const double *x, size_t n, double scale)
+{
+    const double round = 0x1.8p52;
+    // Two pairs at a time (pairs, not wider vectors, so that a processor without them is not
+    // given a slow way round).
+    using Bits = long long __attribute__((vector_size(16)));
+    const Pair scale2 = {scale, scale}, round2 = {round, round};
+    Bits broken2 = {};
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Pair y0 = LoadPair(x + k) * scale2, y1 = LoadPair(x + k + 2) * scale2;
+        broken2 |= ((y0 + round2) - round2 != y0) | ((y1 + round2) - round2 != y1);
+    }
+    long long broken = broken2[0] | broken2[1];
+    for (; k < n; ++k) {
         const double y = x[k] * scale;
         broken |= (y + round) - round != y;
     }
     return broken == 0;
 }
 
+// Whether any sum of at most `terms` of the values, added in any order, is exact: every value
+// is a whole multiple of one power of two 2^q, and terms x (the largest magnitude, `top`) stays
+// within 2^(53 + q), so that every partial sum is a whole multiple of 2^q that a double holds
+// exactly. Prices as the readers deliver them (floats on a tick) and whole volumes pass;
+// values with every bit of the mantissa in use, such as a third of a sum, do not. NaN and
+// infinities fail.
+inline bool SumsExact(const double *x, size_t n, size_t terms, double top)
+{
+    if (top == 0) {
+        // Zeros, or NaN among them.
+        return !AnyNan(x, n);
+    }
+    const double scale = ExactScale(top, terms);
+    return scale != 0 && WholeBy(x, n, scale);
+}
+
+inline bool SumsExact(const double *x, size_t n, size_t terms)
+{
+    return SumsExact(x, n, terms, LargestMagnitude(x, n));
+}
+
 // The number of terms RunningSums adds in one sum at most, beyond the window.
 inline constexpr size_t RunningTerms = 8;
 
 // For every position c of x from `from` on: out[c - from] = the sum of the last min(window,
-// dropped + c + 1) entries up to x[c], by running sums: each position adds to the sum two
-// positions back the differences of the last two entries from those leaving the window (two
-// sums side by side). To the last bit the sums of NewestFirstSums when SumsExact(x, window +
-// RunningTerms) holds. x keeps at least `window` entries before `from` whenever any were
-// dropped.
-inline void RunningSums(std::span<const double> x, size_t from, size_t dropped, size_t window,
-                        std::span<double> out)
+// dropped + c + 1) entries up to x[c] (over their number with Mean), by running sums: once the
+// windows are full, each position adds to the sum four positions back the differences of its
+// last four entries from those leaving the window, four positions side by side. To the last
+// bit the sums of NewestFirstSums when SumsExact(x, window + RunningTerms) holds (every sum of
+// at most that many terms is then exact, whatever the order). x keeps at least `window`
+// entries before `from` whenever any were dropped. `before`, where given, is the sum of
+// position from - 1, carried on instead of adding up the first window anew. Returns the sum
+// of the last position.
+template <bool Mean = false>
+inline double RunningSums(std::span<const double> x, size_t from, size_t dropped, size_t window,
+                          std::span<double> out, const double *before = nullptr)
 {
     const size_t n = x.size();
     if (from >= n)
-        return;
+        return before ? *before : 0;
     const double *xs = x.data();
     double *o = out.data() - from;
-    double sum = 0;
-    const size_t first = std::min(window, dropped + from + 1);
-    for (size_t k = 0; k < first; ++k)
-        sum += xs[from - k];
-    o[from] = sum;
+    const auto taken = [&](size_t c) { return std::min(window, dropped + c + 1); };
+    const auto put = [&](size_t c, double sum) {
+        o[c] = Mean ? sum / static_cast<double>(taken(c)) : sum;
+    };
     // Full: the window of position c has an entry leaving it.
     const auto full = [&](size_t c) { return dropped + c + 1 > window; };
+    double sum = 0;
+    if (before)
+        sum = *before + (full(from) ? xs[from] - xs[from - window] : xs[from]);
+    else
+        for (size_t k = 0; k < taken(from); ++k)
+            sum += xs[from - k];
+    // The last four sums, newest last.
+    double last[4] = {0, 0, 0, sum};
+    put(from, sum);
     size_t c = from + 1;
-    for (; c < n && !(c >= from + 2 && full(c - 1)); ++c)
-        o[c] = sum = sum + (full(c) ? xs[c] - xs[c - window] : xs[c]);
+    for (; c < n && (c < from + 4 || !full(c - 3)); ++c) {
+        sum += full(c) ? xs[c] - xs[c - window] : xs[c];
+        last[0] = last[1], last[1] = last[2], last[2] = last[3], last[3] = sum;
+        put(c, sum);
+    }
+    if (c + 4 > n) {
+        for (; c < n; ++c)
+            put(c, sum += xs[c] - xs[c - window]);
+        return sum;
+    }
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     const double *gone = xs - window;
+    const double w = static_cast<double>(window);
+    const Quad full4 = {w, w, w, w};
+    Quad sums = {last[0], last[1], last[2], last[3]};
+    for (; c + 4 <= n; c += 4) {
+        const Quad *a = reinterpret_cast<const Quad *>(xs + c - 3);
+        const Quad *b = reinterpret_cast<const Quad *>(gone + c - 3);
+        const Quad *a1 = reinterpret_cast<const Quad *>(xs + c - 2);
+        const Quad *b1 = reinterpret_cast<const Quad *>(gone + c - 2);
+        const Quad *a2 = reinterpret_cast<const Quad *>(xs + c - 1);
+        const Quad *b2 = reinterpret_cast<const Quad *>(gone + c - 1);
+        const Quad *a3 = reinterpret_cast<const Quad *>(xs + c);
+        const Quad *b3 = reinterpret_cast<const Quad *>(gone + c);
+        sums += ((*a3 - *b3) + (*a2 - *b2)) + ((*a1 - *b1) + (*a - *b));
+        const Quad v = Mean ? sums / full4 : sums;
+        std::memcpy(o + c, &v, sizeof v);
+    }
+    sum = sums[3];
     for (; c < n; ++c)
-        o[c] = o[c - 2] + ((xs[c] - gone[c]) + (xs[c - 1] - gone[c - 1]));
+        put(c, sum += xs[c] - gone[c]);
+    return sum;
 }
 
 inline size_t RingSize(size_t atLeast)

@@ -831,3 +831,60 @@ TEST(WindowForms, MomentumEqualsTheBackScanOnEdgeSeries)
         }
     }
 }
+
+// Stretches of bars of different kinds one after the other: prices on a tick at levels across
+// several powers of two, prices using every bit, and prices on a fine binary step (the finest
+// that the sums of a window at their level hold exactly, or one bit finer), each stretch as
+// long as or shorter than the blocks of bars the average takes at a time. Whatever the kind
+// of the bars before, each bar's value is the back-scan's to the last bit.
+TEST(WindowForms, SimpleAverageEqualsTheBackScanAcrossStretchesOfDifferentPrices)
+{
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> step(-0.3, 0.3), spread(0, 0.8);
+    enum Kind { Tick, EveryBit, Binary };
+    struct Stretch {
+        Kind kind;
+        double level;
+        int bits; // the step of Binary: 2^-bits
+    };
+    const auto price = [](const Stretch &part, double p) {
+        if (part.kind == Tick)
+            return static_cast<double>(static_cast<float>(std::round(p * 100) / 100));
+        if (part.kind == Binary) {
+            // An odd multiple of the step, so of no coarser one.
+            const double units = std::round(std::ldexp(p, part.bits));
+            return std::ldexp(std::fmod(units, 2) == 0 ? units + 1 : units, -part.bits);
+        }
+        return p;
+    };
+    // At 130 a window of 14 takes sums of 22 terms up to 2^12, at 0.75 up to 2^5: steps of
+    // 2^-41 and 2^-48 are the finest they hold exactly.
+    const Stretch order[] = {
+        {Tick, 60, 0},      {EveryBit, 60, 0},   {Tick, 60, 0},     {Tick, 3000, 0},
+        {Binary, 130, 42},  {Tick, 130, 0},      {Binary, 130, 41}, {Tick, 30, 0},
+        {Tick, 0.75, 0},    {Binary, 0.75, 48},  {Tick, 1000, 0},   {Tick, 0.75, 0},
+        {Binary, 0.75, 48}, {EveryBit, 3000, 0}, {Tick, 200, 0},    {Tick, 1000, 0}};
+    for (size_t length : {size_t{2048}, size_t{1500}}) {
+        PricedSeries s{"stretches of " + std::to_string(length), {}, {}, {}, {}};
+        for (const Stretch &part : order) {
+            double p = part.level;
+            for (size_t i = 0; i < length; ++i) {
+                p = std::max(part.level * 0.8, p + step(rng) * part.level / 100);
+                s.open.push_back(price(part, p + step(rng) * part.level / 100));
+                s.close.push_back(price(part, p));
+                s.high.push_back(price(part, p + spread(rng) * part.level / 100));
+                s.low.push_back(price(part, p - spread(rng) * part.level / 100));
+            }
+        }
+        const size_t n = s.close.size();
+        const int last = LastPricedBar(s.close);
+        for (int code : {1, 4, 5})
+            for (int period : {1, 14, 20, 2100}) {
+                std::vector<double> got(n);
+                MovingAverage(s.spans(), last, code, period, false, got);
+                Identical(got, BackScanAverage(s.spans(), last, code, period),
+                          s.name + " code " + std::to_string(code) + " period " +
+                              std::to_string(period));
+            }
+    }
+}
