@@ -19,45 +19,71 @@ double AtLeastOne(double period)
 
 // Momentum from bar `from` to end - 1, once `then` (the bar the bar before `from` was measured
 // from) trails it by the full period: each bar with a close is measured from the next bar with
-// a close after `then`, which moves there. Blocks of 64 bars in which neither a bar nor the
-// bar it is measured from is blank are done in a loop the compiler runs several bars to an
-// instruction; a block stops at the first such blank bar, which is passed (a run of blank bars
-// at once) before the next block starts. Returns the number of bars with a close.
+// a close after `then`, which moves there. Between two events (the bar reaching a blank bar,
+// or the bar after `then` being blank) the bar trails `then` by a fixed distance, and such a
+// stretch is done in blocks of bars the compiler runs several bars to an instruction, each
+// noting whether it met a blank bar on the way. `then` meets the blank runs the bar passed
+// later, in the same order, so they wait in a queue. Returns the number of bars with a close.
 INDICATORS_WIDE size_t Differences(const double *close, double *out, size_t from, size_t end,
                                    size_t then)
 {
+    struct Run {
+        size_t first, end;
+    };
+    std::vector<Run> runs;
+    size_t head = 0;
+    // The blank runs between `then` and the bar at the start.
+    for (size_t j = then + 1; j < from;) {
+        j = detail::FirstZero(close, j, from);
+        const size_t first = j;
+        while (j < from && close[j] == 0)
+            ++j;
+        if (j > first)
+            runs.push_back({first, j});
+    }
     constexpr size_t Block = 64;
     size_t done = 0;
     while (from < end) {
-        const size_t length = std::min(Block, end - from);
-        const double *now = close + from, *earlier = close + then + 1;
-        double *o = out + from;
-        size_t blanks = 0;
-        for (size_t k = 0; k < length; ++k) {
-            o[k] = detail::ZeroWhere(!(earlier[k] > 0), now[k] - earlier[k]);
-            blanks += (now[k] == 0) | (earlier[k] == 0);
+        // Up to the next bar whose `then` is followed by a blank bar, block by block until
+        // one meets a blank bar.
+        const size_t limit =
+            head < runs.size() ? std::min(end, from + (runs[head].first - (then + 1))) : end;
+        while (from < limit) {
+            const size_t length = std::min(Block, limit - from);
+            const double *now = close + from, *earlier = close + then + 1;
+            double *o = out + from;
+            size_t blanks = 0;
+            for (size_t k = 0; k < length; ++k) {
+                o[k] = detail::ZeroWhere(!(earlier[k] > 0), now[k] - earlier[k]);
+                blanks += now[k] == 0;
+            }
+            const bool blank = blanks != 0;
+            // Up to the blank bar the block's differences stand; from it on they are done
+            // again.
+            const size_t k = blank ? detail::FirstZero(now, 0, length) : length;
+            from += k;
+            then += k;
+            done += k;
+            if (blank)
+                break;
         }
-        if (blanks == 0) {
-            from += length;
-            then += length;
-            done += length;
-            continue;
-        }
-        const size_t k =
-            std::min(detail::FirstZero(now, 0, length), detail::FirstZero(earlier, 0, length));
-        from += k;
-        then += k;
-        done += k;
+        if (from == end)
+            break;
         if (close[from] == 0) {
             // Blank bars get no point and leave `then` where it is.
+            const size_t first = from;
             while (from < end && close[from] == 0)
                 out[from++] = NoPoint;
+            runs.push_back({first, from});
             continue;
         }
-        // The bar after `then` is blank: the bar is measured from the next one with a close.
-        size_t t = then + 1;
-        while (close[t] == 0)
-            ++t;
+        // The bar after `then` is blank: the bar is measured from the next one with a close,
+        // the bar after the run (each run is whole: the bar before the start has a close).
+        const size_t t = runs[head++].end;
+        if (head == runs.size()) {
+            runs.clear();
+            head = 0;
+        }
         out[from] = close[t] > 0 ? close[from] - close[t] : 0;
         then = t;
         ++from;
