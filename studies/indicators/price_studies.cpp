@@ -192,30 +192,13 @@ void ExponentialAverage(const BarSpans &b, int code, size_t first, size_t upTo, 
     });
 }
 
-// Copies n values from `from` to `to`, which lies at or below `from` where the two overlap. A
-// plain loop of four at a time: the library's copy takes a slow way on some processors for
-// copies of a few kilobytes, and for ranges a few values apart.
-inline void CopyValues(double *to, const double *from, size_t n)
-{
-    if (to == from)
-        return;
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
-    size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const Quad v = *reinterpret_cast<const Quad *>(from + k);
-        *reinterpret_cast<Quad *>(to + k) = v;
-    }
-    for (; k < n; ++k)
-        to[k] = from[k];
-}
-
 // Keeps the last `window` of the `count` values at the front, for the windows of the next
 // chunk: `kept` of them, `dropped` more before them.
 void KeepWindow(std::vector<double> &values, size_t count, size_t window, size_t &kept,
                 size_t &dropped)
 {
     const size_t keep = std::min(count, window);
-    CopyValues(values.data(), values.data() + (count - keep), keep);
+    detail::CopyValues(values.data(), values.data() + (count - keep), keep);
     dropped += count - keep;
     kept = keep;
 }
@@ -232,7 +215,7 @@ INDICATORS_WIDE size_t CloseUp(double *xs, size_t kept, size_t length, size_t be
     for (size_t k = 0; k < length;) {
         const size_t z = detail::FirstZero(chunk, k, length);
         if (z > k) {
-            CopyValues(xs + count, chunk + k, z - k);
+            detail::CopyValues(xs + count, chunk + k, z - k);
             out[stretches++] = {begin + k, count - kept, z - k};
             count += z - k;
         }
@@ -345,7 +328,8 @@ INDICATORS_WIDE int MovingAverage(const BarSpans &bars, int last, int priceCode,
                     continue;
                 const size_t skip = from > r.bar ? from - r.bar : 0;
                 std::fill(o + bar, o + r.bar + skip, NoValue);
-                CopyValues(o + r.bar + skip, means.data() + r.value + skip, r.length - skip);
+                detail::CopyValues(o + r.bar + skip, means.data() + r.value + skip,
+                                   r.length - skip);
                 bar = r.bar + r.length;
             }
             std::fill(o + bar, o + end, NoValue);
@@ -399,7 +383,7 @@ INDICATORS_WIDE int Bollinger(std::span<const double> close, int last, int perio
         const bool gapless = blanks == 0;
         size_t count = kept;
         if (gapless) {
-            CopyValues(values.data() + kept, c + begin, end - begin);
+            detail::CopyValues(values.data() + kept, c + begin, end - begin);
             count += end - begin;
         } else {
             double *xs = values.data();

@@ -92,6 +92,82 @@ INDICATORS_WIDE size_t Differences(const double *close, double *out, size_t from
     return done;
 }
 
+// The money flow index of each window from position `from` to to - 1 of the flows: 100 - 100 /
+// (1 + up / down) of the window's sums of rising (`up`) and falling flows, each added from 0
+// newest first; a window without a falling flow takes the ratio `r` of the last one with one,
+// which moves on. index[k] is that of position from + k. `upSums` and `downSums` are room for
+// to - from sums.
+void PlainIndexes(const double *up, const double *down, size_t from, size_t to, size_t dropped,
+                  size_t window, double *index, double &r, double *upSums, double *downSums)
+{
+    if (from >= to)
+        return;
+    detail::NewestFirstSums<detail::Term::Value>({up, to}, from, dropped, window,
+                                                 {upSums, to - from});
+    detail::NewestFirstSums<detail::Term::Value>({down, to}, from, dropped, window,
+                                                 {downSums, to - from});
+    const size_t added = to - from;
+    size_t noFall = 0;
+    for (size_t k = 0; k < added; ++k)
+        noFall += downSums[k] == 0;
+    if (noFall == 0) {
+        // Every window holds a falling flow: each bar its own ratio.
+        for (size_t k = 0; k < added; ++k)
+            index[k] = 100 - 100 / (1 + upSums[k] / downSums[k]);
+        r = upSums[added - 1] / downSums[added - 1];
+        return;
+    }
+    for (size_t k = 0; k < added; ++k)
+        index[k] = upSums[k] / downSums[k];
+    for (size_t k = 0; k < added; ++k) {
+        if (downSums[k] != 0)
+            r = index[k];
+        index[k] = r;
+    }
+    for (size_t k = 0; k < added; ++k)
+        index[k] = 100 - 100 / (1 + index[k]);
+}
+
+#if INDICATORS_HAVE_AVX2
+// PlainIndexes over full windows sixteen positions at a time, each window's two sums and its
+// index in one go (the divisions run beside the additions of the next positions); returns the
+// first position not done.
+__attribute__((target("avx2"))) size_t WideIndexes(const double *up, const double *down, size_t c,
+                                                   size_t to, size_t from, size_t window,
+                                                   double *index, double &r)
+{
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    const Quad zero = {}, one = {1, 1, 1, 1}, hundred = {100, 100, 100, 100};
+    for (; c + 16 <= to; c += 16) {
+        Quad u0 = {}, u1 = {}, u2 = {}, u3 = {}, d0 = {}, d1 = {}, d2 = {}, d3 = {};
+        for (size_t k = 0; k < window; ++k) {
+            const Quad *pu = reinterpret_cast<const Quad *>(up + c - k);
+            const Quad *pd = reinterpret_cast<const Quad *>(down + c - k);
+            u0 += pu[0], u1 += pu[1], u2 += pu[2], u3 += pu[3];
+            d0 += pd[0], d1 += pd[1], d2 += pd[2], d3 += pd[3];
+        }
+        const Quad ratios[4] = {u0 / d0, u1 / d1, u2 / d2, u3 / d3};
+        Quad *o = reinterpret_cast<Quad *>(index + (c - from));
+        const auto falls = (d0 == zero) | (d1 == zero) | (d2 == zero) | (d3 == zero);
+        if (!(falls[0] | falls[1] | falls[2] | falls[3])) {
+            for (int q = 0; q < 4; ++q)
+                o[q] = hundred - hundred / (one + ratios[q]);
+            r = ratios[3][3];
+            continue;
+        }
+        // A window without a falling flow among them: one at a time.
+        const Quad downs[4] = {d0, d1, d2, d3};
+        for (int q = 0; q < 4; ++q)
+            for (int j = 0; j < 4; ++j) {
+                if (downs[q][j] != 0)
+                    r = ratios[q][j];
+                index[c - from + static_cast<size_t>(q * 4 + j)] = 100 - 100 / (1 + r);
+            }
+    }
+    return c;
+}
+#endif
+
 void FillNoPoint(std::span<double> out, size_t n)
 {
     std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, out.size())),
@@ -446,7 +522,11 @@ INDICATORS_WIDE int MoneyFlow(std::span<const double> high, std::span<const doub
     constexpr size_t Chunk = 512;
     std::vector<double> up(Chunk + window), down(Chunk + window), upSums(Chunk), downSums(Chunk);
     std::vector<double> typical(Chunk + 1), ratio(Chunk);
-    std::vector<int> slotBars(Chunk);
+    // A stretch of bars with a close: its first bar, the slot of its first flow, its length.
+    struct Stretch {
+        size_t bar, slot, length;
+    };
+    std::vector<Stretch> stretches(Chunk);
     size_t kept = 0, dropped = 0;
     // Before any falling flow the market has only risen: an unbounded ratio, an index of 100.
     double r = std::numeric_limits<double>::infinity();
@@ -469,8 +549,7 @@ INDICATORS_WIDE int MoneyFlow(std::span<const double> high, std::span<const doub
         for (size_t i = begin; i < end; ++i)
             blanks += c[i] == 0;
         const bool identity = blanks == 0;
-        size_t slots = kept;
-        if (identity) {
+        {
             double *u = up.data() + kept, *d = down.data() + kept;
             const double *vs = v + begin;
             for (size_t k = 0; k < count; ++k) {
@@ -478,43 +557,43 @@ INDICATORS_WIDE int MoneyFlow(std::span<const double> high, std::span<const doub
                 u[k] = t > before ? flow : 0;
                 d[k] = t < before ? flow : 0;
             }
-            slots += count;
-        } else {
-            for (size_t k = 0; k < count; ++k) {
-                const size_t i = begin + k;
-                const double t = typical[k + 1], before = typical[k], flow = t * v[i];
-                up[slots] = t > before ? flow : 0;
-                down[slots] = t < before ? flow : 0;
-                slotBars[slots - kept] = static_cast<int>(i);
-                slots += c[i] != 0;
+        }
+        size_t slots = kept + count, stretchCount = 0;
+        if (!identity) {
+            // The flows of the bars with a close closed up over the others, a stretch of bars
+            // at a time.
+            slots = kept;
+            for (size_t i = begin; i < end;) {
+                const size_t z = detail::FirstZero(c, i, end);
+                if (z > i) {
+                    const size_t at = kept + (i - begin);
+                    detail::CopyValues(up.data() + slots, up.data() + at, z - i);
+                    detail::CopyValues(down.data() + slots, down.data() + at, z - i);
+                    stretches[stretchCount++] = {i, slots - kept, z - i};
+                    slots += z - i;
+                }
+                i = z;
+                while (i < end && c[i] == 0)
+                    ++i;
             }
         }
-        const std::span<const double> ups(up.data(), slots), downs(down.data(), slots);
-        detail::NewestFirstSums<detail::Term::Value>(ups, kept, dropped, window, upSums);
-        detail::NewestFirstSums<detail::Term::Value>(downs, kept, dropped, window, downSums);
         const size_t added = slots - kept;
         // The indexes go straight to the bars where slot k is bar begin + k.
         double *index = identity ? o + begin : ratio.data();
-        size_t noFall = 0;
-        for (size_t k = 0; k < added; ++k)
-            noFall += downSums[k] == 0;
-        if (noFall == 0) {
-            // Every window holds a falling flow: each bar its own ratio.
-            for (size_t k = 0; k < added; ++k)
-                index[k] = 100 - 100 / (1 + upSums[k] / downSums[k]);
-            if (added > 0)
-                r = upSums[added - 1] / downSums[added - 1];
-        } else {
-            for (size_t k = 0; k < added; ++k)
-                index[k] = upSums[k] / downSums[k];
-            for (size_t k = 0; k < added; ++k) {
-                if (downSums[k] != 0)
-                    r = index[k];
-                index[k] = r;
-            }
-            for (size_t k = 0; k < added; ++k)
-                index[k] = 100 - 100 / (1 + index[k]);
-        }
+        // The windows near the first flow are shorter.
+        size_t full = kept;
+        while (full < slots && dropped + full + 1 < window)
+            ++full;
+        PlainIndexes(up.data(), down.data(), kept, full, dropped, window, index, r, upSums.data(),
+                     downSums.data());
+        size_t done = full;
+#if INDICATORS_HAVE_AVX2
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            done = WideIndexes(up.data(), down.data(), done, slots, kept, window, index, r);
+#endif
+        PlainIndexes(up.data(), down.data(), done, slots, dropped, window, index + (done - kept), r,
+                     upSums.data(), downSums.data());
         if (identity) {
             // The first bar with a close has no index.
             const size_t skip = begin <= static_cast<size_t>(first) ? 1 : 0;
@@ -522,20 +601,27 @@ INDICATORS_WIDE int MoneyFlow(std::span<const double> high, std::span<const doub
                 o[begin] = NoPoint;
             points += static_cast<int>(added - skip);
         } else {
-            std::fill(o + begin, o + end, NoPoint);
-            for (size_t k = 0; k < added; ++k) {
-                if (slotBars[k] <= first)
-                    continue;
-                o[slotBars[k]] = ratio[k];
-                ++points;
+            // Each stretch's indexes but for the bars up to the first with a close, NaN on the
+            // bars between the stretches.
+            size_t bar = begin;
+            for (size_t t = 0; t < stretchCount; ++t) {
+                const Stretch &run = stretches[t];
+                const size_t from = std::max(run.bar, static_cast<size_t>(first) + 1);
+                const size_t upTo = run.bar + run.length;
+                std::fill(o + bar, o + std::min(from, upTo), NoPoint);
+                if (from < upTo) {
+                    detail::CopyValues(o + from, ratio.data() + run.slot + (from - run.bar),
+                                       upTo - from);
+                    points += static_cast<int>(upTo - from);
+                }
+                bar = upTo;
             }
+            std::fill(o + bar, o + end, NoPoint);
         }
         // Keep the last window flows at the front for the next chunk.
         const size_t keep = std::min(slots, window);
-        std::copy(up.begin() + static_cast<std::ptrdiff_t>(slots - keep),
-                  up.begin() + static_cast<std::ptrdiff_t>(slots), up.begin());
-        std::copy(down.begin() + static_cast<std::ptrdiff_t>(slots - keep),
-                  down.begin() + static_cast<std::ptrdiff_t>(slots), down.begin());
+        detail::CopyValues(up.data(), up.data() + (slots - keep), keep);
+        detail::CopyValues(down.data(), down.data() + (slots - keep), keep);
         dropped += slots - keep;
         kept = keep;
         begin = end;

@@ -369,6 +369,23 @@ inline bool SumsExact(const double *x, size_t n, size_t terms)
     return SumsExact(x, n, terms, LargestMagnitude(x, n));
 }
 
+// Copies n values from `from` to `to`, which lies at or below `from` where the two overlap. A
+// plain loop of four at a time: the library's copy takes a slow way on some processors for
+// copies of a few kilobytes, and for ranges a few values apart.
+inline void CopyValues(double *to, const double *from, size_t n)
+{
+    if (to == from)
+        return;
+    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const Quad v = *reinterpret_cast<const Quad *>(from + k);
+        *reinterpret_cast<Quad *>(to + k) = v;
+    }
+    for (; k < n; ++k)
+        to[k] = from[k];
+}
+
 // The number of terms RunningSums adds in one sum at most, beyond the window.
 inline constexpr size_t RunningTerms = 8;
 

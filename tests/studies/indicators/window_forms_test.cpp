@@ -812,13 +812,18 @@ TEST(WindowForms, StochasticWindowKeepsTheBarsBeforeANaNHigh)
     EXPECT_TRUE(std::isnan(k[5]));
 }
 
-// Momentum over the edge series: blocks of bars stopped by blank runs and NaN closes, on the
-// bar and on the bar it is measured from.
-TEST(WindowForms, MomentumEqualsTheBackScanOnEdgeSeries)
+// Momentum and money flow over the edge series: momentum's blocks of bars stopped by blank runs
+// and NaN closes, on the bar and on the bar it is measured from; money flow's chunks closed up
+// over blank bars, with the first bar with a close (which has no index) among them.
+TEST(WindowForms, MomentumAndMoneyFlowEqualTheBackScanOnEdgeSeries)
 {
     for (size_t n : {size_t{40}, size_t{6000}}) {
         for (const PricedSeries &s : EdgeSeries(n)) {
             const int last = LastBarWithClose(s.close);
+            // A volume for each bar, now and then none.
+            std::vector<double> volume(n);
+            for (size_t i = 0; i < n; ++i)
+                volume[i] = i % 17 == 3 ? 0 : static_cast<double>(100 + (i * 7919) % 1000);
             for (int period : {0, 1, 13, 70, static_cast<int>(n) + 5}) {
                 const std::string what =
                     s.name + " of " + std::to_string(n) + " period " + std::to_string(period);
@@ -826,7 +831,11 @@ TEST(WindowForms, MomentumEqualsTheBackScanOnEdgeSeries)
                 EXPECT_EQ(Momentum(s.close, last, period, got),
                           ReferenceMomentum(s.close, last, period, want))
                     << what;
-                Identical(got, want, what);
+                Identical(got, want, what + " momentum");
+                EXPECT_EQ(MoneyFlow(s.high, s.low, s.close, volume, last, period, got),
+                          ReferenceMoneyFlow(s.high, s.low, s.close, volume, last, period, want))
+                    << what;
+                Identical(got, want, what + " money flow");
             }
         }
     }
