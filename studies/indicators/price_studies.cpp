@@ -115,18 +115,20 @@ struct Stretch {
 
 // What ChunkPrices finds of a chunk's prices besides them.
 struct ChunkFacts {
-    // How many of them are 0 (a bar without a price).
-    size_t zeros = 0;
+    // How many prices other than 0 there are, and how many stretches of bars they make.
+    size_t count = 0, stretches = 0;
     // Their largest magnitude, NaN passed over.
     double top = 0;
     // Whether each times the scale asked for is a whole number (see detail::WholeBy).
     bool whole = true;
 };
 
-// The prices of bars begin..end - 1 by price code, as StudyPrice gives them, into dst, and
-// what ChunkPrices finds of them by `scale`, in one pass two bars to an instruction.
+// The prices other than 0 of bars begin..end - 1 by price code, as StudyPrice gives them, into
+// dst one after the other, their stretches of bars into `out` and what ChunkPrices finds of
+// them by `scale`, in one pass two bars to an instruction (a pair with a bar without a price
+// is closed up one bar at a time).
 INDICATORS_WIDE ChunkFacts ChunkPrices(const BarSpans &b, int code, size_t begin, size_t end,
-                                       double *dst, double scale)
+                                       double *dst, double scale, Stretch *out)
 {
     using Bits = long long __attribute__((vector_size(16)));
     const double *c = b.close.data();
@@ -137,7 +139,20 @@ INDICATORS_WIDE ChunkFacts ChunkPrices(const BarSpans &b, int code, size_t begin
             const double round = 0x1.8p52;
             const detail::Pair none = {}, scale2 = {scale, scale}, round2 = {round, round};
             detail::Pair top2 = {};
-            Bits zeros2 = {}, broken2 = {};
+            Bits broken2 = {};
+            ChunkFacts facts;
+            // The stretch under way: its first bar and the place of its first price.
+            size_t runBar = begin, runValue = 0, w = 0;
+            const auto put = [&](size_t bar, double p) {
+                if (p == 0) {
+                    if (bar > runBar)
+                        out[facts.stretches++] = {runBar, runValue, bar - runBar};
+                    runBar = bar + 1;
+                    runValue = w;
+                    return;
+                }
+                dst[w++] = p;
+            };
             size_t i = begin;
             for (; i + 2 <= end; i += 2) {
                 const Bits blank = detail::LoadPair(c + i) == none;
@@ -145,28 +160,34 @@ INDICATORS_WIDE ChunkFacts ChunkPrices(const BarSpans &b, int code, size_t begin
                     price([i](const double *line) { return detail::LoadPair(line + i); });
                 const detail::Pair p =
                     reinterpret_cast<detail::Pair>(reinterpret_cast<Bits>(raw) & ~blank);
-                std::memcpy(dst + (i - begin), &p, sizeof p);
-                zeros2 -= p == none;
+                const Bits zero = p == none;
+                if (zero[0] | zero[1]) {
+                    put(i, p[0]);
+                    put(i + 1, p[1]);
+                } else {
+                    std::memcpy(dst + w, &p, sizeof p);
+                    w += 2;
+                }
                 const detail::Pair a =
                     reinterpret_cast<detail::Pair>(reinterpret_cast<Bits>(p) & magnitude);
                 top2 = a > top2 ? a : top2;
                 const detail::Pair y = p * scale2;
                 broken2 |= (y + round2) - round2 != y;
             }
-            ChunkFacts facts;
-            facts.zeros = static_cast<size_t>(zeros2[0] + zeros2[1]);
             facts.top = std::max(top2[0], top2[1]);
             long long broken = broken2[0] | broken2[1];
             for (; i < end; ++i) {
                 const double p =
                     c[i] == 0 ? 0.0 : price([i](const double *line) { return line[i]; });
-                dst[i - begin] = p;
-                facts.zeros += p == 0;
+                put(i, p);
                 const double a = std::abs(p);
                 facts.top = a > facts.top ? a : facts.top;
                 const double y = p * scale;
                 broken |= (y + round) - round != y;
             }
+            if (end > runBar)
+                out[facts.stretches++] = {runBar, runValue, end - runBar};
+            facts.count = w;
             facts.whole = broken == 0;
             return facts;
         });
@@ -201,29 +222,6 @@ void KeepWindow(std::vector<double> &values, size_t count, size_t window, size_t
     detail::CopyValues(values.data(), values.data() + (count - keep), keep);
     dropped += count - keep;
     kept = keep;
-}
-
-// The `length` prices of bars begin.. at xs[kept..] closed up over those that are 0, a stretch
-// at a time: `count` becomes the number of values, the stretches go to `out`. Returns their
-// number.
-INDICATORS_WIDE size_t CloseUp(double *xs, size_t kept, size_t length, size_t begin, Stretch *out,
-                               size_t &count)
-{
-    const double *chunk = xs + kept;
-    size_t stretches = 0;
-    count = kept;
-    for (size_t k = 0; k < length;) {
-        const size_t z = detail::FirstZero(chunk, k, length);
-        if (z > k) {
-            detail::CopyValues(xs + count, chunk + k, z - k);
-            out[stretches++] = {begin + k, count - kept, z - k};
-            count += z - k;
-        }
-        k = z;
-        while (k < length && chunk[k] == 0)
-            ++k;
-    }
-    return stretches;
 }
 
 // The means of a chunk's values (ChunkPrices's) straight into the bars' entries o[bar], NaN on
@@ -285,16 +283,14 @@ INDICATORS_WIDE int MovingAverage(const BarSpans &bars, int last, int priceCode,
     // kept are known to be whole (0 for none).
     double scale = 0, keptBy = 0;
     for (size_t begin = 0; begin < upTo;) {
-        const size_t end = std::min(upTo, begin + Chunk), length = end - begin;
+        const size_t end = std::min(upTo, begin + Chunk);
         double *xs = values.data();
         // The prices are checked in the pass that takes them by the scale of the last chunk
         // (prices move little from one chunk to the next), which holds for this chunk's own
         // scale where that is no smaller.
-        const ChunkFacts facts = ChunkPrices(bars, priceCode, begin, end, xs + kept, scale);
-        size_t count = kept + length, stretchCount = 1;
-        stretches[0] = {begin, 0, length};
-        if (facts.zeros != 0)
-            stretchCount = CloseUp(xs, kept, length, begin, stretches.data(), count);
+        const ChunkFacts facts =
+            ChunkPrices(bars, priceCode, begin, end, xs + kept, scale, stretches.data());
+        const size_t count = kept + facts.count, stretchCount = facts.stretches;
         // Whether every sum of the values is exact in any order.
         bool exact = false;
         const double top = std::max(facts.top, detail::LargestMagnitude(xs, kept));

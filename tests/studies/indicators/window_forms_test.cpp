@@ -667,8 +667,9 @@ struct PricedSeries {
 };
 
 // Edge series of `n` bars: prices on a tick held as floats (whose sums are exact in any order)
-// or using every bit, with blank bars (close 0) at the start, inside or at the end, or a NaN
-// open, high, low or close on one bar, or all of it across chunks of bars.
+// or using every bit, with blank bars (close 0) at the start, inside or at the end, lows and
+// opens of 0 on bars with a close, or a NaN open, high, low or close on one bar, or all of it
+// across chunks of bars.
 std::vector<PricedSeries> EdgeSeries(size_t n)
 {
     const auto make = [n](const std::string &name, bool tick) {
@@ -706,6 +707,13 @@ std::vector<PricedSeries> EdgeSeries(size_t n)
         all.push_back(s);
         s = make("trailing blanks" + kind, tick);
         blank(s, n - std::min<size_t>(n, 7), n);
+        all.push_back(s);
+        // A low or an open of 0 on a bar with a close: no price by that code.
+        s = make("zero lows and opens" + kind, tick);
+        for (size_t at = 2; at + 2 < n; at += 13) {
+            s.low[at] = 0;
+            s.open[at + 1 + at % 2] = 0;
+        }
         all.push_back(s);
         for (std::vector<double> PricedSeries::*line :
              {&PricedSeries::open, &PricedSeries::high, &PricedSeries::low, &PricedSeries::close}) {
