@@ -104,8 +104,9 @@ int AdxLookback(double period)
     return 2 * static_cast<int>(AtLeastOne(period));
 }
 
-int Directional(std::span<const double> high, std::span<const double> low,
-                std::span<const double> close, int last, double period, DirectionalOut out)
+INDICATORS_WIDE int Directional(std::span<const double> high, std::span<const double> low,
+                                std::span<const double> close, int last, double period,
+                                DirectionalOut out)
 {
     const size_t n =
         std::min({high.size(), low.size(), close.size(), out.plusDI.size(), out.minusDI.size()});
@@ -146,7 +147,11 @@ int Directional(std::span<const double> high, std::span<const double> low,
     double prevHigh = high[static_cast<size_t>(start)];
     double prevLow = low[static_cast<size_t>(start)];
     double prevClose = close[static_cast<size_t>(start)];
-    double trT = 0, pdmT = 0, mdmT = 0, adxT = 0;
+    // The totals of the true range and of the upward and downward movement.
+    using Triple = double __attribute__((vector_size(32)));
+    Triple totals = {};
+    const Triple periods = {p, p, p, p};
+    double adxT = 0;
     const double pm1 = p - 1;
     int count = 0, points = 0;
     double *plusDI = out.plusDI.data(), *minusDI = out.minusDI.data();
@@ -167,11 +172,6 @@ int Directional(std::span<const double> high, std::span<const double> low,
         }
         ++count;
         const double tr = std::max({h - l, std::abs(h - prevClose), std::abs(l - prevClose)});
-        trT = count <= p ? trT + tr : trT + tr - trT / p;
-        if (trT == 0) {
-            noPoint();
-            continue;
-        }
         double up = 0, down = 0;
         if (h > prevHigh || l < prevLow) {
             up = h - prevHigh;
@@ -181,14 +181,19 @@ int Directional(std::span<const double> high, std::span<const double> low,
             down = 0;
         else
             up = 0;
-        if (count <= p) {
-            pdmT += up;
-            mdmT += down;
-        } else {
-            pdmT = pdmT + up - pdmT / p;
-            mdmT = mdmT + down - mdmT / p;
+        // The three totals move side by side, each lane as its own total would alone.
+        const Triple moves = {tr, up, down, 0};
+        const Triple next = count <= p ? totals + moves : totals + moves - totals / periods;
+        if (next[0] == 0) {
+            // No range: the movement totals wait for the next bar.
+            totals[0] = 0;
+            noPoint();
+            continue;
         }
-        const double plus = pdmT / trT, minus = mdmT / trT;
+        totals = next;
+        const double trT = totals[0];
+        const Triple shares = totals / Triple{trT, trT, trT, trT};
+        const double plus = shares[1], minus = shares[2];
         if (count > p) {
             // Two movement totals of 0 carry no direction: DX 0.
             const double dx = plus + minus > 0 ? std::abs(plus - minus) / (plus + minus) * 100 : 0;

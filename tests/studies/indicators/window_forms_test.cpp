@@ -572,10 +572,12 @@ TEST(WindowForms, AdxrMatchesTheBackScan)
     }
 }
 
-// The values on prices as the readers deliver them (floats on a tick, where the window sums of
-// Bollinger take running totals) and on prices using every bit: to the last bit those of the
-// back-scan, which adds each window up from its newest bar.
-TEST(WindowForms, BollingerMoneyFlowStochasticAndMomentumEqualTheBackScanToTheLastBit)
+// The values of Bollinger, money flow, momentum, the stochastic and the directional lines on
+// prices as the readers deliver them (floats on a tick, where the window sums of Bollinger take
+// running totals) and on prices using every bit: to the last bit those of the back-scan, which
+// adds each window up from its newest bar (and, for the directional lines, moves each total on
+// by itself).
+TEST(WindowForms, WindowStudiesAndTheDirectionalLinesEqualTheBackScanToTheLastBit)
 {
     const auto identical = [](const std::vector<double> &got, const std::vector<double> &want,
                               const std::string &what) {
@@ -619,6 +621,15 @@ TEST(WindowForms, BollingerMoneyFlowStochasticAndMomentumEqualTheBackScanToTheLa
                 Momentum(s.close, last, period, got);
                 ReferenceMomentum(s.close, last, period, want);
                 identical(got, want, what + " momentum");
+                std::vector<double> plus(n), minus(n), adx(n), adxr(n);
+                std::vector<double> refPlus(n), refMinus(n), refAdx(n), refAdxr(n);
+                Directional(s.high, s.low, s.close, last, period, {plus, minus, adx, adxr});
+                ReferenceDirectional(s.high, s.low, s.close, last, period,
+                                     {refPlus, refMinus, refAdx, refAdxr});
+                identical(plus, refPlus, what + " +DI");
+                identical(minus, refMinus, what + " -DI");
+                identical(adx, refAdx, what + " ADX");
+                identical(adxr, refAdxr, what + " ADXR");
                 for (StochasticKind kind : {StochasticKind::Fast, StochasticKind::Simple}) {
                     Stochastic(s.high, s.low, s.close, last, period, 3, 3, kind, {got, d});
                     ReferenceStochastic(s.high, s.low, s.close, last, period, 3, 3, kind,
