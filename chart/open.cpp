@@ -377,8 +377,11 @@ void TMDIChild::ReadAndrewsStudiesSystems()
 {
     TIniFile &ini = *ChartIni;
     const std::string &s = IniSection;
-    // The chart's own values in the bars dialog's ranges (0: the global value).
-    ThisMaxP = std::clamp(ini.ReadInteger(s, "ThisMaxP", 0), 0, kBarsPerPageMax);
+    // The chart's own values in the bars dialog's ranges (0: the global value). A page of
+    // fewer bars than the program's least holds little but blank bars, and an earlier build
+    // stored such pages: they come back as the least.
+    const int ownPage = ini.ReadInteger(s, "ThisMaxP", 0);
+    ThisMaxP = ownPage <= 0 ? 0 : std::clamp(ownPage, kBarsPerPageMin, kBarsPerPageMax);
     ThisMaxS = std::clamp(ini.ReadInteger(s, "ThisMaxS", 0), 0, kSpareBarsMax);
     // The volatility stop and the parabolic study are never restored together.
     if (VOLITOn && PARAOn)

@@ -16,8 +16,12 @@
 #include "ui/messagebox.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -136,12 +140,54 @@ void ClearStudies(TMainForm &main)
         main.ComboBox1Click();
 }
 
-void ReadMeFile(TMainForm &)
+// The ReadMe in a window of the program's own, for a machine where no viewer takes a text
+// file (the desktop's handler ended with a failure); one such window at a time.
+void ShowReadMeHere(TMainForm &main, const std::string &path)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        MessageBox("Error loading ReadMe file", "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    auto *window = main.findChild<QDialog *>(QStringLiteral("ReadMeWindow"));
+    if (!window) {
+        window = new QDialog(&main);
+        window->setObjectName(QStringLiteral("ReadMeWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("ReadMe File"));
+        auto *column = new QVBoxLayout(window);
+        auto *view = new QPlainTextEdit(window);
+        view->setObjectName(QStringLiteral("ReadMeText"));
+        view->setReadOnly(true);
+        column->addWidget(view);
+        auto *close = new QDialogButtonBox(QDialogButtonBox::Close, window);
+        QObject::connect(close, &QDialogButtonBox::rejected, window, &QDialog::close);
+        column->addWidget(close);
+        window->resize(760, 560);
+    }
+    // The build writes the file from the README, in UTF-8.
+    window->findChild<QPlainTextEdit *>(QStringLiteral("ReadMeText"))
+        ->setPlainText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ReadMeFile(TMainForm &main)
 {
     const std::string path = ProgramFile("ReadMe.txt");
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error) || !ShellOpen(path))
+    if (!std::filesystem::is_regular_file(path, error)) {
         MessageBox("Error loading ReadMe file", "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    QPointer<TMainForm> guard(&main);
+    auto here = [guard, path] {
+        if (guard)
+            ShowReadMeHere(*guard, path);
+    };
+    if (!ShellOpen(path, here))
+        here();
 }
 
 // While the item list is dropped down the live data's messages wait; the main window lets them

@@ -108,12 +108,16 @@ void InstallWindowCommands()
         const std::string path = ProgramFile("Help/zv.chm");
         std::error_code error;
         const bool there = std::filesystem::is_regular_file(path, error);
-        if (there && ShellOpen(path))
-            return;
-        MessageBox((there ? "The help file " + path + " could not be opened."
-                          : "There is no help file " + path + ".") +
-                       "\r\rHelp > ReadMe File shows how the program is used.",
-                   ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+        auto tell = [path, there] {
+            MessageBox((there ? "The help file " + path + " could not be opened."
+                              : "There is no help file " + path + ".") +
+                           "\r\rHelp > ReadMe File shows how the program is used.",
+                       ApplicationTitle(), MB_OK | MB_ICONINFORMATION);
+        };
+        // The desktop's handler may start and then find no viewer for the file; it says so
+        // only as it ends.
+        if (!there || !ShellOpen(path, tell))
+            tell();
     });
     Add("OvcNotebook1Click", {}, {}, [](TMainForm &main) {
         if (ChartCount(main) == 0)

@@ -26,6 +26,7 @@
 #include <QFontDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -47,6 +48,53 @@ template <typename F> void Guarded(F &&f)
         // The step's failure is not reported; the handler goes on with the next step.
     }
 }
+
+// A control's hint stays in panel 1 while the pointer is on that control. The toolkit sends
+// the control its leave only when it tracked the pointer onto it; after a drop-down list or a
+// menu closes, the window system can put the pointer back on the control behind the toolkit's
+// tracking, and the hint then stayed until another control showed its own. The pointer
+// entering any other control of the main window takes such a hint away.
+class HintFollowsPointer : public QObject
+{
+  public:
+    explicit HintFollowsPointer(TMainForm &main) : QObject(&main), main_(main)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::StatusTip && type != QEvent::Enter)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget)
+            return false;
+        if (type == QEvent::StatusTip) {
+            // Seen first at the control that shows it, then at each of its parents.
+            const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+            if (tip.isEmpty() || widget->window() != &main_) {
+                owner_ = nullptr;
+            } else if (widget->statusTip() == tip) {
+                owner_ = widget;
+                const std::string text = FromQString(tip);
+                const size_t bar = text.find('|');
+                shown_ = bar == std::string::npos ? text : text.substr(bar + 1);
+            }
+        } else if (owner_ && widget != owner_ && widget->window() == &main_ &&
+                   !owner_->isAncestorOf(widget)) {
+            owner_ = nullptr;
+            // Only the hint itself: a read-out or a message written since stays.
+            if (main_.StatusBar && main_.StatusBar->Text(1) == shown_)
+                main_.ApplicationEvents1Hint("");
+        }
+        return false;
+    }
+
+  private:
+    TMainForm &main_;
+    QPointer<QWidget> owner_;
+    std::string shown_;
+};
 
 void SetComboFontBlack(QComboBox *combo)
 {
@@ -76,6 +124,7 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     SetApplicationExceptionHandler(
         [this](const std::exception &e) { ApplicationEvents1Exception(e); });
     SetComboFontBlack(ComboBox1);
+    new HintFollowsPointer(*this);
     JolvReportRunning = TciReportRunning = ZarvoPlusReportRunning = false;
     if (IsKeyDown(HeldKey::Shift))
         DeleteFile(UpdateIniPath());

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "ui/field_error.h"
 #include "ui/messagebox.h"
 #include "ui/spin_edit.h"
 
@@ -101,12 +102,12 @@ bool TfrmBars::FormCloseQuery()
     // blank bars: 0 (the program's number) or the program's range.
     struct Check {
         TSpinEdit *field;
-        const char *what;
+        const char *name;
         bool zeroToo;
-    } const checks[] = {{SpinEdit1, "bars per page", false},
-                        {SpinEdit2, "blank bars per page", false},
-                        {SpinEdit3, "bars per page of this chart", true},
-                        {SpinEdit4, "blank bars per page of this chart", false}};
+    } const checks[] = {{SpinEdit1, "Bars per page", false},
+                        {SpinEdit2, "Blank bars per page", false},
+                        {SpinEdit3, "Bars per page of this chart", true},
+                        {SpinEdit4, "Blank bars per page of this chart", false}};
     for (const Check &c : checks) {
         if (!c.field->isEnabled())
             continue;
@@ -114,13 +115,10 @@ bool TfrmBars::FormCloseQuery()
         if (c.field->Entered(v) &&
             ((v >= c.field->minimum() && v <= c.field->maximum()) || (c.zeroToo && v == 0)))
             continue;
-        const int low = c.zeroToo ? kBarsPerPageMin : c.field->minimum();
-        c.field->setFocus();
-        c.field->selectAll();
-        MessageBox(Format("The number of %s \"%s\" is not a whole number from %d to %d%s.",
-                          c.what, Trim(FromQString(c.field->Text())), low, c.field->maximum(),
-                          c.zeroToo ? ", or 0 for the program's number" : ""),
-                   "Number of bars per page", MB_ICONERROR);
+        RefuseField(*c.field, c.name,
+                    Format("\"%s\" is not a whole number from %d to %d%s.",
+                           Trim(FromQString(c.field->Text())), c.field->minimum(),
+                           c.field->maximum(), c.zeroToo ? ", or 0 for the program's number" : ""));
         return false;
     }
     MaxP = SpinEdit1->value();

@@ -41,14 +41,19 @@ struct IdentityCase {
 const std::string kLine = ItemLine("EMINI SP", "ES");
 const std::string S = "EMINI SP";
 
+// Each file's marker n is stored as the page of 10 n bars, within the range of a chart's own
+// page (50 to 500), which the opening holds a stored page to.
+std::string OwnPage(int n)
+{
+    return "ThisMaxP=" + std::to_string(10 * n) + "\r\n";
+}
 std::string PerPeriod(int n)
 {
-    return Section(S, "ThisMaxP=" + std::to_string(n) + "\r\n");
+    return Section(S, OwnPage(n));
 }
 std::string Both(int ref, int maxp, const std::string &more = "")
 {
-    return Section(S, "Reference=" + std::to_string(ref) + "\r\nThisMaxP=" + std::to_string(maxp) +
-                          "\r\n" + more);
+    return Section(S, "Reference=" + std::to_string(ref) + "\r\n" + OwnPage(maxp) + more);
 }
 } // namespace
 
@@ -179,7 +184,7 @@ TEST_F(ChartWindowTest, IdentitiesFileNamesSectionsAndFallbacks)
          "P1",
          kLine,
          {{"P1ES.INI", Both(2, 12, "Daily=0\r\nIntraDay=1\r\nIntraDayTimePeriod=5\r\n")},
-          {"P1ES~I5.INI", Section(S, "IntraDay=1\r\nIntraDayTimePeriod=5\r\nThisMaxP=17\r\n")}},
+          {"P1ES~I5.INI", Section(S, "IntraDay=1\r\nIntraDayTimePeriod=5\r\n" + OwnPage(17))}},
          "",
          0,
          false,
@@ -194,7 +199,7 @@ TEST_F(ChartWindowTest, IdentitiesFileNamesSectionsAndFallbacks)
          kLine,
          {{"P1ES.INI", Both(2, 12)},
           {"P1template.INI", Section("template", "Daily=0\r\nWeekly=1\r\nReference=9\r\n")},
-          {"P1template~W.INI", Section("template", "ThisMaxP=18\r\n")}},
+          {"P1template~W.INI", Section("template", OwnPage(18))}},
          "",
          0,
          true,
@@ -207,7 +212,7 @@ TEST_F(ChartWindowTest, IdentitiesFileNamesSectionsAndFallbacks)
         {"template without its period file reads the chart's own period-free file",
          "P1",
          kLine,
-         {{"P1ES.INI", Both(2, 12) + Section("template", "ThisMaxP=19\r\n")},
+         {{"P1ES.INI", Both(2, 12) + Section("template", OwnPage(19))},
           {"P1template.INI", Section("template", "Daily=0\r\nWeekly=1\r\n")}},
          "",
          0,
@@ -257,7 +262,7 @@ TEST_F(ChartWindowTest, IdentitiesFileNamesSectionsAndFallbacks)
         {"blank symbol and blank name: empty symbol part and section",
          "P1",
          std::string(20, ' ') + " " + std::string(6, ' '),
-         {{"P1.INI", Section("", "Reference=5\r\nThisMaxP=22\r\n")}},
+         {{"P1.INI", Section("", "Reference=5\r\n" + OwnPage(22))}},
          "",
          0,
          false,
@@ -291,7 +296,7 @@ TEST_F(ChartWindowTest, IdentitiesFileNamesSectionsAndFallbacks)
         ASSERT_NE(chart, nullptr);
         EXPECT_EQ(chart->Reference, c.pass1Reference);
         EXPECT_EQ(chart->ChartIniName, ProgramFile(c.pass2File));
-        EXPECT_EQ(chart->ThisMaxP, c.pass2MaxP);
+        EXPECT_EQ(chart->ThisMaxP, 10 * c.pass2MaxP);
         EXPECT_EQ(chart->PeriodSuffix, c.suffix);
         EXPECT_EQ(chart->ChildrenPeriodCode(), c.periodCode);
         EXPECT_EQ(chart->SymbolFile, c.symbolFile);
@@ -312,6 +317,28 @@ TEST_F(ChartWindowTest, IdentitiesFileNamesSectionsAndFallbacks)
         Close(chart);
         TciReportRunning = false;
         form->TemplateBusy = false;
+    }
+}
+
+// A chart's own page as stored: 0 (or less) is the program's number, a page from 1 to 49 bars
+// (which an earlier build stored, and which showed nothing but blank bars) comes back as the
+// least page, one past the most as the most. The close stores what the chart holds.
+TEST_F(ChartWindowTest, AStoredOwnPageIsHeldToTheRangeOfAChartsPage)
+{
+    const struct {
+        const char *stored;
+        int page;
+    } cases[] = {{"-5", 0},    {"0", 0},     {"1", 50},    {"2", 50},      {"49", 50}, {"50", 50},
+                 {"135", 135}, {"500", 500}, {"501", 500}, {"99999", 500}, {"", 0}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.stored);
+        Put("ES.INI", std::string("[EMINI SP]\r\nThisMaxP=") + k.stored + "\r\n");
+        TMDIChild *chart = Open(kLine);
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->ThisMaxP, k.page);
+        Close(chart);
+        TIniFile stored(P("ES.INI"));
+        EXPECT_EQ(stored.ReadInteger("EMINI SP", "ThisMaxP", -1), k.page);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -209,9 +210,13 @@ TEST_F(ChartCommands, ReadMeOpensTheProgramFolderFileOrSaysItCannot)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], ProgramFile("ReadMe.txt"));
     EXPECT_EQ(boxes.size(), 1u);
+    // No viewer for it on this machine: the program shows the file itself.
     SetShellOpenHookForTesting([](const std::string &) { return false; });
     Trigger("ReadMeFile1");
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes.size(), 1u);
+    auto *window = form->findChild<QDialog *>("ReadMeWindow");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
     SetShellOpenHookForTesting(nullptr);
 }
 

@@ -6,7 +6,6 @@
 #include "charting/Chart.h"
 #include "commands/dialogs/TAboutBox.h"
 #include "commands/dialogs/TfrmBars.h"
-#include "ui/spin_edit.h"
 #include "commands/dialogs/TfrmCalcu.h"
 #include "commands/dialogs/TfrmList.h"
 #include "commands/dialogs/TfrmMyCal.h"
@@ -24,6 +23,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "ui/application.h"
 #include "ui/calculator.h"
+#include "ui/spin_edit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -271,9 +271,15 @@ TEST_F(UtilityDialogs, NumberOfBarsRefusesWhatIsNoNumberInRange)
     c->ThisMaxP = 80;
     const struct Case {
         const char *field, *text;
-    } cases[] = {{"SpinEdit3", "2x"}, {"SpinEdit3", "2"},   {"SpinEdit3", ""},
+    } cases[] = {{"SpinEdit3", "2x"},  {"SpinEdit3", "2"},  {"SpinEdit3", ""},
                  {"SpinEdit3", "501"}, {"SpinEdit1", "49"}, {"SpinEdit1", "1e2"},
                  {"SpinEdit2", "51"},  {"SpinEdit4", "-1"}, {"SpinEdit1", "99999999999"}};
+    // The two groups' fields share their labels; the refusal tells them apart.
+    const std::map<std::string, std::string> names = {
+        {"SpinEdit1", "Bars per page: "},
+        {"SpinEdit2", "Blank bars per page: "},
+        {"SpinEdit3", "Bars per page of this chart: "},
+        {"SpinEdit4", "Blank bars per page of this chart: "}};
     Answer<TfrmBars>([&](TfrmBars &d) {
         for (const Case &k : cases) {
             SCOPED_TRACE(std::string(k.field) + " " + k.text);
@@ -294,6 +300,8 @@ TEST_F(UtilityDialogs, NumberOfBarsRefusesWhatIsNoNumberInRange)
             if (!boxes.empty()) {
                 EXPECT_NE(boxes[0].text.find('"' + std::string(k.text) + '"'), std::string::npos)
                     << boxes[0].text;
+                EXPECT_EQ(boxes[0].text.rfind(names.at(k.field), 0), 0u) << boxes[0].text;
+                EXPECT_EQ(boxes[0].caption, ApplicationTitle());
             }
             QWidget *focus = d.focusWidget();
             EXPECT_TRUE(focus == field || field->isAncestorOf(focus));

@@ -9,10 +9,14 @@
 #include "shell/main_window_state.h"
 #include "ui/statusbar.h"
 
+#include <QAbstractItemView>
+#include <QEnterEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -155,6 +159,52 @@ TEST_F(MainWindowUse, StatusBarShowsHintsInTheirPanelAndClearsThem)
     EXPECT_EQ(Panel(0), " F1 for Help");
 }
 
+// The combo box's hint follows the pointer through a pick from its drop-down list: the list
+// opened by a click and closed by Enter, the pointer then on the empty part of the chart area
+// or on another window. The hint goes as the pointer leaves the box, however the list went.
+TEST_F(MainWindowUse, TheComboBoxHintGoesWhenThePointerLeavesAfterAPickFromTheList)
+{
+    form->showNormal();
+    form->resize(1200, 800);
+    QCoreApplication::processEvents();
+    Activate();
+    if (M("SingleCharts1").Checked())
+        QTest::keyClick(form.get(), Qt::Key_F12);
+    List({Line("Corn", "C"), Line("Wheat", "W")});
+    const std::string hint = "Select the Item You Want to Chart";
+    QWidget *empty = form->MdiArea->viewport();
+    for (int pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        QTest::mouseMove(empty, QPoint(empty->width() - 20, empty->height() - 20));
+        QTest::mouseClick(form->ComboBox1, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QAbstractItemView *list = form->ComboBox1->view();
+        ASSERT_TRUE(list->isVisible());
+        // The pointer on the list as it dropped down over the box.
+        QTest::mouseMove(list->viewport(), QPoint(10, 5));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(list->isVisible());
+        ASSERT_EQ(form->MDIChildCount(), 1 + pick);
+        // The window system puts the pointer back on the box as the list goes, behind the
+        // toolkit's own tracking of the pointer (which last saw it on the list).
+        const QPoint at(5, 5);
+        QEnterEvent enter(at, at, form->ComboBox1->mapToGlobal(at));
+        QCoreApplication::sendEvent(form->ComboBox1, &enter);
+        ASSERT_EQ(Panel(1), hint);
+        QTest::mouseMove(empty, QPoint(empty->width() - 20, empty->height() - 20));
+        QCoreApplication::processEvents();
+        EXPECT_NE(Panel(1), hint);
+        EXPECT_TRUE(PanelsShown());
+    }
+    // Another control's hint still comes and goes with the pointer.
+    QTest::mouseMove(form->Button("ToolButton1")->Button());
+    EXPECT_EQ(Panel(1), "Select the Items of Interest");
+    QTest::mouseMove(empty, QPoint(20, 20));
+    EXPECT_EQ(Panel(1), "");
+}
+
 // F1 without the help file says once which file is missing and where the ReadMe is; with the
 // file it opens it. ReadMe File opens the ReadMe file the build puts into the program folder,
 // the README's sections for the user.
@@ -186,6 +236,31 @@ TEST_F(MainWindowUse, HelpAndReadMeSayWhereTheHelpIs)
     Trigger("ReadMeFile1");
     EXPECT_EQ(opened, (std::vector<std::string>{help, ProgramFile("ReadMe.txt")}));
     EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(form->findChild<QDialog *>("ReadMeWindow"), nullptr);
+
+    // A machine where no viewer takes either file (the desktop's handler fails): F1 says the
+    // help file could not be opened, once; ReadMe File shows the ReadMe in the program's own
+    // window, one window however often it is asked for.
+    SetShellOpenHookForTesting([&](const std::string &target) {
+        opened.push_back(target);
+        return false;
+    });
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[2].text.find("The help file " + help + " could not be opened."),
+              std::string::npos)
+        << boxes[2].text;
+    for (int ask = 0; ask < 2; ++ask)
+        Trigger("ReadMeFile1");
+    EXPECT_EQ(boxes.size(), 3u);
+    const auto windows = form->findChildren<QDialog *>("ReadMeWindow");
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    auto *text = windows[0]->findChild<QPlainTextEdit *>();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->toPlainText().contains("The first start finds the sample"));
+    EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("Studies \u203a DDS System")));
     SetShellOpenHookForTesting(nullptr);
 
     // The shipped file: the user's sections of the README as plain text, up to the layout.
