@@ -15,9 +15,11 @@
 #include "ui/messagebox.h"
 #include "ui/statusbar.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -219,6 +221,7 @@ SystemReportDriver::SystemReportDriver(TMainForm &main, ReportKind kind)
 {
     setObjectName("SystemReport");
     setWindowTitle(QString::fromStdString(Caption(kind)));
+    qApp->installEventFilter(this);
     resize(kind == ReportKind::Tci ? QSize(497, 254) : QSize(473, 211));
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel("No Contracts to Trade"));
@@ -379,6 +382,32 @@ void SystemReportDriver::Button2Click()
 void SystemReportDriver::Button3Click()
 {
     Cancelled = true;
+}
+
+bool SystemReportDriver::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, e);
+    auto *key = static_cast<QKeyEvent *>(e);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (key->key() != Qt::Key_Escape || !widget || (widget != this && !isAncestorOf(widget)))
+        return QDialog::eventFilter(watched, e);
+    if (e->type() == QEvent::KeyRelease) {
+        escapeReleased_ = key->timestamp();
+        return QDialog::eventFilter(watched, e);
+    }
+    // The window system repeats a held key as a release and a press at the same moment; the
+    // toolkit marks such a press as a repeat only when it sees both together, which a busy run
+    // does not leave it time to.
+    constexpr unsigned long kRepeatGapMs = 10;
+    const bool repeated =
+        key->isAutoRepeat() ||
+        (escapeReleased_ != 0 && key->timestamp() - escapeReleased_ <= kRepeatGapMs);
+    if (!repeated)
+        return QDialog::eventFilter(watched, e);
+    if (running_)
+        Button3Click();
+    return true;
 }
 
 void SystemReportDriver::reject()

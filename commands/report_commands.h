@@ -60,6 +60,10 @@ class SystemReportDriver : public QDialog
 
   protected:
     void showEvent(QShowEvent *e) override;
+    // A held Escape repeats: only a fresh press closes the dialog, so that the key held to
+    // stop a run neither closes the dialog once the run has stopped nor reaches the main
+    // window's Exit after it. Seen before the dialog's fields, which take the key themselves.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
   private:
     bool Qualifies(const TMDIChild &c) const;
@@ -70,6 +74,8 @@ class SystemReportDriver : public QDialog
     std::string line_;
     bool shown_ = false;
     bool running_ = false;
+    // When Escape was let go last (the key events' own clock), 0 before.
+    unsigned long escapeReleased_ = 0;
 };
 
 // The dialogs of the TCI, Zarvo Plus (plain or parabolic, by the main window's ParabolicReport)

@@ -126,7 +126,11 @@ TfrmManualUpdate::TfrmManualUpdate(TMainForm &main) : QDialog(&main), main_(main
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     connect(AddaRow1, &QAction::triggered, this, [this] { AddaRow1Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { AddaRow1Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        AddaRow1Click();
+        // What is typed next goes into the new row, not onto the button.
+        OvcTable1->setFocus(Qt::OtherFocusReason);
+    });
     connect(DeletethisRow1, &QAction::triggered, this, [this] { DeletethisRow1Click(); });
     connect(OvcTable1, &QTableWidget::itemChanged, this,
             [this](QTableWidgetItem *item) { OvcTable1DoneEdit(item); });

@@ -324,6 +324,8 @@ TEST_F(ContractEditor, EditsAddedAndDeletedRowsReachTheFileAndTheChart)
         EXPECT_TRUE(e.Button3->isVisible());
         EXPECT_EQ(e.Button3->text().toStdString(), "Add a Row");
         QTest::mouseClick(e.Button3, Qt::LeftButton);
+        EXPECT_EQ(e.focusWidget(), e.OvcTable1); // typing goes into the new row
+        EXPECT_EQ(e.OvcTable1->currentRow(), 1);
         EXPECT_EQ(Cell(e, 1, 1), "");
         EXPECT_EQ(Cell(e, 2, 1), "20040315");
         e.DeletethisRow1->trigger();

@@ -27,6 +27,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -281,6 +282,17 @@ TEST_F(UtilityDialogs, NumberOfBarsRefusesWhatIsNoNumberInRange)
         {"SpinEdit3", "Bars per page of this chart: "},
         {"SpinEdit4", "Blank bars per page of this chart: "}};
     Answer<TfrmBars>([&](TfrmBars &d) {
+        // Each field shows the widest number of its range whole, however the dialog lays out.
+        for (TSpinEdit *field : {d.SpinEdit1, d.SpinEdit2, d.SpinEdit3, d.SpinEdit4}) {
+            auto *text = field->findChild<QLineEdit *>();
+            EXPECT_TRUE(text);
+            if (!text)
+                continue;
+            const QString widest = QString::number(field->maximum());
+            EXPECT_GE(text->contentsRect().width(),
+                      QFontMetrics(text->font()).horizontalAdvance(widest))
+                << field->objectName().toStdString();
+        }
         for (const Case &k : cases) {
             SCOPED_TRACE(std::string(k.field) + " " + k.text);
             auto *field = d.findChild<TSpinEdit *>(k.field);

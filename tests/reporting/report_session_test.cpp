@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -53,26 +54,54 @@ void PrintTo(const Session &s, std::ostream *os)
 }
 
 bool pressEscape = false;
+bool holdEscape = false; // pressed once, then repeating as a held key does
+bool escapeDown = false;
+unsigned long escapeClock = 0;
 int opens = 0;
+void SendEscape(QWidget *at, QEvent::Type type)
+{
+    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+    key.setTimestamp(escapeClock);
+    QApplication::sendEvent(at, &key);
+}
+// Escape as the keyboard gives it to the widget `at`: a press (and release), or while held a
+// first press and then the repeats, each a release and a press at the same moment, as the
+// window system sends them (unmarked as repeats when the program was too busy to see both
+// together).
+void Escape(QWidget *at)
+{
+    if (!holdEscape) {
+        QTest::keyClick(at, Qt::Key_Escape);
+        return;
+    }
+    escapeClock += 33;
+    if (escapeDown)
+        SendEscape(at, QEvent::KeyRelease);
+    SendEscape(at, QEvent::KeyPress);
+    escapeDown = true;
+}
+// Where the user's key lands: on the dialog while it is shown modal, else on the main window
+// that the window manager makes active again.
+void EscapeWhereItLands()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal) {
+        QWidget *focus = modal->focusWidget();
+        Escape(focus ? focus : modal);
+        return;
+    }
+    if (QWidget *main = MainForm) {
+        main->activateWindow();
+        Escape(main);
+    }
+}
 // The fake reader; when asked, Escape is pressed once the chart being opened is in, before the
-// run goes on to the next item, where the user's key lands: on the dialog while it is shown
-// modal, else on the main window that the window manager makes active again.
+// run goes on to the next item.
 int OpenPressingEscape(const char *folder, int item)
 {
     ++opens;
     if (pressEscape)
-        QTimer::singleShot(0, [] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal) {
-                QWidget *focus = modal->focusWidget();
-                QTest::keyClick(focus ? focus : modal, Qt::Key_Escape);
-                return;
-            }
-            if (QWidget *main = MainForm) {
-                main->activateWindow();
-                QTest::keyClick(main, Qt::Key_Escape);
-            }
-        });
+        QTimer::singleShot(0, [] { EscapeWhereItLands(); });
     return fixture::FakeOpen(folder, item);
 }
 
@@ -112,8 +141,12 @@ struct ReportSession : fixture::MainWindowTest {
 
 TEST_F(ReportSession, ARunLeavesWindowsItemBoxAndFilesAsItFoundThem)
 {
-    for (bool escape : {false, true}) {
-        SCOPED_TRACE(escape ? "Escape pressed between items" : "run to its end");
+    enum class Key { None, Pressed, Held };
+    for (Key key : {Key::None, Key::Pressed, Key::Held}) {
+        const bool escape = key != Key::None;
+        SCOPED_TRACE(key == Key::Held      ? "Escape held from the first item on"
+                     : key == Key::Pressed ? "Escape pressed between items"
+                                           : "run to its end");
         // Two charts of the user, both maximised, the crude oil chart in front; the item box
         // shows its item.
         TMDIChild *soy = Open(items[3]);
@@ -149,6 +182,9 @@ TEST_F(ReportSession, ARunLeavesWindowsItemBoxAndFilesAsItFoundThem)
 
         ReaderTable.OpenComm = OpenPressingEscape;
         pressEscape = escape;
+        holdEscape = key == Key::Held;
+        escapeDown = false;
+        escapeClock = 1000;
         opens = 0;
         boxes.clear();
         bool previewed = false;
@@ -167,12 +203,25 @@ TEST_F(ReportSession, ARunLeavesWindowsItemBoxAndFilesAsItFoundThem)
             if (!dialog)
                 return 0;
             EXPECT_TRUE(d.isVisible()) << "the dialog was closed during the run";
+            if (holdEscape) {
+                // The key still held after the run stopped repeats on: the dialog stays, and
+                // nothing reaches the main window's Exit.
+                for (int repeat = 0; repeat < 5; ++repeat) {
+                    EscapeWhereItLands();
+                    QCoreApplication::processEvents();
+                }
+                EXPECT_TRUE(dialog && d.isVisible()) << "the held key closed the dialog";
+                if (!dialog)
+                    return 0;
+                escapeClock += 200;
+                SendEscape(d.focusWidget() ? d.focusWidget() : &d, QEvent::KeyRelease);
+            }
             panel = driver->Panel1->text().toStdString();
             d.hide();
             return 0;
         });
         Trigger("TCISystemReport1");
-        pressEscape = false;
+        pressEscape = holdEscape = false;
         ReaderTable.OpenComm = fixture::FakeOpen;
 
         // The program runs on; the report stopped at most.

@@ -1,6 +1,9 @@
 #include "ui/spin_edit.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +17,7 @@ void TSpinEdit::setRange(int low, int high)
 {
     low_ = low;
     high_ = std::max(low, high);
+    updateGeometry();
 }
 
 bool TSpinEdit::Entered(int &value) const
@@ -48,6 +52,25 @@ void TSpinEdit::stepBy(int steps)
     const long long next = static_cast<long long>(value()) + static_cast<long long>(steps) * step_;
     setValue(int(std::clamp<long long>(next, low_, high_)));
     selectAll();
+}
+
+QSize TSpinEdit::sizeHint() const
+{
+    ensurePolished();
+    const QFontMetrics metrics(fontMetrics());
+    int width = 0;
+    for (const int v : {low_, high_})
+        width = std::max(width, metrics.horizontalAdvance(QString::number(v) + QLatin1Char(' ')));
+    width += 2; // room for the blinking cursor
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option,
+                                     QSize(width, lineEdit()->sizeHint().height()), this);
+}
+
+QSize TSpinEdit::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const

@@ -22,6 +22,10 @@ class TSpinEdit : public QAbstractSpinBox
     QString Text() const;
 
     void stepBy(int steps) override;
+    // Wide enough for every number of the range: the base class measures no numbers, so a
+    // layout squeezed the field until its number could not be read.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   protected:
     StepEnabled stepEnabled() const override;
