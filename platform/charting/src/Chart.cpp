@@ -1,6 +1,7 @@
 #include "charting/Chart.h"
 
 #include <QFontMetrics>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -82,6 +83,55 @@ TChart::TChart(QWidget *parent)
     BottomAxis->Grid.Visible = false;
 }
 
+namespace
+{
+using PixelStore = std::shared_ptr<std::vector<uchar>>;
+
+// Fresh memory costs a page fault per 4 KB on its first fill, and on a loaded or virtual
+// machine those faults made a chart's first paint after a resize cost more than all its
+// drawing: the better part of a second for a dozen charts cascaded, tiled or opened again.
+// A chart's pixels therefore stay in one store across its resizes, and the stores of charts
+// that close wait here, up to a bound, for the next charts (Open All Charts closes every
+// chart and opens them again).
+class PixelStorePool
+{
+  public:
+    PixelStore Take(size_t bytes)
+    {
+        auto best = stores_.end();
+        for (auto it = stores_.begin(); it != stores_.end(); ++it)
+            if ((*it)->size() >= bytes &&
+                (best == stores_.end() || (*it)->size() < (*best)->size()))
+                best = it;
+        if (best == stores_.end())
+            return std::make_shared<std::vector<uchar>>(bytes);
+        PixelStore store = std::move(*best);
+        stores_.erase(best);
+        held_ -= store->size();
+        return store;
+    }
+    // Only a store that no image reads any more, and only while the pool stays in its bound.
+    void Give(PixelStore store)
+    {
+        if (!store || store.use_count() > 1 || held_ + store->size() > kMaxBytes)
+            return;
+        held_ += store->size();
+        stores_.push_back(std::move(store));
+    }
+
+  private:
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
+    std::vector<PixelStore> stores_;
+    size_t held_ = 0;
+};
+
+PixelStorePool &Pool()
+{
+    static PixelStorePool pool;
+    return pool;
+}
+} // namespace
+
 TChart::~TChart()
 {
     for (auto *s : series_)
@@ -96,6 +146,8 @@ TChart::~TChart()
     RightAxis->Detach();
     TopAxis->Detach();
     BottomAxis->Detach();
+    picture_ = QImage();
+    Pool().Give(std::move(pictureStore_));
 }
 
 // ---- lists ------------------------------------------------------------------------------------
@@ -516,8 +568,7 @@ void TChart::paintEvent(QPaintEvent *e)
     const qreal dpr = devicePixelRatioF();
     const QSize px(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
     if (picture_.size() != px) {
-        picture_ = QImage(px, QImage::Format_RGB32);
-        picture_.setDevicePixelRatio(dpr);
+        SizePicture(px, dpr);
         needsPaint_ = true;
     }
     if (needsPaint_) {
@@ -543,6 +594,28 @@ void TChart::paintEvent(QPaintEvent *e)
     const QRect r = e->rect();
     wp.drawImage(QRectF(r), picture_,
                  QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+}
+
+void TChart::SizePicture(const QSize &px, qreal dpr)
+{
+    picture_ = QImage(); // lets go of the store, unless a copy of the image still holds it
+    if (px.isEmpty()) {
+        picture_ = QImage(px, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(dpr);
+        return;
+    }
+    const qsizetype stride = qsizetype(px.width()) * 4;
+    const size_t bytes = size_t(stride) * size_t(px.height());
+    // A store that a copy of an earlier image still reads is left to that copy.
+    if (!pictureStore_ || pictureStore_.use_count() > 1 || pictureStore_->size() < bytes) {
+        Pool().Give(std::move(pictureStore_));
+        pictureStore_ = Pool().Take(bytes);
+    }
+    picture_ = QImage(
+        pictureStore_->data(), px.width(), px.height(), stride, QImage::Format_RGB32,
+        [](void *hold) { std::unique_ptr<PixelStore>(static_cast<PixelStore *>(hold)); },
+        std::make_unique<PixelStore>(pictureStore_).release());
+    picture_.setDevicePixelRatio(dpr);
 }
 
 QFont TChart::PaintFont(const TChartFont &f) const
@@ -1205,6 +1278,19 @@ void TChart::mouseReleaseEvent(QMouseEvent *e)
     Fire(OnMouseUp, b, s, x, y);
     if (!moved_)
         Fire(OnClick);
+}
+
+void TChart::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    // A chart taken off the screen (its window closed or hidden) hands its pixels to the
+    // charts that come next, and paints afresh when it is shown again. A window that is only
+    // minimised keeps them.
+    if (e->spontaneous())
+        return;
+    picture_ = QImage();
+    Pool().Give(std::move(pictureStore_));
+    needsPaint_ = true;
 }
 
 void TChart::resizeEvent(QResizeEvent *e)

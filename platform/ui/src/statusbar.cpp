@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -66,12 +67,41 @@ TProgressMeter::~TProgressMeter()
     }
 }
 
-void TProgressMeter::SetPosition(int percent) { meter_->setValue(std::clamp(percent, 0, 100)); }
-int TProgressMeter::Position() const { return meter_->value(); }
+void TProgressMeter::SetPosition(int percent)
+{
+    const int value = std::clamp(percent, 0, 100);
+    if (meter_->value() == value)
+        return;
+    // The bar repaints itself at once on every step it shows, and a repaint at once paints
+    // every pending region of the main window and sends it to the display: a hundred of them
+    // per chart load, most of the time of opening twelve charts. The meter is drawn at once
+    // only when it has not been for a while, so that a long load still shows it moving;
+    // otherwise the new value comes with the window's next paint.
+    constexpr qint64 kRepaintMilliseconds = 50;
+    static QElapsedTimer sinceRepaint;
+    const bool now = !sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintMilliseconds;
+    if (now || !meter_->updatesEnabled()) {
+        meter_->setValue(value);
+        if (now)
+            sinceRepaint.start();
+        return;
+    }
+    meter_->setUpdatesEnabled(false);
+    meter_->setValue(value);
+    meter_->setUpdatesEnabled(true);
+    meter_->update();
+}
+int TProgressMeter::Position() const
+{
+    return meter_->value();
+}
 void TProgressMeter::SetVisible(bool on)
 {
     meter_->setVisible(on);
     if (on)
         meter_->raise();
 }
-bool TProgressMeter::Visible() const { return meter_->isVisible(); }
+bool TProgressMeter::Visible() const
+{
+    return meter_->isVisible();
+}

@@ -629,3 +629,54 @@ TEST_F(PaintTest, ValueLabelsOfLogarithmicAndPaneAxes)
 }
 
 } // namespace charting::test
+
+namespace charting::test
+{
+
+// The chart's pixels stay in one store across resizes and go to the next chart when it is
+// hidden: every size shows what a paint straight onto a fresh image shows, a copy of the
+// picture taken earlier keeps its pixels, and a chart taking a store another chart left shows
+// none of the other's pixels.
+TEST_F(PaintTest, ThePictureKeptAcrossResizesAndHidesShowsWhatAFreshPaintShows)
+{
+    AddBars(20);
+    chart->BottomAxis->SetMinMax(0, 19);
+    auto fresh = [](TChart &c) {
+        QImage img(c.size(), QImage::Format_RGB32);
+        c.PaintTo(&img, QRect(QPoint(0, 0), c.size()));
+        return img;
+    };
+    auto shows = [&](TChart &c) {
+        QApplication::processEvents();
+        const QImage shot = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage expected = fresh(c);
+        return shot.size() == expected.size() && CountDifferent(shot, expected) == 0;
+    };
+    ASSERT_TRUE(shows(*chart));
+    const QImage held = *chart->Picture();
+    const QImage heldPixels = held.copy();
+    for (QSize size : {QSize(600, 400), QSize(300, 200), QSize(500, 350), QSize(640, 90)}) {
+        SCOPED_TRACE(size.width());
+        chart->resize(size);
+        EXPECT_TRUE(shows(*chart));
+    }
+    EXPECT_EQ(held, heldPixels);
+
+    chart->hide();
+    EXPECT_EQ(chart->Picture(), nullptr);
+    // Another chart, of other bars and colours, takes the store the hidden one gave up.
+    TChart other;
+    other.resize(600, 400);
+    other.SetMarginUnits(muPixels);
+    other.Color = clNavy;
+    auto *bars = other.AddSeries<TCandleSeries>();
+    bars->SetVertAxis(other.RightAxis);
+    for (int i = 0; i < 5; ++i)
+        bars->AddCandle(i, 50 + i, 52 + i, 49 + i, 51 + i, std::to_string(38000 + i));
+    other.show();
+    EXPECT_TRUE(shows(other));
+    chart->show();
+    EXPECT_TRUE(shows(*chart));
+}
+
+} // namespace charting::test

@@ -217,6 +217,7 @@ class TChart : public QWidget
   protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -234,6 +235,7 @@ class TChart : public QWidget
     LayoutInputs CurrentInputs(const QRect &r) const;
     void DoLayout(const QRect &r) const;
     void PaintChart(QPainter &p, const QRect &r, bool overlay);
+    void SizePicture(const QSize &px, qreal dpr);
     void DrawTitle(const QRect &r);
     void DrawAxis(TChartAxis *axis);
     void DrawValueLabels(TChartAxis *axis);
@@ -260,6 +262,8 @@ class TChart : public QWidget
     bool updatePending_ = false;
     int followUps_ = 0;
     QImage picture_;
+    // The pixels under picture_: kept across resizes, grown only when a larger size needs it.
+    std::shared_ptr<std::vector<uchar>> pictureStore_;
     mutable bool layoutDirty_ = true;
     mutable TRect chartRect_;
     mutable LayoutInputs layoutInputs_;
