@@ -1,14 +1,23 @@
 // The everyday window commands timed on the real main window, shown at 1600x1000 on the
-// offscreen platform, with the twelve lines of an item list of about 7,000 daily bars each
-// (read through the reader table from memory): Windows > Open All Charts, Cascade, Tile
-// Horizontally and Tile Vertically over twelve charts, a period change by the keypad keys on
-// the chart in front, closing the twelve, and Print all Pages of one chart into a PDF file.
-// Each reports `x_open`, its time over one chart opened from the item combo in the same run,
-// so that the figures compare across machines and loads; each command's time includes the
-// events and repaints it leaves behind, as the user waits for them.
+// offscreen platform, over twelve charts of about 7,000 daily bars each: Windows > Open All
+// Charts, Cascade, Tile Horizontally and Tile Vertically over twelve charts, a period change by
+// the keypad keys on the chart in front, closing the twelve (as Exit closes them), Print all
+// Pages of one chart into a PDF file, and the first chart opened after a start.
+// Each runs on two sets of data:
+//   memory: the twelve lines of an item list read through the reader table from memory, no
+//           studies: what the window code itself costs;
+//   sample: the bundled sample data as a user first meets it: the program folder's CSI folder
+//           read by its reader plug-in, the item list the start makes of it, and in each
+//           chart's INI file the studies a trader keeps on a daily chart (three averages,
+//           Bollinger bands, RSI and MACD).
+// Each reports `x_open`, its time over one chart opened from the item combo on the same data
+// in the same run, so that the figures compare across machines and loads; each command's time
+// includes the events and repaints it leaves behind, as the user waits for them.
 #include "chart/TMDIChild.h"
+#include "chart/chart_names.h"
 #include "core/datetime.h"
 #include "core/files.h"
+#include "core/library.h"
 #include "core/stringlist.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
@@ -31,6 +40,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,18 +81,25 @@ std::string Line(int k)
     return name + " M" + std::to_string(k + 1);
 }
 
-// The program folder, the shown main window and its item list, made once for the run.
+enum class Data { Memory, Sample };
+
+// The studies stored in every sample chart's INI file.
+constexpr const char *kSampleStudies[] = {"MA1", "MA2", "MA3", "BOLL", "RSI", "MACD"};
+
+// The program folder, the shown main window and its item list, made once per set of data.
 struct Program {
+    Data data;
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     std::string pdf;
 
-    Program()
+    explicit Program(Data d) : data(d)
     {
         PrepareProgram(dir.path().toStdString() + "/");
         SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
         pdf = dir.filePath("pages.pdf").toStdString();
-        // The print set-up is answered with a PDF file; every other dialog is cancelled.
+        // The print set-up is answered with a PDF file; every other dialog is cancelled (the
+        // item set-up of a start then keeps every item).
         SetModalDialogHook([this](QDialog &d) {
             auto *print = qobject_cast<QPrintDialog *>(&d);
             if (!print)
@@ -89,16 +108,13 @@ struct Program {
             print->printer()->setOutputFileName(QString::fromStdString(pdf));
             return int(QDialog::Accepted);
         });
+        if (data == Data::Sample) {
+            StartOnSample();
+            return;
+        }
         AtomicWriteFile(ProgramFile("ZV175.INI"),
                         "[Params]\r\nDataType=0\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
-        form = std::make_unique<TMainForm>();
-        form->resize(1600, 1000);
-        form->show();
-        QCoreApplication::processEvents();
-        form->ComboBox1->hidePopup();
-        form->activateWindow();
-        if (!QTest::qWaitForWindowActive(form.get()))
-            qWarning("the main window did not become active");
+        Start();
         DataType = 1;
         ReaderTable = TReaderTable{};
         fake_bars::Bind(ReaderTable);
@@ -112,6 +128,72 @@ struct Program {
             form->ItemList->Add(Line(k));
             form->ComboBox1->addItem(QString::fromStdString(Line(k)));
         }
+        form->Menu("SingleCharts1")->SetChecked(false);
+    }
+    ~Program()
+    {
+        CloseAll();
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+
+    // The main window made and shown as the program's start makes it.
+    void Start()
+    {
+        form = std::make_unique<TMainForm>();
+        form->resize(1600, 1000);
+        form->show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        form->ComboBox1->hidePopup();
+        form->activateWindow();
+        if (!QTest::qWaitForWindowActive(form.get()))
+            qWarning("the main window did not become active");
+    }
+
+    // The program folder of a build: its plug-ins copied, its sample folder as the data folder,
+    // and the studies written into each item's chart INI file.
+    void StartOnSample()
+    {
+        namespace fs = std::filesystem;
+        for (const auto &e : fs::directory_iterator(VARNAK_BIN_DIR))
+            if (e.is_regular_file() && e.path().extension() == ".so")
+                fs::copy_file(e.path(), ProgramFile(e.path().filename().string()));
+        AtomicWriteFile(ProgramFile("ZV175.INI"),
+                        "[Params]\r\nDataType=0\r\nSingleChart=0\r\nDir=" VARNAK_BIN_DIR
+                        "/Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+        Start();
+        if (!form->ItemList || form->ItemList->Count() != kCharts)
+            std::fprintf(stderr, "the sample folder gave %d items, not twelve\n",
+                         form->ItemList ? form->ItemList->Count() : -1);
+        for (const std::string &line : form->ItemList->Lines()) {
+            std::string symbol = SymbolColumns(line, 6);
+            symbol.erase(symbol.find_last_not_of(' ') + 1);
+            std::string section = line.substr(0, 20);
+            section.erase(section.find_last_not_of(' ') + 1);
+            std::string ini = "[" + SafeSectionName(section) + "]\r\n";
+            for (const char *key : kSampleStudies)
+                ini += std::string(key) + "=1\r\n";
+            AtomicWriteFile(ProgramFile(SafeFileNamePart(symbol) + ".INI"), ini);
+        }
+        // The item list kept as the set-up keeps it, and the program started again on it, as a
+        // user's every later start goes.
+        form->ItemList->SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
+        Restart();
+        if (form->ComboBox1->count() != kCharts)
+            std::fprintf(stderr, "the combo lists %d items, not twelve\n",
+                         form->ComboBox1->count());
+    }
+    // The program closed with no chart open and started again.
+    void Restart()
+    {
+        CloseAll();
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+        Start();
         form->Menu("SingleCharts1")->SetChecked(false);
     }
 
@@ -148,41 +230,48 @@ struct Program {
     }
 };
 
-// Made on first use and removed before the application object goes.
+// Made on first use of its data and removed before the other is made, and before the
+// application object goes.
 std::unique_ptr<Program> gProgram;
-Program &Get()
+Program &Get(Data data)
 {
+    if (gProgram && gProgram->data != data) {
+        gProgram.reset();
+        ReleaseProgram();
+    }
     if (!gProgram)
-        gProgram = std::make_unique<Program>();
+        gProgram = std::make_unique<Program>(data);
     return *gProgram;
 }
 
 // One chart opened from the combo with no other chart open, the best of five: the unit that
-// every other figure is given in.
-double SingleOpen()
+// every other figure on the same data is given in.
+double SingleOpen(Data data)
 {
-    static double best = 0;
-    if (best > 0)
-        return best;
-    Program &p = Get();
-    best = 1e9;
+    static std::map<Data, double> best;
+    if (best.count(data))
+        return best[data];
+    Program &p = Get(data);
+    double unit = 1e9;
     for (int i = 0; i < 5; ++i) {
         p.CloseAll();
-        best = std::min(best, p.OpenOne(0));
+        unit = std::min(unit, p.OpenOne(0));
     }
+    if (data == Data::Sample && !(p.Front() && p.Front()->MA1On && p.Front()->MACDOn))
+        std::fprintf(stderr, "the sample chart opened without its stored studies\n");
     p.CloseAll();
-    return best;
+    return best[data] = unit;
 }
 
-void Report(benchmark::State &state, double total, double runs)
+void Report(benchmark::State &state, Data data, double total, double runs)
 {
-    state.counters["x_open"] = total / runs / SingleOpen();
-    state.counters["open_ms"] = SingleOpen() * 1e3;
+    state.counters["x_open"] = total / runs / SingleOpen(data);
+    state.counters["open_ms"] = SingleOpen(data) * 1e3;
 }
 
-void BM_OpenOneChart(benchmark::State &state)
+void BM_OpenOneChart(benchmark::State &state, Data data)
 {
-    Program &p = Get();
+    Program &p = Get(data);
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -191,143 +280,177 @@ void BM_OpenOneChart(benchmark::State &state)
         total += p.OpenOne(0);
     }
     p.CloseAll();
-    Report(state, total, static_cast<double>(state.iterations()));
+    Report(state, data, total, static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_OpenOneChart)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_OpenAllCharts(benchmark::State &state)
+// Each run: `before` (not timed), then `command` timed with the events it leaves; then `after`
+// (not timed), which may end the benchmark with an error. The total goes to the report.
+template <class Before, class Command, class After>
+void TimeRuns(benchmark::State &state, Data data, Before before, Command command, After after)
 {
-    Program &p = Get();
-    SingleOpen();
+    SingleOpen(data);
     double total = 0;
     for (auto _ : state) {
-        p.CloseAll();
+        before();
         const auto t0 = Clock::now();
-        p.Trigger("OpenAllCharts1");
-        const double t = Seconds(Clock::now() - t0);
-        total += t;
-        state.SetIterationTime(t);
-        if (p.Charts() != kCharts)
-            state.SkipWithError("not every chart opened");
-    }
-    Report(state, total, static_cast<double>(state.iterations()));
-}
-BENCHMARK(BM_OpenAllCharts)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// A window command over the twelve charts; between runs the charts are cascaded or tiled the
-// other way, so that every run moves and resizes each of them.
-void Arrange(benchmark::State &state, const char *command, const char *other)
-{
-    Program &p = Get();
-    SingleOpen();
-    p.OpenAll();
-    double total = 0;
-    for (auto _ : state) {
-        p.Trigger(other);
-        const auto t0 = Clock::now();
-        p.Trigger(command);
-        const double t = Seconds(Clock::now() - t0);
-        total += t;
-        state.SetIterationTime(t);
-    }
-    Report(state, total, static_cast<double>(state.iterations()));
-}
-void BM_Cascade(benchmark::State &state)
-{
-    Arrange(state, "WindowCascadeItem", "WindowTileItem");
-}
-void BM_TileHorizontally(benchmark::State &state)
-{
-    Arrange(state, "WindowTileItem", "WindowCascadeItem");
-}
-void BM_TileVertically(benchmark::State &state)
-{
-    Arrange(state, "WindowTileItem2", "WindowCascadeItem");
-}
-BENCHMARK(BM_Cascade)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TileHorizontally)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TileVertically)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Keypad + on the chart in front (daily to weekly), then keypad - (back to daily), with the
-// other eleven charts open behind it; each key is one run.
-void BM_PeriodChangeByKey(benchmark::State &state)
-{
-    Program &p = Get();
-    SingleOpen();
-    p.OpenAll();
-    double total = 0;
-    bool weekly = false;
-    for (auto _ : state) {
-        TMDIChild *c = p.Front();
-        if (!c) {
-            state.SkipWithError("no chart in front");
-            break;
-        }
-        c->Chart1->setFocus();
-        const auto t0 = Clock::now();
-        QTest::keyClick(c->Chart1, weekly ? Qt::Key_Minus : Qt::Key_Plus, Qt::KeypadModifier);
+        command();
         QCoreApplication::processEvents();
         const double t = Seconds(Clock::now() - t0);
         total += t;
         state.SetIterationTime(t);
-        weekly = !weekly;
-        TMDIChild *now = p.Front();
-        if (!now || now->PeriodSuffix != (weekly ? "~W" : ""))
-            state.SkipWithError("the period did not change");
+        if (!after())
+            break;
     }
-    Report(state, total, static_cast<double>(state.iterations()));
+    Report(state, data, total, static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_PeriodChangeByKey)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+bool Go()
+{
+    return true;
+}
+
+void BM_OpenAllCharts(benchmark::State &state, Data data)
+{
+    Program &p = Get(data);
+    TimeRuns(
+        state, data, [&] { p.CloseAll(); }, [&] { p.Trigger("OpenAllCharts1"); },
+        [&] {
+            if (p.Charts() != kCharts)
+                state.SkipWithError("not every chart opened");
+            return true;
+        });
+}
+
+// A window command over the twelve charts; between runs the charts are cascaded or tiled the
+// other way, so that every run moves and resizes each of them.
+void Arrange(benchmark::State &state, Data data, const char *command, const char *other)
+{
+    Program &p = Get(data);
+    p.OpenAll();
+    TimeRuns(
+        state, data, [&] { p.Trigger(other); }, [&] { p.Trigger(command); }, Go);
+}
+void BM_Cascade(benchmark::State &state, Data data)
+{
+    Arrange(state, data, "WindowCascadeItem", "WindowTileItem");
+}
+void BM_TileHorizontally(benchmark::State &state, Data data)
+{
+    Arrange(state, data, "WindowTileItem", "WindowCascadeItem");
+}
+void BM_TileVertically(benchmark::State &state, Data data)
+{
+    Arrange(state, data, "WindowTileItem2", "WindowCascadeItem");
+}
+
+// Keypad + on the chart in front (daily to weekly), then keypad - (back to daily), with the
+// other eleven charts open behind it; each key is one run.
+void BM_PeriodChangeByKey(benchmark::State &state, Data data)
+{
+    Program &p = Get(data);
+    p.OpenAll();
+    bool weekly = false;
+    TMDIChild *c = nullptr;
+    TimeRuns(
+        state, data,
+        [&] {
+            if ((c = p.Front()))
+                c->Chart1->setFocus();
+        },
+        [&] {
+            if (c)
+                QTest::keyClick(c->Chart1, weekly ? Qt::Key_Minus : Qt::Key_Plus,
+                                Qt::KeypadModifier);
+        },
+        [&] {
+            if (!c) {
+                state.SkipWithError("no chart in front");
+                return false;
+            }
+            weekly = !weekly;
+            TMDIChild *now = p.Front();
+            if (!now || now->PeriodSuffix != (weekly ? "~W" : ""))
+                state.SkipWithError("the period did not change");
+            return true;
+        });
+}
 
 // The twelve charts closed, each storing its settings, as Exit closes them.
-void BM_CloseTwelveCharts(benchmark::State &state)
+void BM_CloseTwelveCharts(benchmark::State &state, Data data)
 {
-    Program &p = Get();
-    SingleOpen();
-    double total = 0;
-    for (auto _ : state) {
-        p.OpenAll();
-        const auto t0 = Clock::now();
-        p.CloseAll();
-        const double t = Seconds(Clock::now() - t0);
-        total += t;
-        state.SetIterationTime(t);
-    }
-    Report(state, total, static_cast<double>(state.iterations()));
+    Program &p = Get(data);
+    TimeRuns(
+        state, data, [&] { p.OpenAll(); }, [&] { p.CloseAll(); }, Go);
 }
-BENCHMARK(BM_CloseTwelveCharts)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// File > Print all Pages of the chart in front into a PDF file: 52 sheets of 135 bars, the
-// last from the first bar.
-void BM_PrintAllPages(benchmark::State &state)
+// File > Print all Pages of the chart in front into a PDF file: sheets of 135 bars, the last
+// from the first bar.
+void BM_PrintAllPages(benchmark::State &state, Data data)
 {
-    Program &p = Get();
-    SingleOpen();
+    Program &p = Get(data);
     p.OpenAll();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        p.Trigger("PrintallPages1");
-        const double t = Seconds(Clock::now() - t0);
-        total += t;
-        state.SetIterationTime(t);
-    }
-    state.counters["pages"] = (kBars + 134) / 135;
-    Report(state, total, static_cast<double>(state.iterations()));
+    TimeRuns(
+        state, data, [] {}, [&] { p.Trigger("PrintallPages1"); }, Go);
+    if (TMDIChild *c = p.Front())
+        state.counters["pages"] = (c->BarCount + MaxP - 1) / MaxP;
 }
-BENCHMARK(BM_PrintAllPages)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The program started again with no chart open, then one chart picked from the combo; only
+// the start itself is left out of the time.
+void BM_FirstChartAfterStart(benchmark::State &state, Data data)
+{
+    Program &p = Get(data);
+    TimeRuns(
+        state, data, [&] { p.Restart(); }, [&] { p.OpenOne(0); }, Go);
+    p.CloseAll();
+}
+
+// Every command on the data in memory first, then on the sample data, so that each set is made
+// once.
+void RegisterAll()
+{
+    struct Row {
+        const char *name;
+        void (*run)(benchmark::State &, Data);
+        int iterations;
+        bool manual;
+        bool sampleOnly;
+    };
+    const Row rows[] = {
+        {"BM_OpenOneChart", BM_OpenOneChart, 5, false, false},
+        {"BM_OpenAllCharts", BM_OpenAllCharts, 3, true, false},
+        {"BM_Cascade", BM_Cascade, 5, true, false},
+        {"BM_TileHorizontally", BM_TileHorizontally, 5, true, false},
+        {"BM_TileVertically", BM_TileVertically, 5, true, false},
+        {"BM_PeriodChangeByKey", BM_PeriodChangeByKey, 6, true, false},
+        {"BM_CloseTwelveCharts", BM_CloseTwelveCharts, 3, true, false},
+        {"BM_PrintAllPages", BM_PrintAllPages, 2, true, false},
+        {"BM_FirstChartAfterStart", BM_FirstChartAfterStart, 3, true, true},
+    };
+    for (Data data : {Data::Memory, Data::Sample})
+        for (const Row &row : rows) {
+            if (row.sampleOnly && data != Data::Sample)
+                continue;
+            const std::string name =
+                std::string(row.name) + (data == Data::Memory ? "/memory" : "/sample");
+            auto *b = benchmark::RegisterBenchmark(name.c_str(), row.run, data);
+            b->Iterations(row.iterations)->Unit(benchmark::kMillisecond);
+            if (row.manual)
+                b->UseManualTime();
+        }
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is named (QT_QPA_PLATFORM=xcb times it on an X server).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    RegisterAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gProgram)
-        gProgram->CloseAll();
     gProgram.reset();
     ReleaseProgram();
     return 0;
