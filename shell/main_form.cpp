@@ -700,8 +700,16 @@ bool TMainForm::event(QEvent *e)
         Dispatch(static_cast<AppMessageEvent *>(e)->message);
         return true;
     }
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
+        // The window manager frames the window only after it is shown, so the frame that
+        // the first show could not know of is fitted onto the screen at the first activation.
+        if (formShown_ && !frameFitted_ && windowHandle() &&
+            !windowHandle()->frameMargins().isNull()) {
+            frameFitted_ = true;
+            KeepOnScreen(*this);
+        }
         FormActivate();
+    }
     // A hint goes into its panel; the status bar's own message would hide every panel (the
     // mouse read-out among them) until the next hint took it away.
     if (e->type() == QEvent::StatusTip) {

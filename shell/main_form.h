@@ -260,6 +260,7 @@ class TMainForm : public QMainWindow
     std::map<std::string, TSpeedButton *> buttons_;
     std::map<std::string, QMenu *> popups_;
     bool formShown_ = false;
+    bool frameFitted_ = false;
     bool menuUpdatePosted_ = false;
     QMetaObject::Connection activeFormConnections_[2];
     bool libraryLoadFailed_ = false;
