@@ -34,6 +34,23 @@ struct WalkOutput {
     ParabolicBar *records;
 };
 
+// The stop held to the bar's and the last bar's low: min(min(stop, a), c). The stop is the
+// walk's one dependency from bar to bar, so the two lows are taken together first and the stop
+// meets them in one step; the result is the same whenever neither low is NaN (a NaN low keeps
+// the order that lets it through).
+inline double LimitBelow(double stop, double a, double c)
+{
+    if (a == a && c == c) [[likely]]
+        return std::min(stop, std::min(a, c));
+    return std::min({stop, a, c});
+}
+inline double LimitAbove(double stop, double a, double c)
+{
+    if (a == a && c == c) [[likely]]
+        return std::max(stop, std::max(a, c));
+    return std::max({stop, a, c});
+}
+
 // Bars s..q, compiled once with the system's gate and once without. The state comes in and
 // goes out by value, so that it stays in registers: stores through the output pointers could
 // otherwise be taken to change it.
@@ -67,7 +84,7 @@ WalkState WalkBars(WalkState w, int s, int q, const ParabolicParams params, cons
                 w.ep = l;
                 w.af = params.init;
                 w.stop -= std::abs(w.ep - w.stop) * w.af;
-                w.stop = std::max({w.stop, w.prevHigh, h});
+                w.stop = LimitAbove(w.stop, w.prevHigh, h);
             } else {
                 if (h > w.ep) {
                     w.ep = h;
@@ -75,7 +92,7 @@ WalkState WalkBars(WalkState w, int s, int q, const ParabolicParams params, cons
                         w.af += params.inc;
                 }
                 w.stop += std::abs(w.ep - w.stop) * w.af;
-                w.stop = std::min({w.stop, w.prevLow, l});
+                w.stop = LimitBelow(w.stop, w.prevLow, l);
             }
         } else {
             if (h > w.stop) {
@@ -86,7 +103,7 @@ WalkState WalkBars(WalkState w, int s, int q, const ParabolicParams params, cons
                 w.ep = h;
                 w.af = params.init;
                 w.stop += std::abs(w.ep - w.stop) * w.af;
-                w.stop = std::min({w.stop, w.prevLow, l});
+                w.stop = LimitBelow(w.stop, w.prevLow, l);
             } else {
                 if (l < w.ep) {
                     w.ep = l;
@@ -94,7 +111,7 @@ WalkState WalkBars(WalkState w, int s, int q, const ParabolicParams params, cons
                         w.af += params.inc;
                 }
                 w.stop -= std::abs(w.ep - w.stop) * w.af;
-                w.stop = std::max({w.stop, w.prevHigh, h});
+                w.stop = LimitAbove(w.stop, w.prevHigh, h);
             }
         }
         double drawn = NoPoint;
