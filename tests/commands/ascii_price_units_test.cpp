@@ -8,7 +8,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/commands/ascii_data_fixture.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -22,32 +22,7 @@
 namespace
 {
 
-struct AsciiPriceUnits : fixture::MainWindowTest {
-    std::string data;
-
-    void SetUp() override
-    {
-        fixture::MainWindowTest::SetUp();
-        data = ProgramFile("data");
-        QDir().mkpath(QString::fromStdString(data));
-        QFile::copy(QStringLiteral(VARNAK_BIN_DIR "/rdplain.so"),
-                    QString::fromStdString(ProgramFile("rdplain.so")));
-    }
-    std::string Item(const std::string &name) { return data + "/" + name; }
-    // YYYYMMDD dates in CSV files with an open column.
-    void UseAsciiReader()
-    {
-        TIniFile ini(form->SettingsIniPath());
-        ini.WriteInteger("ASCII", "Format", 5);
-        ini.WriteInteger("ASCII", "Extension", 4);
-        ini.WriteInteger("ASCII", "Type", 3);
-        ini.WriteInteger("ASCII", "Time", 0);
-        DataType = 6;
-        DataFolder = data;
-        form->BindReader();
-        form->LoadItemList();
-        form->UpdateMenuItems();
-    }
+struct AsciiPriceUnits : AsciiDataTest {
     TMDIChild *OpenItem(const std::string &file)
     {
         for (const std::string &line : form->ItemList->Lines())

@@ -14,7 +14,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/commands/ascii_data_fixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,35 +39,7 @@ const char *const kTwoBars = "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol
                              "20040312,1.10,1.20,1.00,1.15,100,50\n"
                              "20040315,1.15,1.30,1.10,1.25,120,55\n";
 
-struct ContractEditor : fixture::MainWindowTest {
-    std::string data;
-
-    void SetUp() override
-    {
-        fixture::MainWindowTest::SetUp();
-        data = ProgramFile("data");
-        QDir().mkpath(QString::fromStdString(data));
-        QFile::copy(QStringLiteral(VARNAK_BIN_DIR "/rdplain.so"),
-                    QString::fromStdString(ProgramFile("rdplain.so")));
-    }
-    std::string Item(const std::string &name) { return data + "/" + name; }
-    // The ASCII reader bound and the data folder listed, by default with YYYYMMDD dates and
-    // CSV files.
-    void UseAsciiReader(int time = 0, int format = 5, int extension = 4, bool symbol = false,
-                        int type = 3)
-    {
-        TIniFile ini(form->SettingsIniPath());
-        ini.WriteInteger("ASCII", "Format", format);
-        ini.WriteInteger("ASCII", "Extension", extension);
-        ini.WriteInteger("ASCII", "Type", type);
-        ini.WriteInteger("ASCII", "Time", time);
-        ini.WriteBool("ASCII", "Sym", symbol);
-        DataType = 6;
-        DataFolder = data;
-        form->BindReader();
-        form->LoadItemList();
-        form->UpdateMenuItems();
-    }
+struct ContractEditor : AsciiDataTest {
     TMDIChild *OpenFirstItem() { return Open(form->ItemList->Lines().front()); }
     static std::string Cell(TfrmManualUpdate &e, int row, int column)
     {

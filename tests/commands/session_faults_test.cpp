@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -209,6 +210,29 @@ struct SessionFaultsTest : fixture::MainWindowTest {
         SetAtomicWriteObserverForTesting({});
         return states;
     }
+    // Kills the Exit after each of its replaces in turn: every section of every file is old or
+    // new, and each start from the files so left opens every chart, or warns that the last run
+    // did not end cleanly, after `check` of that start; the last state is a clean exit.
+    void KillAtEveryReplaceOfTheExit(const std::function<void()> &check)
+    {
+        std::vector<std::string> written;
+        const std::vector<Files> states = ExitRecordingEveryReplace(written);
+        ASSERT_GE(states.size(), 3u);
+        ExpectEverySectionOldOrNew(states, written);
+        for (size_t k = 0; k < states.size(); ++k) {
+            SCOPED_TRACE(k == 0 ? std::string("before the first write")
+                                : "after " + written[k - 1]);
+            form.reset();
+            Restore(states[k]);
+            boxes.clear();
+            Restart("", false);
+            check();
+            if (!Told(kKilledWarning)) {
+                EXPECT_EQ(OpenTitles(), SortedLines());
+            }
+        }
+        EXPECT_FALSE(Told(kKilledWarning));
+    }
     int Questions() const
     {
         return int(std::count_if(boxes.begin(), boxes.end(), [](const MessageBoxRequest &b) {
@@ -271,22 +295,7 @@ TEST_F(SessionFaultsTest, AKillAfterAnyWriteOfTheExitLosesNoChartUnwarned)
 {
     Restart(ThreeCharts());
     ASSERT_EQ(OpenTitles(), SortedLines());
-    std::vector<std::string> written;
-    const std::vector<Files> states = ExitRecordingEveryReplace(written);
-    ASSERT_GE(states.size(), 3u);
-    ExpectEverySectionOldOrNew(states, written);
-    for (size_t k = 0; k < states.size(); ++k) {
-        SCOPED_TRACE(k == 0 ? std::string("before the first write") : "after " + written[k - 1]);
-        form.reset();
-        Restore(states[k]);
-        boxes.clear();
-        Restart("", false);
-        if (!Told(kKilledWarning)) {
-            EXPECT_EQ(OpenTitles(), SortedLines());
-        }
-    }
-    // The last state is a clean exit.
-    EXPECT_FALSE(Told(kKilledWarning));
+    KillAtEveryReplaceOfTheExit([] {});
 }
 
 // A kill at any replace of the Exit of a named portfolio: the next start opens that portfolio,
@@ -312,23 +321,10 @@ TEST_F(SessionFaultsTest, AKillDuringTheExitOfAPortfolioKeepsThePortfolio)
     Restart("", false);
     ASSERT_EQ(form->PortfolioName, "Metals");
     ASSERT_EQ(OpenTitles(), SortedLines());
-    std::vector<std::string> written;
-    const std::vector<Files> states = ExitRecordingEveryReplace(written);
-    ASSERT_GE(states.size(), 3u);
-    ExpectEverySectionOldOrNew(states, written);
-    for (size_t k = 0; k < states.size(); ++k) {
-        SCOPED_TRACE(k == 0 ? std::string("before the first write") : "after " + written[k - 1]);
-        form.reset();
-        Restore(states[k]);
-        boxes.clear();
-        Restart("", false);
+    KillAtEveryReplaceOfTheExit([this] {
         EXPECT_EQ(form->PortfolioName, "Metals");
         EXPECT_EQ(form->OvcMenuMRU2->Items(), (std::vector<std::string>{"Metals", "Grains"}));
-        if (!Told(kKilledWarning)) {
-            EXPECT_EQ(OpenTitles(), SortedLines());
-        }
-    }
-    EXPECT_FALSE(Told(kKilledWarning));
+    });
 }
 
 // A data folder of more than 300 bytes: its item list file gets a name a folder takes, and the
