@@ -3,6 +3,8 @@
 #include "window_sums.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +20,13 @@ void Fill(std::span<double> out, size_t n, double v)
 double AtLeastOne(double period)
 {
     return period < 1 ? 1 : period;
+}
+
+// A lookback as an int: cut to a whole number of bars, and no larger than the largest int (a
+// lookback that long is beyond every chart's bars anyway).
+int Lookback(double bars)
+{
+    return bars < static_cast<double>(INT_MAX) ? static_cast<int>(bars) : INT_MAX;
 }
 
 // The bars a study may read: 0..last, inside every input.
@@ -44,7 +53,7 @@ int LastBarWithClose(std::span<const double> close)
 
 int RsiLookback(double period)
 {
-    return static_cast<int>(AtLeastOne(period)) + 1;
+    return Lookback(std::trunc(AtLeastOne(period)) + 1);
 }
 
 int Rsi(std::span<const double> close, int last, double period, std::span<double> out)
@@ -101,7 +110,7 @@ int Rsi(std::span<const double> close, int last, double period, std::span<double
 
 int AdxLookback(double period)
 {
-    return 2 * static_cast<int>(AtLeastOne(period));
+    return Lookback(2 * std::trunc(AtLeastOne(period)));
 }
 
 INDICATORS_WIDE int Directional(std::span<const double> high, std::span<const double> low,
@@ -236,7 +245,7 @@ INDICATORS_WIDE int Directional(std::span<const double> high, std::span<const do
 
 int CciLookback(double period)
 {
-    return static_cast<int>(AtLeastOne(period)) + 1;
+    return Lookback(std::trunc(AtLeastOne(period)) + 1);
 }
 
 int Cci(std::span<const double> high, std::span<const double> low, std::span<const double> close,
@@ -347,7 +356,7 @@ int Cci(std::span<const double> high, std::span<const double> low, std::span<con
 
 int MacdLookback(int fastPeriod, int slowPeriod)
 {
-    return 2 * std::max({fastPeriod, slowPeriod, 1});
+    return Lookback(2.0 * std::max({fastPeriod, slowPeriod, 1}));
 }
 
 int Macd(std::span<const double> close, int last, int fastPeriod, int slowPeriod, MacdOut out)

@@ -40,9 +40,12 @@ double StudyPrice(const BarSpans &b, int code, int bar)
 
 namespace
 {
-// The first bar above `period` (strictly) with a close above 0.
+// The first bar above `period` (strictly) with a close above 0. A period of `last` bars or more
+// leaves none (and is never counted on from, so the largest int is a period like any other).
 int PeriodStart(std::span<const double> close, int last, int period)
 {
+    if (period >= last)
+        return -1;
     for (int i = std::max(0, period + 1); i <= last; ++i)
         if (close[static_cast<size_t>(i)] > 0)
             return i;
@@ -264,7 +267,7 @@ INDICATORS_WIDE int MovingAverage(const BarSpans &bars, int last, int priceCode,
     const size_t window = static_cast<size_t>(period), first = static_cast<size_t>(start);
     const size_t upTo = static_cast<size_t>(last) + 1;
     if (exponential) {
-        ExponentialAverage(bars, priceCode, first, upTo, 2.0 / (period + 1), o);
+        ExponentialAverage(bars, priceCode, first, upTo, 2.0 / (period + 1.0), o);
         return start;
     }
     // The prices are taken a chunk of bars at a time.
