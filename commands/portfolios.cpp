@@ -15,10 +15,13 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace commands
 {
@@ -134,6 +137,15 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     const int index = main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
     main.CarryReference = chart->Reference;
     main.CarryUseShort = chart->UseShort;
+    // The stack of windows as the user left it, back to front; the chart that comes back takes
+    // the place of the one that closed.
+    std::vector<QPointer<QMdiSubWindow>> stack;
+    size_t place = 0;
+    for (QMdiSubWindow *w : main.MdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (w == window)
+            place = stack.size();
+        stack.emplace_back(w);
+    }
     main.TemplateBusy = closeAsTemplate;
     if (window)
         window->close();
@@ -149,6 +161,17 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     if (main.ComboBox1->currentIndex() >= 0)
         main.ComboBox1Click();
     main.TemplateBusy = false;
+    // Opening and closing a window activates and raises others of the area; the stack is put
+    // back so that the command leaves every window where it was.
+    TMDIChild *back = FirstChart(main);
+    QMdiSubWindow *reopened = back ? qobject_cast<QMdiSubWindow *>(back->parentWidget()) : nullptr;
+    if (reopened && reopened->windowTitle() == caption) {
+        if (place < stack.size())
+            stack[place] = reopened;
+        for (const QPointer<QMdiSubWindow> &w : stack)
+            if (w && !w->isHidden())
+                w->raise();
+    }
     return true;
 }
 // Whether the chart holds a drawing tool or a trend line, which a template replaces with its own.

@@ -168,6 +168,10 @@ class SessionAsFound
     }
     void Restore()
     {
+        // The chart in front is made active first: activating a window restacks others of the
+        // area, so the stack is put back after it.
+        if (main_.MdiArea && active_ && main_.MdiArea->activeSubWindow() != active_)
+            main_.MdiArea->setActiveSubWindow(active_);
         // Back to front, each window on top of those before it.
         for (const Window &w : windows_) {
             if (!w.window)
@@ -185,8 +189,6 @@ class SessionAsFound
             }
             w.window->raise();
         }
-        if (main_.MdiArea && active_ && main_.MdiArea->activeSubWindow() != active_)
-            main_.MdiArea->setActiveSubWindow(active_);
         if (QComboBox *combo = main_.ComboBox1) {
             int index = item_;
             if (index >= combo->count() || combo->itemText(index) != itemText_)
