@@ -1,6 +1,8 @@
 // A system report run on the real main window, its dialog shown modal as the program shows it:
 // the user's windows, the chart in front, the item box and the files are as the report found
-// them, whether the run goes to its end or Escape is pressed between its items.
+// them, whether the run goes to its end or Escape is pressed between its items. Neither a report
+// nor a Save Template moves a window of a cascade or changes the order the next start stacks
+// them in.
 #include "chart/TMDIChild.h"
 #include "commands/report_commands.h"
 #include "core/files.h"
@@ -317,6 +319,59 @@ TEST_F(ReportSession, ADataEndDateThatIsNoDateIsRefusedInItsField)
     ASSERT_FALSE(page.items.empty());
     // The fake bars run from 5 January 2004 on; the charts of the run stopped at the 20th.
     EXPECT_EQ(page.reportDate, EncodeDate(2004, 1, 20));
+}
+
+// Three charts cascaded through the Windows menu, the one in the middle brought to the front,
+// then saved as the template and a report run over the items: each window keeps its place in
+// the stack and on the screen, and the exit stores the charts in the order the user stacked them.
+TEST_F(ReportSession, ASaveTemplateOrAReportLeavesTheWindowOrderAsItWas)
+{
+    for (int k : {3, 0, 1})
+        ASSERT_NE(Open(items[size_t(k)]), nullptr);
+    for (const std::string &l : items)
+        if (form->ComboBox1->findText(QString::fromStdString(l)) < 0) {
+            form->ItemList->Add(l);
+            form->ComboBox1->addItem(QString::fromStdString(l));
+        }
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1");
+    Trigger("WindowCascadeItem");
+    QMdiSubWindow *middle = form->MdiArea->subWindowList(QMdiArea::StackingOrder)[1];
+    form->MdiArea->setActiveSubWindow(middle);
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->findText(middle->windowTitle()));
+    QCoreApplication::processEvents();
+    const Session before = Now();
+    ASSERT_EQ(before.stack.size(), 3u);
+    ASSERT_EQ(before.active, middle->windowTitle().toStdString());
+
+    Trigger("SaveTemplate1");
+    ASSERT_TRUE(form->UseTemplate);
+    EXPECT_EQ(Now(), before) << "after Save Template";
+
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        driver->ShowReport = [](const reporting::Report &) {};
+        d.setWindowModality(Qt::ApplicationModal);
+        d.show();
+        QCoreApplication::processEvents();
+        QTest::mouseClick(driver->Button1, Qt::LeftButton);
+        d.hide();
+        return 0;
+    });
+    Trigger("TCISystemReport1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Now(), before) << "after the report";
+
+    Trigger("FileExitItem");
+    ASSERT_TRUE(form->isHidden());
+    TIniFile settings(form->SettingsIniPath());
+    ASSERT_EQ(settings.ReadInteger("Children", "Count", 0), 3);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(settings.ReadString("Children", "Item" + std::to_string(k), ""),
+                  before.stack[2 - k].title)
+            << "Item" << k;
 }
 
 } // namespace
