@@ -8,9 +8,12 @@
 #include "shell/main_form.h"
 #include "ui/menu.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 using namespace charting;
@@ -97,7 +100,11 @@ bool MoonLinesOn(const TMDIChild &c)
 // The frame every painter shares: the chart's automatic repaint off while it draws and as it
 // was afterwards, a clear brush, the hourglass while the bars are walked. `step` handles bar i
 // and may move i on itself; an error in one bar's step costs that bar its line only.
-template <class StepFn> void Walk(TMDIChild &c, bool guard, StepFn step)
+// A step passes over, without reading it, every bar outside [low(min, max), high(min, max)]
+// (bottom-axis minimum and maximum); the walk starts at the first bar inside and ends after
+// the last, since those steps would do nothing.
+template <class Low, class High, class StepFn>
+void Walk(TMDIChild &c, bool guard, Low low, High high, StepFn step)
 {
     TChart &chart = *c.Chart1;
     const bool autoRepaint = chart.AutoRepaint();
@@ -110,7 +117,11 @@ template <class StepFn> void Walk(TMDIChild &c, bool guard, StepFn step)
     c.setCursor(Qt::WaitCursor);
     const double min = chart.BottomAxis->Minimum();
     const double max = chart.BottomAxis->Maximum();
-    for (int i = 0; i < c.Bars->Count() - 1; ++i) {
+    const int count = c.Bars->Count();
+    const double from = std::ceil(low(min, max));
+    const double to = high(min, max);
+    for (int i = from > 0 ? static_cast<int>(std::min<double>(from, count)) : 0;
+         i < count - 1 && i <= to; ++i) {
         try {
             if (step(i, min, max) == Step::End)
                 break;
@@ -122,10 +133,11 @@ template <class StepFn> void Walk(TMDIChild &c, bool guard, StepFn step)
     chart.SetAutoRepaint(autoRepaint);
 }
 
-bool Within(int i, double low, double high)
-{
-    return low <= i && i <= high;
-}
+// The windows of the painters' steps.
+constexpr auto kFromMinLess1 = [](double min, double) { return min - 1; };
+constexpr auto kFromMinPlus1 = [](double min, double) { return min + 1; };
+constexpr auto kToMaxPlus1 = [](double, double max) { return max + 1; };
+constexpr auto kToMaxLess1 = [](double, double max) { return max - 1; };
 
 // The lunar painters' step up to the month count: the bar of the next full moon, or the end.
 bool ScanToFullMoon(TMDIChild &c, int &i, double max, int &months)
@@ -157,8 +169,7 @@ int YearsSince1600(int serial)
 
 int NextFullMoonDay(int serial)
 {
-    const double full = astro::NextPhase(astro::Phase::FullMoon, astro::DateSerialToJulian(serial));
-    return static_cast<int>(astro::JulianToDateSerial(full)); // the UT day, serials being > 0
+    return astro::FullMoonDayAfter(serial);
 }
 
 namespace
@@ -213,7 +224,11 @@ int LetterColour(char letter)
 
 void DrawMoonLinesIntraday(TMDIChild &c)
 {
-    Walk(c, c.IntraDay && MoonLinesOn(c), [&](int &i, double min, double max) {
+    // Every bar from the first: where a line falls depends on the days scanned before it, and
+    // only reading them tells whether the dates before the window rise.
+    const auto first = [](double, double) { return 0.0; };
+    const auto all = [](double, double) { return std::numeric_limits<double>::infinity(); };
+    Walk(c, c.IntraDay && MoonLinesOn(c), first, all, [&](int &i, double min, double max) {
         if (!Scan(c, i, DateOf(c, i) + 1, max))
             return Step::End;
         if (i < min)
@@ -228,9 +243,7 @@ void DrawMoonLinesIntraday(TMDIChild &c)
 void DrawMoonLinesOrlek(TMDIChild &c)
 {
     const bool orlek = c.Owner() && c.Owner()->OrlekLines;
-    Walk(c, c.Daily && orlek, [&](int &i, double min, double max) {
-        if (!Within(i, min - 1, max + 1))
-            return Step::Next;
+    Walk(c, c.Daily && orlek, kFromMinLess1, kToMaxPlus1, [&](int &i, double, double max) {
         if (!Scan(c, i, NextMonday(DateOf(c, i)), max - 1) || i > max - 1)
             return Step::End;
         DrawLine(c, i, kGRBO, DaysSince1900(DateOf(c, i)) % 4);
@@ -240,9 +253,7 @@ void DrawMoonLinesOrlek(TMDIChild &c)
 
 void DrawMoonLinesDaily(TMDIChild &c)
 {
-    Walk(c, c.Daily && MoonLinesOn(c), [&](int &i, double min, double max) {
-        if (!Within(i, min - 1, max + 1))
-            return Step::Next;
+    Walk(c, c.Daily && MoonLinesOn(c), kFromMinLess1, kToMaxPlus1, [&](int &i, double, double max) {
         int n = 0;
         if (!ScanToFullMoon(c, i, max, n))
             return Step::End;
@@ -253,45 +264,42 @@ void DrawMoonLinesDaily(TMDIChild &c)
 
 void DrawMoonLinesMedium(TMDIChild &c)
 {
-    Walk(c, c.Weekly && MoonLinesOn(c), [&](int &i, double min, double max) {
-        if (!Within(i, min - 1, max - 1))
-            return Step::Next;
-        int n = 0;
-        if (!ScanToFullMoon(c, i, max, n))
-            return Step::End;
-        if ((n + 2) % 3 == 0)
-            DrawLine(c, i, kRBOG, (3 * n + 2) % 4);
-        return Step::Next;
-    });
+    Walk(c, c.Weekly && MoonLinesOn(c), kFromMinLess1, kToMaxLess1,
+         [&](int &i, double, double max) {
+             int n = 0;
+             if (!ScanToFullMoon(c, i, max, n))
+                 return Step::End;
+             if ((n + 2) % 3 == 0)
+                 DrawLine(c, i, kRBOG, (3 * n + 2) % 4);
+             return Step::Next;
+         });
 }
 
 void DrawMoonLinesLong(TMDIChild &c)
 {
-    Walk(c, (c.Weekly || c.Monthly) && MoonLinesOn(c), [&](int &i, double min, double max) {
-        if (!Within(i, min - 1, max - 1))
-            return Step::Next;
-        if (!Scan(c, i, FirstThursdayOfNextYear(DateOf(c, i)), max - 1) || i > max - 1)
-            return Step::End;
-        DrawLine(c, i, kOGRB, YearsSince1600(DateOf(c, i)) % 4);
-        return Step::Next;
-    });
+    Walk(c, (c.Weekly || c.Monthly) && MoonLinesOn(c), kFromMinLess1, kToMaxLess1,
+         [&](int &i, double, double max) {
+             if (!Scan(c, i, FirstThursdayOfNextYear(DateOf(c, i)), max - 1) || i > max - 1)
+                 return Step::End;
+             DrawLine(c, i, kOGRB, YearsSince1600(DateOf(c, i)) % 4);
+             return Step::Next;
+         });
 }
 
 void DrawMoonLinesSltd(TMDIChild &c)
 {
-    Walk(c, (c.Monthly || c.Quarterly) && MoonLinesOn(c), [&](int &i, double min, double max) {
-        if (!Within(i, min + 1, max - 1))
-            return Step::Next;
-        int total = 0, months = 0;
-        MonthsSince1700(DateOf(c, i), total, months);
-        // A 57-month line takes the same colour on both periods: the quarterly bar two months
-        // after the monthly one.
-        if (c.Quarterly && total % 57 == 44)
-            DrawLine(c, i, kOGRB, months % 4);
-        else if (!c.Quarterly && total % 57 == 42)
-            DrawLine(c, i, kOGRB, (months + 2) % 4);
-        return Step::Next;
-    });
+    Walk(c, (c.Monthly || c.Quarterly) && MoonLinesOn(c), kFromMinPlus1, kToMaxLess1,
+         [&](int &i, double, double) {
+             int total = 0, months = 0;
+             MonthsSince1700(DateOf(c, i), total, months);
+             // A 57-month line takes the same colour on both periods: the quarterly bar two
+             // months after the monthly one.
+             if (c.Quarterly && total % 57 == 44)
+                 DrawLine(c, i, kOGRB, months % 4);
+             else if (!c.Quarterly && total % 57 == 42)
+                 DrawLine(c, i, kOGRB, (months + 2) % 4);
+             return Step::Next;
+         });
 }
 
 void DrawColourGridLines(TMDIChild &c)

@@ -1,8 +1,10 @@
 // Colour grid lines on charts of each period: which bars carry a line, in which colour and
 // letter, on price bars and on the blank bars after the last one; and the cycle arithmetic on
 // the dates where it matters.
+#include "astro/astro.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/kinds.h"
 #include "core/datetime.h"
 #include "core/files.h"
 #include "gridview/grid_lines.h"
@@ -20,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -422,6 +426,366 @@ TEST_F(GridChart, IntradayLineAtEachNewDayAfterTheScannedOne)
     Window(0, LastPriced());
     EXPECT_EQ(Lines(Grab()),
               (std::vector<Line>{{"2004-03-02", 'B'}, {"2004-03-04", 'G'}, {"2004-03-05", 'R'}}));
+}
+
+// The painters as they walked every bar from the first on every repaint, with NextPhase's own
+// search for every full moon: the pictures of the painters that start at the window must match
+// theirs pixel for pixel. Each line drawn is also noted, so a case shows what it compared.
+namespace reference
+{
+using namespace charting;
+using gridview::DaysSince1900;
+using gridview::LetterColour;
+using gridview::LunarMonths;
+using gridview::MonthsSince1700;
+using gridview::NextMonday;
+using gridview::SequenceLetter;
+using gridview::YearsSince1600;
+
+std::vector<std::pair<int, char>> gDrawn;
+
+int NextFullMoonDay(int serial)
+{
+    static std::unordered_map<int, int> days; // the search is slow, and its answer fixed
+    const auto it = days.find(serial);
+    if (it != days.end())
+        return it->second;
+    const double full = astro::NextPhase(astro::Phase::FullMoon, astro::DateSerialToJulian(serial));
+    return days[serial] = static_cast<int>(astro::JulianToDateSerial(full));
+}
+
+struct BadDateLabel {
+};
+
+int DateOf(const TMDIChild &c, int bar)
+{
+    const std::string &label = c.Bars->XLabel(bar);
+    int serial = 0;
+    const char *end = label.data() + label.size();
+    const auto [at, ec] = std::from_chars(label.data(), end, serial);
+    if (ec != std::errc() || at != end || label.empty())
+        throw BadDateLabel();
+    return serial;
+}
+
+enum class Step { Next, End };
+
+bool Scan(const TMDIChild &c, int &i, int target, double limit)
+{
+    const int last = c.Bars->Count() - 1;
+    while (DateOf(c, i) < target) {
+        if (i >= last)
+            return false;
+        ++i;
+        if (i > limit)
+            break;
+    }
+    return true;
+}
+
+void DrawLine(TMDIChild &c, int bar, const char *sequence, int k)
+{
+    TChartCanvas &canvas = *c.Chart1->Canvas;
+    const char letter = SequenceLetter(sequence, k);
+    gDrawn.emplace_back(bar, letter);
+    const TColor colour = static_cast<TColor>(LetterColour(letter));
+    canvas.Pen.Width = 1;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Mode = pmCopy;
+    canvas.Pen.Color = colour;
+    const int x = c.Bars->CalcXPos(bar);
+    const int y10 = c.Chart1->LeftAxis->CalcYPosValue(10);
+    const int yTop = c.Chart1->LeftAxis->CalcYPosValue(1000);
+    const int w = canvas.TextWidth("X");
+    if (c.Bars->CloseValues[bar] == 0) {
+        canvas.MoveTo(x, y10);
+        canvas.LineTo(x, yTop + 2 * w);
+    } else {
+        const int yLow = c.Chart1->RightAxis->CalcYPosValue(c.Bars->LowValues[bar]);
+        const int yHigh = c.Chart1->RightAxis->CalcYPosValue(c.Bars->HighValues[bar]);
+        canvas.MoveTo(x, y10);
+        canvas.LineTo(x, yLow + 10);
+        canvas.MoveTo(x, yHigh - 10);
+        canvas.LineTo(x, yTop + 2 * w);
+    }
+    canvas.Font.Color = colour;
+    const std::string text(1, letter);
+    canvas.TextOut(x - canvas.TextWidth(text) / 2, yTop, text);
+}
+
+bool MoonLinesOn(const TMDIChild &c)
+{
+    const TMainForm *main = c.Owner();
+    const TMenuItem *item = main ? main->Menu("MoonLines1") : nullptr;
+    return item && item->Checked();
+}
+
+template <class StepFn> void Walk(TMDIChild &c, bool guard, StepFn step)
+{
+    TChart &chart = *c.Chart1;
+    const bool autoRepaint = chart.AutoRepaint();
+    chart.SetAutoRepaint(false);
+    chart.Canvas->Brush.Style = bsClear;
+    if (!guard || !c.Bars) {
+        chart.SetAutoRepaint(autoRepaint);
+        return;
+    }
+    c.setCursor(Qt::WaitCursor);
+    const double min = chart.BottomAxis->Minimum();
+    const double max = chart.BottomAxis->Maximum();
+    for (int i = 0; i < c.Bars->Count() - 1; ++i) {
+        try {
+            if (step(i, min, max) == Step::End)
+                break;
+        } catch (const BadDateLabel &) {
+        }
+    }
+    c.unsetCursor();
+    chart.SetAutoRepaint(autoRepaint);
+}
+
+bool Within(int i, double low, double high)
+{
+    return low <= i && i <= high;
+}
+
+bool ScanToFullMoon(TMDIChild &c, int &i, double max, int &months)
+{
+    if (!Scan(c, i, NextFullMoonDay(DateOf(c, i)), max - 1) || i > max - 1)
+        return false;
+    months = LunarMonths(DaysSince1900(DateOf(c, i)));
+    return true;
+}
+
+int FirstThursdayOfNextYear(int serial)
+{
+    return gridview::FirstThursdayOfNextYear(serial);
+}
+
+void Intraday(TMDIChild &c)
+{
+    Walk(c, c.IntraDay && MoonLinesOn(c), [&](int &i, double min, double max) {
+        if (!Scan(c, i, DateOf(c, i) + 1, max))
+            return Step::End;
+        if (i < min)
+            return Step::Next;
+        if (i > max)
+            return Step::End;
+        DrawLine(c, i, "GRBO", DaysSince1900(DateOf(c, i)) % 4);
+        return Step::Next;
+    });
+}
+
+void Orlek(TMDIChild &c)
+{
+    const bool orlek = c.Owner() && c.Owner()->OrlekLines;
+    Walk(c, c.Daily && orlek, [&](int &i, double min, double max) {
+        if (!Within(i, min - 1, max + 1))
+            return Step::Next;
+        if (!Scan(c, i, NextMonday(DateOf(c, i)), max - 1) || i > max - 1)
+            return Step::End;
+        DrawLine(c, i, "GRBO", DaysSince1900(DateOf(c, i)) % 4);
+        return Step::Next;
+    });
+}
+
+void Daily(TMDIChild &c)
+{
+    Walk(c, c.Daily && MoonLinesOn(c), [&](int &i, double min, double max) {
+        if (!Within(i, min - 1, max + 1))
+            return Step::Next;
+        int n = 0;
+        if (!ScanToFullMoon(c, i, max, n))
+            return Step::End;
+        DrawLine(c, i, "GRBO", n % 4);
+        return Step::Next;
+    });
+}
+
+void Medium(TMDIChild &c)
+{
+    Walk(c, c.Weekly && MoonLinesOn(c), [&](int &i, double min, double max) {
+        if (!Within(i, min - 1, max - 1))
+            return Step::Next;
+        int n = 0;
+        if (!ScanToFullMoon(c, i, max, n))
+            return Step::End;
+        if ((n + 2) % 3 == 0)
+            DrawLine(c, i, "RBOG", (3 * n + 2) % 4);
+        return Step::Next;
+    });
+}
+
+void Long(TMDIChild &c)
+{
+    Walk(c, (c.Weekly || c.Monthly) && MoonLinesOn(c), [&](int &i, double min, double max) {
+        if (!Within(i, min - 1, max - 1))
+            return Step::Next;
+        if (!Scan(c, i, FirstThursdayOfNextYear(DateOf(c, i)), max - 1) || i > max - 1)
+            return Step::End;
+        DrawLine(c, i, "OGRB", YearsSince1600(DateOf(c, i)) % 4);
+        return Step::Next;
+    });
+}
+
+void Sltd(TMDIChild &c)
+{
+    Walk(c, (c.Monthly || c.Quarterly) && MoonLinesOn(c), [&](int &i, double min, double max) {
+        if (!Within(i, min + 1, max - 1))
+            return Step::Next;
+        int total = 0, months = 0;
+        MonthsSince1700(DateOf(c, i), total, months);
+        if (c.Quarterly && total % 57 == 44)
+            DrawLine(c, i, "OGRB", months % 4);
+        else if (!c.Quarterly && total % 57 == 42)
+            DrawLine(c, i, "OGRB", (months + 2) % 4);
+        return Step::Next;
+    });
+}
+
+void Draw(TMDIChild &c)
+{
+    const TMainForm *main = c.Owner();
+    if (!main || !c.Chart1)
+        return;
+    c.WorM = main->ColorLinesMode;
+    const bool moon = MoonLinesOn(c);
+    TCanvasStateGuard keep(*c.Chart1->Canvas);
+    if (c.IntraDay && moon)
+        Intraday(c);
+    if (c.Daily && main->OrlekLines)
+        Orlek(c);
+    if (c.Daily && moon)
+        Daily(c);
+    if (c.Weekly && moon && c.WorM == 1)
+        Medium(c);
+    if (c.Weekly && moon && c.WorM == 2)
+        Long(c);
+    if (c.Monthly && moon && main->SltdLinesMode == 1)
+        Long(c);
+    if (c.Monthly && moon && main->SltdLinesMode == 2)
+        Sltd(c);
+    if (c.Quarterly && moon)
+        Sltd(c);
+}
+} // namespace reference
+
+// Hourly bars from Monday 2003-11-03 over twelve weeks of weekdays, six a day, but one on each
+// Wednesday and none on the Friday of the fifth week: the walk's day after a one-bar day goes
+// without a line, so where a line falls depends on every day before it.
+std::vector<ReaderBar> HourlyBars()
+{
+    std::vector<ReaderBar> bars;
+    const TDateTime monday = EncodeDate(2003, 11, 3);
+    for (int d = 0; d < 84; ++d) {
+        const int dow = DayOfWeek(monday + d);
+        if (dow == 1 || dow == 7 || d == 32)
+            continue;
+        const int hours = dow == 4 ? 1 : 6;
+        for (int h = 0; h < hours; ++h)
+            bars.push_back(Bar(monday + d, 900 + 100 * h,
+                               100.0f + static_cast<float>((d * 6 + h) % 17) * 0.5f));
+    }
+    return bars;
+}
+
+TEST_F(GridChart, EveryFamilyPaintsAsTheWalkFromTheFirstBar)
+{
+    struct Family {
+        const char *name;
+        const char *period;
+        bool moonLines, orlek;
+        int weeklyMode, monthlyMode;
+        bool intraday;
+    };
+    const Family families[] = {
+        {"intraday", "", true, false, 1, 1, true},
+        {"daily, weeks", "", false, true, 1, 1, false},
+        {"daily, lunar months and weeks", "", true, true, 1, 1, false},
+        {"weekly, every third lunar month", "~W", true, false, 1, 1, false},
+        {"weekly, years", "~W", true, false, 2, 1, false},
+        {"monthly, years", "~M", true, false, 1, 1, false},
+        {"monthly, 57 months", "~M", true, false, 1, 2, false},
+        {"quarterly, 57 months", "~Q", true, false, 1, 1, false},
+    };
+    // Daily bars from 1990 (about twelve years); monthly and quarterly ones from 1960.
+    const std::vector<ReaderBar> daily = Weekdays(EncodeDate(1990, 1, 1), EncodeDate(2001, 12, 31));
+    const std::vector<ReaderBar> decades =
+        Weekdays(EncodeDate(1960, 1, 4), EncodeDate(2025, 6, 30), 300);
+    const std::string intradayKeys = "[Test Item]\r\nIntraDay=1\r\nIntraDayTimePeriod=60\r\n";
+    for (const Family &f : families) {
+        SCOPED_TRACE(f.name);
+        const bool longBars = f.period[0] == '~' && f.period[1] != 'W';
+        if (f.intraday) {
+            AtomicWriteFile(ProgramFolder() + "TST.INI", intradayKeys);
+            AtomicWriteFile(ProgramFolder() + "TST~I60.INI", intradayKeys);
+        }
+        Open(f.intraday ? HourlyBars()
+             : longBars ? decades
+                        : daily,
+             f.period, f.moonLines, f.orlek, f.weeklyMode, f.monthlyMode);
+        ASSERT_EQ(chart->IntraDay, f.intraday);
+        const int last = LastPriced();
+        const int page = std::min(135, last / 3);
+        // The window as opened, the first and the last page, a wide and a narrow zoom, and a
+        // window whose ends fall between bars.
+        const std::vector<std::pair<double, double>> windows = {
+            {chart->Chart1->BottomAxis->Minimum(), chart->Chart1->BottomAxis->Maximum()},
+            {0, page},
+            {last - page, last + 10},
+            {0, last},
+            {last / 2.0, last / 2.0 + 12},
+            {page + 0.4, 2 * page - 0.6},
+        };
+        size_t drawn = 0;
+        for (const auto &[min, max] : windows) {
+            SCOPED_TRACE(testing::Message() << "bars " << min << " to " << max);
+            Window(min, max);
+            InstalledChartHandlers().ColourGridLines = reference::Draw;
+            reference::gDrawn.clear();
+            const QImage before = Grab();
+            const auto lines = reference::gDrawn;
+            InstalledChartHandlers().ColourGridLines = gridview::DrawColourGridLines;
+            const QImage now = Grab();
+            drawn += lines.size();
+            ASSERT_EQ(before.size(), now.size());
+            int differ = 0, firstX = -1;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    if (before.pixel(x, y) != now.pixel(x, y) && differ++ == 0)
+                        firstX = x;
+            EXPECT_EQ(differ, 0) << "first at x " << firstX << "; the walk drew " << lines.size()
+                                 << " lines";
+        }
+        // Each family draws, on some window, the lines the comparison is about.
+        EXPECT_GT(drawn, 6u);
+        chart->close();
+        chart.reset();
+        QCoreApplication::processEvents();
+        if (f.intraday) {
+            std::remove((ProgramFolder() + "TST.INI").c_str());
+            std::remove((ProgramFolder() + "TST~I60.INI").c_str());
+        }
+    }
+}
+
+TEST(GridArithmetic, FullMoonDaysAsNextPhaseFindsThem)
+{
+    // Around every full moon of 1997 to 2003, and of 1800 and 2199 where the quick series ends,
+    // the day asked for the day before, of and after it, and for a date outside those years.
+    for (const auto &[from, to] : {std::pair{1997, 2004}, {1800, 1801}, {2199, 2200}}) {
+        double jd = astro::JulianDay(from, 1, 1);
+        while (jd < astro::JulianDay(to, 1, 1)) {
+            const double full = astro::NextPhase(astro::Phase::FullMoon, jd);
+            const int day = static_cast<int>(std::floor(astro::JulianToDateSerial(full)));
+            for (int serial = day - 1; serial <= day + 1; ++serial)
+                EXPECT_EQ(astro::FullMoonDayAfter(serial), reference::NextFullMoonDay(serial))
+                    << Iso(serial);
+            jd = full;
+        }
+    }
+    for (const int serial : {-200000, -36600, 120000, 2958465})
+        EXPECT_EQ(astro::FullMoonDayAfter(serial), reference::NextFullMoonDay(serial)) << serial;
 }
 
 TEST(GridArithmetic, CycleCountsAndTargets)

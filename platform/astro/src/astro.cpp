@@ -3,6 +3,9 @@
 #include <libnova/libnova.h>
 
 #include <cmath>
+#include <mutex>
+#include <numbers>
+#include <unordered_map>
 
 namespace astro
 {
@@ -175,6 +178,107 @@ double PreviousPhase(Phase phase, double jd)
 bool MoonWaxing(double jd)
 {
     return Elongation(ToEphemeris(jd)) < 180.0;
+}
+
+namespace
+{
+constexpr double kMeanLunation = 29.530588861;  // days
+constexpr double kLunationZero = 2451550.09766; // mean new moon of 2000-01-06 (JDE)
+
+// The full moon of lunation `k` (counted from the new moon of 2000-01-06) in ephemeris time:
+// the mean lunation corrected by the periodic terms of the Sun's and the Moon's mean anomalies
+// (M, Mm), the Moon's argument of latitude (F) and node, and by fourteen planetary arguments.
+double FullMoonSeries(double k)
+{
+    k += 0.5;
+    const double t = k / 1236.85; // Julian centuries from 2000
+    const double t2 = t * t, t3 = t2 * t, t4 = t3 * t;
+    const double rad = std::numbers::pi / 180.0;
+    const double e = 1 - 0.002516 * t - 0.0000074 * t2; // the Earth's eccentricity, relative
+    const double m = (2.5534 + 29.10535670 * k - 0.0000014 * t2 - 0.00000011 * t3) * rad;
+    const double mm =
+        (201.5643 + 385.81693528 * k + 0.0107582 * t2 + 0.00001238 * t3 - 0.000000058 * t4) * rad;
+    const double f =
+        (160.7108 + 390.67050284 * k - 0.0016118 * t2 - 0.00000227 * t3 + 0.000000011 * t4) * rad;
+    const double node = (124.7746 - 1.56375588 * k + 0.0020672 * t2 + 0.00000215 * t3) * rad;
+    double jde =
+        kLunationZero + kMeanLunation * k + 0.00015437 * t2 - 0.000000150 * t3 + 0.00000000073 * t4;
+    jde += -0.40614 * std::sin(mm) + 0.17302 * e * std::sin(m) + 0.01614 * std::sin(2 * mm) +
+           0.01043 * std::sin(2 * f) + 0.00734 * e * std::sin(mm - m) -
+           0.00515 * e * std::sin(mm + m) + 0.00209 * e * e * std::sin(2 * m) -
+           0.00111 * std::sin(mm - 2 * f) - 0.00057 * std::sin(mm + 2 * f) +
+           0.00056 * e * std::sin(2 * mm + m) - 0.00042 * std::sin(3 * mm) +
+           0.00042 * e * std::sin(m + 2 * f) + 0.00038 * e * std::sin(m - 2 * f) -
+           0.00024 * e * std::sin(2 * mm - m) - 0.00017 * std::sin(node) -
+           0.00007 * std::sin(mm + 2 * m) + 0.00004 * std::sin(2 * mm - 2 * f) +
+           0.00004 * std::sin(3 * m) + 0.00003 * std::sin(mm + m - 2 * f) +
+           0.00003 * std::sin(2 * mm + 2 * f) - 0.00003 * std::sin(mm + m + 2 * f) +
+           0.00003 * std::sin(mm - m + 2 * f) - 0.00002 * std::sin(mm - m - 2 * f) -
+           0.00002 * std::sin(3 * mm + m) + 0.00002 * std::sin(4 * mm);
+    struct Argument {
+        double at2000, perLunation, amplitude; // degrees, degrees, days
+    };
+    static constexpr Argument kPlanetary[] = {
+        {299.77, 0.107408, 0.000325},  {251.88, 0.016321, 0.000165}, {251.83, 26.651886, 0.000164},
+        {349.42, 36.412478, 0.000126}, {84.66, 18.206239, 0.000110}, {141.74, 53.303771, 0.000062},
+        {207.14, 2.453732, 0.000060},  {154.84, 7.306860, 0.000056}, {34.52, 27.261239, 0.000047},
+        {207.19, 0.121824, 0.000042},  {291.34, 1.844379, 0.000040}, {161.72, 24.198154, 0.000037},
+        {239.56, 25.513099, 0.000035}, {331.55, 3.592518, 0.000023}};
+    for (const Argument &a : kPlanetary) {
+        double angle = a.at2000 + a.perLunation * k;
+        if (&a == kPlanetary)
+            angle -= 0.009173 * t2;
+        jde += a.amplitude * std::sin(angle * rad);
+    }
+    return jde;
+}
+
+// The series keeps within a minute and a half of NextPhase's instants from 1800 to 2200; a day
+// is taken from it only where both lie this far from a day's start and from the search's own
+// start.
+constexpr double kSeriesMargin = 10.0 / 1440; // days
+
+// The day by NextPhase's search, kept per day serial: a chart asks for the same days on every
+// repaint.
+int SearchedFullMoonDay(int serial)
+{
+    static std::mutex lock;
+    static std::unordered_map<int, int> days;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto it = days.find(serial);
+        if (it != days.end())
+            return it->second;
+    }
+    const double full = NextPhase(Phase::FullMoon, DateSerialToJulian(serial));
+    const int day = static_cast<int>(JulianToDateSerial(full));
+    const std::lock_guard<std::mutex> hold(lock);
+    days.emplace(serial, day);
+    return day;
+}
+} // namespace
+
+int FullMoonDayAfter(int serial)
+{
+    static const double first = JulianDay(1800, 1, 1), last = JulianDay(2199, 11, 1);
+    const double jd = DateSerialToJulian(serial);
+    if (jd < first || jd > last)
+        return SearchedFullMoonDay(serial);
+    // The series' last full moon at or before jd and its first one after it; lunation k lies
+    // within a day of its mean instant, so k starts two lunations back.
+    double k = std::floor((jd - kLunationZero) / kMeanLunation) - 2;
+    double before = ToUniversal(FullMoonSeries(k));
+    double after = before;
+    while (after <= jd) {
+        before = after;
+        after = ToUniversal(FullMoonSeries(++k));
+    }
+    const double intoDay = after - DayStart(after);
+    if (jd - before < kSeriesMargin || after - jd < kSeriesMargin || intoDay < kSeriesMargin ||
+        1 - intoDay < kSeriesMargin)
+        return SearchedFullMoonDay(serial);
+    // No day's start lies between this instant and NextPhase's, so both truncate alike.
+    return static_cast<int>(JulianToDateSerial(after));
 }
 
 double SeasonStart(int year, Season season)
