@@ -10,9 +10,12 @@
 //           read by its reader plug-in, the item list the start makes of it, and in each
 //           chart's INI file the studies a trader keeps on a daily chart (three averages,
 //           Bollinger bands, RSI and MACD).
+// Each runs without and then with the colour grid lines (View > Zarvo Color Grid Lines, F6),
+// the two cases side by side in one run.
 // Each reports `x_open`, its time over one chart opened from the item combo on the same data
-// in the same run, so that the figures compare across machines and loads; each command's time
-// includes the events and repaints it leaves behind, as the user waits for them.
+// (without the grid lines) in the same run, so that the figures compare across machines and
+// loads; each command's time includes the events and repaints it leaves behind, as the user
+// waits for them.
 #include "chart/TMDIChild.h"
 #include "chart/chart_names.h"
 #include "core/datetime.h"
@@ -89,6 +92,7 @@ constexpr const char *kSampleStudies[] = {"MA1", "MA2", "MA3", "BOLL", "RSI", "M
 // The program folder, the shown main window and its item list, made once per set of data.
 struct Program {
     Data data;
+    bool gridLines = false;
     QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     std::string pdf;
@@ -150,6 +154,16 @@ struct Program {
         form->activateWindow();
         if (!QTest::qWaitForWindowActive(form.get()))
             qWarning("the main window did not become active");
+        form->Menu("MoonLines1")->SetChecked(gridLines);
+    }
+    // The colour grid lines on or off, as F6 leaves them, with the open charts repainted.
+    void GridLines(bool on)
+    {
+        gridLines = on;
+        form->Menu("MoonLines1")->SetChecked(on);
+        for (QMdiSubWindow *w : form->MDIChildren())
+            w->widget()->update();
+        QCoreApplication::processEvents();
     }
 
     // The program folder of a build: its plug-ins copied, its sample folder as the data folder,
@@ -244,14 +258,16 @@ Program &Get(Data data)
     return *gProgram;
 }
 
-// One chart opened from the combo with no other chart open, the best of five: the unit that
-// every other figure on the same data is given in.
+// One chart opened from the combo with no other chart open and no grid lines, the best of
+// five: the unit that every other figure on the same data is given in.
 double SingleOpen(Data data)
 {
     static std::map<Data, double> best;
     if (best.count(data))
         return best[data];
     Program &p = Get(data);
+    const bool gridLines = p.gridLines;
+    p.GridLines(false);
     double unit = 1e9;
     for (int i = 0; i < 5; ++i) {
         p.CloseAll();
@@ -260,6 +276,7 @@ double SingleOpen(Data data)
     if (data == Data::Sample && !(p.Front() && p.Front()->MA1On && p.Front()->MACDOn))
         std::fprintf(stderr, "the sample chart opened without its stored studies\n");
     p.CloseAll();
+    p.GridLines(gridLines);
     return best[data] = unit;
 }
 
@@ -269,9 +286,10 @@ void Report(benchmark::State &state, Data data, double total, double runs)
     state.counters["open_ms"] = SingleOpen(data) * 1e3;
 }
 
-void BM_OpenOneChart(benchmark::State &state, Data data)
+void BM_OpenOneChart(benchmark::State &state, Data data, bool gridLines)
 {
     Program &p = Get(data);
+    p.GridLines(gridLines);
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -308,9 +326,10 @@ bool Go()
     return true;
 }
 
-void BM_OpenAllCharts(benchmark::State &state, Data data)
+void BM_OpenAllCharts(benchmark::State &state, Data data, bool gridLines)
 {
     Program &p = Get(data);
+    p.GridLines(gridLines);
     TimeRuns(
         state, data, [&] { p.CloseAll(); }, [&] { p.Trigger("OpenAllCharts1"); },
         [&] {
@@ -322,31 +341,34 @@ void BM_OpenAllCharts(benchmark::State &state, Data data)
 
 // A window command over the twelve charts; between runs the charts are cascaded or tiled the
 // other way, so that every run moves and resizes each of them.
-void Arrange(benchmark::State &state, Data data, const char *command, const char *other)
+void Arrange(benchmark::State &state, Data data, bool gridLines, const char *command,
+             const char *other)
 {
     Program &p = Get(data);
+    p.GridLines(gridLines);
     p.OpenAll();
     TimeRuns(
         state, data, [&] { p.Trigger(other); }, [&] { p.Trigger(command); }, Go);
 }
-void BM_Cascade(benchmark::State &state, Data data)
+void BM_Cascade(benchmark::State &state, Data data, bool gridLines)
 {
-    Arrange(state, data, "WindowCascadeItem", "WindowTileItem");
+    Arrange(state, data, gridLines, "WindowCascadeItem", "WindowTileItem");
 }
-void BM_TileHorizontally(benchmark::State &state, Data data)
+void BM_TileHorizontally(benchmark::State &state, Data data, bool gridLines)
 {
-    Arrange(state, data, "WindowTileItem", "WindowCascadeItem");
+    Arrange(state, data, gridLines, "WindowTileItem", "WindowCascadeItem");
 }
-void BM_TileVertically(benchmark::State &state, Data data)
+void BM_TileVertically(benchmark::State &state, Data data, bool gridLines)
 {
-    Arrange(state, data, "WindowTileItem2", "WindowCascadeItem");
+    Arrange(state, data, gridLines, "WindowTileItem2", "WindowCascadeItem");
 }
 
 // Keypad + on the chart in front (daily to weekly), then keypad - (back to daily), with the
 // other eleven charts open behind it; each key is one run.
-void BM_PeriodChangeByKey(benchmark::State &state, Data data)
+void BM_PeriodChangeByKey(benchmark::State &state, Data data, bool gridLines)
 {
     Program &p = Get(data);
+    p.GridLines(gridLines);
     p.OpenAll();
     bool weekly = false;
     TMDIChild *c = nullptr;
@@ -375,18 +397,20 @@ void BM_PeriodChangeByKey(benchmark::State &state, Data data)
 }
 
 // The twelve charts closed, each storing its settings, as Exit closes them.
-void BM_CloseTwelveCharts(benchmark::State &state, Data data)
+void BM_CloseTwelveCharts(benchmark::State &state, Data data, bool gridLines)
 {
     Program &p = Get(data);
+    p.GridLines(gridLines);
     TimeRuns(
         state, data, [&] { p.OpenAll(); }, [&] { p.CloseAll(); }, Go);
 }
 
 // File > Print all Pages of the chart in front into a PDF file: sheets of 135 bars, the last
 // from the first bar.
-void BM_PrintAllPages(benchmark::State &state, Data data)
+void BM_PrintAllPages(benchmark::State &state, Data data, bool gridLines)
 {
     Program &p = Get(data);
+    p.GridLines(gridLines);
     p.OpenAll();
     TimeRuns(
         state, data, [] {}, [&] { p.Trigger("PrintallPages1"); }, Go);
@@ -396,9 +420,10 @@ void BM_PrintAllPages(benchmark::State &state, Data data)
 
 // The program started again with no chart open, then one chart picked from the combo; only
 // the start itself is left out of the time.
-void BM_FirstChartAfterStart(benchmark::State &state, Data data)
+void BM_FirstChartAfterStart(benchmark::State &state, Data data, bool gridLines)
 {
     Program &p = Get(data);
+    p.GridLines(gridLines);
     TimeRuns(
         state, data, [&] { p.Restart(); }, [&] { p.OpenOne(0); }, Go);
     p.CloseAll();
@@ -410,7 +435,7 @@ void RegisterAll()
 {
     struct Row {
         const char *name;
-        void (*run)(benchmark::State &, Data);
+        void (*run)(benchmark::State &, Data, bool);
         int iterations;
         bool manual;
         bool sampleOnly;
@@ -427,16 +452,18 @@ void RegisterAll()
         {"BM_FirstChartAfterStart", BM_FirstChartAfterStart, 3, true, true},
     };
     for (Data data : {Data::Memory, Data::Sample})
-        for (const Row &row : rows) {
-            if (row.sampleOnly && data != Data::Sample)
-                continue;
-            const std::string name =
-                std::string(row.name) + (data == Data::Memory ? "/memory" : "/sample");
-            auto *b = benchmark::RegisterBenchmark(name.c_str(), row.run, data);
-            b->Iterations(row.iterations)->Unit(benchmark::kMillisecond);
-            if (row.manual)
-                b->UseManualTime();
-        }
+        for (const Row &row : rows)
+            for (bool gridLines : {false, true}) {
+                if (row.sampleOnly && data != Data::Sample)
+                    continue;
+                const std::string name = std::string(row.name) +
+                                         (data == Data::Memory ? "/memory" : "/sample") +
+                                         (gridLines ? "/grid_lines" : "");
+                auto *b = benchmark::RegisterBenchmark(name.c_str(), row.run, data, gridLines);
+                b->Iterations(row.iterations)->Unit(benchmark::kMillisecond);
+                if (row.manual)
+                    b->UseManualTime();
+            }
 }
 
 } // namespace
