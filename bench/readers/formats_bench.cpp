@@ -5,7 +5,7 @@
 // decode of their fields, with none of the reader's checks. Each reader's x_plain is its speed
 // as a share of the plain read's in the same run.
 //
-// A reader leaves out every bar that is not later than the bar before it, so each file holds
+// A reader leaves out every bar out of date order, so each file holds
 // 31,250 bars of rising dates, read 32 times over by the reader and by the plain read alike.
 // FutureLink and KR count a day number from their own origins (1961 and 1983) and take the
 // day numbers 1 to 31,250; an AIQ file's dates count trading days from the header's start day,

@@ -1,8 +1,8 @@
 #pragma once
-// The bars of the reader benchmarks' files. A reader leaves out every bar that is not later than
-// the bar before it, and no daily file holds a million rising dates inside the years a bar may
-// carry (1850 to 2100): each file holds kFileBars bars on the days from 1950-01-01 on (to
-// 2035-07-23), and a run reads it kReads times over, kBars bars in all.
+// The bars of the reader benchmarks' files. A reader leaves out every bar out of date order, and
+// no daily file holds a million rising dates inside the years a bar may carry (1850 to 2100):
+// each file holds kFileBars bars on the days from 1950-01-01 on (to 2035-07-23), and a run reads
+// it kReads times over, kBars bars in all.
 #include "reader_common.h"
 #include "reader_plugin.h"
 

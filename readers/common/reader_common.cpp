@@ -617,7 +617,7 @@ int DecimalPlaces::Places() const
     return k;
 }
 
-void DamageReport::Start(const std::string &path)
+void DamageReport::Start(const std::string &path, bool tellAtTheEnd)
 {
     path_ = path;
     bad_ = 0;
@@ -625,26 +625,47 @@ void DamageReport::Start(const std::string &path)
     truncated_ = false;
     open_ = true;
     told_ = false;
-    holding_ = false;
+    tellAtTheEnd_ = tellAtTheEnd;
     ended_ = false;
-    keptAt_ = INT64_MIN;
+    head_ = count_ = 0;
+    entered_ = fallAt_ = 0;
+    handedAt_ = INT64_MIN;
 }
 
-void DamageReport::KeepOutOfLine(const ReaderBar &bar, int64_t at)
+bool DamageReport::FrontBeginsALongestRun() const
 {
-    if (!holding_) {
-        std::memcpy(&held_, &bar, sizeof bar);
-        heldAt_ = at;
-        holding_ = true;
-        return;
+    const int64_t front = at_[head_];
+    // A front below every later bar that can still be kept begins a longest run: any run of the
+    // others can be led by it.
+    int64_t least = INT64_MAX;
+    for (unsigned k = 1; k < count_; ++k) {
+        const int64_t at = at_[(head_ + k) & kMask];
+        least = at > handedAt_ && at < least ? at : least;
     }
-    // Not later than the bar held: either that bar was the stray, when this one fits between
-    // it and the bar kept before it, or this one is.
-    if (at < heldAt_ && at > keptAt_) {
-        std::memcpy(&held_, &bar, sizeof bar);
-        heldAt_ = at;
+    if (front < least) {
+        return true;
     }
-    ++outOfOrder_;
+    // The longest rising runs of the later bars, of those above the bar handed on last (without
+    // the front) and of those above the front (after it): the least last moment of a run of
+    // each length, so that a bar extends the longest run it lies above.
+    int64_t without[kLookAhead], after[kLookAhead];
+    unsigned lengthWithout = 0, lengthAfter = 0;
+    for (unsigned k = 1; k < count_; ++k) {
+        const int64_t at = at_[(head_ + k) & kMask];
+        if (at <= handedAt_) {
+            continue;
+        }
+        const unsigned w =
+            unsigned(std::lower_bound(without, without + lengthWithout, at) - without);
+        without[w] = at;
+        lengthWithout += w == lengthWithout;
+        if (at > front) {
+            const unsigned a = unsigned(std::lower_bound(after, after + lengthAfter, at) - after);
+            after[a] = at;
+            lengthAfter += a == lengthAfter;
+        }
+    }
+    return lengthAfter + 1 >= lengthWithout;
 }
 
 void DamageReport::Finish()
@@ -670,11 +691,10 @@ std::string DamageReport::Finished()
         text += std::to_string(leftOut) + (leftOut == 1 ? " record" : " records") + " left out (";
         if (bad_ > 0) {
             text += "no calendar date, a price that is no finite number, ";
-            text += outOfOrder_ > 0 ? "a high below the low, or a date not later than the bar "
-                                      "before"
+            text += outOfOrder_ > 0 ? "a high below the low, or a date out of order"
                                     : "or a high below the low";
         } else {
-            text += "a date not later than the bar before";
+            text += "a date out of order";
         }
         text += ")";
     }

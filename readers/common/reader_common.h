@@ -337,18 +337,22 @@ class PriceMemo
 // implausible or out of date order, and whether the file ends inside a record. The good records
 // still make bars.
 //
-// Bars come out in rising order of date and time (intraday bars of one day by their times): a
-// bar not later than the bar kept before it is left out and counted. The bars are handed on one
-// behind, so that a single bar far out of line can be taken back: when a bar B is earlier than
-// the last bar kept, L, but later than the one kept before L, then L was the stray (one record
-// dated 2072 among 2026 bars) and B takes its place; without that, one far-future record would
-// keep every later bar of the file out. Before the first bar handed on, any date counts as later
-// than the one before L, so a file that starts with a stray record keeps the bars after it.
+// Bars come out in rising order of date and time (intraday bars of one day by their times). The
+// bars kept are the longest rising run that the records hold in their order, found through a
+// look-ahead of kLookAhead bars: a bar is handed on only once the bars after it in the window
+// have been seen, and a bar the window shows to be out of line (one record dated 2072 among 2026
+// bars, a few records dated years back, the second of two records of one day) is left out and
+// counted, whatever comes before or after it. A run of up to kLookAhead / 2 - 1 stray records
+// is always told from the good bars around it.
 class DamageReport
 {
   public:
-    // A new opening of the file at `path`: nothing seen yet.
-    void Start(const std::string &path);
+    static constexpr unsigned kLookAhead = 128;
+
+    // A new opening of the file at `path`: nothing seen yet. With `tellAtTheEnd` ReadInOrder
+    // tells the damage through ReportMessage once the bars have ended; without it the reader
+    // takes the message from Finished.
+    void Start(const std::string &path, bool tellAtTheEnd = true);
     // Whether the bar is plausible; an implausible one is counted.
     bool Check(const ReaderBar &bar)
     {
@@ -363,54 +367,39 @@ class DamageReport
     // The file ends inside a record: its last bytes were no whole record.
     void EndsInsideARecord() { truncated_ = true; }
 
-    // Takes the next plausible bar in file order; true when the bar held back before it is
-    // handed on in `out`. A bar that is not later than the bars kept is counted and dropped.
-    bool Keep(const ReaderBar &bar, ReaderBar *out)
-    {
-        const int64_t at = MomentOf(bar);
-        if (holding_ && at > heldAt_) {
-            std::memcpy(out, &held_, sizeof held_);
-            keptAt_ = heldAt_;
-            std::memcpy(&held_, &bar, sizeof bar);
-            heldAt_ = at;
-            return true;
-        }
-        KeepOutOfLine(bar, at);
-        return false;
-    }
-    // At the end of the bars: the bar still held back, if there is one.
-    bool Last(ReaderBar *out)
-    {
-        if (!holding_) {
-            return false;
-        }
-        std::memcpy(out, &held_, sizeof held_);
-        holding_ = false;
-        return true;
-    }
-    // A reader's ReadComm over `next`, its own reading of the next plausible bar (1, or 0 at
-    // the end of the data): the bars in order, the last one once `next` has ended. Once ended,
-    // `next` is not called again in this opening: the end of the data may lie before the end
-    // of the file.
+    // A reader's ReadComm over `next`, its own reading of the next plausible bar in file order
+    // (1, or 0 at the end of the data): the bars kept, in rising order, one a call; 0 once they
+    // have all been handed on, and then the damage is told (see Start). Once ended, `next` is
+    // not called again in this opening: the end of the data may lie before the end of the file.
     template <class Next> int ReadInOrder(ReaderBar *out, Next next)
     {
-        ReaderBar bar;
-        while (!ended_) {
-            if (next(&bar) != 1) {
+        while (true) {
+            if (count_ == kLookAhead || (ended_ && count_ > 0)) {
+                if (TakeFront(out)) {
+                    return 1;
+                }
+                continue;
+            }
+            if (ended_) {
+                if (tellAtTheEnd_) {
+                    Finish();
+                }
+                return 0;
+            }
+            const unsigned slot = (head_ + count_) & kMask;
+            if (next(&window_[slot]) != 1) {
                 ended_ = true;
-                break;
+                continue;
             }
-            if (Keep(bar, out)) {
-                return 1;
-            }
+            Enter(slot);
         }
-        return Last(out) ? 1 : 0;
     }
 
-    // At the close: the bar held back is dropped, and the damage told as by Finish.
+    // At the close: the bars held back are dropped, and the damage told as by Finish.
     void Close()
     {
-        holding_ = false;
+        count_ = 0;
+        ended_ = true;
         Finish();
     }
     // At the end of the bars (or at the close): one message through ReportMessage, naming the
@@ -423,13 +412,60 @@ class DamageReport
     std::string Finished();
 
   private:
+    static constexpr unsigned kMask = kLookAhead - 1;
+    static_assert((kLookAhead & kMask) == 0, "the window is a ring of a power of two");
+
     // Date and time as one number that rises with both: the time (hhmm, 0 for a daily bar)
     // stays far inside the gap between two dates.
     static int64_t MomentOf(const ReaderBar &bar)
     {
         return int64_t(bar.date) * (int64_t(1) << 32) + int64_t(bar.time);
     }
-    void KeepOutOfLine(const ReaderBar &bar, int64_t at);
+    // The bar `next` wrote into the free slot joins the window, unless it can never be kept:
+    // not later than the bar handed on last, or of the same moment as the bar before it (which
+    // stands in for it in any rising run).
+    void Enter(unsigned slot)
+    {
+        const int64_t at = MomentOf(window_[slot]);
+        if (at <= handedAt_) {
+            ++outOfOrder_;
+            return;
+        }
+        if (count_ > 0) {
+            const int64_t before = at_[(slot - 1) & kMask];
+            if (at <= before) {
+                if (at == before) {
+                    ++outOfOrder_;
+                    return;
+                }
+                fallAt_ = entered_;
+            }
+        }
+        at_[slot] = at;
+        ++count_;
+        ++entered_;
+    }
+    // The oldest bar of the window leaves it: handed on in `out` (true) or left out.
+    bool TakeFront(ReaderBar *out)
+    {
+        const unsigned front = head_;
+        const int64_t at = at_[front];
+        // While the window rises throughout, its oldest bar begins the longest run.
+        const bool rises = fallAt_ <= entered_ - count_;
+        const bool keep = at > handedAt_ && (rises || FrontBeginsALongestRun());
+        head_ = (head_ + 1) & kMask;
+        --count_;
+        if (!keep) {
+            ++outOfOrder_;
+            return false;
+        }
+        handedAt_ = at;
+        std::memcpy(out, &window_[front], sizeof *out);
+        return true;
+    }
+    // Whether a longest rising run of the window's bars later than the bar handed on last can
+    // begin with the window's oldest bar; of runs as long, the one with the older bars wins.
+    bool FrontBeginsALongestRun() const;
 
     std::string path_;
     int64_t bad_ = 0;
@@ -437,11 +473,16 @@ class DamageReport
     bool truncated_ = false;
     bool open_ = false;
     bool told_ = false;
-    ReaderBar held_{};   // the last bar kept, not yet handed on
-    int64_t heldAt_ = 0; // its moment
-    int64_t keptAt_ = 0; // the moment of the bar handed on before it
-    bool holding_ = false;
+    bool tellAtTheEnd_ = true;
     bool ended_ = false; // the reader's data has ended in this opening
+
+    // The look-ahead: a ring of bars in file order, head_ the oldest, with their moments.
+    ReaderBar window_[kLookAhead];
+    int64_t at_[kLookAhead];
+    unsigned head_ = 0, count_ = 0;
+    uint64_t entered_ = 0; // bars that joined the window in this opening
+    uint64_t fallAt_ = 0;  // the number of the last bar that joined below the one before
+    int64_t handedAt_ = 0; // the moment of the bar handed on last
 };
 
 // Records one ReadComm call passes over (empty, marked or undated) before it takes the data as

@@ -210,24 +210,28 @@ int ComReader::OpenComm(int item)
     std::vector<Bar> bars;
     bars.reserve(std::size_t(std::max(count, 0)));
     DamageReport damage;
-    damage.Start(it->symbol + " (TC2000 server)");
-    ReaderBar kept;
-    auto keep = [&bars](const ReaderBar &b) {
-        bars.push_back({b.date, b.open, b.high, b.low, b.close, b.volume});
+    damage.Start(it->symbol + " (TC2000 server)", false);
+    int32_t k = count;
+    // The server's elements from the oldest on: the next plausible bar, or 0 after the last.
+    auto next = [&](ReaderBar *out) {
+        for (; k >= 1; --k) {
+            const int32_t *d = date.At(k);
+            const float *o = open.At(k), *h = high.At(k), *l = low.At(k), *c = close.At(k);
+            const int32_t *v = volume.At(k);
+            // A bar some of whose values the server left out is not a bar.
+            if (!d || !o || !h || !l || !c || !v)
+                continue;
+            *out = DailyBar(*d, *o, *h, *l, *c, *v);
+            if (damage.Check(*out)) {
+                --k;
+                return 1;
+            }
+        }
+        return 0;
     };
-    for (int32_t k = count; k >= 1; --k) {
-        const int32_t *d = date.At(k);
-        const float *o = open.At(k), *h = high.At(k), *l = low.At(k), *c = close.At(k);
-        const int32_t *v = volume.At(k);
-        // A bar some of whose values the server left out is not a bar.
-        if (!d || !o || !h || !l || !c || !v)
-            continue;
-        const ReaderBar bar = DailyBar(*d, *o, *h, *l, *c, *v);
-        if (damage.Check(bar) && damage.Keep(bar, &kept))
-            keep(kept);
-    }
-    if (damage.Last(&kept))
-        keep(kept);
+    ReaderBar b;
+    while (damage.ReadInOrder(&b, next) == 1)
+        bars.push_back({b.date, b.open, b.high, b.low, b.close, b.volume});
     bars_ = std::move(bars);
     if (const std::string text = damage.Finished(); !text.empty())
         Report(text);

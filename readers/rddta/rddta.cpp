@@ -303,7 +303,6 @@ static int ReadNextBar(ReaderBar *bar)
                 g_damage.EndsInsideARecord();
             }
             g_file.Close();
-            g_damage.Finish();
             return 0;
         }
         g_position = at + size;
@@ -334,7 +333,6 @@ static int ReadNextBar(ReaderBar *bar)
         return 1;
     }
     g_file.Close();
-    g_damage.Finish();
     return 0;
 }
 

@@ -457,7 +457,6 @@ static int ReadNextBar(ReaderBar *bar)
         std::memcpy(bar, &out, sizeof out);
         return 1;
     }
-    g_damage.Finish();
     return 0;
 }
 

@@ -246,7 +246,6 @@ static int ReadNextBar(ReaderBar *bar)
                 g_damage.EndsInsideARecord();
             }
             g_file.Close();
-            g_damage.Finish();
             return 0;
         }
         const int16_t day = int16_t(uint16_t(r[0] | r[1] << 8));

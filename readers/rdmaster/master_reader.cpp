@@ -515,7 +515,6 @@ static int ReadNextBar(ReaderBar *bar)
                 g_damage.EndsInsideARecord();
             }
             g_priceFile.Close();
-            g_damage.Finish();
             return 0;
         }
         // An empty day: every field but the date is 0.

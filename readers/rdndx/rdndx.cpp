@@ -241,7 +241,6 @@ static int ReadNextBar(ReaderBar *bar)
                 g_damage.EndsInsideARecord();
             }
             g_file.Close();
-            g_damage.Finish();
             return 0;
         }
         const float stored = MbfToFloat(r);
@@ -277,7 +276,6 @@ static int ReadNextBar(ReaderBar *bar)
         return 1;
     }
     g_file.Close();
-    g_damage.Finish();
     return 0;
 }
 

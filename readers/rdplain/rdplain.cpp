@@ -54,6 +54,20 @@ DamageReport g_damage;
 // The open file's bytes not yet taken as lines.
 std::vector<char> g_chunk;
 std::size_t g_chunkPos = 0, g_chunkEnd = 0;
+long long g_chunkAt = 0; // the file offset of g_chunk[0]
+
+// A file whose dates fall throughout (an export newest first) is read from its last line back,
+// so that its bars come oldest first as any other file's do: the bytes before the lines already
+// taken are g_back[0, g_backEnd), from file offset g_backAt on.
+bool g_backward = false;
+std::vector<char> g_back, g_backSpare;
+std::size_t g_backEnd = 0;
+long long g_backAt = 0;
+bool g_backAtLastLine = true; // the bytes after the file's last line end are still to come
+bool g_backDone = false;
+bool g_backFailed = false;
+// While the direction of the file is being found: a read error is told by the reading itself.
+bool g_probing = false;
 
 const AsciiItem *ItemAt(int item)
 {
@@ -113,9 +127,19 @@ bool FillChunk()
     if (g_chunk.empty()) {
         g_chunk.resize(1 << 16);
     }
+    g_chunkAt += static_cast<long long>(g_chunkEnd);
     g_chunkPos = 0;
     g_chunkEnd = g_file.Read(g_chunk.data(), g_chunk.size());
     return g_chunkEnd > 0;
+}
+
+// Reading starts again at the first byte of the file, forward.
+void Rewind()
+{
+    g_backward = false;
+    g_chunkPos = g_chunkEnd = 0;
+    g_chunkAt = 0;
+    g_file.Seek(0);
 }
 
 // A line that runs over the end of the chunk, put together: at most kLineLength characters of
@@ -150,7 +174,7 @@ std::string g_joined;
 // The next line without its LF (a CR stays, and ends the numbers like the LF), at most
 // kLineLength characters of it, valid until the next call; false at the end of the file. A
 // line inside the chunk is taken where it lies.
-bool NextLine(std::string_view &line)
+bool ForwardLine(std::string_view &line)
 {
     const char *begin = g_chunk.data() + g_chunkPos;
     const char *lf =
@@ -165,11 +189,83 @@ bool NextLine(std::string_view &line)
     } else {
         return false;
     }
-    // A NUL ends the text of the line as any line end does.
+    return true;
+}
+
+// Starts reading back from file offset `end` (the end of the data).
+void StartBackward(long long end)
+{
+    g_backward = true;
+    g_back.clear();
+    g_backEnd = 0;
+    g_backAt = std::max(0LL, end);
+    g_backAtLastLine = true;
+    g_backDone = false;
+    g_backFailed = false;
+}
+
+// The line before the lines already taken, as ForwardLine would give it; false at the start of
+// the file or on a read error (then g_backFailed). A line longer than kLineLength keeps only
+// its first characters in memory.
+bool BackwardLine(std::string_view &line)
+{
+    while (!g_backDone) {
+        const char *base = g_back.data();
+        const char *lf =
+            g_backEnd > 0 ? static_cast<const char *>(::memrchr(base, '\n', g_backEnd)) : nullptr;
+        if (lf != nullptr || g_backAt == 0) {
+            const std::size_t start = lf != nullptr ? std::size_t(lf - base) + 1 : 0;
+            const std::size_t stop = g_backEnd;
+            g_backEnd = lf != nullptr ? std::size_t(lf - base) : 0;
+            g_backDone = lf == nullptr;
+            const bool last = g_backAtLastLine;
+            g_backAtLastLine = false;
+            // The bytes after a file's last line end are a line only when there are some.
+            if (last && start == stop) {
+                continue;
+            }
+            line = std::string_view(base + start, std::min(kLineLength, stop - start));
+            return true;
+        }
+        // No line end before the lines taken: the block before them joins, in front of the
+        // first characters of the line they begin.
+        const std::size_t keep = std::min(g_backEnd, kLineLength);
+        const std::size_t block = std::size_t(std::min<long long>(g_backAt, 1 << 16));
+        g_backSpare.resize(block + keep);
+        if (!g_file.Seek(g_backAt - static_cast<long long>(block)) ||
+            g_file.Read(g_backSpare.data(), block) != block) {
+            g_backFailed = true;
+            return false;
+        }
+        if (keep > 0) {
+            std::memcpy(g_backSpare.data() + block, base, keep);
+        }
+        g_back.swap(g_backSpare);
+        g_backAt -= static_cast<long long>(block);
+        g_backEnd = block + keep;
+    }
+    return false;
+}
+
+// The next line of the file in the direction it is read, without its LF (a CR stays), cut at
+// its first NUL as at any line end; false at the end of the lines.
+bool NextLine(std::string_view &line)
+{
+    if (!(g_backward ? BackwardLine(line) : ForwardLine(line))) {
+        return false;
+    }
     if (const void *nul = std::memchr(line.data(), '\0', line.size())) {
         line = line.substr(0, std::size_t(static_cast<const char *>(nul) - line.data()));
     }
     return true;
+}
+
+// Lines that hold no bar and are passed over wherever they stand: beginning with two blanks, a
+// '"' or a '<'.
+bool PassedOver(std::string_view line)
+{
+    const char c0 = line.empty() ? '\0' : line[0];
+    return (c0 == ' ' && line.size() > 1 && line[1] == ' ') || c0 == '"' || c0 == '<';
 }
 
 // --- Numbers of a line ---
@@ -445,11 +541,13 @@ const char *GetFileName(int item)
     return FormatText(g_text, sizeof g_text, "%s", p ? p->fullPath.c_str() : "");
 }
 
+static void FindDirection();
+
 int OpenComm(const char *folder, int item)
 {
     try {
         g_file.Close();
-        g_chunkPos = g_chunkEnd = 0;
+        Rewind();
         if (ItemAt(item) == nullptr) {
             return 0;
         }
@@ -468,6 +566,7 @@ int OpenComm(const char *folder, int item)
         g_openItem = item;
         g_places = DecimalPlaces(2);
         g_damage.Start(g_path);
+        FindDirection();
         return 1;
     } catch (...) {
         g_file.Close();
@@ -483,17 +582,17 @@ static int ReadLine(ReaderBar &bar)
         bool first = true;
         while (true) {
             if (!NextLine(line)) {
-                if (g_file.Failed()) {
+                if ((g_file.Failed() || g_backFailed) && !g_probing) {
                     ReportMessage("%s: read error\n", g_path.c_str());
                 }
                 return 0;
             }
             const bool isFirst = first;
             first = false;
-            const char c0 = line.empty() ? '\0' : line[0];
-            if ((c0 == ' ' && line.size() > 1 && line[1] == ' ') || c0 == '"' || c0 == '<') {
+            if (PassedOver(line)) {
                 continue;
             }
+            const char c0 = line.empty() ? '\0' : line[0];
             // One heading line (text before the first bar) is passed over. With the symbol
             // field every bar line begins with letters: the field after the symbol tells, and
             // a line without the symbol's comma is no heading but the end of the data.
@@ -551,6 +650,76 @@ static int ReadLine(ReaderBar &bar)
     }
 }
 
+// Bars the direction of a file is told by, at each of its ends.
+constexpr int kProbeBars = 64;
+
+// Of the first plausible bars read in the direction the file is read: how many are later and
+// how many earlier than the bar before them.
+static void CountSteps(int &rises, int &falls)
+{
+    rises = falls = 0;
+    ReaderBar bar{};
+    int64_t before = 0;
+    int seen = 0;
+    for (int lines = 0; lines < 4 * kProbeBars && seen < kProbeBars; ++lines) {
+        if (ReadLine(bar) != 1) {
+            break;
+        }
+        if (!PlausibleBar(bar)) {
+            continue;
+        }
+        const int64_t at = int64_t(bar.date) * (int64_t(1) << 32) + int64_t(bar.time);
+        if (seen++ > 0) {
+            rises += at > before;
+            falls += at < before;
+        }
+        before = at;
+    }
+}
+
+// The file offset at which the data ends: the end of the file, or with the symbol field the
+// start of the first line without the symbol's comma.
+static long long DataEnd()
+{
+    Rewind();
+    if (g_settings.symbolField == 1) {
+        std::string_view line;
+        while (true) {
+            const long long at = g_chunkAt + static_cast<long long>(g_chunkPos);
+            if (!NextLine(line)) {
+                break;
+            }
+            if (!PassedOver(line) && line.find(',') == std::string::npos) {
+                return at;
+            }
+        }
+    }
+    return std::max(0LL, FileSize(g_path));
+}
+
+// Sets the open file to be read forward, or from its end back when its dates fall throughout:
+// its first bars mostly fall, and so do its last ones.
+static void FindDirection()
+{
+    g_probing = true;
+    int rises = 0, falls = 0;
+    CountSteps(rises, falls);
+    bool back = false;
+    if (falls > rises && g_file.IsOpen()) {
+        const long long end = DataEnd();
+        StartBackward(end);
+        CountSteps(rises, falls); // read back, a falling file rises
+        back = rises > falls && !g_backFailed;
+        if (back) {
+            StartBackward(end);
+        }
+    }
+    if (!back && g_file.IsOpen()) {
+        Rewind();
+    }
+    g_probing = false;
+}
+
 // The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
 static int ReadNextBar(ReaderBar *bar)
 {
@@ -561,7 +730,6 @@ static int ReadNextBar(ReaderBar *bar)
     ReaderBar out{};
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
         if (ReadLine(out) != 1) {
-            g_damage.Finish();
             return 0;
         }
         // A line without a calendar date or with prices beyond reason is counted and passed.
@@ -595,7 +763,7 @@ int ReadComm(ReaderBar *bar)
 void CloseComm(void)
 {
     g_file.Close();
-    g_chunkPos = g_chunkEnd = 0;
+    Rewind();
     g_damage.Close();
 }
 

@@ -247,7 +247,6 @@ void EndBars(const char *reportFormat)
         ReportMessage(reportFormat, g_barPath.c_str());
     }
     g_barsEnded = true;
-    g_damage.Finish();
 }
 
 // The end of the file: a read error is told as such, a partial last record with the damage.

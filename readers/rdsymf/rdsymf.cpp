@@ -268,7 +268,6 @@ static int ReadNextBar(ReaderBar *bar)
                 }
             }
             g_file.Close();
-            g_damage.Finish();
             return 0;
         }
         const int32_t stored = int32_t(Le32(r));

@@ -301,6 +301,7 @@ namespace
 struct OrderReader {
     const char *reader;
     bool intraday; // whether its files can hold intraday bars
+    bool readsBack; // whether it takes a file whose dates fall throughout in rising order
     // Writes the folder and returns the path of the data file the message names.
     std::function<std::string(const TempFolder &data, const TempFolder &program,
                               const std::vector<Moment> &moments, bool intraday)>
@@ -340,7 +341,7 @@ std::string MasterDats(const TempFolder &d, const std::vector<Moment> &moments, 
 // AIQ files carry no dates (a bar's date follows from its place in the file), so their dates
 // cannot go back: rddta has no case here.
 const OrderReader kOrderReaders[] = {
-    {"rdqmast", false,
+    {"rdqmast", false, false,
      [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
          WriteFile(d / "QMASTER", CsiMaster());
          std::string file = DtaHeader(false);
@@ -353,7 +354,7 @@ const OrderReader kOrderReaders[] = {
          WriteFile(d / "F001.DTA", file);
          return d / "F001.DTA";
      }},
-    {"rdqmast", false,
+    {"rdqmast", false, false,
      [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
          WriteFile(d / "QMASTER", CsiMaster());
          std::string file = Dt2Header();
@@ -368,15 +369,15 @@ const OrderReader kOrderReaders[] = {
          WriteFile(d / "F001.DT2", file);
          return d / "F001.DT2";
      }},
-    {"rdmaster", false,
+    {"rdmaster", false, false,
      [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
          return MasterDats(d, moments, false);
      }},
-    {"rdmsexp", false,
+    {"rdmsexp", false, false,
      [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
          return MasterDats(d, moments, true);
      }},
-    {"rdflink", false,
+    {"rdflink", false, false,
      [](const TempFolder &d, const TempFolder &p, const std::vector<Moment> &moments, bool) {
          WriteFile(p / "FS.INX", "CL  Crude Oil\r\n");
          fs::create_directories(d.Path() / "FSDATA");
@@ -388,7 +389,7 @@ const OrderReader kOrderReaders[] = {
          WriteFile(d / "FSDATA/CLH7.DCH", file);
          return d / "FSDATA/CLH7.DCH";
      }},
-    {"rdplain", true,
+    {"rdplain", true, true,
      [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments,
         bool intraday) {
          AsciiLayout layout;
@@ -411,7 +412,7 @@ const OrderReader kOrderReaders[] = {
          reinterpret_cast<ASCIIparamsProc>(dlsym(r.handle, "ASCIIparams"))(5, 2, 3, 0,
                                                                            intraday ? 1 : 0, 0);
      }},
-    {"rdkrlst", false,
+    {"rdkrlst", false, false,
      [](const TempFolder &d, const TempFolder &p, const std::vector<Moment> &moments, bool) {
          WriteFile(p / "KRMASTER.LST", KrMasterLine("CL", "Crude Oil", 2) + "\r\n");
          std::string file;
@@ -424,7 +425,7 @@ const OrderReader kOrderReaders[] = {
          WriteFile(d / "CLH2027.PRO", file);
          return d / "CLH2027.PRO";
      }},
-    {"rdndx", false,
+    {"rdndx", false, false,
      [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments, bool) {
          std::string file = NdxHeader("CRUDE OIL", 'n', 6);
          for (std::size_t k = 0; k < moments.size(); ++k) {
@@ -434,7 +435,7 @@ const OrderReader kOrderReaders[] = {
          WriteFile(d / "CL.NDX", file);
          return d / "CL.NDX";
      }},
-    {"rdsymf", true,
+    {"rdsymf", true, false,
      [](const TempFolder &d, const TempFolder &, const std::vector<Moment> &moments,
         bool intraday) {
          std::string file;
@@ -456,7 +457,7 @@ const OrderReader kOrderReaders[] = {
 
 } // namespace
 
-TEST(DamagedFiles, BarsNotLaterThanTheBarBeforeAreLeftOutAndCounted)
+TEST(DamagedFiles, RecordsOutOfOrderLeaveOutOnlyThemselves)
 {
     for (const OrderReader &family : kOrderReaders) {
         for (const OrderCase &c : OrderCases()) {
@@ -474,17 +475,19 @@ TEST(DamagedFiles, BarsNotLaterThanTheBarBeforeAreLeftOutAndCounted)
             ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
             Messages().clear();
             const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
-            ASSERT_EQ(bars.size(), c.kept.size());
+            const std::vector<int> &kept = KeptBy(c, family.readsBack);
+            ASSERT_EQ(bars.size(), kept.size());
             for (std::size_t n = 0; n < bars.size(); ++n) {
-                const Moment &want = c.moments[std::size_t(c.kept[n])];
+                const Moment &want = c.moments[std::size_t(kept[n])];
                 EXPECT_EQ(bars[n].date, want.date) << n;
                 EXPECT_EQ(bars[n].time, want.time) << n;
-                EXPECT_FLOAT_EQ(bars[n].close, CloseOf(std::size_t(c.kept[n]))) << n;
+                EXPECT_FLOAT_EQ(bars[n].close, CloseOf(std::size_t(kept[n]))) << n;
             }
-            if (c.kept.size() == c.moments.size()) {
+            const std::string message = OrderMessage(c, file, family.readsBack);
+            if (message.empty()) {
                 EXPECT_THAT(Messages(), ::testing::IsEmpty());
             } else {
-                EXPECT_THAT(Messages(), ::testing::ElementsAre(OrderMessage(c, file)));
+                EXPECT_THAT(Messages(), ::testing::ElementsAre(message));
             }
         }
     }
@@ -571,6 +574,5 @@ TEST(DamagedFiles, ALongRunOfBarsOutOfOrderIsReadToTheEnd)
     EXPECT_EQ(bars.back().date, 20261231);
     EXPECT_THAT(Messages(), ::testing::ElementsAre(
                                 "Damaged data: " + std::to_string((runs - 1) * days) +
-                                " records left out (a date not later than the bar before)\n" +
-                                (data / "F001.DTA")));
+                                " records left out (a date out of order)\n" + (data / "F001.DTA")));
 }

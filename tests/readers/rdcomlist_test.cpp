@@ -372,11 +372,11 @@ TEST_F(RdcomlistTest, DamagedServerRecordsAreLeftOutAndToldOnce)
          "20261207,1,2,1,1,5\r\n"
          "99991231,1,2,1,1,5\r\n" // the year 9999
          "20261209,1,2,1,1,5\r\n"
-         "20261208,1,2,1,1,5\r\n" // before the bar kept ahead of it
+         "20261208,1,2,1,1,5\r\n" // before the bar ahead of it: one of the two is left out
          "20261210,1,2,1,1,5\r\n",
-         {20261207, 20261208, 20261210},
+         {20261207, 20261209, 20261210},
          "Damaged data: 2 records left out (no calendar date, a price that is no finite number, "
-         "a high below the low, or a date not later than the bar before)\nIBM (TC2000 server)"},
+         "a high below the low, or a date out of order)\nIBM (TC2000 server)"},
         {"random bytes",
          std::string("\x93\x0c\xfe\n\xa7\x00\x11\n\xee", 9),
          {},
@@ -402,35 +402,42 @@ TEST_F(RdcomlistTest, DamagedServerRecordsAreLeftOutAndToldOnce)
     EXPECT_THAT(g_failures, IsEmpty());
 }
 
-// The server's bars keep the file readers' date order: a bar not later than the bar kept
-// before it is left out and counted in the one message, a single stray bar far ahead is the
-// one left out.
-TEST_F(RdcomlistTest, ServerBarsOutOfDateOrderAreLeftOutAndCounted)
+// The server's bars keep the file readers' date order: the longest rising run of them stays, and
+// the records out of line, dated ahead or back, are left out alone and counted in the one
+// message.
+TEST_F(RdcomlistTest, ServerBarsOutOfDateOrderLeaveOutOnlyThemselves)
 {
     Register();
     Put("Symbols.txt", "12,IBM,1,Intl\r\n");
     Put("ChartLists.txt", "L=IBM\r\n");
-    auto r = Load();
-    for (const OrderCase &c : OrderCases()) {
-        if (c.intraday)
-            continue; // the server hands out daily bars only
-        SCOPED_TRACE(c.what);
-        std::vector<Tc2000Bar> prices;
-        for (std::size_t k = 0; k < c.moments.size(); ++k) {
-            const double close = double(k + 1);
-            prices.push_back({c.moments[k].date, close, close + 0.5, close - 0.5, close, 100});
+    // Both server data types: the plug-in and the base form (which lists chart list 1 for "-1").
+    for (const auto &[plugin, list] : {std::pair{"rdcomlist", "0"}, std::pair{"rdcomver", "-1"}}) {
+        auto r = Load(plugin);
+        for (const OrderCase &c : OrderCases()) {
+            if (c.intraday)
+                continue; // the server hands out daily bars only
+            SCOPED_TRACE(std::string(plugin) + ": " + c.what);
+            std::vector<Tc2000Bar> prices;
+            for (std::size_t k = 0; k < c.moments.size(); ++k) {
+                const double close = double(k + 1);
+                prices.push_back({c.moments[k].date, close, close + 0.5, close - 0.5, close, 100});
+            }
+            Put("IBM.day", Tc2000PricesFile(prices));
+            r->GetMenuLine(0);
+            ASSERT_EQ(r->ReadMaster(list, CollectReport), 1);
+            Messages().clear();
+            const std::vector<ReaderBar> bars = r->ReadBars("", 0);
+            ASSERT_EQ(bars.size(), c.kept.size());
+            for (std::size_t n = 0; n < bars.size(); ++n) {
+                EXPECT_EQ(bars[n].date, c.moments[std::size_t(c.kept[n])].date) << n;
+                EXPECT_FLOAT_EQ(bars[n].close, float(c.kept[n] + 1)) << n;
+            }
+            const std::string message = OrderMessage(c, "IBM (TC2000 server)", false);
+            if (message.empty())
+                EXPECT_THAT(Messages(), IsEmpty());
+            else
+                EXPECT_THAT(Messages(), ElementsAre(message));
         }
-        Put("IBM.day", Tc2000PricesFile(prices));
-        r->GetMenuLine(0);
-        ASSERT_EQ(r->ReadMaster("0", CollectReport), 1);
-        Messages().clear();
-        const std::vector<ReaderBar> bars = r->ReadBars("", 0);
-        ASSERT_EQ(bars.size(), c.kept.size());
-        for (std::size_t n = 0; n < bars.size(); ++n) {
-            EXPECT_EQ(bars[n].date, c.moments[std::size_t(c.kept[n])].date) << n;
-            EXPECT_FLOAT_EQ(bars[n].close, float(c.kept[n] + 1)) << n;
-        }
-        EXPECT_THAT(Messages(), ElementsAre(OrderMessage(c, "IBM (TC2000 server)")));
     }
     EXPECT_THAT(g_failures, IsEmpty());
 }
