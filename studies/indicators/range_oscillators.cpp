@@ -136,7 +136,7 @@ __attribute__((target("avx2"))) size_t WideIndexes(const double *up, const doubl
                                                    size_t to, size_t from, size_t window,
                                                    double *index, double &r)
 {
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
+    using detail::Quad;
     const Quad zero = {}, one = {1, 1, 1, 1}, hundred = {100, 100, 100, 100};
     for (; c + 16 <= to; c += 16) {
         Quad u0 = {}, u1 = {}, u2 = {}, u3 = {}, d0 = {}, d1 = {}, d2 = {}, d3 = {};

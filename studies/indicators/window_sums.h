@@ -56,6 +56,14 @@ inline double ZeroWhere(bool zero, double v)
 // operation on each alone, so sums taken two positions at a time are the scalar sums.
 using Pair = double __attribute__((vector_size(16)));
 
+// Four doubles side by side, read and written in place at any double's address (the windows
+// start at every entry). The alignment is declared on a typedef: on an alias declared with
+// `using`, one compiler keeps the vector's own 32 bytes and then loads as if every address had
+// them.
+typedef double Quad __attribute__((vector_size(32), aligned(8), may_alias));
+typedef long long QuadBits __attribute__((vector_size(32), aligned(8), may_alias));
+static_assert(alignof(Quad) == alignof(double) && alignof(QuadBits) == alignof(double));
+
 inline Pair LoadPair(const double *p)
 {
     Pair v;
@@ -90,8 +98,7 @@ template <Term T> inline Pair TermOf(Pair v, Pair m)
 // ScaledRoots four entries to an instruction; returns the first entry not done.
 __attribute__((target("avx2"))) inline size_t WideScaledRoots(double *v, size_t n, double factor)
 {
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
-    using Bits = long long __attribute__((vector_size(32), aligned(8), may_alias));
+    using Bits = QuadBits;
     const Quad zero = {}, one = {1, 1, 1, 1}, f = {factor, factor, factor, factor};
     size_t k = 0;
     for (; k + 4 <= n; k += 4) {
@@ -142,8 +149,7 @@ template <Term T>
 __attribute__((target("avx2"))) size_t WideSums(const double *xs, const double *ms, size_t c,
                                                 size_t n, size_t from, size_t window, double *out)
 {
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
-    using Bits = long long __attribute__((vector_size(32), aligned(8), may_alias));
+    using Bits = QuadBits;
     const Bits magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL,
                             0x7fffffffffffffffLL};
     for (; c + 32 <= n; c += 32) {
@@ -376,7 +382,6 @@ inline void CopyValues(double *to, const double *from, size_t n)
 {
     if (to == from)
         return;
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     size_t k = 0;
     for (; k + 4 <= n; k += 4) {
         const Quad v = *reinterpret_cast<const Quad *>(from + k);
@@ -433,7 +438,6 @@ inline double RunningSums(std::span<const double> x, size_t from, size_t dropped
             put(c, sum += xs[c] - xs[c - window]);
         return sum;
     }
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     const double *gone = xs - window;
     const double w = static_cast<double>(window);
     const Quad full4 = {w, w, w, w};
@@ -472,7 +476,6 @@ template <bool Higher>
 __attribute__((target("avx2"))) size_t WideExtremes(const double *xs, size_t c, size_t n,
                                                     size_t window, double *out)
 {
-    using Quad = double __attribute__((vector_size(32), aligned(8), may_alias));
     for (; c + 16 <= n; c += 16) {
         const Quad *p = reinterpret_cast<const Quad *>(xs + c);
         Quad m0 = p[0], m1 = p[1], m2 = p[2], m3 = p[3];
