@@ -4,6 +4,7 @@
 #include "core/ini.h"
 #include "study_common.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,11 @@ std::unique_ptr<TDrawLineTool> MakePaneLineTool(TMDIChild &chart, TChartSeries *
 void RestorePaneLines(TDrawLineTool &tool, TCustomIniFile &ini, const std::string &section,
                       const std::string &countKey, const std::string &lineKey)
 {
-    const int count = ini.ReadInteger(section, countKey, 0);
+    // Each line has a key of its own in the section: a count beyond the section's keys (a
+    // damaged file, up to the largest int) is never walked to its end.
+    const long long keys = static_cast<long long>(ini.ReadSection(section).size());
+    const int count =
+        static_cast<int>(std::min<long long>(ini.ReadInteger(section, countKey, 0), keys));
     for (int i = 0; i < count; ++i) {
         const TDrawLine l =
             ParsePaneLine(ini.ReadString(section, LineKeyOf(lineKey, i), "0,0,0,0"));

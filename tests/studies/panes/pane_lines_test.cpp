@@ -68,4 +68,10 @@ TEST(PaneLines, StoreAndRestoreKeepEveryLineIncludingOneStartingAtBarZero)
     studies::RestorePaneLines(none, ini, "S", "MFI LineCount", "MFI Line");
     studies::RestorePaneLines(none, ini, "S", "MOMENTUM LineCount", "MOMENTUM Line");
     EXPECT_EQ(none.LineCount(), 0);
+
+    // A count up to the largest int in a damaged file takes the lines there are, at once.
+    ini.WriteInteger("S", "STO LineCount", 2147483647);
+    TDrawLineTool all;
+    studies::RestorePaneLines(all, ini, "S", "STO LineCount", "STO Line");
+    EXPECT_EQ(all.LineCount(), 5); // the three stored, the one left and the one beyond
 }
