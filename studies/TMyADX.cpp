@@ -29,10 +29,10 @@ void TMyADX::Calculate()
         *OwnerChart, "ADX Global",
         [this](TCustomIniFile &ini) {
             Color3 = ini.ReadInteger("ADX", "Color3", 255);
-            Period = ini.ReadInteger("ADX", "Period", 9);
+            Period = studies::ReadPeriod(ini, "ADX", "Period", 9);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
-            Period = ini.ReadInteger(section, "ADX Period", 9);
+            Period = studies::ReadPeriod(ini, section, "ADX Period", 9);
         });
     Series->SetSeriesColor(static_cast<TColor>(Color3));
     const studies::ChartBars bars = studies::BarsOf(*OwnerChart);

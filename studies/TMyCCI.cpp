@@ -32,13 +32,13 @@ void TMyCCI::Calculate()
         [this](TCustomIniFile &ini) {
             Color1 = ini.ReadInteger("CCI", "Color1", 65280);
             Color2 = ini.ReadInteger("CCI", "Color2", 65535);
-            Period = ini.ReadInteger("CCI", "Period", 20);
-            maCCI = ini.ReadInteger("CCI", "maCCI", 20);
+            Period = studies::ReadPeriod(ini, "CCI", "Period", 20);
+            maCCI = studies::ReadPeriod(ini, "CCI", "maCCI", 20);
             Switch = ini.ReadBool("CCI", "Switch", false);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
-            Period = ini.ReadInteger(section, "CCI Period", 20);
-            maCCI = ini.ReadInteger(section, "CCI maCCI", 20);
+            Period = studies::ReadPeriod(ini, section, "CCI Period", 20);
+            maCCI = studies::ReadPeriod(ini, section, "CCI maCCI", 20);
             Switch = ini.ReadBool(section, "CCI Switch", false);
         });
     CCILine->SetSeriesColor(static_cast<TColor>(Color1));

@@ -36,11 +36,11 @@ void TMyDMI::Calculate()
             Color2 = ini.ReadInteger("DMI", "Color2", 65535);
             Color3 = ini.ReadInteger("DMI", "Color3", 255);
             Color4 = ini.ReadInteger("DMI", "Color4", 16777215);
-            Period = ini.ReadInteger("DMI", "Period", 14);
+            Period = studies::ReadPeriod(ini, "DMI", "Period", 14);
             Switch = ini.ReadInteger("DMI", "Switch", 0);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
-            Period = ini.ReadInteger(section, "DMI Period", 14);
+            Period = studies::ReadPeriod(ini, section, "DMI Period", 14);
             Switch = ini.ReadInteger(section, "DMI Switch", 0);
         });
     PlusSeries->SetSeriesColor(static_cast<TColor>(Color1));

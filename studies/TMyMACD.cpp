@@ -43,14 +43,14 @@ void TMyMACD::Calculate()
         [this](TCustomIniFile &ini) {
             Color1 = ini.ReadInteger("MACD", "Color1", 65535);
             Color2 = ini.ReadInteger("MACD", "Color2", 65280);
-            Per1 = ini.ReadInteger("MACD", "Per1", 7);
-            Per2 = ini.ReadInteger("MACD", "Per2", 14);
+            Per1 = studies::ReadPeriod(ini, "MACD", "Per1", 7);
+            Per2 = studies::ReadPeriod(ini, "MACD", "Per2", 14);
             Hist = ini.ReadBool("MACD", "Hist", false);
             Both = ini.ReadBool("MACD", "Both", false);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
-            Per1 = ini.ReadInteger(section, "MACD Per1", 7);
-            Per2 = ini.ReadInteger(section, "MACD Per2", 14);
+            Per1 = studies::ReadPeriod(ini, section, "MACD Per1", 7);
+            Per2 = studies::ReadPeriod(ini, section, "MACD Per2", 14);
             Hist = ini.ReadBool(section, "MACD Hist", false);
             Both = ini.ReadBool(section, "MACD Both", false);
         });

@@ -35,11 +35,11 @@ void TMyMFI::Calculate()
         *OwnerChart, "MFI Global",
         [&](TCustomIniFile &ini) {
             Color = ini.ReadInteger("MFI", "Color", 65280);
-            Period = ini.ReadInteger("MFI", "Period", 14);
+            Period = studies::ReadPeriod(ini, "MFI", "Period", 14);
             lineColor = ini.ReadInteger("MFI", "LineColor", 255);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
-            Period = ini.ReadInteger(section, "MFI Period", 14);
+            Period = studies::ReadPeriod(ini, section, "MFI Period", 14);
         });
     MFILine->SetSeriesColor(static_cast<TColor>(Color));
     // The stored line colour, as the other panes with user lines do.

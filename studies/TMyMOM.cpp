@@ -36,11 +36,11 @@ void TMyMOM::Calculate()
         *OwnerChart, "MOMENTUM Global",
         [this](TCustomIniFile &ini) {
             Color1 = ini.ReadInteger("MOMENTUM", "Color1", 65280);
-            Period = ini.ReadInteger("MOMENTUM", "Period", 13);
+            Period = studies::ReadPeriod(ini, "MOMENTUM", "Period", 13);
             LineColor = ini.ReadInteger("MOMENTUM", "LineColor", 255);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
-            Period = ini.ReadInteger(section, "MOMENTUM Period", 13);
+            Period = studies::ReadPeriod(ini, section, "MOMENTUM Period", 13);
         });
     MomentumLine->SetSeriesColor(static_cast<TColor>(Color1));
     LineTool->Pen.Color = static_cast<TColor>(LineColor);

@@ -21,11 +21,13 @@ using namespace charting;
 
 namespace
 {
-// A parameter text as a decimal number; a text that is none ends the reading of its file.
+// A parameter text as a decimal number; a text that is none ends the reading of its file, and a
+// number the setup dialog would refuse reads as the default.
 double Decimal(TCustomIniFile &ini, const std::string &section, const std::string &key,
                const char *fallback)
 {
-    return StrToFloat(Trim(ini.ReadString(section, key, fallback)));
+    return studies::ReadRangedFloatText(ini, section, key, fallback, studies::MinParabolicFactor,
+                                        studies::MaxParabolicFactor);
 }
 
 // What the Zarvo Plus system left in the chart's block for its parabolic variant, copied out

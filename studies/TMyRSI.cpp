@@ -29,10 +29,10 @@ void TMyRSI::Calculate()
         *OwnerChart, "RSI Global",
         [this](TCustomIniFile &ini) {
             Color = ini.ReadInteger("RSI", "Color", 65280);
-            Period = ini.ReadInteger("RSI", "Period", 14);
+            Period = studies::ReadPeriod(ini, "RSI", "Period", 14);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
-            Period = ini.ReadInteger(section, "RSI Period", 14);
+            Period = studies::ReadPeriod(ini, section, "RSI Period", 14);
         });
     Series->SetSeriesColor(static_cast<TColor>(Color));
     const studies::ChartBars bars = studies::BarsOf(*OwnerChart);

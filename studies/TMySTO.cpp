@@ -39,15 +39,15 @@ void TMySTO::Calculate()
             Color2 = ini.ReadInteger("STO", "Color2", 65535);
             LineColor = ini.ReadInteger("STO", "LineColor", 255);
             Type = ini.ReadString("STO", "Type", "A");
-            Period = ini.ReadInteger("STO", "Period", 5);
-            Period1 = ini.ReadInteger("STO", "Period1", 3);
-            Period2 = ini.ReadInteger("STO", "Period2", 3);
+            Period = studies::ReadPeriod(ini, "STO", "Period", 5);
+            Period1 = studies::ReadPeriod(ini, "STO", "Period1", 3);
+            Period2 = studies::ReadPeriod(ini, "STO", "Period2", 3);
         },
         [this](TCustomIniFile &ini, const std::string &section) {
             Type = ini.ReadString(section, "STO Type", "A");
-            Period = ini.ReadInteger(section, "STO Period", 5);
-            Period1 = ini.ReadInteger(section, "STO Period1", 3);
-            Period2 = ini.ReadInteger(section, "STO Period2", 3);
+            Period = studies::ReadPeriod(ini, section, "STO Period", 5);
+            Period1 = studies::ReadPeriod(ini, section, "STO Period1", 3);
+            Period2 = studies::ReadPeriod(ini, section, "STO Period2", 3);
         });
     // The label shows the letter as stored, also one that names no kind.
     Type = Type.empty() ? std::string("A") : Type.substr(0, 1);

@@ -47,13 +47,19 @@ void TMyVOLIT::Calculate()
         [this, &type](TCustomIniFile &ini) {
             Color1 = ini.ReadInteger("VOLIT", "Color1", 255);
             Color2 = ini.ReadInteger("VOLIT", "Color2", 65280);
-            Period = ini.ReadInteger("VOLIT", "Period", 7);
-            Con = StrToFloat(Trim(ini.ReadString("VOLIT", "Con", "3.0")));
+            Period = studies::ReadRangedInteger(ini, "VOLIT", "Period", 7, 1,
+                                                studies::MaxVolatilityPeriod);
+            Con = studies::ReadRangedFloatText(ini, "VOLIT", "Con", "3.0",
+                                               studies::MinVolatilityConstant,
+                                               studies::MaxVolatilityConstant);
             type = ini.ReadString("VOLIT", "Type", "C");
         },
         [this, &type](TCustomIniFile &ini, const std::string &section) {
-            Period = ini.ReadInteger(section, "VOLIT Period", 7);
-            Con = StrToFloat(Trim(ini.ReadString(section, "VOLIT Con", "3.0")));
+            Period = studies::ReadRangedInteger(ini, section, "VOLIT Period", 7, 1,
+                                                studies::MaxVolatilityPeriod);
+            Con = studies::ReadRangedFloatText(ini, section, "VOLIT Con", "3.0",
+                                               studies::MinVolatilityConstant,
+                                               studies::MaxVolatilityConstant);
             type = ini.ReadString(section, "VOLIT Type", "C");
         });
     Period = std::max(1.0, Period);

@@ -28,8 +28,8 @@ void BandStudy::BeginCalculate()
 {
     const std::string s = kind_.section;
     auto readKeys = [&](TCustomIniFile &ini, const std::string &section) {
-        Period = ini.ReadInteger(section, kind_.periodKey, kind_.defaultPeriod);
-        Width = ini.ReadInteger(section, kind_.widthKey, 200) * 0.01;
+        Period = ReadPeriod(ini, section, kind_.periodKey, kind_.defaultPeriod);
+        Width = StoredWidth(ini, section, kind_.widthKey);
     };
     Global = ReadStudyParameters(
         *OwnerChart, s + " Global",

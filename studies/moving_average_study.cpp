@@ -29,13 +29,13 @@ void MovingAverageStudy::ReadParameters()
     const std::string s = kind_.section;
     const int defPeriod = kind_.defaultPeriod;
     auto readKeys = [&](TCustomIniFile &ini, const std::string &section, const std::string &p) {
-        Period = ini.ReadInteger(section, p + "Period", defPeriod);
+        Period = ReadPeriod(ini, section, p + "Period", defPeriod, 1);
         Value = ini.ReadInteger(section, p + "Value", 1);
-        DispX = ini.ReadInteger(section, p + "DispX", 0);
+        DispX = ReadDisplacement(ini, section, p + "DispX");
         Band = ini.ReadBool(section, p + "Band", false);
         Expon = ini.ReadBool(section, p + "Expon", false);
         Disp = ini.ReadInteger(section, p + "Disp", 0) != 0;
-        Width = ini.ReadInteger(section, p + "Width", 0) * 0.001;
+        Width = StoredBandPercent(ini, section, p + "Width");
     };
     Global = ReadStudyParameters(
         *OwnerChart, s + " Global",

@@ -4,6 +4,8 @@
 #include "chart/TMyCandleSeries.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/numfmt.h"
+#include "core/text.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -62,6 +64,43 @@ bool ReadStudyParameters(
             fromChart(ini, chart.IniSection);
     });
     return global;
+}
+
+int ReadRangedInteger(TCustomIniFile &ini, const std::string &section, const std::string &key,
+                      int fallback, int min, int max)
+{
+    const int v = ini.ReadInteger(section, key, fallback);
+    return v < min || v > max ? fallback : v;
+}
+
+int ReadPeriod(TCustomIniFile &ini, const std::string &section, const std::string &key,
+               int fallback, int min)
+{
+    return ReadRangedInteger(ini, section, key, fallback, min, MaxStudyPeriod);
+}
+
+double ReadRangedFloatText(TCustomIniFile &ini, const std::string &section, const std::string &key,
+                           const std::string &fallback, double min, double max)
+{
+    const double v = StrToFloat(Trim(ini.ReadString(section, key, fallback)));
+    return v < min || v > max ? StrToFloat(fallback) : v;
+}
+
+double StoredWidth(TCustomIniFile &ini, const std::string &section, const std::string &key)
+{
+    return ReadRangedInteger(ini, section, key, 200, -100 * MaxBandWidth, 100 * MaxBandWidth) *
+           0.01;
+}
+
+double StoredBandPercent(TCustomIniFile &ini, const std::string &section, const std::string &key)
+{
+    return ReadRangedInteger(ini, section, key, 0, -10 * MaxBandPercent, 10 * MaxBandPercent) *
+           0.001;
+}
+
+int ReadDisplacement(TCustomIniFile &ini, const std::string &section, const std::string &key)
+{
+    return ReadRangedInteger(ini, section, key, 0, -MaxDisplacement, MaxDisplacement);
 }
 
 ChartBars BarsOf(const TMDIChild &chart)

@@ -6,6 +6,7 @@
 #include "charting/Charting.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,48 @@ bool ReadStudyParameters(
     const TMDIChild &chart, std::string_view globalKey,
     const std::function<void(TCustomIniFile &)> &fromSettings,
     const std::function<void(TCustomIniFile &, const std::string &section)> &fromChart);
+
+// The longest period a study takes, in bars (about forty years of daily bars), and the
+// furthest a moving average is displaced, either way. A setup dialog refuses a larger number,
+// and a larger one stored in a file is read as the field's default, so no computation is
+// ever handed a window or a shift that it would have to size its memory by.
+inline constexpr int MaxStudyPeriod = 9999;
+inline constexpr int MaxDisplacement = 9999;
+// The widest band, either way: a Bollinger or Keltner width in deviations or ranges (stored in
+// hundredths), a moving average's band in per cent of the average (stored in tenths). Wider
+// bands would fit the price axis to themselves and flatten the bars to a line.
+inline constexpr int MaxBandWidth = 10;
+inline constexpr int MaxBandPercent = 1000;
+// The ranges of the stop studies' fields: the parabolic's three factors, the volatility
+// stop's constant and period.
+inline constexpr double MinParabolicFactor = 0.01, MaxParabolicFactor = 99.99;
+inline constexpr double MinVolatilityConstant = 1.0, MaxVolatilityConstant = 3.1;
+inline constexpr int MaxVolatilityPeriod = 99;
+// The lowest number a period field takes where a dialog keeps any number below 1 as typed
+// (the study counts it as 1).
+inline constexpr int AnyLowPeriod = std::numeric_limits<int>::min();
+
+// An integer key of a study: `fallback` when it is missing, holds no number, or holds one
+// outside min..max (a number the field's dialog would refuse).
+int ReadRangedInteger(TCustomIniFile &ini, const std::string &section, const std::string &key,
+                      int fallback, int min, int max);
+// A period key: the same with the top MaxStudyPeriod.
+int ReadPeriod(TCustomIniFile &ini, const std::string &section, const std::string &key,
+               int fallback, int min = AnyLowPeriod);
+// A number stored as text (turned into a number as StrToFloat does, blanks trimmed, so a text
+// that is no number still throws): the number of `fallback` when it is outside min..max.
+double ReadRangedFloatText(TCustomIniFile &ini, const std::string &section, const std::string &key,
+                           const std::string &fallback, double min, double max);
+
+// A Bollinger or Keltner width as stored (hundredths; 2.00 when missing or beyond
+// MaxBandWidth).
+double StoredWidth(TCustomIniFile &ini, const std::string &section, const std::string &key);
+
+// A moving average's band width as stored (tenths of a per cent), as a fraction of the
+// average: 0 when missing or beyond MaxBandPercent.
+double StoredBandPercent(TCustomIniFile &ini, const std::string &section, const std::string &key);
+// A moving average's displacement in bars: 0 when missing or beyond MaxDisplacement.
+int ReadDisplacement(TCustomIniFile &ini, const std::string &section, const std::string &key);
 
 // The bar arrays of the chart's bar series (valid until the next load).
 struct ChartBars {

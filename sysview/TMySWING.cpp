@@ -6,13 +6,14 @@
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
-#include "shell/main_window_state.h"
 #include "shell/main_form.h"
+#include "shell/main_window_state.h"
 #include "sysview/swing_compute.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace charting;
@@ -37,7 +38,10 @@ double ReadSwingLimit(const TMDIChild &chart)
 {
     try {
         TIniFile ini(chart.ChartFilePath(chart.SymbolFile, chart.PeriodSuffix));
-        return ini.ReadFloat(chart.IniSection, "SwingLIMIT", 0);
+        // The limit is held as a float: a number beyond a float's range (which the setup
+        // dialog refuses) is no limit yet.
+        const double limit = ini.ReadFloat(chart.IniSection, "SwingLIMIT", 0);
+        return std::abs(limit) <= std::numeric_limits<float>::max() ? limit : 0;
     } catch (const std::exception &) {
         return 0;
     }

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace sysview
@@ -151,6 +153,12 @@ TfrmSWINGSetup::TfrmSWINGSetup(TMDIChild &chart, QWidget *owner) : QDialog(owner
     FormShow();
 }
 
+namespace
+{
+// The largest limit a float holds.
+constexpr double kLimitTop = std::numeric_limits<float>::max();
+} // namespace
+
 void TfrmSWINGSetup::FormShow()
 {
     try {
@@ -163,7 +171,9 @@ void TfrmSWINGSetup::FormShow()
     }
     try {
         TIniFile ini(chart_.ChartFilePath(chart_.SymbolFile, chart_.PeriodSuffix));
-        SwingLimit = static_cast<float>(ini.ReadFloat(chart_.IniSection, "SwingLIMIT", 1.0));
+        // A stored number beyond a float's range shows the proposed limit instead.
+        const double limit = ini.ReadFloat(chart_.IniSection, "SwingLIMIT", 1.0);
+        SwingLimit = std::abs(limit) <= kLimitTop ? static_cast<float>(limit) : 1.0f;
     } catch (const std::exception &) {
     }
     Panel1->SetColor(Color1);
@@ -179,7 +189,13 @@ void TfrmSWINGSetup::Button1Click()
     Color2 = Panel2->Color();
     Color3 = Panel3->Color();
     try {
-        SwingLimit = static_cast<float>(StrToFloat(Edit1->text().toStdString()));
+        const double limit = StrToFloat(Edit1->text().toStdString());
+        // The limit is held as a float: a number beyond its range would be stored as INF.
+        if (std::abs(limit) > kLimitTop)
+            throw std::range_error(Format("Value must be between %s and %s",
+                                          Format("%.15g", -kLimitTop).c_str(),
+                                          Format("%.15g", kLimitTop).c_str()));
+        SwingLimit = static_cast<float>(limit);
     } catch (const std::exception &e) {
         // Nothing is written; the dialog stays open with what was typed, the field named.
         RefuseField(*Edit1, "LIMIT in points", e.what());

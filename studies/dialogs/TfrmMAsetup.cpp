@@ -7,6 +7,7 @@
 #include "studies/TMyMA1.h"
 #include "studies/TMyMA2.h"
 #include "studies/TMyMA3.h"
+#include "studies/study_common.h"
 
 #include <QButtonGroup>
 #include <cmath>
@@ -39,6 +40,8 @@ TfrmMAsetup::TfrmMAsetup(QWidget *Owner) : StudySetupDialog(Owner, "Moving Avera
     RadioButton4->move(10, 50);
     RadioButton4->setChecked(true);
     OvcNumberEdit1 = new TNumberEdit(this, "MA Period");
+    // An average over no bar is none: the study would quietly take one bar instead.
+    OvcNumberEdit1->SetRange(1, MaxStudyPeriod);
     OvcNumberEdit1->setGeometry(90, 160, 60, 22);
     OvcNumberEdit1->AttachedLabel()->move(16, 163);
     OvcFlatSpinner1 = new TFlatSpinner(this, OvcNumberEdit1);
@@ -67,6 +70,7 @@ TfrmMAsetup::TfrmMAsetup(QWidget *Owner) : StudySetupDialog(Owner, "Moving Avera
     CheckBox2->move(120, 195);
     OvcNumberEdit3 = new TNumberEdit(this, "");
     OvcNumberEdit3->SetName("Displacement");
+    OvcNumberEdit3->SetRange(-MaxDisplacement, MaxDisplacement);
     OvcNumberEdit3->setGeometry(120, 218, 60, 22);
     MakeGlobalBox(16, 255);
     FirstShow = true;
@@ -106,22 +110,22 @@ void TfrmMAsetup::FormShow()
     Section = Format("MA%d", n);
     auto readKeys = [&](TCustomIniFile &ini, const std::string &section, const std::string &p) {
         PriceCode = ini.ReadInteger(section, p + "Value", 1);
-        BandWidth = ini.ReadInteger(section, p + "Width", 0) * 0.001;
-        DispX = ini.ReadInteger(section, p + "DispX", 0);
+        BandWidth = StoredBandPercent(ini, section, p + "Width");
+        DispX = ReadDisplacement(ini, section, p + "DispX");
         Band = ini.ReadBool(section, p + "Band", false);
         Disp = ini.ReadBool(section, p + "Disp", false);
         Expon = ini.ReadBool(section, p + "Expon", false);
     };
     ReadSettings([&](TCustomIniFile &ini) {
         StudyColor = ini.ReadInteger(Section, "Color", kind.defaultColor);
-        Period = ini.ReadInteger(Section, "Period", kind.defaultPeriod);
+        Period = ReadPeriod(ini, Section, "Period", kind.defaultPeriod, 1);
         readKeys(ini, Section, "");
     });
     ReadChart([&](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, Section + " Global", true);
         if (!Global) {
-            Period = ini.ReadInteger(s, Section + " Period", kind.defaultPeriod);
+            Period = ReadPeriod(ini, s, Section + " Period", kind.defaultPeriod, 1);
             readKeys(ini, s, Section + " ");
         }
     });
@@ -145,10 +149,8 @@ void TfrmMAsetup::Button1Click()
     RunOk([&] {
         // Every field is read before either file is opened, so a bad number writes nothing.
         const int period = OvcNumberEdit1->AsInteger();
-        // An average over no bar is none: the study would quietly take one bar instead.
-        if (period < 1)
-            OvcNumberEdit1->Refuse("Value must be at least 1");
-        const double width = FloatField(*Edit1, "Band Width %") * 0.01;
+        const double width =
+            FloatField(*Edit1, "Band Width %", -MaxBandPercent, MaxBandPercent) * 0.01;
         const int dispX = OvcNumberEdit3->AsInteger();
         StudyColor = Panel1->Color();
         Band = CheckBox1->isChecked();

@@ -3,6 +3,7 @@
 #include "core/ini.h"
 #include "core/numfmt.h"
 #include "core/text.h"
+#include "studies/study_common.h"
 
 #include <cmath>
 
@@ -32,6 +33,7 @@ BandSetupDialog::BandSetupDialog(QWidget *Owner, const BandDialogKind &kind,
     Panel1->move(100, 16);
     Panel1->OnClick = [this] { Panel1Click(); };
     OvcNumberEdit1 = new TNumberEdit(this, kind.periodLabel);
+    OvcNumberEdit1->SetMaximum(MaxStudyPeriod);
     OvcNumberEdit1->setGeometry(130, 56, 60, 22);
     OvcNumberEdit1->AttachedLabel()->move(16, 59);
     if (kind.spinner) {
@@ -39,6 +41,7 @@ BandSetupDialog::BandSetupDialog(QWidget *Owner, const BandDialogKind &kind,
         OvcFlatSpinner1->move(192, 56);
     }
     OvcNumberEdit2 = new TNumberEdit(this, kind.widthLabel);
+    OvcNumberEdit2->SetRange(-MaxBandWidth, MaxBandWidth);
     OvcNumberEdit2->setGeometry(130, 90, 60, 22);
     OvcNumberEdit2->AttachedLabel()->move(16, 93);
     MakeGlobalBox(16, 130);
@@ -53,15 +56,15 @@ void BandSetupDialog::FormShow()
     setWindowTitle(ToQString(kind_.caption));
     ReadSettings([&](TCustomIniFile &ini) {
         StudyColor = ini.ReadInteger(kind_.section, "Color", 65280);
-        Period = ini.ReadInteger(kind_.section, kind_.periodKey, kind_.defaultPeriod);
-        Width = ini.ReadInteger(kind_.section, kind_.widthKey, 200) * 0.01;
+        Period = ReadPeriod(ini, kind_.section, kind_.periodKey, kind_.defaultPeriod);
+        Width = StoredWidth(ini, kind_.section, kind_.widthKey);
     });
     ReadChart([&](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, std::string(kind_.section) + " Global", true);
         if (!Global) {
-            Period = ini.ReadInteger(s, kind_.periodKey, kind_.defaultPeriod);
-            Width = ini.ReadInteger(s, kind_.widthKey, 200) * 0.01;
+            Period = ReadPeriod(ini, s, kind_.periodKey, kind_.defaultPeriod);
+            Width = StoredWidth(ini, s, kind_.widthKey);
         }
     });
     Panel1->SetColor(StudyColor);

@@ -5,6 +5,7 @@
 #include "studies/TMyMFI.h"
 #include "studies/TMyMOM.h"
 #include "studies/TMySTO.h"
+#include "studies/study_common.h"
 
 #include <cmath>
 #include <string>
@@ -30,6 +31,8 @@ TColorPanel *Panel(QWidget *parent, int x, int y)
 TNumberEdit *Edit(QWidget *parent, const std::string &label, int x, int y)
 {
     auto *e = new TNumberEdit(parent, label);
+    // Every number of these dialogs is a period.
+    e->SetMaximum(MaxStudyPeriod);
     e->setGeometry(x, y, 60, 22);
     if (e->AttachedLabel())
         e->AttachedLabel()->move(x, y - 18);
@@ -166,18 +169,18 @@ void TfrmSTOsetup::FormShow()
         Color2 = ini.ReadInteger("STO", "Color2", 65535);
         LineColor = ini.ReadInteger("STO", "LineColor", 255);
         Type = ini.ReadString("STO", "Type", "A");
-        Period = ini.ReadInteger("STO", "Period", 5);
-        Period1 = ini.ReadInteger("STO", "Period1", 3);
-        Period2 = ini.ReadInteger("STO", "Period2", 3);
+        Period = ReadPeriod(ini, "STO", "Period", 5);
+        Period1 = ReadPeriod(ini, "STO", "Period1", 3);
+        Period2 = ReadPeriod(ini, "STO", "Period2", 3);
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, "STO Global", true);
         if (!Global) {
             Type = ini.ReadString(s, "STO Type", "A");
-            Period = ini.ReadInteger(s, "STO Period", 5);
-            Period1 = ini.ReadInteger(s, "STO Period1", 3);
-            Period2 = ini.ReadInteger(s, "STO Period2", 3);
+            Period = ReadPeriod(ini, s, "STO Period", 5);
+            Period1 = ReadPeriod(ini, s, "STO Period1", 3);
+            Period2 = ReadPeriod(ini, s, "STO Period2", 3);
         }
     });
     Panel1->SetColor(Color1);
@@ -316,14 +319,14 @@ void PeriodPaneSetupDialog::FormShow()
     ShowLineMode();
     ReadSettings([this](TCustomIniFile &ini) {
         StudyColor = ini.ReadInteger(keys_.section, keys_.colourKey, 65280);
-        Period = ini.ReadInteger(keys_.section, "Period", keys_.period);
+        Period = ReadPeriod(ini, keys_.section, "Period", keys_.period);
         LineColor = ini.ReadInteger(keys_.section, "LineColor", 255);
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, Key("Global"), true);
         if (!Global)
-            Period = ini.ReadInteger(s, Key("Period"), keys_.period);
+            Period = ReadPeriod(ini, s, Key("Period"), keys_.period);
     });
     Panel1->SetColor(StudyColor);
     Panel2->SetColor(LineColor);

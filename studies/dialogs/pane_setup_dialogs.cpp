@@ -1,6 +1,7 @@
 #include "pane_setup_dialogs.h"
 
 #include "core/ini.h"
+#include "studies/study_common.h"
 
 #include <cmath>
 #include <string>
@@ -24,6 +25,8 @@ TColorPanel *Panel(QWidget *parent, int x, int y, int height = 17)
 TNumberEdit *Edit(QWidget *parent, const std::string &label, int x, int y)
 {
     auto *e = new TNumberEdit(parent, label);
+    // Every number of these dialogs is a period.
+    e->SetMaximum(MaxStudyPeriod);
     e->setGeometry(x, y, 60, 22);
     if (e->AttachedLabel())
         e->AttachedLabel()->move(x, y - 18);
@@ -59,13 +62,13 @@ void TfrmRSIsetup::FormShow()
 {
     ReadSettings([this](TCustomIniFile &ini) {
         StudyColor = ini.ReadInteger("RSI", "Color", 65280);
-        Period = ini.ReadInteger("RSI", "Period", 14);
+        Period = ReadPeriod(ini, "RSI", "Period", 14);
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, "RSI Global", true);
         if (!Global)
-            Period = ini.ReadInteger(s, "RSI Period", 14);
+            Period = ReadPeriod(ini, s, "RSI Period", 14);
     });
     Panel1->SetColor(StudyColor);
     OvcNumberEdit1->SetText(Whole(Period));
@@ -127,13 +130,13 @@ void TfrmADXsetup::FormShow()
 {
     ReadSettings([this](TCustomIniFile &ini) {
         StudyColor = ini.ReadInteger("ADX", "Color3", 255);
-        Period = ini.ReadInteger("ADX", "Period", 9);
+        Period = ReadPeriod(ini, "ADX", "Period", 9);
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, "ADX Global", true);
         if (!Global)
-            Period = ini.ReadInteger(s, "ADX Period", 9);
+            Period = ReadPeriod(ini, s, "ADX Period", 9);
     });
     Panel3->SetColor(StudyColor);
     OvcNumberEdit1->SetText(Whole(Period));
@@ -229,14 +232,14 @@ void TfrmDMIsetup::FormShow()
         MinusColor = ini.ReadInteger("DMI", "Color2", 65535);
         AdxColor = ini.ReadInteger("DMI", "Color3", 255);
         AdxrColor = ini.ReadInteger("DMI", "Color4", 16777215);
-        Period = ini.ReadInteger("DMI", "Period", 14);
+        Period = ReadPeriod(ini, "DMI", "Period", 14);
         Switch = ini.ReadInteger("DMI", "Switch", 0);
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, "DMI Global", true);
         if (!Global) {
-            Period = ini.ReadInteger(s, "DMI Period", 14);
+            Period = ReadPeriod(ini, s, "DMI Period", 14);
             Switch = ini.ReadInteger(s, "DMI Switch", 0);
         }
     });
@@ -358,8 +361,8 @@ void TfrmMACDsetup::FormShow()
     ReadSettings([this](TCustomIniFile &ini) {
         OscColor = ini.ReadInteger("MACD", "Color1", 65535);
         AvgColor = ini.ReadInteger("MACD", "Color2", 65280);
-        Per1 = ini.ReadInteger("MACD", "Per1", 7);
-        Per2 = ini.ReadInteger("MACD", "Per2", 14);
+        Per1 = ReadPeriod(ini, "MACD", "Per1", 7);
+        Per2 = ReadPeriod(ini, "MACD", "Per2", 14);
         Hist = ini.ReadBool("MACD", "Hist", false);
         Both = ini.ReadBool("MACD", "Both", false);
     });
@@ -367,8 +370,8 @@ void TfrmMACDsetup::FormShow()
         if (FirstShow)
             Global = ini.ReadBool(s, "MACD Global", true);
         if (!Global) {
-            Per1 = ini.ReadInteger(s, "MACD Per1", 7);
-            Per2 = ini.ReadInteger(s, "MACD Per2", 14);
+            Per1 = ReadPeriod(ini, s, "MACD Per1", 7);
+            Per2 = ReadPeriod(ini, s, "MACD Per2", 14);
             Hist = ini.ReadBool(s, "MACD Hist", false);
             Both = ini.ReadBool(s, "MACD Both", false);
         }
@@ -457,16 +460,16 @@ void TfrmCCIsetup::FormShow()
     ReadSettings([this](TCustomIniFile &ini) {
         CciColor = ini.ReadInteger("CCI", "Color1", 65280);
         MaColor = ini.ReadInteger("CCI", "Color2", 65535);
-        Period = ini.ReadInteger("CCI", "Period", 20);
-        MaPeriod = ini.ReadInteger("CCI", "maCCI", 20);
+        Period = ReadPeriod(ini, "CCI", "Period", 20);
+        MaPeriod = ReadPeriod(ini, "CCI", "maCCI", 20);
         Switch = ini.ReadBool("CCI", "Switch", false);
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, "CCI Global", true);
         if (!Global) {
-            Period = ini.ReadInteger(s, "CCI Period", 20);
-            MaPeriod = ini.ReadInteger(s, "CCI maCCI", 20);
+            Period = ReadPeriod(ini, s, "CCI Period", 20);
+            MaPeriod = ReadPeriod(ini, s, "CCI maCCI", 20);
             Switch = ini.ReadBool(s, "CCI Switch", false);
         }
     });

@@ -3,6 +3,7 @@
 #include "core/ini.h"
 #include "core/numfmt.h"
 #include "core/text.h"
+#include "studies/study_common.h"
 
 #include <QGroupBox>
 #include <QRegularExpression>
@@ -52,7 +53,7 @@ TfrmPARAsetup::TfrmPARAsetup(QWidget *Owner) : StudySetupDialog(Owner, "PARABOLI
         // The picture "99.99": up to two digits before the point and two after it.
         field->setValidator(
             new QRegularExpressionValidator(QRegularExpression(R"(\d{0,2}(\.\d{0,2})?)"), field));
-        field->SetRange(0.01, 99.99);
+        field->SetRange(MinParabolicFactor, MaxParabolicFactor);
         auto *s = new TFlatSpinner(this, field, 0.01);
         s->move(field->x() + field->width() + 2, field->y());
         return s;
@@ -73,17 +74,23 @@ void TfrmPARAsetup::FormShow()
     ReadSettings([this](TCustomIniFile &ini) {
         LowStopColor = ini.ReadInteger("PARA", "Color1", 255);
         HighStopColor = ini.ReadInteger("PARA", "Color2", 65280);
-        Maximum = StrToFloat(Trim(ini.ReadString("PARA", "MAX", "0.2")));
-        Increment = StrToFloat(Trim(ini.ReadString("PARA", "INC", "0.02")));
-        Initial = StrToFloat(Trim(ini.ReadString("PARA", "INIT", "0.02")));
+        Maximum =
+            ReadRangedFloatText(ini, "PARA", "MAX", "0.2", MinParabolicFactor, MaxParabolicFactor);
+        Increment =
+            ReadRangedFloatText(ini, "PARA", "INC", "0.02", MinParabolicFactor, MaxParabolicFactor);
+        Initial = ReadRangedFloatText(ini, "PARA", "INIT", "0.02", MinParabolicFactor,
+                                      MaxParabolicFactor);
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, "PARA Global", true);
         if (!Global) {
-            Maximum = StrToFloat(Trim(ini.ReadString(s, "PARA MAX", "0.2")));
-            Increment = StrToFloat(Trim(ini.ReadString(s, "PARA INC", "0.02")));
-            Initial = StrToFloat(Trim(ini.ReadString(s, "PARA INIT", "0.02")));
+            Maximum = ReadRangedFloatText(ini, s, "PARA MAX", "0.2", MinParabolicFactor,
+                                          MaxParabolicFactor);
+            Increment = ReadRangedFloatText(ini, s, "PARA INC", "0.02", MinParabolicFactor,
+                                            MaxParabolicFactor);
+            Initial = ReadRangedFloatText(ini, s, "PARA INIT", "0.02", MinParabolicFactor,
+                                          MaxParabolicFactor);
         }
     });
     Panel1->SetColor(LowStopColor);
@@ -168,12 +175,12 @@ TfrmVOLITsetup::TfrmVOLITsetup(QWidget *Owner)
     Panel2->OnClick = [this] { Panel2Click(); };
     OvcSimpleField1 = Edit(this, "Constant  ", 24, 110);
     OvcSimpleField1->setMaxLength(14);
-    OvcSimpleField1->SetRange(1.0, 3.1);
+    OvcSimpleField1->SetRange(MinVolatilityConstant, MaxVolatilityConstant);
     OvcFlatSpinner2 = new TFlatSpinner(this, OvcSimpleField1, 0.1);
     OvcFlatSpinner2->move(86, 110);
     OvcSimpleField2 = Edit(this, "Period  ", 24, 160);
     OvcSimpleField2->setMaxLength(6);
-    OvcSimpleField2->SetRange(1, 99);
+    OvcSimpleField2->SetRange(1, MaxVolatilityPeriod);
     OvcFlatSpinner1 = new TFlatSpinner(this, OvcSimpleField2);
     OvcFlatSpinner1->move(86, 160);
     auto *group = new QGroupBox(" Type ", this);
@@ -196,16 +203,18 @@ void TfrmVOLITsetup::FormShow()
     ReadSettings([this](TCustomIniFile &ini) {
         Color1 = ini.ReadInteger("VOLIT", "Color1", 255);
         Color2 = ini.ReadInteger("VOLIT", "Color2", 32768);
-        Period = ini.ReadInteger("VOLIT", "Period", 7);
-        Constant = StrToFloat(Trim(ini.ReadString("VOLIT", "Con", "3.0")));
+        Period = ReadRangedInteger(ini, "VOLIT", "Period", 7, 1, MaxVolatilityPeriod);
+        Constant = ReadRangedFloatText(ini, "VOLIT", "Con", "3.0", MinVolatilityConstant,
+                                       MaxVolatilityConstant);
         Type = ini.ReadString("VOLIT", "Type", "C");
     });
     ReadChart([this](TCustomIniFile &ini, const std::string &s) {
         if (FirstShow)
             Global = ini.ReadBool(s, "VOLIT Global", true);
         if (!Global) {
-            Period = ini.ReadInteger(s, "VOLIT Period", 7);
-            Constant = StrToFloat(Trim(ini.ReadString(s, "VOLIT Con", "3.0")));
+            Period = ReadRangedInteger(ini, s, "VOLIT Period", 7, 1, MaxVolatilityPeriod);
+            Constant = ReadRangedFloatText(ini, s, "VOLIT Con", "3.0", MinVolatilityConstant,
+                                           MaxVolatilityConstant);
             Type = ini.ReadString(s, "VOLIT Type", "C");
         }
     });

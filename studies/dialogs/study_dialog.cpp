@@ -114,6 +114,17 @@ void TNumberEdit::Refuse(const std::string &reason) const
     throw EFieldError(const_cast<TNumberEdit *>(this), Name(), reason);
 }
 
+namespace
+{
+std::string RangeText(double min, double max)
+{
+    if (min == -HUGE_VAL)
+        return Format("Value must be at most %s", Format("%.15g", max).c_str());
+    return Format("Value must be between %s and %s", Format("%.15g", min).c_str(),
+                  Format("%.15g", max).c_str());
+}
+} // namespace
+
 double FloatField(const QLineEdit &field, const std::string &name)
 {
     try {
@@ -123,11 +134,24 @@ double FloatField(const QLineEdit &field, const std::string &name)
     }
 }
 
+double FloatField(const QLineEdit &field, const std::string &name, double min, double max)
+{
+    const double v = FloatField(field, name);
+    if (v < min || v > max)
+        throw EFieldError(const_cast<QLineEdit *>(&field), name, RangeText(min, max));
+    return v;
+}
+
 void TNumberEdit::SetRange(double min, double max)
 {
     ranged_ = true;
     min_ = min;
     max_ = max;
+}
+
+void TNumberEdit::SetMaximum(double max)
+{
+    SetRange(-HUGE_VAL, max);
 }
 
 double TNumberEdit::Clamped(double v) const
@@ -138,8 +162,7 @@ double TNumberEdit::Clamped(double v) const
 void TNumberEdit::CheckRange(double v) const
 {
     if (ranged_ && (v < min_ || v > max_))
-        Refuse(Format("Value must be between %s and %s", Format("%.15g", min_).c_str(),
-                                   Format("%.15g", max_).c_str()));
+        Refuse(RangeText(min_, max_));
 }
 
 TFlatSpinner::TFlatSpinner(QWidget *parent, TNumberEdit *edit, double step)

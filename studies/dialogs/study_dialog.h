@@ -60,6 +60,8 @@ class TNumberEdit : public QLineEdit
     // The field's range: a number outside it is refused as AsInteger and AsFloat read it
     // ("Value must be between %s and %s").
     void SetRange(double min, double max);
+    // A range with only a top: a number above it is refused ("Value must be at most %s").
+    void SetMaximum(double max);
     // The name the field goes by in messages: its label's, unless one is given (a field whose
     // label is a check box beside it).
     std::string Name() const;
@@ -138,8 +140,10 @@ class StudySetupDialog : public QDialog
     bool okRefused_ = false;
 };
 
-// A plain entry field read as a number; text that is not one throws EFieldError under `name`.
+// A plain entry field read as a number; text that is not one throws EFieldError under `name`,
+// and so does a number outside min..max ("Value must be between %s and %s").
 double FloatField(const QLineEdit &field, const std::string &name);
+double FloatField(const QLineEdit &field, const std::string &name, double min, double max);
 
 // Loads the dialog (FormShow) and runs it modally; returns the modal result.
 int ShowSetupDialog(StudySetupDialog &dialog);

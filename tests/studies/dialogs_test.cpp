@@ -134,8 +134,8 @@ TEST_F(StudiesTest, BandDialogsShowHundredthsAndWriteThemBack)
     EXPECT_EQ(SettingsValue("BOLL", "Boll Width"), "230");
     EXPECT_EQ(SettingsValue("BOLL", "Color"), "65280");
     EXPECT_EQ(ChartValue(c, "BOLL Global"), "1");
-    // Unchanged values go back exactly as they were read.
-    for (int stored : {0, 1, 230, 4999, 5000}) {
+    // Unchanged values go back exactly as they were read, up to the widest band.
+    for (int stored : {0, 1, 230, 999, 1000, -1000}) {
         Settings("BOLL", "Boll Width", std::to_string(stored));
         TfrmBollsetup again(form.get());
         again.FormShow();

@@ -102,7 +102,7 @@ TEST_F(SetupInWindow, ABadNumberNamesItsFieldAndKeepsTheDialogOpenUntilOkSucceed
         FieldOf("Volitility1", &studies::TfrmVOLITsetup::OvcSimpleField2, "Period"),
         FieldOf("MovingAverage11", &TfrmMAsetup::OvcNumberEdit1, "MA Period"),
         FieldOf("MovingAverage31", &TfrmMAsetup::OvcNumberEdit1, "MA Period", "0",
-                "Value must be at least 1"),
+                "Value must be between 1 and 9999"),
         FieldOf("MovingAverage11", &TfrmMAsetup::Edit1, "Band Width %"),
         FieldOf("MovingAverage11", &TfrmMAsetup::OvcNumberEdit3, "Displacement"),
         FieldOf("BollingerBands1", &TfrmBollsetup::OvcNumberEdit1, "Bollinger Period"),
