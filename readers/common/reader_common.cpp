@@ -208,17 +208,33 @@ int64_t RoundAway(double x)
     return TruncToInt64(x + Away(x, 0.5));
 }
 
-// A price in whole units of its tick, `scaled` being the price in units: a price within a
-// float's error of a whole unit lies on the tick and takes that unit (its float may lie a
-// good part of a unit away once the price is large against the tick); any other keeps the
-// vendor's rule of truncating after 0.05 away from zero.
-int32_t UnitsOnTick(double x, double scaled)
+// Whether x is a float widened to double: the prices of bars reach Rconv so.
+bool IsFloat(double x)
 {
-    const int64_t nearest = RoundAway(scaled);
-    if (std::fabs(scaled - double(nearest)) <= FloatErrorInUnits(scaled)) {
-        return Saturate(nearest);
+    return std::fabs(x) < 3.0e38 && double(static_cast<float>(x)) == x;
+}
+
+// A price in whole units of its tick, `scaled` being the price in units: a float that is the
+// float a bar carries for the nearest unit (the float of `priceOf(units)`, or of `carried`'s
+// price when given) lies on the tick and takes that unit, however far from it the float lies
+// once the price is large against the tick. Any other price, a double worked out from prices
+// among them, keeps the vendor's rule of truncating after 0.05 away from zero.
+template <class PriceOf, class Carried>
+int32_t UnitsOnTick(double x, double scaled, PriceOf priceOf, Carried carried)
+{
+    if (IsFloat(x)) {
+        const int64_t nearest = RoundAway(scaled);
+        const double price = priceOf(nearest);
+        if (static_cast<float>(price) == static_cast<float>(x) || carried(price) == float(x)) {
+            return Saturate(nearest);
+        }
     }
     return TruncToInt32(scaled + Away(x, 0.05));
+}
+
+template <class PriceOf> int32_t UnitsOnTick(double x, double scaled, PriceOf priceOf)
+{
+    return UnitsOnTick(x, scaled, priceOf, [](double price) { return static_cast<float>(price); });
 }
 
 // Whole units, then `digits` decimal digits counting 1/denominator.
@@ -372,19 +388,18 @@ int CsiRconv(int code, double x, const char *symbol, uint32_t lastOpenedVendor)
     case 2:
         // Rounded at the item's own digit: 12.346 in tenths is 123, not 124.
         return Saturate(RoundAway(x * PowerOfTen(code)));
-    case 3: {
-        double v = x * 1000.0;
+    case 3:
         if (symbolIs("ED     ") || symbolIs("ED2    ")) {
             // Eurodollars trade in half ticks: a multiple of five thousandths.
-            v = double(5 * ((RoundAway(x * 1000.0) + 2) / 5));
+            return Saturate(5 * ((RoundAway(x * 1000.0) + 2) / 5));
         }
-        return UnitsOnTick(x, v);
-    }
+        [[fallthrough]];
     case 4:
     case 5:
     case 6:
     case 7:
-        return UnitsOnTick(x, x * PowerOfTen(code));
+        return UnitsOnTick(x, x * PowerOfTen(code),
+                           [code](int64_t units) { return CsiDconv(code, double(units)); });
     case -1:
     case -2:
     case -3:
@@ -487,7 +502,8 @@ double FlinkDconv(int code, double raw)
 int FlinkRconv(int code, double x)
 {
     if (code >= -5 && code <= 5) {
-        return UnitsOnTick(x, x * PowerOfTen(-code));
+        return UnitsOnTick(x, x * PowerOfTen(-code),
+                           [code](int64_t units) { return FlinkDconv(code, double(units)); });
     }
     int base = 0;
     const int denominator = FlinkFractionOf(code, &base);
@@ -528,16 +544,21 @@ int KrRconv(int code, double x)
 {
     const int64_t n = TruncToInt64(x);
     const double f = x - double(n);
+    const auto priceOf = [code](int64_t units) { return KrDconv(code, double(units)); };
     switch (code) {
     case 0:
-        return UnitsOnTick(x, x);
+        return UnitsOnTick(x, x, priceOf);
     case 1:
-        return UnitsOnTick(x, x * 10);
+        return UnitsOnTick(x, x * 10, priceOf);
     case 2:
+        return UnitsOnTick(x, x * 100, priceOf);
     case 4:
-        return UnitsOnTick(x, x * 100);
+        // The file holds these prices divided by 100, and the reader multiplies them back in
+        // single precision.
+        return UnitsOnTick(x, x * 100, priceOf,
+                           [](double price) { return static_cast<float>(price / 100) * 100.0f; });
     case 3:
-        return UnitsOnTick(x, x * 1000);
+        return UnitsOnTick(x, x * 1000, priceOf);
     case 5:
         // Nickels: the hundredths moved to the nearest multiple of five.
         return Saturate(5 * RoundAway(x * 20.0));

@@ -546,6 +546,92 @@ TEST(PriceUnits, PricesOffTheTickKeepTheVendorsRounding)
     EXPECT_EQ(FlinkRconv(-2, double(-16384.37f)), -1638437);
 }
 
+// Prices off the item's tick keep each family's own rounding at every magnitude, up to the
+// largest units an int32 holds: the vendors' truncation after 0.05 away from zero (the CSI codes
+// 3 to 7, the FutureLink decimal codes, the KRMASTER codes 0 to 4), the truncation of CSI code 0,
+// the nearest unit elsewhere. A double worked out from prices (a system's stop) is no float a
+// bar carries, and neither is a float between two ticks' floats: neither is taken for a price
+// on the tick however large the price is against the tick.
+TEST(PriceUnits, PricesOffTheTickKeepTheirRoundingAtEveryMagnitude)
+{
+    enum Rule { kAfterTwentieth, kTruncated, kNearest };
+    const auto ruleOf = [](const SweptCode &c) {
+        const std::string family = c.family;
+        if ((family == "CSI" && c.code >= 3) || (family == "FutureLink" && c.code >= -5) ||
+            (family == "KRMASTER" && c.code <= 4))
+            return kAfterTwentieth;
+        return family == "CSI" && c.code == 0 ? kTruncated : kNearest;
+    };
+    // What the rule gives for `units` whole units and a fraction `f` of the next, both signs.
+    const auto expected = [](Rule rule, int64_t units, double f) {
+        switch (rule) {
+        case kAfterTwentieth:
+            return units + (f >= 0.95 ? 1 : 0);
+        case kTruncated:
+            return units;
+        default:
+            return units + (f >= 0.5 ? 1 : 0);
+        }
+    };
+    int checked = 0;
+    for (const SweptCode &swept : SweptCodes()) {
+        // Codes of whole units of a decimal tick; the fraction codes write units of their own.
+        if (swept.rawOf(1000003) != 1000003 ||
+            (std::string(swept.family) == "FutureLink" && swept.code > 0))
+            continue;
+        SCOPED_TRACE(std::string(swept.family) + " code " + std::to_string(swept.code));
+        const Rule rule = ruleOf(swept);
+        for (int k = 0; k <= 30; ++k) {
+            const int64_t units = (int64_t(1) << k) + (k > 4 ? 12345 % (int64_t(1) << (k - 2)) : 0);
+            if (units > INT32_MAX - 2)
+                continue;
+            for (const double f : {0.3, 0.7, 0.9, 0.97}) {
+                for (const int sign : {1, -1}) {
+                    const double x = sign * (double(units) + f) * swept.tick;
+                    if (double(float(x)) == x)
+                        continue; // a float: the sweep below
+                    ++checked;
+                    EXPECT_EQ(swept.rconv(swept.code, x), sign * expected(rule, units, f))
+                        << "units " << units << " and " << f << ", price " << x;
+                }
+            }
+        }
+        // Floats between the floats of two neighbouring ticks, where the float's spacing is
+        // below half a unit: the price of no tick.
+        if (rule != kAfterTwentieth)
+            continue;
+        const double scale = std::round(1.0 / swept.tick);
+        for (int k = -10; std::ldexp(1.0, k) * scale < 2.0e9; ++k) {
+            const double spacing = std::ldexp(1.0, k - 23) * scale;
+            if (spacing >= 0.5 || spacing < 1e-4)
+                continue;
+            for (int step = 1; step <= 40; ++step) {
+                const float p =
+                    std::nextafter(float(std::ldexp(1.0, k) * (1.0 + step / 64.0)), 3.0e38f);
+                const double scaled = double(p) * scale; // exact: at most 48 bits
+                const int64_t below = int64_t(std::floor(scaled));
+                if (float(swept.dconv(swept.code, double(below))) == p ||
+                    float(swept.dconv(swept.code, double(below + 1))) == p ||
+                    swept.carried(swept.dconv(swept.code, double(below))) == p ||
+                    swept.carried(swept.dconv(swept.code, double(below + 1))) == p)
+                    continue; // a tick's own float
+                ++checked;
+                EXPECT_EQ(swept.rconv(swept.code, double(p)), int64_t(std::floor(scaled + 0.05)))
+                    << "price " << double(p);
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+
+    // The two prices a system rounded through the real S&P hundredths: the vendors' rule.
+    EXPECT_EQ(FlinkRconv(-2, 40000.017), 4000001);
+    EXPECT_EQ(FlinkRconv(-2, 99999.985), 9999998);
+    EXPECT_EQ(KrRconv(2, 40000.017), 4000001);
+    // On the tick, the same prices' floats still take their own units.
+    EXPECT_EQ(FlinkRconv(-2, double(40000.02f)), 4000002);
+    EXPECT_EQ(FlinkRconv(-2, double(99999.98f)), 9999998);
+}
+
 TEST(PriceUnits, TheRawUnitsOfTypicalPrices)
 {
     EXPECT_EQ(DecimalRconv(2, double(72.70f)), 7270); // trunc(72.699997 x 100) gave 7269
