@@ -302,12 +302,15 @@ void BM_OpenOneChart(benchmark::State &state, Data data, bool gridLines)
 }
 
 // Each run: `before` (not timed), then `command` timed with the events it leaves; then `after`
-// (not timed), which may end the benchmark with an error. The total goes to the report.
+// (not timed), which may end the benchmark with an error. The total goes to the report; the
+// runs' times are returned in their order.
 template <class Before, class Command, class After>
-void TimeRuns(benchmark::State &state, Data data, Before before, Command command, After after)
+std::vector<double> TimeRuns(benchmark::State &state, Data data, Before before, Command command,
+                             After after)
 {
     SingleOpen(data);
     double total = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         before();
         const auto t0 = Clock::now();
@@ -315,11 +318,13 @@ void TimeRuns(benchmark::State &state, Data data, Before before, Command command
         QCoreApplication::processEvents();
         const double t = Seconds(Clock::now() - t0);
         total += t;
+        times.push_back(t);
         state.SetIterationTime(t);
         if (!after())
             break;
     }
     Report(state, data, total, static_cast<double>(state.iterations()));
+    return times;
 }
 bool Go()
 {
@@ -364,7 +369,7 @@ void BM_TileVertically(benchmark::State &state, Data data, bool gridLines)
 }
 
 // Keypad + on the chart in front (daily to weekly), then keypad - (back to daily), with the
-// other eleven charts open behind it; each key is one run.
+// other eleven charts open behind it; each key is one run, and each way has its own mean.
 void BM_PeriodChangeByKey(benchmark::State &state, Data data, bool gridLines)
 {
     Program &p = Get(data);
@@ -372,7 +377,7 @@ void BM_PeriodChangeByKey(benchmark::State &state, Data data, bool gridLines)
     p.OpenAll();
     bool weekly = false;
     TMDIChild *c = nullptr;
-    TimeRuns(
+    const std::vector<double> times = TimeRuns(
         state, data,
         [&] {
             if ((c = p.Front()))
@@ -394,6 +399,14 @@ void BM_PeriodChangeByKey(benchmark::State &state, Data data, bool gridLines)
                 state.SkipWithError("the period did not change");
             return true;
         });
+    double way[2] = {0, 0};
+    for (size_t k = 0; k < times.size(); ++k)
+        way[k % 2] += times[k];
+    const double each = static_cast<double>(times.size() / 2);
+    if (each > 0) {
+        state.counters["to_weekly_ms"] = way[0] / each * 1e3;
+        state.counters["to_daily_ms"] = way[1] / each * 1e3;
+    }
 }
 
 // The twelve charts closed, each storing its settings, as Exit closes them.
