@@ -16,6 +16,7 @@
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
+#include "stored_numbers.h"
 #include "ui/application.h"
 #include "ui/menu.h"
 #include "ui/mru.h"
@@ -24,6 +25,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 
 using namespace charting;
 
@@ -36,6 +38,28 @@ constexpr int kMaxStoredObjects = 1000;
 int CappedCount(int count)
 {
     return std::min(count, kMaxStoredObjects);
+}
+
+// Field `index` of a stored list as a price, date or bar position: 0, as for a missing field,
+// when no bar could carry it.
+double StoredField(const std::vector<std::string> &fields, size_t index)
+{
+    return chart::StoredNumber(CommaListNumber(fields, index));
+}
+
+// The first N fields of a stored list, all of them prices, dates or bar positions; false when
+// one of them is a number no bar could carry. A bar, or a line, with such a field is left out
+// as a reader leaves out a bar with a damaged price: read as 0 it would stretch the price axis
+// down to 0.
+template <size_t N>
+bool StoredFields(const std::vector<std::string> &fields, std::array<double, N> &out)
+{
+    for (size_t i = 0; i < N; ++i) {
+        out[i] = CommaListNumber(fields, i);
+        if (!chart::UsableStoredNumber(out[i]))
+            return false;
+    }
+    return true;
 }
 
 bool ReportRunning()
@@ -445,11 +469,12 @@ void TMDIChild::ConvertOldTrendLines()
     const int base = current.empty() ? 0 : current.front() + 1;
     for (auto j = lines.rbegin(); j != lines.rend(); ++j) {
         const auto fields = SplitCommaList(ini.ReadString(oldSection, Format("Line%d", *j), ""));
-        const double a = CommaListNumber(fields, 0), b = CommaListNumber(fields, 1);
-        const double c = CommaListNumber(fields, 2), d = CommaListNumber(fields, 3);
+        std::array<double, 4> v{};
+        if (!StoredFields(fields, v))
+            continue;
         // "%g" keeps every digit of a price (0.6523, 1.23456); "%f" would keep two.
         ini.WriteString(section, Format("Line%d", base + *j),
-                        Format("%g,%g,%g,%g,%g", a + 1, b, c + 1, d, 1.0));
+                        Format("%g,%g,%g,%g,%g", v[0] + 1, v[1], v[2] + 1, v[3], 1.0));
     }
     ini.WriteInteger(section, "Count", base + lines.front() + 1);
 }
@@ -468,8 +493,10 @@ void TMDIChild::ReadTrendLines()
         const int k = *line;
         const auto fields =
             SplitCommaList(ini.ReadString(section, Format("Line%d", k), "0,0,0,0,0"));
-        const double x1 = CommaListNumber(fields, 0), y1 = CommaListNumber(fields, 1);
-        const double x2 = CommaListNumber(fields, 2), y2 = CommaListNumber(fields, 3);
+        std::array<double, 4> ends{};
+        if (!StoredFields(fields, ends))
+            continue;
+        const double x1 = ends[0], y1 = ends[1], x2 = ends[2], y2 = ends[3];
         const double flag = CommaListNumber(fields, 4);
         if (x1 == 0)
             continue;
@@ -501,7 +528,7 @@ void TMDIChild::ReadNotes(QObject *Sender)
     for (int i = 0; i < count; ++i) {
         const auto fields =
             SplitCommaList(ini.ReadString(section, Format("Note%d", i), "0,0,0,0,0,chasRectangle"));
-        const double x0 = CommaListNumber(fields, 0), y0 = CommaListNumber(fields, 1);
+        const double x0 = StoredField(fields, 0), y0 = StoredField(fields, 1);
         const double tag = CommaListNumber(fields, 4);
         const long style = fields.size() > 5 ? TextToLong(fields[5]) : 0;
         if (x0 == 0 || y0 == 0)
@@ -524,8 +551,8 @@ void TMDIChild::ReadWhatIf()
 {
     const auto fields =
         SplitCommaList(ChartIni->ReadString(TrimRight(IniSection), "WhatIf", "0,0,0,0,0"));
-    for (size_t i = 0; i < WhatIfValues.size(); ++i)
-        WhatIfValues[i] = CommaListNumber(fields, i);
+    if (!StoredFields(fields, WhatIfValues))
+        WhatIfValues = {};
 }
 
 void TMDIChild::CompleteOpening(QObject *Sender)

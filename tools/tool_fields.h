@@ -4,6 +4,7 @@
 // visitors walk that list: one reads a chart INI section, one writes it (the list's order is the
 // order of the keys in the file), one compares two tools. A reader takes the field's present
 // value as its default, so a tool reads back what its constructor gave it when a key is missing.
+#include "chart/stored_numbers.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
 #include "tools/tool_ini.h"
@@ -26,7 +27,11 @@ class Reader
 {
   public:
     Reader(TCustomIniFile &ini, const std::string &section) : ini_(ini), section_(section) {}
-    void Float(const std::string &key, double &v) { v = ini_.ReadFloat(section_, key, v); }
+    // Dates and prices: a number no bar could carry reads as a missing key.
+    void Float(const std::string &key, double &v)
+    {
+        v = chart::StoredNumber(ini_.ReadFloat(section_, key, v), v);
+    }
     void Integer(const std::string &key, std::int32_t &v)
     {
         v = ini_.ReadInteger(section_, key, v);
@@ -37,10 +42,10 @@ class Reader
     {
         v = tool_ini::ReadTruncated(ini_, section_, key);
     }
-    // A number stored as "%g" text, read with the C library's text-to-number rule.
+    // A date or price stored as "%g" text, read with the C library's text-to-number rule.
     void Text(const std::string &key, double &v)
     {
-        v = TextToDouble(ini_.ReadString(section_, key, "0"));
+        v = chart::StoredNumber(TextToDouble(ini_.ReadString(section_, key, "0")));
     }
     void Rows(std::array<bool, 15> &use, std::array<std::int32_t, 15> &levels,
               RowDefaults<std::int32_t>)

@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/stored_numbers.h"
 #include "core/datetime.h"
 #include "core/numfmt.h"
 #include "core/text.h"
@@ -129,6 +130,15 @@ void TfrmWhatIf::BitBtn1Click()
             fields[k].first->setFocus();
             MessageBox(Format("The %s \"%s\" is not a number.", fields[k].second, text), "What If",
                        MB_ICONERROR);
+            return;
+        }
+        // A price no bar can carry would blank the chart, and would come back with it.
+        if (!chart::UsableStoredNumber(values[k])) {
+            fields[k].first->setFocus();
+            MessageBox(Format("The %s \"%s\" is out of range: a price is 0 or lies between "
+                              "1E-38 and 1E9 in size.",
+                              fields[k].second, text),
+                       "What If", MB_ICONERROR);
             return;
         }
     }

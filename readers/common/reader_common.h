@@ -291,7 +291,7 @@ inline bool PlausibleBar(const ReaderBar &bar)
     const float prices[4] = {bar.open, bar.high, bar.low, bar.close};
     bool finite = true;
     for (const float p : prices) {
-        finite &= (p < 1.0e9f) & (p > -1.0e9f);
+        finite &= (p < VARNAK_PRICE_LIMIT) & (p > -VARNAK_PRICE_LIMIT);
     }
     return finite && !(bar.high < bar.low);
 }

@@ -58,6 +58,11 @@ static_assert(sizeof(ReaderBar) == 44, "ReaderBar must be 44 bytes");
 _Static_assert(sizeof(ReaderBar) == 44, "ReaderBar must be 44 bytes");
 #endif
 
+/* Every price a reader hands out is a finite number below this in magnitude: a larger one (or
+ * NaN) in a vendor file marks its bar as damaged. The host holds prices it reads from its own
+ * files to the same bound. */
+#define VARNAK_PRICE_LIMIT 1.0e9f
+
 /* The host's error sink, handed to ReadMaster and kept by the reader; the result is ignored. */
 typedef int (*ReportCallback)(const char *text);
 /* The host's rounding of a price to the current item's tick (handed to other libraries). */

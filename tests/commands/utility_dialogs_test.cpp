@@ -411,6 +411,42 @@ TEST_F(UtilityDialogs, WhatIfShowsTheLastRealBarAndStoresTheNextOne)
     EXPECT_EQ(c->WhatIfValues[0], double(next));
 }
 
+// A price no bar can carry would blank the chart and come back with it: it is refused, named,
+// and nothing is stored.
+TEST_F(UtilityDialogs, WhatIfRefusesAPriceNoBarCanCarry)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_TRUE(c);
+    auto type = [](QLineEdit *field, const char *text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    };
+    for (const char *text : {"1e300", "-1e300", "3e9", "1e-300"}) {
+        SCOPED_TRACE(text);
+        bool stayed = false;
+        Answer<TfrmWhatIf>([&](TfrmWhatIf &d) {
+            type(d.NextOpen, "101");
+            type(d.NextHigh, text);
+            type(d.NextLow, "99");
+            type(d.NextClose, "100");
+            boxes.clear();
+            QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
+            stayed = d.isVisible();
+            EXPECT_TRUE(d.NextHigh->hasFocus());
+            d.reject();
+            return d.result();
+        });
+        FindCommand("WhatIf1Click")->run(*form);
+        EXPECT_TRUE(stayed);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("The high \"" + std::string(text) + "\" is out of range", 0),
+                  0u)
+            << boxes[0].text;
+        EXPECT_EQ(c->WhatIfValues, (std::array<double, 5>{}));
+    }
+}
+
 // --- About box ---
 
 TEST_F(UtilityDialogs, AboutBoxShowsTheVersionAndTheMakersLines)

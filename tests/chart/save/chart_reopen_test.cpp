@@ -12,6 +12,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -159,6 +161,108 @@ TEST_F(ChartReopen, WordsForNumbersReadAsZeroAndAreNotWrittenBack)
     QString upper = QString::fromStdString(text).toUpper();
     EXPECT_FALSE(upper.contains("INF")) << text;
     EXPECT_FALSE(upper.contains("NAN")) << text;
+}
+
+// --- Numbers no bar could carry ---
+
+// Each number in turn in one field of a what-if bar, a drawing tool, a trend line and a note:
+// read as if the field were missing, so the chart shows its bars on their own scale, and the
+// close writes none of them back.
+TEST_F(ChartReopen, NumbersNoBarCouldCarryReadAsMissingAndAreNotWrittenBack)
+{
+    const ReaderBar &lastBar = fixture::Bars().back();
+    TDateTime next = EncodeDate(lastBar.year, lastBar.month, lastBar.day) + 1;
+    while (DayOfWeek(next) == 1 || DayOfWeek(next) == 7)
+        next += 1;
+    const std::string a = Format("%g", EncodeDate(2004, 2, 2));
+    const std::string b = Format("%g", EncodeDate(2004, 4, 1));
+    // Every stored value of the chart, each field a slot that a case may fill.
+    struct Value {
+        std::string section, key;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Value> values = {
+        {"Test Item", "WhatIf", {Format("%g", next), "110", "115", "108", "112"}},
+        {"Test Item FP00", "FIBPRICEX1", {a}},
+        {"Test Item FP00", "FIBPRICEY1", {"120"}},
+        {"Test Item FP00", "FIBPRICEX2", {b}},
+        {"Test Item FP00", "FIBPRICEY2", {"100"}},
+        {"Test Item AL00", "AndrewsLinesA Date", {b}},
+        {"Test Item AL00", "AndrewsLinesA Value", {"112"}},
+        {"Test Item TrLines279", "Line0", {a, "100", b, "110", "1"}},
+        {"Test Item Notes", "Note0", {a, "105", "0", "0", "1", "0"}},
+    };
+    auto file = [&](size_t value, size_t field, const std::string &number) {
+        std::map<std::string, std::string> sections;
+        for (size_t v = 0; v < values.size(); ++v) {
+            std::vector<std::string> fields = values[v].fields;
+            if (v == value)
+                fields[field] = number;
+            std::string text;
+            for (const std::string &f : fields)
+                text += (text.empty() ? "" : ",") + f;
+            sections[values[v].section] += values[v].key + "=" + text + "\r\n";
+        }
+        sections["Test Item"] += "FIBPRICECOUNT=1\r\nANDREWSLINESCOUNT=1\r\n";
+        sections["Test Item FP00"] += "UseFibPricePoint=2\r\n";
+        sections["Test Item AL00"] += "AndrewsLinesB Date=" + Format("%g", EncodeDate(2004, 3, 1)) +
+                                      "\r\nAndrewsLinesB Value=100\r\nAndrewsLinesC Date=" + a +
+                                      "\r\nAndrewsLinesC Value=104\r\n";
+        sections["Test Item TrLines279"] += "Count=1\r\n";
+        sections["Test Item Notes"] += "Count=1\r\n";
+        std::string text;
+        for (const auto &[name, keys] : sections)
+            text += "[" + name + "]\r\n" + keys;
+        return text;
+    };
+    auto normalScale = [&] {
+        const double lo = chart->Chart1->RightAxis->Minimum();
+        const double hi = chart->Chart1->RightAxis->Maximum();
+        // The bars run from 97 to 122.
+        EXPECT_GT(lo, 50.0);
+        EXPECT_LE(lo, 97.0);
+        EXPECT_GE(hi, 122.0);
+        EXPECT_LT(hi, 200.0);
+    };
+
+    // The file as it stands: the what-if bar, the line and the note are there.
+    Put("TST.INI", file(values.size(), 0, ""));
+    OpenChart();
+    Grab();
+    ASSERT_GT(chart->Bars->Count(), barCount);
+    EXPECT_EQ(chart->Bars->CloseValues[barCount], 112.0);
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 1);
+    EXPECT_EQ(chart->Notes.size(), 1u);
+    normalScale();
+    CloseAll();
+
+    for (const char *number : {"1e300", "-1e300", "3e9", "1e-300"}) {
+        const double v = TextToDouble(number);
+        for (size_t value = 0; value < values.size(); ++value)
+            for (size_t field = 0; field < std::min<size_t>(values[value].fields.size(), 4);
+                 ++field) {
+                SCOPED_TRACE(values[value].key + " field " + std::to_string(field) + " " + number);
+                Put("TST.INI", file(value, field, number));
+                boxes.clear();
+                OpenChart();
+                Grab();
+                EXPECT_GE(chart->Bars->Count(), barCount);
+                normalScale();
+                for (double w : chart->WhatIfValues)
+                    EXPECT_NE(w, v);
+                EXPECT_TRUE(boxes.empty());
+                CloseAll();
+                const std::string written =
+                    Key("TST.INI", values[value].section, values[value].key);
+                const std::vector<std::string> fields = SplitCommaList(written);
+                if (field < fields.size()) {
+                    EXPECT_NE(TextToDouble(fields[field]), v) << written;
+                }
+                const QString upper = QString::fromStdString(Read("TST.INI")).toUpper();
+                for (const char *form : {"E300", "E+300", "E-300", "3E9", "3E+09", "3000000000"})
+                    EXPECT_FALSE(upper.contains(form)) << upper.toStdString();
+            }
+    }
 }
 
 // --- The pitchfork at a load ---
