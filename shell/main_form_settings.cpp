@@ -35,8 +35,7 @@ void ReadLevels(TIniFile &ini, const char *section, PriceLevelTable &t)
 {
     for (int n = 0; n < 15; ++n) {
         t.use[size_t(n)] = ini.ReadBool(section, RowKey("USE", n), t.use[size_t(n)]);
-        t.level[size_t(n)] =
-            static_cast<float>(ini.ReadFloat(section, RowKey("VAL", n), t.level[size_t(n)]));
+        t.level[size_t(n)] = ini.ReadSingle(section, RowKey("VAL", n), t.level[size_t(n)]);
     }
 }
 

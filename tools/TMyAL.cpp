@@ -99,6 +99,16 @@ TMyAL::~TMyAL() = default;
 void TMyAL::Read(TCustomIniFile &ini, const std::string &section)
 {
     tool_fields::Read(*this, ini, section);
+    // A stored count or width the setup dialog cannot give is its default: two billion
+    // warning lines, or a pen two billion pixels wide, would never be drawn.
+    auto option = [](std::int32_t &v, std::int32_t fallback) {
+        if (v < 0 || v > kLargestOption)
+            v = fallback;
+    };
+    option(WarnNum, 0);
+    option(WidthC, 1);
+    option(WidthHL, 1);
+    option(WidthWarn, 1);
 }
 
 void TMyAL::Clear()

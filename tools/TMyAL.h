@@ -87,6 +87,8 @@ class TMyAL
     std::int32_t PickStep = 0;
     TDateTime DateA = 0, DateB = 0, DateC = 0;
     double PriceA = 0, PriceB = 0, PriceC = 0;
+    // The setup dialog's largest number of warning lines and pen width.
+    static constexpr std::int32_t kLargestOption = 10;
     std::int32_t WarnNum = 0;
     bool WarnBoth = true;
     bool WarnHigh = false;

@@ -30,8 +30,7 @@ void ReadRows(TCustomIniFile &ini, const std::string &section, std::array<bool, 
     for (size_t k = 0; k < 15; ++k) {
         const std::string n = std::to_string(k);
         use[k] = ini.ReadBool(section, "UseThisOne" + n, defaultUse[k]);
-        levels[k] =
-            static_cast<float>(ini.ReadFloat(section, "UseThisValue" + n, defaultLevels[k]));
+        levels[k] = ini.ReadSingle(section, "UseThisValue" + n, defaultLevels[k]);
     }
 }
 

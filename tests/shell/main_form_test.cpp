@@ -294,6 +294,26 @@ TEST_F(MainFormTest, LevelTableRowsReadOneByOne)
     EXPECT_EQ(FIBtime.level[8], 233);
 }
 
+// A default level a float cannot hold, or no number at all, is the built-in level.
+TEST_F(MainFormTest, LevelTableValuesNoFloatHoldsReadAsTheBuiltInLevels)
+{
+    InstallLibraries();
+    for (const char *text : {"1e39", "-1e39", "INF", "NaN"}) {
+        SCOPED_TRACE(text);
+        ResetLevelTables();
+        Put("ZV175.ini", std::string("[Params]\r\nDataType=1\r\n[FIBprice]\r\nVAL00=") + text +
+                             "\r\nVAL01=3.4e38\r\n[FIBEXT]\r\nVAL00=" + text +
+                             "\r\n[FIBtime]\r\nVAL00=" + text + "\r\n");
+        Start();
+        EXPECT_FLOAT_EQ(FIBprice.level[0], 38.2f);
+        EXPECT_FLOAT_EQ(FIBprice.level[1], 3.4e38f);
+        EXPECT_FLOAT_EQ(FIBEXT.level[0], 38.0f);
+        EXPECT_EQ(FIBtime.level[0], 5);
+        CloseForm();
+        form.reset();
+    }
+}
+
 TEST_F(MainFormTest, LibraryThatCannotBeLoadedIsReportedAndTheWindowStays)
 {
     struct Case {

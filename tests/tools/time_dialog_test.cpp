@@ -260,3 +260,115 @@ TEST_F(TimeDialog, ProjectionAndExtensionTablesInPercent)
     ASSERT_EQ(chart->FibEXTs.size(), 1u);
     EXPECT_EQ(chart->FibEXTs[0], nullptr);
 }
+
+// Percent levels are kept in single precision. A level a float cannot hold, typed into a
+// retracement's or an extension's rows, is refused by name like any text that is no number (a
+// whole-bar table refuses the same texts); read from a chart INI it is the reader's default,
+// and nothing of it is written back.
+TEST_F(TimeDialog, LevelsNoFloatHoldsAreRefusedAndReadAsTheDefault)
+{
+    commands::FibonacciPriceindevelopment1Click(*chart);
+    const ToolKind &retracement = Kind("FIBPRICECOUNT");
+    Click(retracement, Px(10), Py(0.6));
+    Click(retracement, Px(30), Py(0.3));
+    const QPoint ext = Extension(50);
+    const QPoint time = Time(commands::FibonacciTime1Click, "FIBTIMECOUNT", 70, 0.5);
+    ASSERT_EQ(chart->FibPrices.size(), 1u);
+    ASSERT_EQ(chart->FibEXTs.size(), 1u);
+    ASSERT_EQ(chart->FibTimes.size(), 1u);
+    // Each tool's dialog, worked by `script`.
+    struct Tool {
+        const char *name;
+        std::function<std::string()> describe;
+        std::function<void(const std::function<void(QDialog &)> &)> open;
+    };
+    const Tool tools[] = {
+        {"retracement", [&] { return tool_fields::Describe(*chart->FibPrices[0]); },
+         [&](const std::function<void(QDialog &)> &script) {
+             SetModalDialogHook([&](QDialog &d) -> int {
+                 script(d);
+                 return d.result();
+             });
+             chart->FibPrices.Index = 0;
+             retracement.setup(*chart);
+             SetModalDialogHook(nullptr);
+         }},
+        {"extension", [&] { return tool_fields::Describe(*chart->FibEXTs[0]); },
+         [&](const std::function<void(QDialog &)> &script) {
+             RightClick(ext.x(), ext.y(), script);
+         }},
+        {"time", [&] { return tool_fields::Describe(*chart->FibTimes[0]); },
+         [&](const std::function<void(QDialog &)> &script) {
+             RightClick(time.x(), time.y(), script);
+         }},
+    };
+    const PriceLevelTable priceDefaults = FIBprice, extDefaults = FIBEXT;
+    const TimeLevelTable timeDefaults = FIBtime;
+    const char *texts[] = {"1e39", "-1e39", "INF", "NaN"};
+    for (const Tool &tool : tools)
+        for (const char *text : texts) {
+            SCOPED_TRACE(std::string(tool.name) + " " + text);
+            const std::string before = tool.describe();
+            boxes.clear();
+            bool stayed = false;
+            tool.open([&](QDialog &d) {
+                Edit(d, 1)->setText(text);
+                Press(d, "Button1");
+                Press(d, "Button4"); // Set Default refuses the same way
+                stayed = d.result() != QDialog::Accepted;
+                Press(d, "Button3");
+            });
+            EXPECT_TRUE(stayed);
+            EXPECT_EQ(tool.describe(), before);
+            const std::string named = std::string("Row 1: '") + text + "' ";
+            EXPECT_EQ(std::count_if(
+                          boxes.begin(), boxes.end(),
+                          [&](const MessageBoxRequest &b) { return b.text.rfind(named, 0) == 0; }),
+                      2);
+        }
+    EXPECT_EQ(FIBprice.level, priceDefaults.level);
+    EXPECT_EQ(FIBEXT.level, extDefaults.level);
+    EXPECT_EQ(FIBtime.level, timeDefaults.level);
+    for (const char *section : {"FIBprice", "FIBEXT", "FIBtime"})
+        EXPECT_EQ(Settings().ReadString(section, "VAL00", "none"), "none") << section;
+    // The largest ratio a float's percentage holds is taken.
+    tools[0].open([](QDialog &d) {
+        Edit(d, 1)->setText("3.4e36");
+        Press(d, "Button1");
+    });
+    EXPECT_EQ(chart->FibPrices[0]->Levels[0], 3.4e38f);
+    Grab();
+
+    // Stored: each text as row 1's level of the three tools and of the settings' tables.
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        chart->close();
+        chart.reset();
+        QCoreApplication::processEvents();
+        {
+            TIniFile ini(ProgramFile("TST.INI"));
+            for (const char *section : {"Test Item FP00", "Test Item FEXT00", "Test Item FT00"})
+                ini.WriteString(section, "UseThisValue0", text);
+        }
+        OpenOn(tool_test::DailyBars(bars));
+        ASSERT_EQ(chart->FibPrices.size(), 1u);
+        ASSERT_EQ(chart->FibEXTs.size(), 1u);
+        ASSERT_EQ(chart->FibTimes.size(), 1u);
+        EXPECT_EQ(chart->FibPrices[0]->Levels[0], tool_ini::kPriceLevels[0]);
+        EXPECT_EQ(chart->FibEXTs[0]->Levels[0], tool_ini::kProjectionLevels[0]);
+        EXPECT_EQ(chart->FibTimes[0]->Levels[0], tool_ini::kTimeLevels[0]);
+        Grab();
+        boxes.clear();
+        RightClick(ext.x(), ext.y(), [](QDialog &d) { Press(d, "Button3"); });
+        EXPECT_EQ(loaded[0], charting::FormatFloat(".000", tool_ini::kProjectionLevels[0] / 100.0));
+        EXPECT_TRUE(boxes.empty());
+        Reopen();
+        std::string written;
+        ReadWholeFile(ProgramFile("TST.INI"), written);
+        const QString upper = QString::fromStdString(written).toUpper();
+        EXPECT_FALSE(upper.contains("INF"));
+        EXPECT_FALSE(upper.contains("NAN"));
+        EXPECT_FALSE(upper.contains("E39"));
+        EXPECT_FALSE(upper.contains("E+39"));
+    }
+}

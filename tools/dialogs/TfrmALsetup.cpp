@@ -22,7 +22,7 @@ QSpinBox *NumberField(QWidget *parent, const char *name, int x, int y)
 {
     auto *f = new QSpinBox(parent);
     f->setObjectName(QString::fromLatin1(name));
-    f->setRange(0, 10);
+    f->setRange(0, TMyAL::kLargestOption);
     f->setSingleStep(1);
     f->setGeometry(x, y, 49, 21);
     return f;

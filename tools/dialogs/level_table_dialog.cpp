@@ -22,12 +22,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 namespace tools
 {
 namespace
 {
+// The largest ratio whose percentage a float holds, as the refusal names it.
+constexpr const char *kMaxRatioText = "3.4E36";
+
 template <class Dialog> QPushButton *Button(Dialog *d, const char *name, const char *text, int x)
 {
     auto *b = new QPushButton(QString::fromLatin1(text), d);
@@ -165,20 +170,28 @@ bool TfrmLevelTable::ReadRows(std::array<double, 15> &levels)
 {
     for (size_t k = 0; k < 15; ++k) {
         const std::string text = charting::FromQString(Edits[k]->text());
-        bool ok = false;
+        const std::string row = Format("Row %d", static_cast<int>(k + 1));
         if (kind_.barDefaults) {
             int bars = 0;
-            ok = TryStrToInt(text, bars);
+            if (!TryStrToInt(text, bars)) {
+                RefuseField(*Edits[k], row, Format("'%s' is not a valid integer value", text));
+                return false;
+            }
             levels[k] = bars;
-        } else {
-            double ratio = 0;
-            ok = TryStrToFloat(text, ratio) && std::isfinite(ratio);
-            levels[k] = ratio * 100;
+            continue;
         }
-        if (!ok) {
-            RefuseField(*Edits[k], Format("Row %d", static_cast<int>(k + 1)),
-                        Format("'%s' is not a valid %s", text,
-                               kind_.barDefaults ? "integer value" : "floating point value"));
+        double ratio = 0;
+        if (!TryStrToFloat(text, ratio)) {
+            RefuseField(*Edits[k], row, Format("'%s' is not a valid floating point value", text));
+            return false;
+        }
+        // The level is kept in single precision: a percentage beyond a float's range would be
+        // stored as INF, which draws no line and reads back as no number.
+        levels[k] = ratio * 100;
+        if (!(std::fabs(levels[k]) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+            RefuseField(*Edits[k], row,
+                        Format("'%s' is out of range: a level lies between -%s and %s", text,
+                               kMaxRatioText, kMaxRatioText));
             return false;
         }
     }

@@ -5,6 +5,8 @@
 #include "core/numfmt.h"
 #include "core/text.h"
 
+#include <cmath>
+#include <limits>
 #include <sys/stat.h>
 
 namespace
@@ -274,6 +276,14 @@ double TCustomIniFile::ReadFloat(std::string_view section, std::string_view key,
     if (!ForRead().ReadValue(section, key, v))
         return fallback;
     return ini_value::ToFloat(v, fallback);
+}
+
+float TCustomIniFile::ReadSingle(std::string_view section, std::string_view key, float fallback)
+{
+    const double v = ReadFloat(section, key, fallback);
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return fallback;
+    return static_cast<float>(v);
 }
 
 void TCustomIniFile::WriteString(std::string_view section, std::string_view key,

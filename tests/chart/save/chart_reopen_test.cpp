@@ -302,6 +302,43 @@ TEST_F(ChartReopen, ALoadThatFindsNoDataLeavesNoPitchforkLines)
     EXPECT_GT(Count(Grab(), kMedian), 100);
 }
 
+// A count of warning lines or a pen width the setup dialog cannot give is its default: two
+// billion warning lines would never be drawn.
+TEST_F(ChartReopen, PitchforkOptionsOutOfTheDialogsRangeReadAsTheirDefaults)
+{
+    Put("TST.INI", "[Test Item]\r\nANDREWSLINESCOUNT=1\r\n"
+                   "[Test Item AL00]\r\n"
+                   "AndrewsLinesC Date=38000\r\nAndrewsLinesC Value=110\r\n"
+                   "AndrewsLinesB Date=38030\r\nAndrewsLinesB Value=96\r\n"
+                   "AndrewsLinesA Date=38050\r\nAndrewsLinesA Value=112\r\n"
+                   "AndrewsLines WarnNum=2147483647\r\nAndrewsLines Both=1\r\n"
+                   "AndrewsLines WC=2147483647\r\nAndrewsLines WHL=-5\r\n"
+                   "AndrewsLines WWarn=11\r\n");
+    OpenChart();
+    ASSERT_EQ(chart->AndrewsLines.size(), 1u);
+    const TMyAL &fork = *chart->AndrewsLines[0];
+    EXPECT_EQ(fork.WarnNum, 0);
+    EXPECT_EQ(fork.WidthC, 1);
+    EXPECT_EQ(fork.WidthHL, 1);
+    EXPECT_EQ(fork.WidthWarn, 1);
+    EXPECT_GT(Count(Grab(), kMedian), 100);
+    CloseAll();
+    EXPECT_EQ(Key("TST.INI", "Test Item AL00", "AndrewsLines WarnNum"), "0");
+    EXPECT_EQ(Key("TST.INI", "Test Item AL00", "AndrewsLines WC"), "1");
+    // The dialog's own ends are taken.
+    Put("TST.INI", "[Test Item]\r\nANDREWSLINESCOUNT=1\r\n"
+                   "[Test Item AL00]\r\n"
+                   "AndrewsLinesC Date=38000\r\nAndrewsLinesC Value=110\r\n"
+                   "AndrewsLinesB Date=38030\r\nAndrewsLinesB Value=96\r\n"
+                   "AndrewsLinesA Date=38050\r\nAndrewsLinesA Value=112\r\n"
+                   "AndrewsLines WarnNum=10\r\nAndrewsLines WC=0\r\nAndrewsLines WHL=10\r\n");
+    OpenChart();
+    ASSERT_EQ(chart->AndrewsLines.size(), 1u);
+    EXPECT_EQ(chart->AndrewsLines[0]->WarnNum, 10);
+    EXPECT_EQ(chart->AndrewsLines[0]->WidthC, 0);
+    EXPECT_EQ(chart->AndrewsLines[0]->WidthHL, 10);
+}
+
 // --- Texts stored as a blank ---
 
 TEST_F(ChartReopen, ABlankDdsTextComesBackAsWritten)

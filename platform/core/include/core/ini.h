@@ -101,6 +101,9 @@ class TCustomIniFile
     int ReadInteger(std::string_view section, std::string_view key, int fallback);
     bool ReadBool(std::string_view section, std::string_view key, bool fallback);
     double ReadFloat(std::string_view section, std::string_view key, double fallback);
+    // A value kept in single precision: one that a float cannot hold (1e39) gives the default
+    // too, as a malformed one does.
+    float ReadSingle(std::string_view section, std::string_view key, float fallback);
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
