@@ -12,7 +12,9 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/date_entry.h"
+#include "ui/field_error.h"
 #include "ui/messagebox.h"
+#include "ui/spin_edit.h"
 #include "ui/statusbar.h"
 
 #include <QApplication>
@@ -21,12 +23,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -40,6 +41,11 @@ namespace
 using sysview::ReportKind;
 
 const std::string kOpenError = "Error opening data";
+
+// The contract counts a report takes for a chart. 0 (or less) would print a position of no
+// contracts worth nothing; a stored count outside the range is the count's default.
+constexpr int kFewestContracts = 1;
+constexpr int kMostContracts = 1000000;
 
 struct Keys {
     const char *remove, *add, *contracts;
@@ -227,8 +233,11 @@ SystemReportDriver::SystemReportDriver(TMainForm &main, ReportKind kind)
     resize(kind == ReportKind::Tci ? QSize(497, 254) : QSize(473, 211));
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel("No Contracts to Trade"));
-    EsNumberEdit1 = new QSpinBox;
-    EsNumberEdit1->setRange(0, 1000000);
+    // The field keeps what is typed, so that a count the report cannot use (0, "2x") is
+    // refused by name rather than put back or cut short without a word.
+    EsNumberEdit1 = new TSpinEdit;
+    EsNumberEdit1->setObjectName("EsNumberEdit1");
+    EsNumberEdit1->setRange(kFewestContracts, kMostContracts);
     left->addWidget(EsNumberEdit1);
     left->addWidget(new QLabel("Data End Date"));
     EsDateEdit1 = new TDateEntry;
@@ -264,7 +273,8 @@ SystemReportDriver::SystemReportDriver(TMainForm &main, ReportKind kind)
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(EsDateEdit1, &QLineEdit::textChanged, this, [this] { EsDateEdit1Change(); });
-    connect(EsNumberEdit1, &QSpinBox::valueChanged, this, [this] { EsNumberEdit1Change(); });
+    connect(EsNumberEdit1->findChild<QLineEdit *>(), &QLineEdit::textChanged, this,
+            [this] { EsNumberEdit1Change(); });
     ShowReport = [](const reporting::Report &r) { reporting::Preview(r); };
 }
 
@@ -287,9 +297,20 @@ void SystemReportDriver::FormShow()
     Panel1->setText(QString::fromStdString(
         "Active Chart: " + (active ? active->windowTitle().toStdString() : std::string())));
     ReadChartFlags();
-    QSignalBlocker block(EsNumberEdit1);
     if (ReportChart)
-        EsNumberEdit1->setValue(ContractCount(*ReportChart, kind_));
+        ShowContracts(ContractCount(*ReportChart, kind_));
+}
+
+bool SystemReportDriver::EnteredContracts(int &count) const
+{
+    return EsNumberEdit1->Entered(count) && count >= kFewestContracts && count <= kMostContracts;
+}
+
+void SystemReportDriver::ShowContracts(int count)
+{
+    showingContracts_ = true;
+    EsNumberEdit1->setValue(count);
+    showingContracts_ = false;
 }
 
 void SystemReportDriver::EsDateEdit1Change()
@@ -316,7 +337,9 @@ void SystemReportDriver::ReadChartFlags()
     const std::string symbol = TrimRight(c.SymbolFile);
     if (kind_ == ReportKind::ParabolicZarvoPlus && (symbol == "ED" || symbol == "ED2"))
         fallback = 3;
-    ContractCount(c, kind_) = ini.ReadInteger(c.IniSection, k.contracts, fallback);
+    const int count = ini.ReadInteger(c.IniSection, k.contracts, fallback);
+    ContractCount(c, kind_) =
+        count >= kFewestContracts && count <= kMostContracts ? count : fallback;
 }
 
 void SystemReportDriver::WriteKey(TMDIChild &c, const std::string &key, int value) const
@@ -328,11 +351,17 @@ void SystemReportDriver::WriteKey(TMDIChild &c, const std::string &key, int valu
 
 void SystemReportDriver::EsNumberEdit1Change()
 {
+    if (showingContracts_)
+        return;
     TMDIChild *c = ReportChart ? ReportChart : ActiveChart(main_);
     if (!c)
         return;
-    ContractCount(*c, kind_) = EsNumberEdit1->value();
-    WriteKey(*c, KeysOf(kind_).contracts, EsNumberEdit1->value());
+    // A count the report cannot use is not taken; Print names it.
+    int count = 0;
+    if (!EnteredContracts(count))
+        return;
+    ContractCount(*c, kind_) = count;
+    WriteKey(*c, KeysOf(kind_).contracts, count);
 }
 
 void SystemReportDriver::Button4Click()
@@ -368,6 +397,14 @@ void SystemReportDriver::Button1Click()
         MessageBox("The Data End Date \"" + Trim(FromQString(EsDateEdit1->text())) +
                        "\" is not a date. Type it as month/day/year, for example 12/11/26.",
                    "ERROR", MB_OK | MB_ICONERROR);
+        return;
+    }
+    int count = 0;
+    if (!EnteredContracts(count)) {
+        RefuseField(*EsNumberEdit1, "No Contracts to Trade",
+                    Format("\"%s\" is no number of contracts: type a whole number from %d to %d.",
+                           Trim(FromQString(EsNumberEdit1->Text())), kFewestContracts,
+                           kMostContracts));
         return;
     }
     EndDate = day;
@@ -577,10 +614,8 @@ void SystemReportDriver::RunReport()
                 continue;
             }
             ReadChartFlags();
-            if (kind_ != ReportKind::Tci) {
-                QSignalBlocker block(EsNumberEdit1);
-                EsNumberEdit1->setValue(ContractCount(*ReportChart, kind_));
-            }
+            if (kind_ != ReportKind::Tci)
+                ShowContracts(ContractCount(*ReportChart, kind_));
             if (Qualifies(*ReportChart)) {
                 if (ReportChart->LastRecordDate > Page.reportDate)
                     Page.reportDate = ReportChart->LastRecordDate;

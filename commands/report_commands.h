@@ -14,7 +14,7 @@
 class TDateEntry;
 class QLabel;
 class QPushButton;
-class QSpinBox;
+class TSpinEdit;
 class TMainForm;
 class TMDIChild;
 
@@ -38,7 +38,7 @@ class SystemReportDriver : public QDialog
     void ReadChartFlags();
     void FormatReportItem();
 
-    QSpinBox *EsNumberEdit1 = nullptr;
+    TSpinEdit *EsNumberEdit1 = nullptr;
     TDateEntry *EsDateEdit1 = nullptr;
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr, *Button4 = nullptr,
                 *Button5 = nullptr;
@@ -69,11 +69,16 @@ class SystemReportDriver : public QDialog
     bool Qualifies(const TMDIChild &c) const;
     void WriteKey(TMDIChild &c, const std::string &key, int value) const;
     void SetRunning(bool on);
+    // The contract count typed, when it is one the report can use.
+    bool EnteredContracts(int &count) const;
+    // Shows a chart's count in the number field without taking it as typed.
+    void ShowContracts(int count);
     TMainForm &main_;
     sysview::ReportKind kind_;
     std::string line_;
     bool shown_ = false;
     bool running_ = false;
+    bool showingContracts_ = false;
     // When Escape was let go last (the key events' own clock), 0 before.
     unsigned long escapeReleased_ = 0;
 };

@@ -3,6 +3,7 @@
 // a PDF, the Add/Delete keys, and a run that a failing reader stops on its third item.
 #include "chart/TMDIChild.h"
 #include "chart/contract_price.h"
+#include "commands/chart_windows.h"
 #include "commands/report_commands.h"
 #include "core/ini.h"
 #include "core/keystate.h"
@@ -15,6 +16,7 @@
 #include "tests/reporting/pdf_text.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/report_run.h"
+#include "ui/spin_edit.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -382,6 +384,78 @@ TEST_F(TciTopListTest, RankSeventeenQualifiesEighteenNeedsAddDeleteExcludes)
     EXPECT_EQ(page.items[0].LineText, " " + dollar);
     EXPECT_EQ(page.items[1].LineText, " " + eurodollar);
     EXPECT_EQ(form->MDIChildCount(), 1);
+}
+
+// The count of contracts is each chart's own. A count the report cannot use is refused by name
+// at Print, taken by no chart and stored nowhere; a stored count out of range is the default.
+TEST_F(TciTopListTest, AContractCountTheReportCannotUseIsRefusedByName)
+{
+    const std::string dollar = fixture::Line("US Dollar Indx", "DX"); // rank 17
+    const std::string soybeans = fixture::Line("SOYBEANS", "S");      // rank 15
+    for (const std::string &l : {dollar, soybeans})
+        ASSERT_NE(Open(l), nullptr) << l;
+    TMDIChild *active = commands::ActiveChart(*form);
+    ASSERT_NE(active, nullptr);
+    const std::string file = active->ChartFilePath(active->SymbolFile, "");
+    const std::string section = active->IniSection;
+    // A count of 0 left in the file by an earlier version reads as 1.
+    TIniFile(file).WriteInteger(section, "TCIReportMF", 0);
+    sysview::ReportPageData page;
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        driver->FormShow();
+        driver->ShowReport = [](const reporting::Report &) {};
+        TSpinEdit *field = driver->EsNumberEdit1;
+        EXPECT_EQ(field->Text().toStdString(), "1");
+        for (const char *text : {"0", "-2", "2x", "", "1000001", "99999999999"}) {
+            SCOPED_TRACE(text);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            boxes.clear();
+            QTest::mouseClick(driver->Button1, Qt::LeftButton);
+            EXPECT_EQ(boxes.size(), 1u);
+            if (boxes.empty())
+                continue;
+            EXPECT_EQ(
+                boxes[0].text.rfind("No Contracts to Trade: \"" + std::string(text) + "\"", 0), 0u)
+                << boxes[0].text;
+            EXPECT_TRUE(driver->Page.items.empty());
+            EXPECT_NE(driver->Panel1->text().toStdString(), "Report Finished");
+            QWidget *focus = d.focusWidget();
+            EXPECT_TRUE(focus == field || field->isAncestorOf(focus));
+            // Typed key by key, a count is taken while it is one ("2" of "2x"); the text
+            // refused never is.
+            const int stored = TIniFile(file).ReadInteger(section, "TCIReportMF", -1);
+            EXPECT_TRUE(stored == 0 || (stored >= 1 && stored <= 1000000)) << stored;
+        }
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, "3");
+        boxes.clear();
+        QTest::mouseClick(driver->Button1, Qt::LeftButton);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(driver->Panel1->text().toStdString(), "Report Finished");
+        page = driver->Page;
+        return 0;
+    });
+    Trigger("TCISystemReport1");
+    ASSERT_EQ(page.items.size(), 2u);
+    // The active chart takes the count typed; the other keeps its own.
+    EXPECT_EQ(page.items[0].LineText, " " + dollar);
+    EXPECT_EQ(page.items[0].PositionText, " Position   : Long  1");
+    EXPECT_EQ(page.items[1].PositionText, " Position   : Long  3");
+    EXPECT_EQ(TIniFile(file).ReadInteger(section, "TCIReportMF", -1), 3);
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    TMDIChild *other = Open(dollar);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(TIniFile(other->ChartFilePath(other->SymbolFile, ""))
+                  .ReadInteger(other->IniSection, "TCIReportMF", -1),
+              -1);
 }
 
 namespace
