@@ -101,12 +101,14 @@ void About1Click(TMainForm &)
 
 void NumberofBars1Click(TMainForm &main)
 {
+    int result = QDialog::Rejected;
     {
         TfrmBars dialog(main);
-        dialog.ShowModal();
+        result = dialog.ShowModal();
     }
-    // The dialog's result is not looked at: a close stored its values in any case.
-    ForEveryChart(main, [](TMDIChild &c) { c.RecalcChart(nullptr); });
+    // A cancelled dialog stored nothing, and the charts stay as they are.
+    if (result == QDialog::Accepted)
+        ForEveryChart(main, [](TMDIChild &c) { c.RecalcChart(nullptr); });
 }
 
 void Calendar1Click(TMainForm &)

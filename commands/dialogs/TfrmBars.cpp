@@ -132,6 +132,8 @@ bool TfrmBars::FormCloseQuery()
 
 void TfrmBars::done(int result)
 {
-    if (FormCloseQuery())
+    // Escape and the window's close box cancel: nothing is stored, and a refused value never
+    // keeps the dialog from closing.
+    if (result != QDialog::Accepted || FormCloseQuery())
         QDialog::done(result);
 }

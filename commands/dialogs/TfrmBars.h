@@ -1,8 +1,8 @@
 #pragma once
 // The number of bars per page and of blank future bars per page: the program's values and the
-// chart in front's own (0: the chart follows the program's). Every close stores the four
-// fields back, whichever way the dialog is closed; a field that holds no number in its range is
-// named and focused, and the dialog stays open.
+// chart in front's own (0: the chart follows the program's). OK stores the four fields back; a
+// field that holds no number in its range is named and focused, and the dialog stays open.
+// Escape and the window's close box close it and store nothing.
 #include <QDialog>
 
 class QGroupBox;
@@ -21,8 +21,8 @@ class TfrmBars : public QDialog
     void FormShow();
     // "Reset": the program's defaults, and the chart's own values cleared.
     void Button2Click();
-    // False when a field holds no number in its range: it is named, focused and nothing is
-    // stored.
+    // OK: false when a field holds no number in its range: it is named, focused and nothing
+    // is stored.
     bool FormCloseQuery();
     void done(int result) override;
 

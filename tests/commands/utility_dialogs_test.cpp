@@ -248,10 +248,10 @@ TEST_F(UtilityDialogs, NumberOfBarsShowsAndStoresTheProgramsAndTheChartsValues)
     // Every chart was rebuilt with its new page.
     EXPECT_EQ(c->Chart1->MaxPointsPerPage(), 60);
 
-    // Reset, then the window's close box: the program's defaults, the chart following them.
+    // Reset, then OK: the program's defaults, the chart following them.
     Answer<TfrmBars>([&](TfrmBars &d) {
         QTest::mouseClick(d.Button2, Qt::LeftButton);
-        d.close();
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
         return d.result();
     });
     Trigger("NumberofBars1");
@@ -334,6 +334,55 @@ TEST_F(UtilityDialogs, NumberOfBarsRefusesWhatIsNoNumberInRange)
     Trigger("NumberofBars1");
     EXPECT_EQ(c->ThisMaxP, 0);
     EXPECT_EQ(c->Chart1->MaxPointsPerPage(), 100);
+}
+
+// Escape and the window's close box close the dialog and store nothing, also after a refused
+// value (its error used to come back at every try, and only Reset got out).
+TEST_F(UtilityDialogs, NumberOfBarsCancelsAfterARefusedValue)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_TRUE(c);
+    c->ThisMaxP = 80;
+    c->RecalcChart(nullptr);
+    ASSERT_EQ(c->Chart1->MaxPointsPerPage(), 80);
+    auto type = [](TSpinEdit *field, const char *text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    };
+    for (const bool escape : {true, false}) {
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(std::string(escape ? "Escape" : "close box") +
+                         (refused ? " after a refused value" : ""));
+            bool closed = false;
+            std::vector<MessageBoxRequest> shownBoxes;
+            Answer<TfrmBars>([&](TfrmBars &d) {
+                type(d.SpinEdit1, "250");
+                type(d.SpinEdit3, refused ? "2x" : "60");
+                boxes.clear();
+                if (refused) {
+                    QTest::mouseClick(d.Button1, Qt::LeftButton);
+                    EXPECT_EQ(boxes.size(), 1u);
+                    EXPECT_TRUE(d.isVisible());
+                }
+                if (escape)
+                    QTest::keyClick(d.SpinEdit3, Qt::Key_Escape);
+                else
+                    d.close(); // what the window manager's close box sends
+                closed = !d.isVisible();
+                shownBoxes = boxes;
+                return d.result();
+            });
+            Trigger("NumberofBars1");
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(shownBoxes.size(), refused ? 1u : 0u);
+            EXPECT_EQ(MaxP, 100);
+            EXPECT_EQ(MaxS, 20);
+            EXPECT_EQ(c->ThisMaxP, 80);
+            EXPECT_EQ(c->Chart1->MaxPointsPerPage(), 80);
+        }
+    }
 }
 
 TEST_F(UtilityDialogs, NumberOfBarsWithoutAChartSetsTheProgramsValuesOnly)
