@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -51,6 +52,9 @@ std::string Text(const char *s)
 // Loads running now, and whether the user asked for Exit during one of them.
 int loadsRunning = 0;
 bool exitAsked = false;
+
+// What a reader's turns to the host do while a load runs (none outside a load).
+std::function<int(double)> readerTurn;
 
 // While the bars load the windows stay alive: they repaint (the meter shows how far the load
 // is) and the program's Exit is answered. The load then stops at once, and the exit runs once
@@ -80,9 +84,29 @@ class LoadKeepAlive
         };
         pump_ = std::make_unique<LongStepPump>(*main, std::move(quit));
         pump_->Freeze(chart);
+        // A reader that passes over millions of records in one call hands its turns here: the
+        // windows stay alive, the meter shows how far into the file the reading is, and an
+        // Exit stops the reading at once.
+        previousTurn_ = std::move(readerTurn);
+        turnInstalled_ = true;
+        readerTurn = [this](double done) {
+            TMainForm *main = main_.data();
+            if (!main)
+                return 1;
+            if (done >= 0 && main->ProgressMeter) {
+                const int percent = int(done * 100);
+                if (percent > main->ProgressMeter->Position())
+                    main->ProgressMeter->SetPosition(percent);
+            }
+            if (pump_)
+                pump_->TickNow();
+            return main->Closing ? 1 : 0;
+        };
     }
     ~LoadKeepAlive()
     {
+        if (turnInstalled_)
+            readerTurn = std::move(previousTurn_);
         pump_.reset();
         if (--loadsRunning > 0 || !exitAsked || !main_)
             return;
@@ -103,9 +127,19 @@ class LoadKeepAlive
   private:
     QPointer<TMainForm> main_;
     std::unique_ptr<LongStepPump> pump_;
+    std::function<int(double)> previousTurn_;
+    bool turnInstalled_ = false;
 };
 
 } // namespace
+
+// Called by a reader while one of its calls passes over many records without a bar to hand
+// back, with how far into its file it is (0 to 1, -1 when it cannot say); a nonzero answer asks
+// it to stop reading.
+extern "C" int VarnakReaderKeepAlive(double done)
+{
+    return readerTurn ? readerTurn(done) : 0;
+}
 
 void TMDIChild::EndLoadStep()
 {
@@ -305,6 +339,9 @@ void TMDIChild::LoadBars()
         end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });
         hooks.pump = nullptr;
     }
+    // A reader stopped by the Exit inside its call ends its bars as at the end of its data.
+    if (main->Closing)
+        end = chart::BarLoadEngine::ReadEnd::Closing;
     if (end == chart::BarLoadEngine::ReadEnd::Closing) {
         publish();
         return;

@@ -651,6 +651,37 @@ void DamageReport::Start(const std::string &path, bool tellAtTheEnd)
     head_ = count_ = 0;
     entered_ = fallAt_ = 0;
     handedAt_ = INT64_MIN;
+    file_ = nullptr;
+    fileSize_ = -1;
+}
+
+void DamageReport::ReadsFrom(const InputFile &file)
+{
+    file_ = &file;
+    fileSize_ = FileSize(path_);
+}
+
+bool DamageReport::HostAsksToStop() const
+{
+    using HostKeepAlive = int (*)(double);
+    static const auto keepAlive =
+        reinterpret_cast<HostKeepAlive>(dlsym(RTLD_DEFAULT, "VarnakReaderKeepAlive"));
+    if (keepAlive == nullptr) {
+        return false;
+    }
+    double done = -1;
+    if (file_ != nullptr && file_->IsOpen() && fileSize_ > 0) {
+        done = std::min(1.0, double(file_->Offset()) / double(fileSize_));
+    }
+    return keepAlive(done) != 0;
+}
+
+void DamageReport::Abandon()
+{
+    ended_ = true;
+    count_ = 0;
+    open_ = false;
+    told_ = true; // nothing is to be told of a reading the host has given up
 }
 
 bool DamageReport::FrontBeginsALongestRun() const

@@ -248,6 +248,8 @@ class InputFile
     }
     // Moves to byte `offset` of the file; false when the file is not open or the move fails.
     bool Seek(long long offset);
+    // The file offset of the next byte a Read or Next takes.
+    long long Offset() const { return endOffset_ - (end_ - next_); }
     bool Failed() const { return fd_ >= 0 && failed_; }
     // The whole rest of the file, at most `limit` bytes; false on a read error.
     bool ReadAll(std::string &out, std::size_t limit);
@@ -353,6 +355,9 @@ class DamageReport
     // tells the damage through ReportMessage once the bars have ended; without it the reader
     // takes the message from Finished.
     void Start(const std::string &path, bool tellAtTheEnd = true);
+    // The file of this opening as the reader reads it (after Start): the host's keep-alive is
+    // told how far into it the reading is.
+    void ReadsFrom(const InputFile &file);
     // Whether the bar is plausible; an implausible one is counted.
     bool Check(const ReaderBar &bar)
     {
@@ -371,8 +376,13 @@ class DamageReport
     // (1, or 0 at the end of the data): the bars kept, in rising order, one a call; 0 once they
     // have all been handed on, and then the damage is told (see Start). Once ended, `next` is
     // not called again in this opening: the end of the data may lie before the end of the file.
+    //
+    // A file can hold millions of records out of order (its years repeated): while the call
+    // passes over them the host gets a turn every kRecordsPerKeepAlive records, and when it asks
+    // to stop (the program is closing) the call ends the bars at once, telling nothing.
     template <class Next> int ReadInOrder(ReaderBar *out, Next next)
     {
+        unsigned passed = 0;
         while (true) {
             if (count_ == kLookAhead || (ended_ && count_ > 0)) {
                 if (TakeFront(out)) {
@@ -392,6 +402,10 @@ class DamageReport
                 continue;
             }
             Enter(slot);
+            if (++passed % kRecordsPerKeepAlive == 0 && HostAsksToStop()) {
+                Abandon();
+                return 0;
+            }
         }
     }
 
@@ -411,7 +425,16 @@ class DamageReport
     // that tells it its own way.
     std::string Finished();
 
+    // Records a ReadInOrder call passes over between two turns of the host.
+    static constexpr unsigned kRecordsPerKeepAlive = 4096;
+
   private:
+    // The host's keep-alive (VarnakReaderKeepAlive, found by name in the host), given how far
+    // into the file the reading is (0 to 1, or -1 when that is not known): whether the host
+    // asks the reading to stop. False without such a host.
+    bool HostAsksToStop() const;
+    // The reading ends here at the host's request: no bar more, and no message.
+    void Abandon();
     static constexpr unsigned kMask = kLookAhead - 1;
     static_assert((kLookAhead & kMask) == 0, "the window is a ring of a power of two");
 
@@ -483,6 +506,8 @@ class DamageReport
     uint64_t entered_ = 0; // bars that joined the window in this opening
     uint64_t fallAt_ = 0;  // the number of the last bar that joined below the one before
     int64_t handedAt_ = 0; // the moment of the bar handed on last
+    const InputFile *file_ = nullptr;
+    long long fileSize_ = -1;
 };
 
 // Records one ReadComm call passes over (empty, marked or undated) before it takes the data as

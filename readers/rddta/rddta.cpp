@@ -260,6 +260,7 @@ int OpenComm(const char *folder, int item)
         g_origin = DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1;
         g_dates = DayDates();
         g_damage.Start(g_path);
+        g_damage.ReadsFrom(g_file);
         return 1;
     } catch (...) {
         g_file.Close();

@@ -393,6 +393,7 @@ int OpenComm(const char *folder, int item)
             }
         }
         g_damage.Start(g_pricePath);
+        g_damage.ReadsFrom(g_price);
         return 1;
     } catch (...) {
         g_price.Close();

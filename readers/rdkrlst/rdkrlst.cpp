@@ -220,6 +220,7 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             return 0;
         }
         g_damage.Start(g_path);
+        g_damage.ReadsFrom(g_file);
         g_dates = DayDates();
         return 1;
     } catch (...) {

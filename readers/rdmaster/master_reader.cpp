@@ -486,6 +486,7 @@ int OpenComm(const char *folder, int item)
             taken += g_taken[c] >= 0 ? 1 : 0;
         }
         g_damage.Start(g_pricePath);
+        g_damage.ReadsFrom(g_priceFile);
         return 1;
     } catch (...) {
         g_priceFile.Close();

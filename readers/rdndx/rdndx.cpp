@@ -217,6 +217,7 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             return 0;
         }
         g_damage.Start(path);
+        g_damage.ReadsFrom(g_file);
         return 1;
     } catch (...) {
         g_file.Close();

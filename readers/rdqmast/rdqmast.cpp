@@ -539,6 +539,7 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
         g_barCount = 0;
         g_barsEnded = false;
         g_damage.Start(g_barPath);
+        g_damage.ReadsFrom(g_barFile);
         return 1;
     } catch (...) {
         g_barFile.Close();

@@ -237,6 +237,7 @@ int OpenComm(const char *folder, int item)
         g_openItem = item;
         g_places = DecimalPlaces();
         g_damage.Start(g_path);
+        g_damage.ReadsFrom(g_file);
         return 1;
     } catch (...) {
         g_file.Close();

@@ -93,7 +93,14 @@ void LongStepPump::Freeze(QWidget *w)
 
 void LongStepPump::Tick()
 {
-    if (++ticks_ % kTicksPerLook != 0 || sincePump_.elapsed() < kPumpMilliseconds)
+    if (++ticks_ % kTicksPerLook != 0)
+        return;
+    TickNow();
+}
+
+void LongStepPump::TickNow()
+{
+    if (sincePump_.elapsed() < kPumpMilliseconds)
         return;
     if (!pumped_) {
         pumped_ = true;

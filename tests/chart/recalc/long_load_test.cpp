@@ -2,10 +2,13 @@
 // events (the meter in the status bar is drawn as the load goes on) and Exit, by its button,
 // its key or the window's close button, stops the load and quits once the load has returned.
 #include "chart/TMDIChild.h"
+#include "core/files.h"
 #include "core/ini.h"
+#include "core/library.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui/menu.h"
 #include "ui/statusbar.h"
+#include "vendor_files.h"
 
 #include <QImage>
 #include <QMdiArea>
@@ -16,6 +19,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -157,6 +161,122 @@ TEST_F(LongLoad, ALoadThatRunsToItsEndKeepsEveryBar)
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->Closing);
     EXPECT_FALSE(form->ProgressMeter->Visible());
+}
+
+// The real CSI reader's ReadComm, watched: whether a call is running, and the bars it gave.
+ReadCommProc gCsiRead = nullptr;
+bool gInsideRead = false;
+long gCsiBars = 0;
+bool gCsiEnded = false;
+
+int WatchedCsiRead(ReaderBar *bar)
+{
+    gInsideRead = true;
+    const int got = gCsiRead(bar);
+    gInsideRead = false;
+    if (got == 1)
+        ++gCsiBars;
+    else
+        gCsiEnded = true;
+    return got;
+}
+
+// A CSI file whose years repeat: after the first run of bars the reader passes over millions of
+// records out of date order inside one call. The windows take their events meanwhile, the meter
+// follows the reading through the file, and an Exit stops the reading at once: the load ends
+// before the file does, without the damage message of a file read to its end, and the program
+// quits with the session saved.
+TEST_F(LongLoad, AnExitWhileTheReaderPassesOverARepeatingFileStopsTheLoad)
+{
+    namespace fs = std::filesystem;
+    using namespace varnak::vendorfiles;
+    const std::string data = ProgramFolder() + "csi/";
+    fs::create_directories(data);
+    QmasterEntry item;
+    item.vendor = "0101";
+    item.name = "Repeating Years";
+    item.code = " 2";
+    item.symbol = "RY";
+    WriteFile(data + "QMASTER", QmasterRecord(item));
+    // Ten years of days, told over and over.
+    std::vector<int32_t> days;
+    for (TDateTime d = EncodeDate(1950, 1, 1); d < EncodeDate(1960, 1, 1); d += 1) {
+        int y, m, dd;
+        DecodeDate(d, y, m, dd);
+        days.push_back(y * 10000 + m * 100 + dd);
+    }
+    constexpr int kRuns = 500;
+    std::string run;
+    for (int32_t date : days) {
+        DtaBar b;
+        b.date = date;
+        b.open = b.close = 5000;
+        b.high = 5100;
+        b.low = 4900;
+        run += DtaRecord(b, false);
+    }
+    {
+        std::string file = DtaHeader(false);
+        file.reserve(file.size() + run.size() * kRuns);
+        for (int k = 0; k < kRuns; ++k)
+            file += run;
+        WriteFile(data + "F001.DTA", file);
+    }
+    fs::copy_file(std::string(VARNAK_BIN_DIR) + "/rdqmast.so", ProgramFile("rdqmast.so"));
+    DataType = 0;
+    DataFolder = data;
+    form->BindReader();
+    form->LoadItemList();
+    ASSERT_EQ(form->ItemList->Count(), 1);
+    const std::string line = form->ItemList->Lines().front();
+    form->ComboBox1->addItem(QString::fromStdString(line));
+    gCsiRead = ReaderTable.ReadComm;
+    ReaderTable.ReadComm = WatchedCsiRead;
+    gInsideRead = gCsiEnded = false;
+    gCsiBars = 0;
+    Activate();
+
+    // Seen from the event loop while a reader's call passes over the repeats (the bars of the
+    // first run are out but for those the reader still holds back): the meter twice, then Exit
+    // by its button.
+    QProgressBar *meter = form->ProgressMeter->Widget();
+    std::vector<int> meterSeen;
+    bool exitClicked = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (exitClicked || !gInsideRead || gCsiBars < long(days.size()) - 200)
+            return;
+        meterSeen.push_back(meter->isVisible() ? meter->value() : -1);
+        if (meterSeen.size() < 2 || meterSeen.back() == meterSeen.front())
+            return;
+        exitClicked = true;
+        QTest::mouseClick(form->Button("ToolButton5")->Button(), Qt::LeftButton);
+    });
+    watch.start();
+    boxes.clear();
+    form->OpenChartWindow(line);
+    const bool insideAtTheEnd = gInsideRead;
+    watch.stop();
+    ASSERT_TRUE(exitClicked) << "no event was taken while the reader passed over the repeats";
+    EXPECT_FALSE(insideAtTheEnd);
+    // The meter moved with the reading and stood short of the file's end.
+    EXPECT_GT(meterSeen.back(), meterSeen.front());
+    EXPECT_LT(meterSeen.back(), 100);
+    // The reading stopped where the Exit came: its call ended the bars, and no message told of
+    // the damage a reading to the end would have counted.
+    EXPECT_TRUE(gCsiEnded);
+    EXPECT_LE(gCsiBars, long(days.size()));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    // The exit runs once the load has returned: the session stored.
+    for (int i = 0; i < 5 && form->isVisible(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_EQ(form->MDIChildCount(), 0);
+    TIniFile settings(form->SettingsIniPath());
+    EXPECT_EQ(settings.ReadString("Children", "Item0", ""), line);
+    FreeLibrary(ReaderLibrary);
+    ReaderLibrary = nullptr;
 }
 
 } // namespace

@@ -33,6 +33,9 @@ class LongStepPump : public QObject
     LongStepPump &operator=(const LongStepPump &) = delete;
 
     void Tick();
+    // A tick that looks at the clock at once: for a step whose ticks come far apart (a reader
+    // passing over thousands of records between two).
+    void TickNow();
     // Kept from painting from the first pump to the end of the step: what the step is still
     // building is drawn once it is whole.
     void Freeze(QWidget *w);
