@@ -5,6 +5,7 @@
 #include "shell/splash_form.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
+#include "ui/quit_request.h"
 
 #include <QThread>
 #include <memory>
@@ -40,10 +41,15 @@ int main(int argc, char **argv)
         splash->repaint();
         QApplication::processEvents();
         auto mainForm = std::make_unique<TMainForm>();
+        // A logout, a shutdown or a closed terminal ends the program through its Exit, which
+        // saves the session, instead of killing it; one that comes before the window is shown
+        // is answered once the event loop runs.
+        InstallQuitRequests([main = mainForm.get()] { main->FileExit1Execute(); });
         QThread::msleep(1000);
         splash.reset();
         mainForm->show();
         app.exec();
+        RemoveQuitRequests();
     } catch (const std::exception &e) {
         ShowException(e);
     }

@@ -1,0 +1,182 @@
+// The desktop's requests that the program end (SIGTERM at a logout or shutdown, SIGHUP when its
+// terminal goes) run the saving Exit of the real program: the session as it stood is on disk,
+// and the next start does not say the program was not terminated correctly.
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/library.h"
+#include "core/stringlist.h"
+#include "core/text.h"
+#include "shell/data_types.h"
+#include "varnak_reader.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The time the process has run on the processor, in clock ticks (-1 once it is gone).
+long long CpuTicks(qint64 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k) {
+        if (k == 14)
+            utime = std::stoll(field);
+        if (k == 15)
+            stime = std::stoll(field);
+    }
+    return utime + stime;
+}
+
+struct QuitRequests : ::testing::Test {
+    QTemporaryDir dir;
+    std::string folder;
+    QProcess program;
+
+    void SetUp() override
+    {
+        folder = dir.path().toStdString() + "/";
+        const std::string bin = VARNAK_BIN_DIR;
+        fs::copy_file(VARNAK_EXE, folder + "varnak");
+        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+            fs::copy_file(bin + "/" + lib, folder + lib);
+        fs::create_directory(folder + "Data");
+        for (const auto &e : fs::directory_iterator(bin + "/Data"))
+            if (e.is_regular_file())
+                fs::copy_file(e.path(), folder + "Data/" + e.path().filename().string());
+    }
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+
+    std::string Settings() const
+    {
+        std::string text;
+        ReadWholeFile(folder + "ZV175.INI", text);
+        return text;
+    }
+    // Started, shown and then idle: the start's steps are over and it waits for the user.
+    void StartAndWaitUntilIdle()
+    {
+        program.setProgram(QString::fromStdString(folder + "varnak"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(30000));
+        const qint64 pid = program.processId();
+        long long last = -1;
+        int still = 0;
+        for (int k = 0; k < 600 && still < 4; ++k) {
+            QThread::msleep(100);
+            ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
+            const long long now = CpuTicks(pid);
+            // The running program's clean-exit mark is down once its settings were read.
+            const bool started = Settings().find("ExitOK=0") != std::string::npos;
+            still = started && now == last ? still + 1 : 0;
+            last = now;
+        }
+        ASSERT_EQ(still, 4) << "the program never became idle";
+    }
+    void Signal(int signal)
+    {
+        ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+    }
+};
+
+// The first start on a folder with the bundled data chooses that data and waits in the Select
+// Items dialog; a SIGTERM then closes the dialog and exits, saving the data type and folder the
+// start chose.
+TEST_F(QuitRequests, ATerminateSignalDuringADialogSavesTheSession)
+{
+    StartAndWaitUntilIdle();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(Settings().find("DataType="), std::string::npos);
+    Signal(SIGTERM);
+    TIniFile saved(folder + "ZV175.INI");
+    EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+    EXPECT_EQ(saved.ReadInteger("Params", "DataType", -1), 0);
+    EXPECT_EQ(saved.ReadString("Params", "Dir", ""), folder + "Data/");
+    EXPECT_TRUE(saved.ValueExists("TMainForm", "ShowCmd"));
+}
+
+// A start that reopens a chart of the last session; a SIGHUP then exits as Exit does: the chart
+// writes its own files, and the session lists it.
+TEST_F(QuitRequests, AHangUpSignalSavesTheOpenChart)
+{
+    HMODULE reader = LoadLibrary(folder + "rdqmast.so");
+    ASSERT_NE(reader, nullptr);
+    auto text = [&](const char *name, int item) {
+        auto f = reinterpret_cast<GetItemTextProc>(GetProcAddress(reader, name));
+        const char *t = f ? f(item) : nullptr;
+        return std::string(t ? t : "");
+    };
+    auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(reader, "ReadMaster"));
+    ASSERT_GT(readMaster((folder + "Data/").c_str(), nullptr), 0);
+    const std::string line = ItemLine(text("GetName", 0), text("GetSymbolA", 0),
+                                      text("GetFormat", 0), text("GetContractMon", 0), false);
+    FreeLibrary(reader);
+    TStringList list;
+    list.Add(line);
+    std::string listName = folder + "Data/";
+    for (char &c : listName)
+        if (c == '/')
+            c = ' ';
+    list.SaveToFile(folder + listName + " list.txt");
+    AtomicWriteFile(folder + "ZV175.INI", "[Params]\r\nDataType=0\r\nDir=" + folder +
+                                              "Data/\r\nSingleChart=0\r\n[CkUpdate]\r\n"
+                                              "AutoUpdateCheck=0\r\n[Children]\r\nCount=1\r\n"
+                                              "Item0=" +
+                                              line + "\r\nPer0=~W\r\n");
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    StartAndWaitUntilIdle();
+    ASSERT_FALSE(HasFailure());
+    Signal(SIGHUP);
+    TIniFile saved(folder + "ZV175.INI");
+    EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+    EXPECT_EQ(saved.ReadInteger("Children", "Count", 0), 1);
+    EXPECT_EQ(saved.ReadString("Children", "Item0", ""), line);
+    EXPECT_EQ(saved.ReadString("Children", "Per0", ""), "~W");
+    // The chart's own INI files are new: written by its close.
+    const std::vector<std::string> after = files();
+    std::vector<std::string> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(added));
+    EXPECT_GE(std::count_if(added.begin(), added.end(),
+                            [](const std::string &n) {
+                                return n.size() > 4 && SameText(n.substr(n.size() - 4), ".INI");
+                            }),
+              1)
+        << "no chart INI file was written";
+}
+
+} // namespace
