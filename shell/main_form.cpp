@@ -107,6 +107,13 @@ void SetComboFontBlack(QComboBox *combo)
 
 TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
 {
+    // One copy of the program works on a folder: a second one, started while the first runs,
+    // changes none of its files (not even by a Shift held at this start), so that what the
+    // first one saves is what stays. Its settings read says so.
+    if (!ClaimFolderForThisProcess(ProgramFolder())) {
+        keptFolder_ = IncludeTrailingSlash(ProgramFolder());
+        KeepUnchanged(keptFolder_);
+    }
     BuildComponents();
     BindDataSourceCommands();
     BindInstalledCommands();
@@ -180,6 +187,10 @@ TMainForm::~TMainForm()
     SetApplicationExceptionHandler(nullptr);
     if (MainForm == this)
         MainForm = nullptr;
+    if (!keptFolder_.empty())
+        StopKeepingUnchanged(keptFolder_);
+    for (const std::string &path : keptFiles_)
+        StopKeepingUnchanged(path);
 }
 
 void TMainForm::ApplyConstructorStates()
@@ -270,12 +281,16 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
+    // Before anything reads or writes them.
+    SetAsideUnusableSettings();
     try {
         TIniFile update(UpdateIniPath());
         AutoUpdateCheck = update.ReadBool("CkUpdate", "AutoUpdateCheck", true);
         if (AutoUpdateCheck)
             if (const DailyUpdateCheck &check = InstalledDailyUpdateCheck())
                 check(*this);
+    } catch (const FolderNotWritable &e) {
+        TellFolderNotWritable(e);
     } catch (const std::exception &e) {
         ShowException(e);
     }
@@ -425,14 +440,25 @@ void TMainForm::RestoreComboBox()
 {
     ComboBox1->setCurrentIndex(-1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    listFileRead_.clear();
+    listFileTrouble_.clear();
+    listFileMissing_ = false;
     try {
         TStringList lines;
         std::string once = ProgramFile(ItemListFile);
         if (FileExists(once)) {
+            listFileRead_ = once;
             lines.LoadFromFile(once);
             DeleteFile(once);
         } else {
-            lines.LoadFromFile(ItemListPathToRead());
+            listFileRead_ = ItemListPathToRead();
+            // Something that cannot be read is not opened at all (a pipe would never answer);
+            // the resume says why its charts are missing.
+            listFileTrouble_ = UnreadableReason(listFileRead_);
+            listFileMissing_ = listFileTrouble_.empty() && !FileExists(listFileRead_);
+            if (!listFileTrouble_.empty())
+                throw Exception(listFileTrouble_);
+            lines.LoadFromFile(listFileRead_);
         }
         ComboBox1->clear();
         for (const auto &l : lines.Lines())
@@ -474,12 +500,7 @@ void TMainForm::SetDataFolder(const std::string &folder)
 
 void TMainForm::SaveComboBox()
 {
-    if (!DataSourceNamed())
-        return;
-    TStringList lines;
-    for (int i = 0; i < ComboBox1->count(); ++i)
-        lines.Add(FromQString(ComboBox1->itemText(i)));
-    lines.SaveToFile(ProgramFile(ListFileName(DataFolder)));
+    SaveComboBoxTo(ProgramFile(ListFileName(DataFolder)));
 }
 
 std::vector<QMdiSubWindow *> TMainForm::MDIChildren() const
@@ -607,6 +628,9 @@ void TMainForm::FormCloseQuery(bool &canClose)
 
 void TMainForm::TellFolderNotWritable(const FolderNotWritable &e)
 {
+    // A second copy has said at its start that it writes nothing in the program folder.
+    if (!keptFolder_.empty() && KeptUnchanged(e.Folder()))
+        return;
     if (std::find(foldersTold_.begin(), foldersTold_.end(), e.Folder()) != foldersTold_.end())
         return;
     foldersTold_.push_back(e.Folder());

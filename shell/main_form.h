@@ -228,6 +228,9 @@ class TMainForm : public QMainWindow
     void BuildNotebook();
     void ApplyConstructorStates();
     void ReadSettings(TIniFile &ini);
+    // A settings file (or the update INI) that cannot be read or holds no settings is said once,
+    // by name, and moved aside before the program reads its first settings instead.
+    void SetAsideUnusableSettings();
     void ApplySettingDefaultsAfterFailure();
     void ApplyColourFixups();
     struct ChildEntry;
@@ -276,6 +279,12 @@ class TMainForm : public QMainWindow
     // The update INI's sections of this Exit are on disk.
     bool windowStoreWritten_ = false;
     std::vector<std::string> foldersTold_;
+    // The program folder, with a trailing '/', while another copy of the program works on it:
+    // this one then writes nothing there.
+    std::string keptFolder_;
+    bool secondCopyTold_ = false;
+    // Settings files that could not be read nor moved aside: never written by this run.
+    std::vector<std::string> keptFiles_;
     // The font dialog's font before the user picks one (the system's normal font).
     std::string systemFontText_;
     // The failure of the last reader binding, already shown to the user; empty when it bound.
@@ -287,6 +296,15 @@ class TMainForm : public QMainWindow
         std::string item, period;
     };
     std::vector<ChildEntry> unopenedChildren_;
+    // The resume is reopening the stored charts: the combo box click asks nothing.
+    bool reopeningSession_ = false;
+    // The item list file start-up read the combo box from, and why it could not be read (empty
+    // when it was read, or was not there).
+    std::string listFileRead_, listFileTrouble_;
+    bool listFileMissing_ = false;
+    // Stored charts the resume could not match to a line of the combo box are told once, with
+    // the reason.
+    void TellChartsNotReopened(const std::vector<ChildEntry> &notListed);
     // The [Children] entries of the settings, from the last index down.
     std::vector<ChildEntry> StoredChildren();
 };

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <type_traits>
 
 namespace
@@ -311,6 +312,8 @@ void TMainForm::LoadItemList()
 void TMainForm::LoadComboBoxFrom(const std::string &path)
 {
     try {
+        if (!UnreadableReason(path).empty())
+            throw Exception("Cannot open file \"" + path + "\"");
         TStringList lines;
         lines.LoadFromFile(path);
         ComboBox1->clear();
@@ -325,6 +328,10 @@ void TMainForm::LoadComboBoxFrom(const std::string &path)
 void TMainForm::SaveComboBoxTo(const std::string &path)
 {
     if (!DataSourceNamed())
+        return;
+    // A list that could not be read (a folder, a link that loops, no right to read it) is left
+    // as it is: the combo box does not hold what it holds.
+    if (!UnreadableReason(path).empty())
         return;
     TStringList lines;
     for (int i = 0; i < ComboBox1->count(); ++i)
@@ -359,11 +366,12 @@ void TMainForm::ComboBox1Click()
         return;
     const std::string item = FromQString(ComboBox1->itemText(index));
     const bool single = Menu("SingleCharts1")->Checked();
+    // The charts of the last session come back as they were, each once, without a question.
     if (!single) {
         // The copies are counted first: a chart may close while a warning is up.
         int copies = 0;
         for (QMdiSubWindow *child : MDIChildren())
-            if (FromQString(child->windowTitle()) == item)
+            if (!reopeningSession_ && FromQString(child->windowTitle()) == item)
                 ++copies;
         for (int n = 0; n < copies; ++n) {
             std::string text = "You will have multiple copies of this chart\r" + item +
@@ -449,6 +457,16 @@ void TMainForm::OnResumeSession()
     } catch (const std::exception &e) {
         ShowException(e);
     }
+    // A chart stored more than once (the same item line and period) comes back once, where it
+    // stood nearest the front.
+    {
+        std::vector<ChildEntry> once;
+        std::set<std::pair<std::string, std::string>> seen;
+        for (auto it = stored.rbegin(); it != stored.rend(); ++it)
+            if (seen.insert({UpperCase(TrimRight(it->item)), UpperCase(it->period)}).second)
+                once.push_back(*it);
+        stored.assign(once.rbegin(), once.rend());
+    }
     // Until the charts are open again every entry is kept, so a data folder that is away for a
     // while (an unmounted drive) loses none of them.
     unopenedChildren_ = stored;
@@ -465,6 +483,7 @@ void TMainForm::OnResumeSession()
             WaitForLiveData();
     }
     unopenedChildren_.clear();
+    std::vector<ChildEntry> notListed;
     try {
         if (noEntries)
             ComboBox1->showPopup();
@@ -481,14 +500,17 @@ void TMainForm::OnResumeSession()
             // for the next start; the others still open.
             if (index < 0) {
                 unopenedChildren_.push_back(entry);
+                notListed.push_back(entry);
                 continue;
             }
             const QString caption = ComboBox1->itemText(index);
+            reopeningSession_ = true;
             try {
                 ComboBox1Click();
             } catch (const std::exception &e) {
                 ShowException(e);
             }
+            reopeningSession_ = false;
             bool opened = false;
             for (QMdiSubWindow *child : MDIChildren())
                 opened = opened || child->windowTitle() == caption;
@@ -496,10 +518,60 @@ void TMainForm::OnResumeSession()
                 unopenedChildren_.push_back(entry);
         }
     } catch (const std::exception &e) {
+        reopeningSession_ = false;
         ShowException(e);
         FileExit1Execute();
     }
     Busy = false;
+    if (!Closing)
+        TellChartsNotReopened(notListed);
+}
+
+void TMainForm::TellChartsNotReopened(const std::vector<ChildEntry> &notListed)
+{
+    // The chart lists of the TC2000 types are the item list itself: no file is read for them.
+    const bool fromFile = DataType != 10 && DataType != 13 && !listFileRead_.empty();
+    const bool unreadable = fromFile && !listFileTrouble_.empty();
+    if (notListed.empty() && !unreadable)
+        return;
+    std::string text;
+    if (!notListed.empty()) {
+        text = notListed.size() == 1 ? "This chart of the last session could not be reopened:\r"
+                                     : "These charts of the last session could not be reopened:\r";
+        // A long list is cut: the box must still fit on the screen.
+        constexpr size_t kShown = 20;
+        std::set<std::string> named;
+        size_t shown = 0, more = 0;
+        for (const ChildEntry &e : notListed) {
+            const std::string item = TrimRight(e.item);
+            if (!named.insert(UpperCase(item)).second)
+                continue;
+            if (shown < kShown) {
+                text += "    " + item + "\r";
+                ++shown;
+            } else {
+                ++more;
+            }
+        }
+        if (more > 0)
+            text += "    and " + std::to_string(more) + " more\r";
+        text += "\r";
+    }
+    if (unreadable) {
+        text += "The item list file " + listFileRead_ + " cannot be read: " + listFileTrouble_ +
+                ". It is left as it is.";
+    } else if (fromFile && listFileMissing_) {
+        text += "There is no item list file " + listFileRead_ + ".";
+    } else if (ComboBox1->count() == 0) {
+        text += fromFile ? "The item list file " + listFileRead_ + " is empty."
+                         : std::string("The item list is empty.");
+    } else {
+        text += notListed.size() == 1 ? "Its item is not in the item list"
+                                      : "Their items are not in the item list";
+        text += fromFile ? " " + listFileRead_ + "." : std::string(".");
+    }
+    text += "\r\rThe Select command chooses the items of the data folder.";
+    MessageBox(text, ApplicationTitle(), MB_ICONWARNING);
 }
 
 // --- Select ---

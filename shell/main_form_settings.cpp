@@ -1,11 +1,13 @@
 // The main window's keys of the settings INI: read when the window is shown, written when it
 // closes, each in its place and with its encoding.
 #include "chart_window.h"
+#include "core/files.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
 #include "core/text.h"
 #include "globals.h"
 #include "main_form.h"
+#include "ui/application.h"
 #include "ui/messagebox.h"
 
 #include <QMdiSubWindow>
@@ -39,6 +41,37 @@ void ReadLevels(TIniFile &ini, const char *section, PriceLevelTable &t)
     }
 }
 
+// Added to the warning when another copy runs on the folder.
+std::string SecondCopyNote(const std::string &folder)
+{
+    return "\r\rAnother copy of the program is running on this folder:\r" + folder +
+           "\rThis copy changes no file there, so that the other copy's settings and charts stay "
+           "as it saves them. Nothing you change in this copy is saved.";
+}
+
+// Why a settings file cannot be used; empty when it can, and when there is none (a first run).
+std::string SettingsFileTrouble(const std::string &path)
+{
+    const std::string why = UnreadableReason(path);
+    if (!why.empty() || !FileExists(path))
+        return why;
+    std::string text;
+    if (!ReadWholeFile(path, text))
+        return "reading it failed";
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+        return "it is empty";
+    // A settings file is text: these bytes come from a damaged disk or some other kind of file.
+    for (const unsigned char c : text)
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != 0x1A)
+            return "it is no text file";
+    IniDocument doc;
+    doc.Parse(text);
+    for (const std::string &section : doc.SectionNames())
+        if (!doc.KeyNames(section).empty())
+            return {};
+    return "it holds no settings";
+}
+
 // The period code a chart is saved under in [Children].
 std::string ChildPeriodCode(QMdiSubWindow *child)
 {
@@ -47,11 +80,47 @@ std::string ChildPeriodCode(QMdiSubWindow *child)
 }
 } // namespace
 
+void TMainForm::SetAsideUnusableSettings()
+{
+    std::vector<std::string> paths = {SettingsIniPath()};
+    if (!SameText(UpdateIniPath(), paths.front()))
+        paths.push_back(UpdateIniPath());
+    for (const std::string &path : paths) {
+        const std::string why = SettingsFileTrouble(path);
+        if (why.empty())
+            continue;
+        // Moved aside, so that what it holds is not lost when the program writes its settings.
+        std::string aside;
+        try {
+            aside = KeepAside(path);
+        } catch (const std::exception &) {
+        }
+        std::string text = "The settings file " + path + " cannot be used: " + why + ".\r\r";
+        if (!aside.empty()) {
+            text += "It has been kept as " + aside + ".";
+        } else {
+            // Left where it is, it is never written over.
+            text += "It is left as it is.";
+            KeepUnchanged(path);
+            keptFiles_.push_back(path);
+        }
+        text += " The program starts with its first settings.";
+        MessageBox(text, ApplicationTitle(), MB_ICONWARNING);
+    }
+}
+
 void TMainForm::ReadSettings(TIniFile &ini)
 {
     ExitOK = ini.ReadBool("Params", "ExitOK", true);
-    if (!ExitOK)
+    if (!keptFolder_.empty() && !secondCopyTold_) {
+        secondCopyTold_ = true;
+        std::string folder = keptFolder_;
+        if (folder.size() > 1)
+            folder.pop_back();
+        MessageBox(kExitWarning + SecondCopyNote(folder), "ERROR", MB_ICONERROR);
+    } else if (!ExitOK) {
         MessageBox(kExitWarning, "ERROR", MB_ICONERROR);
+    }
     UseTemplate = ini.ReadBool("Params", "Template", false);
     IsDST = ini.ReadBool("Params", "IsDST", true);
     DataType = ini.ReadInteger("Params", "DataType", -1);

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -1211,11 +1212,14 @@ TEST_F(DataSourceTest, ResumeReopensTheChartsBackToFrontInTheirPeriods)
     EXPECT_EQ(opened[2].period, "~I15");
     EXPECT_EQ(form->ComboBox1->currentText().toStdString(), "Wheat  W");
     EXPECT_FALSE(form->Busy);
-    EXPECT_TRUE(boxes.empty());
+    // The one entry that is not in the item list is told.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("could not be reopened:\r    Oats  O\r"), std::string::npos);
     EXPECT_FALSE(form->ComboBox1->view()->isVisible());
 
     // One chart that fails is reported and skipped; the others open, and its entry is kept.
     form.reset();
+    boxes.clear();
     startWith("Count=3\r\nItem2=Corn  C\r\nItem1=Gold  GC\r\nPer1=~Q\r\nItem0=Wheat  W\r\n",
               [](const std::string &item) {
                   if (item == "Gold  GC")
@@ -1347,6 +1351,138 @@ TEST_F(DataSourceTest, ComboClickWarnsOfCopiesInMultiChartMode)
     form->ComboBox1->setCurrentIndex(0);
     emit form->ComboBox1->activated(0);
     EXPECT_EQ(chartsAtOpen.size(), 3u);
+}
+
+// Stored charts that cannot be matched to a line of the item list file are told once, with
+// the reason, after the others have opened; a list file that cannot be read is left as it was.
+TEST_F(DataSourceTest, StoredChartsThatCannotBeReopenedAreToldOnceWithTheReason)
+{
+    namespace fs = std::filesystem;
+    const std::string master = MasterFolder();
+    std::string listName = master;
+    for (char &c : listName)
+        if (c == '/' || c == '\\' || c == ':')
+            c = ' ';
+    const std::string list = P(listName + " list.txt");
+    const std::string head = "These charts of the last session could not be reopened:\r"
+                             "    Corn  C\r    Oats  O\r\r";
+    const std::string select = "\r\rThe Select command chooses the items of the data folder.";
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        std::vector<std::string> opened;
+        std::string text;
+    } cases[] = {
+        {"empty", [&] { Put(list, ""); }, {}, head + "The item list file " + list + " is empty."},
+        {"missing", [] {}, {}, head + "There is no item list file " + list + "."},
+        {"link that loops",
+         [&] { fs::create_symlink(fs::path(list).filename(), list); },
+         {},
+         head + "The item list file " + list +
+             " cannot be read: it is a link that leads round in a loop. It is left as it is."},
+        {"folder",
+         [&] { fs::create_directory(list); },
+         {},
+         head + "The item list file " + list +
+             " cannot be read: it is a folder. It is left as "
+             "it is."},
+        {"unknown items",
+         [&] { Put(list, "Corn  C\r\nWheat  W\r\n"); },
+         {"Corn  C"},
+         "This chart of the last session could not be reopened:\r    Oats  O\r\rIts item is not "
+         "in the item list " +
+             list + "."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const bool wasLink = fs::is_symlink(list),
+                   wasFolder = fs::is_directory(fs::symlink_status(list));
+        std::string before;
+        const bool hadFile = !wasLink && !wasFolder && ReadWholeFile(list, before);
+        Put(P("ZV175.ini"), "[Params]\r\nDataType=1\r\nSingleChart=0\r\nDir=" + master +
+                                "\r\n[Children]\r\nCount=2\r\nItem1=Corn  C\r\nPer1=~W\r\n"
+                                "Item0=Oats  O\r\nPer0=~D\r\n");
+        std::vector<std::string> opened;
+        boxes.clear();
+        form = std::make_unique<TMainForm>();
+        form->OpenChartWindowHook = [&](const std::string &item) {
+            opened.push_back(item);
+            AddChart(item);
+        };
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.opened);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text + select);
+        form->close();
+        form.reset();
+        // The list file as it was (a missing one is written, empty, as the exit always wrote
+        // it); the charts not reopened stay stored.
+        EXPECT_EQ(fs::is_symlink(list), wasLink);
+        EXPECT_EQ(fs::is_directory(fs::symlink_status(list)), wasFolder);
+        std::string after;
+        const bool hasFile = !wasLink && !wasFolder && ReadWholeFile(list, after);
+        EXPECT_EQ(hasFile, hadFile || std::string(c.name) == "missing");
+        EXPECT_EQ(after, before);
+        TIniFile saved(P("ZV175.ini"));
+        EXPECT_EQ(saved.ReadInteger("Children", "Count", 0), 2);
+        fs::remove_all(list);
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+    // A list that cannot be read is said even when no chart was stored.
+    fs::create_directory(list);
+    boxes.clear();
+    Start("[Params]\r\nDataType=1\r\nDir=" + master + "\r\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The item list file " + list +
+                                 " cannot be read: it is a folder. It is left as it is." + select);
+}
+
+// A chart stored more than once comes back once, in the place nearest the front, whatever the
+// repeats (letter case and trailing blanks aside), without asking about copies; the same item
+// in two periods is two charts.
+TEST_F(DataSourceTest, StoredRepeatsReopenEachChartOnceWithoutAQuestion)
+{
+    const std::string master = MasterFolder();
+    std::string many = "Count=3000\r\n";
+    const char *items[] = {"Corn  C", "Gold  GC", "Wheat  W"};
+    for (int i = 0; i < 3000; ++i)
+        many += "Item" + std::to_string(i) + "=" + items[i % 3] + "\r\nPer" + std::to_string(i) +
+                "=~D\r\n";
+    struct Case {
+        std::string children;
+        std::vector<std::pair<std::string, std::string>> opened;
+    } cases[] = {
+        {"Count=6\r\nItem5=Corn  C\r\nPer5=~W\r\nItem4=Gold  GC\r\nPer4=~D\r\nItem3=Corn  C\r\n"
+         "Per3=~W\r\nItem2=Gold  GC\r\nPer2=~W\r\nItem1=gold  gc  \r\nPer1=~D\r\n"
+         "Item0=Gold  GC\r\nPer0=~D\r\n",
+         {{"Corn  C", "~W"}, {"Gold  GC", "~W"}, {"Gold  GC", "~D"}}},
+        // The last index is the back-most chart: 2999 is Wheat's, 0 Corn's.
+        {many, {{"Wheat  W", "~D"}, {"Gold  GC", "~D"}, {"Corn  C", "~D"}}},
+    };
+    for (const Case &c : cases) {
+        Put(P("list.txt"), "Corn  C\r\nGold  GC\r\nWheat  W\r\n");
+        Put(P("ZV175.ini"), "[Params]\r\nDataType=1\r\nSingleChart=0\r\nDir=" + master +
+                                "\r\n[Children]\r\n" + c.children);
+        std::vector<std::pair<std::string, std::string>> opened;
+        boxes.clear();
+        form = std::make_unique<TMainForm>();
+        form->OpenChartWindowHook = [&](const std::string &item) {
+            opened.push_back({item, form->PendingPeriod});
+            AddChart(item);
+        };
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        form->close();
+        form.reset();
+        EXPECT_EQ(TIniFile(P("ZV175.ini")).ReadInteger("Children", "Count", 0), 3);
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
 }
 
 // --- Every reader plug-in through the Data Type command ---

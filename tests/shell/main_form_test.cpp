@@ -26,7 +26,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace
@@ -642,4 +645,195 @@ TEST_F(MainFormTest, ToolStripsLetTheWindowFitASmallScreenWithEveryButtonReachab
     }
     EXPECT_TRUE(scrolled); // the Studies page does not fit 1,280 pixels
     CloseForm();
+}
+
+// A settings file that cannot be used (empty, bytes no INI file holds, a link that loops, a
+// folder) is said once, by name, before the first run's dialog, and moved aside with what it
+// held; the exit writes a new one beside it. A file that is not there is a true first run.
+TEST_F(MainFormTest, AnUnusableSettingsFileIsToldOnceAndKeptAside)
+{
+    namespace fs = std::filesystem;
+    std::string random(64 * 1024, '\0');
+    unsigned seed = 12345;
+    for (char &c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> make;
+        const char *why;
+    } cases[] = {
+        {"empty", [](const std::string &p) { AtomicWriteFile(p, ""); }, "it is empty"},
+        {"random bytes", [&](const std::string &p) { AtomicWriteFile(p, random); },
+         "it is no text file"},
+        {"text without settings",
+         [](const std::string &p) { AtomicWriteFile(p, "Dear diary,\r\ntoday...\r\n"); },
+         "it holds no settings"},
+        {"link that loops",
+         [](const std::string &p) { fs::create_symlink(fs::path(p).filename(), p); },
+         "it is a link that leads round in a loop"},
+        {"folder",
+         [](const std::string &p) {
+             fs::create_directory(p);
+             AtomicWriteFile(p + "/inside.txt", "kept");
+         },
+         "it is a folder"},
+    };
+    InstallLibraries();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = P("ZV175.INI"), aside = path + ".bad";
+        c.make(path);
+        std::vector<std::string> seen;
+        SetMessageBoxHook([&](const MessageBoxRequest &r) {
+            seen.push_back("box: " + r.text);
+            return IDOK;
+        });
+        SetModalDialogHook([&](QDialog &d) {
+            seen.push_back("dialog: " + d.objectName().toStdString());
+            return int(QDialog::Rejected);
+        });
+        Start();
+        // The one box, then the first run's Data Type dialog.
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], "box: The settings file " + path + " cannot be used: " + c.why +
+                               ".\r\rIt has been kept as " + aside +
+                               ". The program starts with its first settings.");
+        EXPECT_EQ(seen[1], "dialog: frmDataType");
+        EXPECT_EQ(form->HandledMessages(), std::vector<unsigned>{WM_APP + 1});
+        CloseForm();
+        form.reset();
+        // What it held is aside, as it was; the exit wrote a new file of its own.
+        if (std::string(c.name) == "folder") {
+            EXPECT_EQ(Slurp(aside + "/inside.txt"), "kept");
+        } else if (std::string(c.name) == "link that loops") {
+            EXPECT_TRUE(fs::is_symlink(aside));
+            EXPECT_EQ(fs::read_symlink(aside), fs::path("ZV175.INI"));
+        } else {
+            c.make(P("expected"));
+            EXPECT_EQ(Slurp(aside), Slurp(P("expected")));
+            fs::remove(P("expected"));
+        }
+        const std::string written = ProgramFile("ZV175.INI");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written)));
+        EXPECT_TRUE(TIniFile(written).ReadBool("Params", "ExitOK", false));
+        // The next start finds good settings and says nothing: a first run still, since the
+        // first one was left with Cancel.
+        seen.clear();
+        Start();
+        EXPECT_EQ(seen, std::vector<std::string>{"dialog: frmDataType"});
+        form.reset();
+        fs::remove(written);
+        fs::remove_all(aside);
+    }
+    // A second unusable file is not put over the first one kept aside.
+    SetMessageBoxHook([this](const MessageBoxRequest &r) {
+        boxes.push_back(r);
+        return IDOK;
+    });
+    SetModalDialogHook([](QDialog &) { return int(QDialog::Rejected); });
+    AtomicWriteFile(P("ZV175.INI.bad"), "first");
+    AtomicWriteFile(P("ZV175.INI"), "");
+    Start();
+    EXPECT_EQ(Slurp(P("ZV175.INI.bad")), "first");
+    EXPECT_TRUE(FileExists(P("ZV175.INI.bad2")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("kept as " + P("ZV175.INI.bad2")), std::string::npos);
+}
+
+// A second copy of the program on a folder that another copy works on says so in its warning,
+// once, and then changes no file there: not at its start (a Shift held, the one-time item
+// list), not when settings change, not at its exit. Once the other copy is gone, a start writes
+// again.
+TEST_F(MainFormTest, ASecondCopyLeavesTheFirstCopysFilesAsTheyAre)
+{
+    namespace fs = std::filesystem;
+    InstallLibraries();
+    Put("ZV175.ini", "[Params]\r\nExitOK=0\r\nDataType=1\r\nDir=/prices/\r\nMaxP=77\r\n"
+                     "GridLines=0\r\n[Children]\r\nCount=0\r\n");
+    Put("list.txt", "Corn  C\r\n");
+    Put(" prices  list.txt", "Gold  GC\r\n");
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto &e : fs::directory_iterator(ProgramFolder()))
+            if (e.path().extension() != ".so")
+                files[e.path().filename().string()] = Slurp(e.path().string());
+        return files;
+    };
+    const auto before = snapshot();
+    {
+        FolderClaim firstCopy(ProgramFolder());
+        ASSERT_TRUE(firstCopy.Granted());
+        SetKeyOverrideForTesting(HeldKey::Shift, true);
+        form = std::make_unique<TMainForm>();
+        SetKeyOverrideForTesting(HeldKey::Shift, false);
+        form->show();
+        QCoreApplication::processEvents();
+        std::string folder = ProgramFolder();
+        folder.pop_back();
+        // The warning first; then come the reports of the reader library this folder lacks.
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [](const MessageBoxRequest &b) { return b.caption == "ERROR"; }),
+                  1);
+        EXPECT_EQ(boxes[0].caption, "ERROR");
+        EXPECT_EQ(boxes[0].text,
+                  "This program was not terminated correctly the last time you used it.\rOr you "
+                  "have two copies running at the same time.\r\rYour setup may not be correct."
+                  "\r\rAnother copy of the program is running on this folder:\r" +
+                      folder +
+                      "\rThis copy changes no file there, so that the other copy's settings and "
+                      "charts stay as it saves them. Nothing you change in this copy is saved.");
+        // The stored settings are this copy's to use, and what it changes stays its own.
+        EXPECT_EQ(MaxP, 77);
+        form->Menu("GridLines1")->SetChecked(true);
+        MaxP = 300;
+        const size_t shown = boxes.size();
+        CloseForm();
+        EXPECT_FALSE(form->isVisible());
+        form.reset();
+        EXPECT_EQ(boxes.size(), shown);
+        EXPECT_EQ(snapshot(), before);
+    }
+    // The first copy has gone: this start is the folder's one copy again.
+    boxes.clear();
+    Start();
+    EXPECT_TRUE(std::none_of(boxes.begin(), boxes.end(), [](const MessageBoxRequest &b) {
+        return b.text.find("Another copy") != std::string::npos;
+    }));
+    CloseForm();
+    EXPECT_NE(snapshot(), before);
+    EXPECT_TRUE(TIniFile(P("ZV175.ini")).ReadBool("Params", "ExitOK", false));
+}
+
+// A maximised window stored with a normal placement off every screen: the placement it takes
+// when it is no longer maximised is on the screen, and so is the one the exit stores.
+TEST_F(MainFormTest, AMaximisedWindowKeepsItsNormalPlacementOnTheScreen)
+{
+    InstallLibraries();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(screen.width() / 2, screen.height() / 2);
+    Put("ZV175.ini", "[Params]\r\nDataType=1\r\n[TMainForm]\r\nLeft=5000\r\nTop=5000\r\n"
+                     "Width=" +
+                         std::to_string(size.width()) +
+                         "\r\nHeight=" + std::to_string(size.height()) + "\r\nShowCmd=3\r\n");
+    Start();
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_TRUE(screen.contains(form->normalGeometry())) << form->normalGeometry().x();
+    form->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isMaximized());
+    // Wholly on the screen; its frame, not known before the window is shown, aside.
+    EXPECT_TRUE(screen.contains(form->geometry()));
+    EXPECT_EQ(form->geometry().size(), size);
+    form->showMaximized();
+    QCoreApplication::processEvents();
+    CloseForm();
+    TIniFile saved(P("ZV175.ini"));
+    EXPECT_EQ(saved.ReadInteger("TMainForm", "ShowCmd", 0), 3);
+    const QRect stored(
+        saved.ReadInteger("TMainForm", "Left", -1), saved.ReadInteger("TMainForm", "Top", -1),
+        saved.ReadInteger("TMainForm", "Width", -1), saved.ReadInteger("TMainForm", "Height", -1));
+    EXPECT_TRUE(screen.contains(stored)) << stored.x() << "," << stored.y();
 }

@@ -4,11 +4,17 @@
 #include "core/text.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +24,20 @@ std::string g_programFolder;
 long long g_failAfter = -1;
 std::function<void(const std::string &)> g_writeObserver;
 std::string g_readOnlyFolder;
+std::vector<std::string> g_kept; // folders with a trailing '/', or files
+
+// The path as a plain absolute text, for comparing where a file lies.
+std::string Lexical(const std::string &path)
+{
+    std::error_code ec;
+    fs::path p = fs::absolute(fs::path(path), ec);
+    if (ec)
+        p = fs::path(path);
+    return p.lexically_normal().string();
+}
+
+// Throws when a write of `path` is refused by KeepUnchanged.
+void RefuseKeptWrite(const std::string &path);
 
 std::string ExecutableFolder()
 {
@@ -129,8 +149,137 @@ bool DirectoryExists(const std::string &path)
 
 bool DeleteFile(const std::string &path)
 {
+    if (KeptUnchanged(path))
+        return false;
     std::error_code ec;
     return fs::remove(path, ec) && !ec;
+}
+
+std::string UnreadableReason(const std::string &path)
+{
+    struct stat link {
+    };
+    if (::lstat(path.c_str(), &link) != 0)
+        return {};
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return {}; // a link to nothing
+        if (errno == ELOOP)
+            return "it is a link that leads round in a loop";
+        return std::string("it cannot be reached (") + std::strerror(errno) + ")";
+    }
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(st.st_mode))
+        return "it is no ordinary file";
+    // Opened without waiting: nothing that is no regular file gets this far.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::string("it cannot be opened (") + std::strerror(errno) + ")";
+    char byte;
+    const ssize_t n = ::read(fd, &byte, 1);
+    const int error = errno;
+    ::close(fd);
+    if (n < 0)
+        return std::string("reading it failed (") + std::strerror(error) + ")";
+    return {};
+}
+
+std::string KeepAside(const std::string &path)
+{
+    RefuseKeptWrite(path);
+    struct stat st {
+    };
+    for (int k = 1; k < 10000; ++k) {
+        const std::string aside = path + ".bad" + (k == 1 ? std::string() : std::to_string(k));
+        if (::lstat(aside.c_str(), &st) == 0)
+            continue;
+        // The name itself is moved, not what a link leads to.
+        if (::rename(path.c_str(), aside.c_str()) == 0)
+            return aside;
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            throw FolderNotWritable(ExtractFilePath(Lexical(path)), path);
+        throw Exception("Unable to rename " + path + " to " + aside);
+    }
+    throw Exception("Unable to rename " + path);
+}
+
+namespace
+{
+std::string KeptForm(const std::string &path)
+{
+    std::string p = Lexical(path);
+    if (!path.empty() && path.back() == '/')
+        p = IncludeTrailingSlash(p);
+    return p;
+}
+} // namespace
+
+void KeepUnchanged(const std::string &path)
+{
+    if (!path.empty() && !KeptUnchanged(path))
+        g_kept.push_back(KeptForm(path));
+}
+
+void StopKeepingUnchanged(const std::string &path)
+{
+    const std::string p = KeptForm(path);
+    std::erase(g_kept, p);
+}
+
+bool KeptUnchanged(const std::string &path)
+{
+    if (g_kept.empty())
+        return false;
+    const std::string p = Lexical(path);
+    for (const std::string &k : g_kept)
+        if (k.back() == '/' ? IncludeTrailingSlash(p).starts_with(k) : p == k)
+            return true;
+    return false;
+}
+
+namespace
+{
+void RefuseKeptWrite(const std::string &path)
+{
+    if (!KeptUnchanged(path))
+        return;
+    const std::string p = Lexical(path);
+    for (const std::string &k : g_kept)
+        if (k.back() == '/' && IncludeTrailingSlash(p).starts_with(k))
+            throw FolderNotWritable(k, path);
+    throw Exception("Unable to write to " + path);
+}
+} // namespace
+
+FolderClaim::FolderClaim(const std::string &folder)
+{
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        granted_ = false;
+}
+
+FolderClaim::~FolderClaim()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool ClaimFolderForThisProcess(const std::string &folder)
+{
+    static std::map<std::string, std::unique_ptr<FolderClaim>> held;
+    const std::string key = KeptForm(IncludeTrailingSlash(folder));
+    if (held.count(key))
+        return true;
+    auto claim = std::make_unique<FolderClaim>(folder);
+    if (!claim->Granted())
+        return false;
+    held[key] = std::move(claim);
+    return true;
 }
 
 std::string ExtractFilePath(std::string_view path)
@@ -186,6 +335,8 @@ void ReplaceWhole(const std::string &given, std::string_view content, bool durab
     // A short temporary name, so that a target whose own name is near the limit still fits.
     std::string temp = folder + ".~vk.XXXXXX";
     int fd = -1;
+    RefuseKeptWrite(given);
+    RefuseKeptWrite(path);
     if (!g_readOnlyFolder.empty() && folder.starts_with(g_readOnlyFolder))
         errno = EROFS;
     else

@@ -121,9 +121,13 @@ bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &s
     int h = std::clamp(ini.ReadInteger(section, "Height", window.height()), 0, room.height());
     int x = std::clamp(ini.ReadInteger(section, "Left", window.x()), -room.width(), room.width());
     int y = std::clamp(ini.ReadInteger(section, "Top", window.y()), -room.height(), room.height());
-    if (w > 50 && h > 50)
-        window.setGeometry(WithinParent(window, QRect(x, y, w, h)));
     int show = ini.ReadInteger(section, "ShowCmd", 1);
+    // A window of its own comes back on a screen. Its normal placement is fitted here, before
+    // it is maximised: the toolkit keeps the placement a window had when it was maximised as
+    // the one it returns to, and no later move of the maximised window changes that.
+    if (w > 50 && h > 50)
+        window.setGeometry(OnScreen(window, WithinParent(window, QRect(x, y, w, h)),
+                                    ini.ReadInteger(section, "DefaultMonitor", 0)));
     if (show == 3)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     else

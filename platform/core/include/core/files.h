@@ -24,7 +24,18 @@ std::string ResolveAnyPath(std::string_view path);
 
 bool FileExists(const std::string &path);
 bool DirectoryExists(const std::string &path);
+// Removes the file; false when there is none or it cannot be removed (or it is kept unchanged,
+// below).
 bool DeleteFile(const std::string &path);
+
+// Why the file a name stands for cannot be read, as a phrase that follows "cannot be read: "
+// ("it is a folder"); empty when it can be read, and when nothing stands under the name (no
+// file, or a link to nothing: a write makes the file).
+std::string UnreadableReason(const std::string &path);
+// Moves whatever stands under `path` (a file, a folder, a link) aside to the first free name of
+// `path` followed by ".bad", ".bad2", ".bad3" and so on, and returns that name. Throws Exception
+// when it cannot (FolderNotWritable when its folder refuses the change).
+std::string KeepAside(const std::string &path);
 std::string ExtractFilePath(std::string_view path); // with trailing '/'
 std::string ExtractFileName(std::string_view path);
 std::string IncludeTrailingSlash(std::string_view folder);
@@ -50,6 +61,38 @@ void AtomicWriteFile(const std::string &path, std::string_view content);
 // the data is not forced to the disk first, which makes a write of it cheap.
 void WriteScratchFile(const std::string &path, std::string_view content);
 bool ReadWholeFile(const std::string &path, std::string &content);
+
+// From now on nothing under `path` is written, replaced, moved or deleted by this process: a
+// folder (named with a trailing '/') and everything in it, or one file. The writes are refused
+// with Exception, and in a folder with FolderNotWritable, as in a read-only folder. A second
+// copy of the program keeps so off the files of the copy that runs on the folder, and the
+// program off a file it could not read and could not move aside.
+void KeepUnchanged(const std::string &path);
+void StopKeepingUnchanged(const std::string &path);
+// Whether a write of `path` is refused so.
+bool KeptUnchanged(const std::string &path);
+
+// Held while this process works on a folder: a second claim of the same folder, by this process
+// or another, is not granted while the first is held. The claim goes with the object (or the
+// process).
+class FolderClaim
+{
+  public:
+    explicit FolderClaim(const std::string &folder);
+    ~FolderClaim();
+    FolderClaim(const FolderClaim &) = delete;
+    FolderClaim &operator=(const FolderClaim &) = delete;
+    // False when another claim holds the folder; true also where the file system keeps no
+    // claims (nothing can be told there).
+    bool Granted() const { return granted_; }
+
+  private:
+    int fd_ = -1;
+    bool granted_ = true;
+};
+// This process's claim of `folder`, held from the first call that is granted until the process
+// ends (each main window of one run is the same copy): false while another copy holds it.
+bool ClaimFolderForThisProcess(const std::string &folder);
 
 // Test hook: the next atomic writes fail after `bytes` bytes (negative turns it off).
 void SetAtomicWriteFailureForTesting(long long bytes);
