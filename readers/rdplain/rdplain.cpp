@@ -66,6 +66,11 @@ long long g_backAt = 0;
 bool g_backAtLastLine = true; // the bytes after the file's last line end are still to come
 bool g_backDone = false;
 bool g_backFailed = false;
+// Whether the line taken last ended with its line end, and of the bar lines: whether the last
+// one read was cut short, and how many numbers the one before it held.
+bool g_lineEnded = true;
+bool g_lineCut = false;
+int g_fieldsBefore = 0;
 // While the direction of the file is being found: a read error is told by the reading itself.
 bool g_probing = false;
 
@@ -139,6 +144,7 @@ void Rewind()
     g_backward = false;
     g_chunkPos = g_chunkEnd = 0;
     g_chunkAt = 0;
+    g_fieldsBefore = 0;
     g_file.Seek(0);
 }
 
@@ -150,6 +156,7 @@ bool JoinLine(std::string &line)
     bool any = false;
     while (true) {
         if (g_chunkPos == g_chunkEnd && !FillChunk()) {
+            g_lineEnded = false;
             return any;
         }
         any = true;
@@ -166,6 +173,7 @@ bool JoinLine(std::string &line)
             break;
         }
     }
+    g_lineEnded = g_chunkPos > 0 && g_chunk[g_chunkPos - 1] == '\n';
     return true;
 }
 
@@ -184,6 +192,7 @@ bool ForwardLine(std::string_view &line)
     if (lf != nullptr) {
         g_chunkPos = std::size_t(lf + 1 - g_chunk.data());
         line = std::string_view(begin, std::min(kLineLength, std::size_t(lf - begin)));
+        g_lineEnded = true;
     } else if (JoinLine(g_joined)) {
         line = g_joined;
     } else {
@@ -225,6 +234,8 @@ bool BackwardLine(std::string_view &line)
                 continue;
             }
             line = std::string_view(base + start, std::min(kLineLength, stop - start));
+            // A cut last line is told by its fields alone when the file is read back.
+            g_lineEnded = true;
             return true;
         }
         // No line end before the lines taken: the block before them joins, in front of the
@@ -299,14 +310,23 @@ struct LineScanner {
         return c == '\0' || c == '\n' || c == '\r';
     }
 
+    // Numbers asked for after the end of the line, and numbers (or other text) found.
+    int missing = 0, found = 0;
+
     double Number()
     {
         if (AtEnd()) {
+            ++missing;
             return 0.0;
         }
         while (pos < line.size() && IsSeparator(line[pos])) {
             ++pos;
         }
+        if (AtEnd()) {
+            ++missing;
+            return 0.0;
+        }
+        ++found;
         double sign = 1.0;
         if (At(pos) == '+' || At(pos) == '-') {
             sign = At(pos) == '-' ? -1.0 : 1.0;
@@ -623,8 +643,14 @@ static int ReadLine(ReaderBar &bar)
         const double high = scan.Number();
         const double low = scan.Number();
         const double close = scan.Number();
+        // A line without a field of its layout (the date, the time, the open, high, low and
+        // close) is no bar: a line cut short. So is a file's last line cut inside: one without
+        // its line end that holds fewer numbers than the bar line before it.
+        g_lineCut = scan.missing > 0;
         const double volume = scan.Number();
         const double openInterest = scan.Number();
+        g_lineCut = g_lineCut || (!g_lineEnded && scan.found < g_fieldsBefore);
+        g_fieldsBefore = scan.found;
 
         int64_t year = date / 10000;
         if (year < 1000) {
@@ -732,7 +758,12 @@ static int ReadNextBar(ReaderBar *bar)
         if (ReadLine(out) != 1) {
             return 0;
         }
-        // A line without a calendar date or with prices beyond reason is counted and passed.
+        // A line cut short, without a calendar date or with prices beyond reason is counted
+        // and passed.
+        if (g_lineCut) {
+            g_damage.Bad();
+            continue;
+        }
         if (!g_damage.Check(out)) {
             continue;
         }

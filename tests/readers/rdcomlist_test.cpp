@@ -441,3 +441,39 @@ TEST_F(RdcomlistTest, ServerBarsOutOfDateOrderLeaveOutOnlyThemselves)
     }
     EXPECT_THAT(g_failures, IsEmpty());
 }
+
+// A price file whose last line was cut: the line lacks fields of the server's records (date,
+// open, high, low, close and volume), so it is no bar; it is left out and counted in the one
+// message, through both server data types. Only a cut inside the volume leaves a record that
+// no field tells from a whole one.
+TEST_F(RdcomlistTest, ACutLastLineIsLeftOutAndTold)
+{
+    Register();
+    Put("Symbols.txt", "12,IBM,1,Intl\r\n");
+    Put("ChartLists.txt", "L=IBM\r\n");
+    const std::string head = "20261207,1,2,1,1,5\r\n20261208,1,2,1,1.5,5\r\n";
+    const std::string last = "20261209,1.25,2.5,1,2,5000";
+    for (const auto &[plugin, list] : {std::pair{"rdcomlist", "0"}, std::pair{"rdcomver", "-1"}}) {
+        auto r = Load(plugin);
+        for (std::size_t length = 1; length < last.size(); ++length) {
+            const std::string cut = last.substr(0, length);
+            SCOPED_TRACE(std::string(plugin) + ": " + cut);
+            Put("IBM.day", head + cut);
+            r->GetMenuLine(0);
+            ASSERT_EQ(r->ReadMaster(list, CollectReport), 1);
+            Messages().clear();
+            const std::vector<ReaderBar> bars = r->ReadBars("", 0);
+            const bool whole = length > last.rfind(',') + 1;
+            ASSERT_EQ(bars.size(), whole ? 3u : 2u);
+            EXPECT_FLOAT_EQ(bars[1].close, 1.5f);
+            if (whole)
+                EXPECT_THAT(Messages(), IsEmpty());
+            else
+                EXPECT_THAT(Messages(),
+                            ElementsAre("Damaged data: 1 record left out (no calendar date, a "
+                                        "price that is no finite number, or a high below the "
+                                        "low)\nIBM (TC2000 server)"));
+        }
+    }
+    EXPECT_THAT(g_failures, IsEmpty());
+}

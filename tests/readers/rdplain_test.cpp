@@ -353,3 +353,52 @@ TEST_F(RdplainTest, DamagedInputs)
     EXPECT_EQ(r.OpenComm(dir.Str().c_str(), 5), 0);
     EXPECT_STREQ(r.GetName(-1), "");
 }
+
+// A bar line cut short is no bar: a line without a field of its layout (here the date, the
+// time, the open, high, low and close), and a last line cut inside, which lacks its line end
+// and holds fewer numbers than the line before it. Either is left out and counted in the one
+// damage message; a whole last line without a line end is a bar like any other.
+TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
+{
+    const std::string head = "Date,Time,Open,High,Low,Close,Vol,Oi\r\n"
+                             "20260105,09:30,50,51,49,50,100,10\r\n"
+                             "20260106,09:30,52,53,51,52,100,10\r\n";
+    const std::string last = "20260107,09:30,54.25,55,53,54.5,1200,35";
+    const Params layout{5, 2, 3, 0, 1, 0};
+    const std::string told =
+        "Damaged data: 1 record left out (no calendar date, a price that is no finite number, "
+        "or a high below the low)\n" +
+        (dir / "T.TXT");
+    // The last line cut after every one of its characters but the last.
+    for (std::size_t length = 1; length < last.size(); ++length) {
+        const std::string cut = last.substr(0, length);
+        SCOPED_TRACE(cut);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = BarsOf(head + cut, layout);
+        // Only a cut inside the last number leaves a line that no field tells from a whole one.
+        const bool whole = length > last.rfind(',') + 1;
+        ASSERT_EQ(bars.size(), whole ? 3u : 2u);
+        EXPECT_EQ(bars[1].date, 20260106);
+        if (whole) {
+            EXPECT_THAT(Messages(), ::testing::IsEmpty());
+        } else {
+            EXPECT_THAT(Messages(), ElementsAre(told));
+        }
+    }
+    // Whole, without its line end.
+    Messages().clear();
+    ASSERT_EQ(BarsOf(head + last, layout).size(), 3u);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+    // A line without its close inside the file, and one without its time: left out wherever
+    // they stand, and told once.
+    Messages().clear();
+    const std::vector<ReaderBar> bars =
+        BarsOf(head + "20260107,09:30,54,55,53\r\n20260108\r\n" + last + "\r\n", layout);
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[2].date, 20260107);
+    EXPECT_FLOAT_EQ(bars[2].close, 54.5f);
+    EXPECT_THAT(Messages(),
+                ElementsAre("Damaged data: 2 records left out (no calendar date, a price that is "
+                            "no finite number, or a high below the low)\n" +
+                            (dir / "T.TXT")));
+}
