@@ -2,10 +2,12 @@
 // blank bars, feeding), the weekly period build, filling the bar series and the first paint of
 // the last page onto an off-screen image; and the same through a whole chart window (its
 // opening from the chart INI files, RecalcChart and LoadBars through the reader table). Last,
-// 1,000,000 daily bars in a CSI DT2 file read by the CSI reader plug-in alone and through a
-// whole chart window, so that the window's cost over the reader's is measured in one run, with
-// the window's minor page faults per bar; and the resident memory a window of such bars takes
-// per bar, between one of 10,000 and one of 1,000,000.
+// 1,000,000 five-minute bars in a per-symbol intraday file read by its reader plug-in alone and
+// through a whole chart window, so that the window's cost over the reader's is measured in one
+// run, with the window's minor page faults per bar; and the resident memory a window of such
+// bars takes per bar, between one of 10,000 and one of 1,000,000. (A daily file cannot hold a
+// million rising dates inside the years a bar may carry, and the readers keep only the bars in
+// rising order of date and time.)
 #include "bench/readers/reader_plugin.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
@@ -14,6 +16,7 @@
 #include "tests/support/program_test.h"
 #include "tools/all_tools.h"
 
+#include "bench/support/error_status.h"
 #include "charting/Charting.h"
 #include "core/datetime.h"
 #include "core/files.h"
@@ -193,11 +196,13 @@ void BM_OpenChartWindow(benchmark::State &state)
 }
 BENCHMARK(BM_OpenChartWindow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// N daily bars of the bench calendar above in a CSI DT2 file (the one item of
-// its QMASTER2 listing), made once per size and removed at exit.
-struct Dt2Folder {
+// N five-minute bars with the prices of the bench's bars above in a per-symbol intraday file
+// (the one item of its folder), made once per size and removed at exit: 78 bars a weekday from
+// 9:30 to 15:55 from Thursday 2 January 1975 on, stored as seconds since 1970, so that a million
+// bars keep rising dates and times (to 2024).
+struct IntradayFolder {
     std::filesystem::path path;
-    explicit Dt2Folder(int n)
+    explicit IntradayFolder(int n)
     {
         using namespace varnak::vendorfiles;
         std::string pattern =
@@ -205,47 +210,48 @@ struct Dt2Folder {
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path = pattern;
-        const Qmaster2Entry item{2, 202612, 2, 'D', '0', "Bench Item", "BI"};
-        WriteFile((path / "QMASTER2").string(), Qmaster2Record(item));
         const FakeReader bars(n);
-        std::string file = Dt2Header();
-        file.reserve(68u * (bars.bars.size() + 1));
+        std::string file;
+        file.reserve(28u * bars.bars.size());
+        constexpr int64_t kDay = 86400, kPerDay = 78;
+        int64_t day = (EncodeDate(1975, 1, 2) - EncodeDate(1970, 1, 1)) + 0.5;
+        int64_t slot = 0;
         for (const ReaderBar &b : bars.bars) {
-            Dt2Bar r;
-            r.date = b.date;
-            r.open = static_cast<int32_t>(b.open * 100);
-            r.high = static_cast<int32_t>(b.high * 100);
-            r.low = static_cast<int32_t>(b.low * 100);
-            r.close = static_cast<int32_t>(b.close * 100);
-            r.contractVolume = r.totalVolume = b.volume;
-            r.contractOpenInterest = r.totalOpenInterest = b.openInterest;
-            file += Dt2Record(r);
+            const int64_t seconds = day * kDay + 9 * 3600 + 30 * 60 + slot * 300;
+            file += SymfRecord(int32_t(seconds), b.open, b.high, b.low, b.close, b.volume);
+            if (++slot == kPerDay) {
+                slot = 0;
+                // The next weekday: 1 January 1970 was a Thursday.
+                do
+                    ++day;
+                while ((day + 4) % 7 == 0 || (day + 4) % 7 == 6);
+            }
         }
-        WriteFile((path / "F001.DT2").string(), file);
+        WriteFile((path / "BI.5").string(), file);
     }
-    ~Dt2Folder()
+    ~IntradayFolder()
     {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
 };
 
-const Dt2Folder &Dt2Of(int n)
+const IntradayFolder &IntradayOf(int n)
 {
-    static std::map<int, std::unique_ptr<Dt2Folder>> folders;
+    static std::map<int, std::unique_ptr<IntradayFolder>> folders;
     auto &f = folders[n];
     if (!f)
-        f = std::make_unique<Dt2Folder>(n);
+        f = std::make_unique<IntradayFolder>(n);
     return *f;
 }
 
-// The CSI reader plug-in bound into the reader table as the main window binds it, its listing
-// read from the folder; loaded once for the run.
-bool BindCsiReader(const std::string &folder)
+// The per-symbol reader plug-in bound into the reader table as the main window binds it, its
+// listing read from the folder; loaded once for the run.
+bool BindFileReader(const std::string &folder)
 {
     bench::ReaderPlugin *p = nullptr;
     try {
-        p = &bench::ReaderPlugin::Get("rdqmast");
+        p = &bench::ReaderPlugin::Get("rdsymf");
     } catch (const std::exception &) {
         return false;
     }
@@ -254,13 +260,13 @@ bool BindCsiReader(const std::string &folder)
     t.ReadMaster = p->ReadMaster;
     t.GetMenuLine = p->GetMenuLine;
     t.GetName = p->GetName;
-    t.GetFileName = p->GetFileName;
+    t.GetFormat = p->GetFormat;
     t.OpenComm = p->OpenComm;
     t.ReadComm = p->ReadComm;
     t.CloseComm = p->CloseComm;
     t.Rconv = p->Rconv;
     t.Dconv = p->Dconv;
-    return t.ReadMaster && t.OpenComm && t.ReadComm && t.CloseComm &&
+    return t.ReadMaster && t.OpenComm && t.ReadComm && t.CloseComm && t.GetFormat &&
            t.ReadMaster(folder.c_str(), bench::IgnoreReport) == 1;
 }
 
@@ -284,7 +290,7 @@ double ResidentBytes()
 
 // One chart window of the item opened (opening, RecalcChart, LoadBars, first paint); returns
 // its bar count.
-int OpenDt2Window(TMainForm &form, QImage &image)
+int OpenFileWindow(TMainForm &form, QImage &image)
 {
     TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
     if (!c->Bars)
@@ -318,11 +324,11 @@ int64_t ReadThroughReader(const std::string &folder)
 }
 
 // The reader alone: OpenComm, ReadComm to the last bar, CloseComm.
-void BM_ReadDt2ThroughReader(benchmark::State &state)
+void BM_ReadIntradayThroughReader(benchmark::State &state)
 {
-    const std::string folder = Dt2Of(static_cast<int>(state.range(0))).path.string() + "/";
-    if (!BindCsiReader(folder)) {
-        state.SkipWithError("rdqmast.so not bound");
+    const std::string folder = IntradayOf(static_cast<int>(state.range(0))).path.string() + "/";
+    if (!BindFileReader(folder)) {
+        state.SkipWithError("rdsymf.so not bound");
         return;
     }
     int64_t bars = 0;
@@ -337,41 +343,41 @@ void BM_ReadDt2ThroughReader(benchmark::State &state)
     ReaderTable = TReaderTable{};
     state.SetItemsProcessed(bars);
 }
-BENCHMARK(BM_ReadDt2ThroughReader)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadIntradayThroughReader)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// A program folder with the CSI reader bound over the file of `bars` bars, as the chart windows
-// of the two benchmarks below read it; unbound again when it goes.
-struct Dt2Program {
+// A program folder with the per-symbol reader bound over the file of `bars` bars, as the chart
+// windows of the benchmarks below read it; unbound again when it goes.
+struct FileProgram {
     QTemporaryDir dir;
     std::string folder;
     bool bound = false;
-    explicit Dt2Program(int bars)
+    explicit FileProgram(int bars)
     {
-        folder = Dt2Of(bars).path.string() + "/";
+        folder = IntradayOf(bars).path.string() + "/";
         PrepareProgram(dir.path().toStdString() + "/");
         SetMessageBoxHook([](const MessageBoxRequest &) { return IDOK; });
-        bound = BindCsiReader(folder);
-        DataType = 0;
+        bound = BindFileReader(folder);
+        DataType = 11;
         DataFolder = folder;
         MaxP = 135;
         MaxS = 20;
     }
-    ~Dt2Program()
+    ~FileProgram()
     {
         ReaderTable = TReaderTable{};
         SetMessageBoxHook(nullptr);
     }
 };
 
-// The same file through a whole chart window of the CSI data type: its opening, RecalcChart,
-// LoadBars and the first paint. Every iteration also reads the file through the reader alone
-// right after, so that `x_read`, the window's time over the reader's, comes from one run
+// The same file through a whole chart window of the per-symbol data type: its opening,
+// RecalcChart, LoadBars and the first paint. Every iteration also reads the file through the reader
+// alone right after, so that `x_read`, the window's time over the reader's, comes from one run
 // whatever the load on the machine; `faults_per_bar` counts the window's minor page faults.
-void BM_OpenChartWindowDt2(benchmark::State &state)
+void BM_OpenChartWindowIntraday(benchmark::State &state)
 {
-    Dt2Program program(static_cast<int>(state.range(0)));
+    FileProgram program(static_cast<int>(state.range(0)));
     if (!program.bound) {
-        state.SkipWithError("rdqmast.so not bound");
+        state.SkipWithError("rdsymf.so not bound");
         return;
     }
     using Clock = std::chrono::steady_clock;
@@ -385,7 +391,7 @@ void BM_OpenChartWindowDt2(benchmark::State &state)
         for (auto _ : state) {
             const long faultsBefore = MinorFaults();
             const auto t0 = Clock::now();
-            const int bars = OpenDt2Window(form, image);
+            const int bars = OpenFileWindow(form, image);
             const auto t1 = Clock::now();
             faults += MinorFaults() - faultsBefore;
             if (bars < state.range(0))
@@ -407,32 +413,32 @@ void BM_OpenChartWindowDt2(benchmark::State &state)
         static_cast<double>(faults) / runs / static_cast<double>(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenChartWindowDt2)
+BENCHMARK(BM_OpenChartWindowIntraday)
     ->Arg(1000000)
     ->UseManualTime()
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
 // The resident memory of an open chart window without studies: the process's resident size
-// with a window of 10,000 bars of the CSI file open, then with one of 1,000,000, and
+// with a window of 10,000 bars of the intraday file open, then with one of 1,000,000, and
 // `bytes_per_bar`, the growth between them over the bars between them.
-void BM_ChartWindowMemoryDt2(benchmark::State &state)
+void BM_ChartWindowMemoryIntraday(benchmark::State &state)
 {
     constexpr int Small = 10000, Large = 1000000;
-    Dt2Of(Small);
-    Dt2Of(Large);
+    IntradayOf(Small);
+    IntradayOf(Large);
     double small = 0, large = 0;
     for (auto _ : state) {
         for (int bars : {Small, Large}) {
-            Dt2Program program(bars);
+            FileProgram program(bars);
             if (!program.bound) {
-                state.SkipWithError("rdqmast.so not bound");
+                state.SkipWithError("rdsymf.so not bound");
                 return;
             }
             BenchWindow window;
             TMainForm &form = window.form;
             QImage &image = window.image;
-            if (OpenDt2Window(form, image) < bars)
+            if (OpenFileWindow(form, image) < bars)
                 state.SkipWithError("bars missing");
             (bars == Small ? small : large) = ResidentBytes();
             CloseWindows(form);
@@ -442,15 +448,15 @@ void BM_ChartWindowMemoryDt2(benchmark::State &state)
     state.counters["rss_1M_MB"] = large / 1e6;
     state.counters["bytes_per_bar"] = (large - small) / (Large - Small);
 }
-BENCHMARK(BM_ChartWindowMemoryDt2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartWindowMemoryIntraday)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A chart window of the same file recalculated (RecalcChart reloads its bars through the
 // reader) and painted again, as every change of period, study or data does.
-void BM_RecalcChartWindowDt2(benchmark::State &state)
+void BM_RecalcChartWindowIntraday(benchmark::State &state)
 {
-    Dt2Program program(static_cast<int>(state.range(0)));
+    FileProgram program(static_cast<int>(state.range(0)));
     if (!program.bound) {
-        state.SkipWithError("rdqmast.so not bound");
+        state.SkipWithError("rdsymf.so not bound");
         return;
     }
     {
@@ -472,7 +478,7 @@ void BM_RecalcChartWindowDt2(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RecalcChartWindowDt2)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcChartWindowIntraday)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenDailyChart(benchmark::State &state)
 {
@@ -498,7 +504,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    return bench::RunBenchmarks();
 }

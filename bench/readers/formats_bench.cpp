@@ -10,6 +10,7 @@
 // FutureLink and KR count a day number from their own origins (1961 and 1983) and take the
 // day numbers 1 to 31,250; an AIQ file's dates count trading days from the header's start day,
 // 1980-01-01, to 2099.
+#include "../support/error_status.h"
 #include "plain_share.h"
 #include "reader_common.h"
 #include "reader_plugin.h"
@@ -434,4 +435,4 @@ BENCHMARK_CAPTURE(ReadThroughPlugin, rdndx, "rdndx", &Folders::ndx)->Unit(benchm
 BENCHMARK(PlainAiq)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rddta, "rddta", &Folders::aiq)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()

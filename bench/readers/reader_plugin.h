@@ -20,6 +20,7 @@ struct ReaderPlugin {
     GetMenuLineProc GetMenuLine = nullptr;
     GetItemTextProc GetName = nullptr;
     GetItemTextProc GetFileName = nullptr;
+    GetItemTextProc GetFormat = nullptr;
     OpenCommProc OpenComm = nullptr;
     ReadCommProc ReadComm = nullptr;
     CloseCommProc CloseComm = nullptr;
@@ -40,6 +41,7 @@ struct ReaderPlugin {
         bind(GetMenuLine, "GetMenuLine");
         bind(GetName, "GetName");
         bind(GetFileName, "GetFileName");
+        bind(GetFormat, "GetFormat");
         bind(OpenComm, "OpenComm");
         bind(ReadComm, "ReadComm");
         bind(CloseComm, "CloseComm");

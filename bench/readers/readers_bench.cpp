@@ -2,6 +2,7 @@
 // through a plain fread of the same file, record by record: a file of 31,250 rising dates read
 // 32 times over by both. Each reader's x_plain is its speed as a share of the plain fread's in
 // the same run.
+#include "../support/error_status.h"
 #include "plain_share.h"
 #include "reader_plugin.h"
 #include "rising_dates.h"
@@ -248,4 +249,4 @@ BENCHMARK_CAPTURE(ReadThroughPlugin, rdmaster_dat, "rdmaster", 0, false, "F1.DAT
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdmsexp_dat, "rdmsexp", 0, false, "F1.DAT")
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()

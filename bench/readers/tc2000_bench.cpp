@@ -2,6 +2,7 @@
 // TC2000 server plug-in over the local server, as the host does (OpenComm, ReadComm to the end,
 // CloseComm), and through a plain read and parse of the same price file; x_plain is the plug-in's
 // speed as a share of the plain read's in the same run.
+#include "../support/error_status.h"
 #include "plain_share.h"
 #include "reader_plugin.h"
 #include "varnak_reader.h"
@@ -160,4 +161,4 @@ void PlainReadAndParse(benchmark::State &state)
 BENCHMARK(PlainReadAndParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadThroughPlugin)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()
