@@ -25,6 +25,7 @@
 #include "core/ini.h"
 #include "parabolic_zarvo.h"
 #include "period_bars.h"
+#include "pick.h"
 #include "shell/chart_window.h"
 #include "systems/include/tradesys_api.h"
 
@@ -131,7 +132,9 @@ class TMDIChild : public QWidget,
 
     // --- View and interaction (chart/view.cpp) ---
     void FormActivate(QObject *Sender);
-    void FormDeactivate(QObject *Sender);
+    // endPlacement false: the chart stays the one in front (a click on the tool strip's tabs),
+    // so a tool being placed goes on; the picks and modes end all the same.
+    void FormDeactivate(QObject *Sender, bool endPlacement = true);
     // Key: a Qt key code; set to 0 when the key was handled.
     void FormKeyDown(QObject *Sender, int &Key, charting::TShiftState Shift);
     void RescalePriceAxis();
@@ -195,8 +198,9 @@ class TMDIChild : public QWidget,
     void UpdatePriceBox();
     // Shows the DDS callout for a bar at or after the DDS system's entry, or hides it.
     void UpdateDdsAnnotation(int bar);
-    // The end of a pick's prompt: ChartTool2 hidden, zooming allowed, a zoom drag dropped.
-    void EndPickPrompt();
+    // The end of a pick of `kind`: its prompt hidden (chart::EndPick), zooming allowed, a zoom
+    // drag dropped.
+    void EndPickPrompt(chart::PickKind kind);
 
     // --- Turning-point display and system series ---
     void Series1AfterDrawValues(charting::TChartSeries *Sender);
@@ -236,7 +240,7 @@ class TMDIChild : public QWidget,
     charting::TCandleSeries *JolvPro = nullptr;      // Jolv projection candles
     charting::TCursorTool *ChartTool3 = nullptr;     // cursor while a tool is placed
     charting::TDrawLineTool *ChartTool1 = nullptr;   // user trend lines
-    charting::TAnnotationTool *ChartTool2 = nullptr; // prompt of point picks
+    charting::TAnnotationTool *ChartTool2 = nullptr; // prompt of point picks (chart/pick.h)
     charting::TAnnotationTool *ChartTool5 = nullptr; // price box
     // The form-state store (OvcIniFileStore1 / OvcFormState1): the window's placement kept in
     // this file and section of the program folder while FormStateActive is set.
@@ -323,6 +327,8 @@ class TMDIChild : public QWidget,
     int WorM = 0;
     bool TrendLinesOn = false;
     bool NotesOn = false;
+    // The placement, pick or mode that ChartTool2 is the prompt of (chart/pick.h).
+    chart::PickState Pick;
     // The Fibonacci retracement pick's band in pixels: the press point (RubberX0 = 0: no press
     // yet) and the moving point (RubberX1 > 0: a band is on screen).
     int RubberX0 = 0, RubberX1 = 0, RubberY0 = 0, RubberY1 = 0;

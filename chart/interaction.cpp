@@ -59,7 +59,7 @@ void RefreshMainMenus(TMDIChild &c)
 
 void FinishPick(TMDIChild &c)
 {
-    c.EndPickPrompt();
+    c.EndPickPrompt(PickKind::Tool);
     RefreshMainMenus(c);
     c.Chart1->Repaint();
 }

@@ -3,6 +3,8 @@
 // tool table call when their pick advances or ends.
 #include <string>
 
+#include "charting/Types.h"
+
 #include <Qt>
 
 class TMDIChild;
@@ -29,12 +31,17 @@ std::string BarDateText(const TMDIChild &c, int bar);
 // dated earlier (or with no date) shows no system lines.
 bool SystemDateHolds(const TMDIChild &c, int bar);
 
-// The end of a pick: its prompt ends (TMDIChild::EndPickPrompt), the main window's menus
-// follow the chart again and the chart is repainted.
+// The end of a drawing tool's placement: its prompt ends (TMDIChild::EndPickPrompt), the main
+// window's menus follow the chart again and the chart is repainted.
 void FinishPick(TMDIChild &c);
 // The main window's menus and buttons follow the chart in front; the next mouse move over the
 // chart does nothing (its picture is about to change).
 void RefreshMainMenus(TMDIChild &c);
+
+// Whether a press at (x, y) may go to the study or system line under it: a pick or mode that
+// takes the press has it first (a left press while a tool, a pitchfork, the retracement, the
+// DDS start or a note is being placed; a right press on a note in notes mode).
+bool SeriesMayTakePress(TMDIChild &c, charting::TMouseButton button, int x, int y);
 
 // The mouse cursor over the chart.
 void SetChartCursor(TMDIChild &c, Qt::CursorShape shape);

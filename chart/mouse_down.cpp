@@ -1,7 +1,9 @@
 // A press on the chart serves one feature, by a fixed order of tests: grabbing a note, the
 // clickable price box, the lines of a pane or of the price pane while a prompt is shown, the
 // DDS start point, the retracement's first corner, the next point of a drawing tool being
-// placed (through the tool table), notes and the Zarvo Plus system box.
+// placed (through the tool table), notes and the Zarvo Plus system box. A pick or mode takes
+// its presses before the study and system lines under them (SeriesMayTakePress) and after it
+// nothing else does.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
@@ -225,8 +227,19 @@ void TMDIChild::Chart1MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     }
     if (NotesOn)
         NotesPress(*this, this, X, Y);
-    if (UseParaZarvoP || ZarvoPlusOn)
+    // The Zarvo Plus line takes a press that no pick or mode took: not a retracement corner,
+    // nor a press in notes mode.
+    if ((UseParaZarvoP || ZarvoPlusOn) && !FibPickState && !NotesOn)
         ZarvoPlusLine(*this, Button, Shift, X, Y);
+}
+
+bool chart::SeriesMayTakePress(TMDIChild &c, TMouseButton button, int x, int y)
+{
+    if (button == mbLeft)
+        return !PickRunning(c);
+    if (button == mbRight && c.NotesOn)
+        return NoteAt(c, x, y) < 0;
+    return true;
 }
 
 // Clicks on series, notes and lines are decided by the press handler alone.

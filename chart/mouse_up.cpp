@@ -35,9 +35,9 @@ void SetupDialogsUnder(TMDIChild &c, int x, int y)
 
 } // namespace
 
-void TMDIChild::EndPickPrompt()
+void TMDIChild::EndPickPrompt(chart::PickKind kind)
 {
-    ChartTool2->SetActive(false);
+    chart::EndPick(*this, kind);
     Chart1->Zoom->Allow = true;
     Chart1->Zoom->SetActive(false);
 }
@@ -59,7 +59,7 @@ void TMDIChild::Chart1MouseUp(TMouseButton Button, TShiftState Shift, int X, int
 
     if (DDSPick) {
         DDSPick = false;
-        EndPickPrompt();
+        EndPickPrompt(chart::PickKind::DdsStart);
         DDSOn = true;
         if (auto &start = InstalledChartHandlers().StartDDSsystem)
             start(*this);

@@ -1,8 +1,11 @@
 // Activation of a chart window: the active chart takes the mouse, zoom, panning, its scroll bar
 // and the main window's drawing modes; a chart that stops being active ends every pick mode and
-// every tool placement.
+// every tool placement. A click on the tool strip's tabs deactivates and activates the chart in
+// front: its modes end, a tool being placed goes on.
 #include "TMDIChild.h"
+#include "interaction.h"
 #include "kinds.h"
+#include "pick.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -63,26 +66,23 @@ void TMDIChild::FormActivate(QObject *)
         Chart1MouseUp(b, s, x, y);
     };
     Chart1->OnDblClick = [this] { Chart1DblClick(); };
-    // While a tool is being placed a left press places its point: the lines of studies and
-    // systems under it do not take it.
-    Chart1->OnAllowSeriesClick = [this](TMouseButton b) {
-        if (b != mbLeft)
-            return true;
-        for (const ToolKind &kind : ToolKinds())
-            if (kind.placing && kind.placing(*this))
-                return false;
-        return true;
+    // A pick or mode takes its presses first: the lines of studies and systems under them do
+    // not take them.
+    Chart1->OnAllowSeriesClick = [this](TMouseButton b, int x, int y) {
+        return chart::SeriesMayTakePress(*this, b, x, y);
     };
-    for (const char *name :
-         {"FibonacciSR1", "FibonacciRetracement1", "TrendLines1", "TrendLines2", "Notes1"})
-        Enable(name);
+    // A pitchfork being picked keeps the items it switched off (the chart stayed in front).
+    if (!chart::PlacementRunning(*this))
+        for (const char *name :
+             {"FibonacciSR1", "FibonacciRetracement1", "TrendLines1", "TrendLines2", "Notes1"})
+            Enable(name);
     if (TMenuItem *item = MainItem("ViewScrollbar1"); item && item->Checked())
         ScrollBar1->setEnabled(true);
     Chart1->Zoom->Allow = true;
     Chart1->AllowPanning = pmBoth;
 }
 
-void TMDIChild::FormDeactivate(QObject *)
+void TMDIChild::FormDeactivate(QObject *, bool endPlacement)
 {
     MouseDownPending = false;
     Chart1->OnDblClick = nullptr;
@@ -90,21 +90,26 @@ void TMDIChild::FormDeactivate(QObject *)
     Chart1->OnMouseUp = nullptr;
     ScrollBar1->setEnabled(false);
     Chart1->Zoom->Allow = false;
-    // A placement goes on only while its prompt shows, and the prompt goes with the window:
-    // leaving the window ends every placement and pick, the tool being placed with it.
-    for (const ToolKind &kind : ToolKinds())
-        if (kind.abandon)
-            kind.abandon(*this);
+    // Leaving the window ends what it runs with its prompt, and a tool being placed goes with
+    // its points (the prompt never shows again for it). A placement that goes on keeps its
+    // prompt, and the items it switched off.
+    chart::CancelPick(*this, endPlacement);
+    if (endPlacement)
+        for (const ToolKind &kind : ToolKinds())
+            if (kind.abandon)
+                kind.abandon(*this);
     DDSPick = false;
-    ChartTool2->SetActive(false);
     FibPickState = false;
-    UncheckAndEnable("FibonacciSR1");
-    UncheckAndEnable("FibonacciRetracement1");
     NotesOn = false;
-    UncheckAndEnable("Notes1");
     TrendLinesOn = false;
-    UncheckAndEnable("TrendLines1");
-    UncheckAndEnable("TrendLines2");
+    if (!chart::PlacementRunning(*this)) {
+        ChartTool2->SetActive(false);
+        UncheckAndEnable("FibonacciSR1");
+        UncheckAndEnable("FibonacciRetracement1");
+        UncheckAndEnable("Notes1");
+        UncheckAndEnable("TrendLines1");
+        UncheckAndEnable("TrendLines2");
+    }
     ChartTool1->EnableDraw = false;
     ChartTool1->EnableSelect = false;
     Chart1->AllowPanning = pmNone;

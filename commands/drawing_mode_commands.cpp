@@ -1,6 +1,7 @@
 #include "drawing_mode_commands.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/pick.h"
 #include "chart_windows.h"
 #include "core/keystate.h"
 #include "shell/command_table.h"
@@ -42,17 +43,24 @@ void TrendLines(TMainForm &main)
     }
     if (!c)
         return;
-    if (c->ChartTool2->Active() && !c->TrendLinesOn) {
-        QApplication::beep();
-        return;
+    const bool on = !c->TrendLinesOn;
+    if (on) {
+        if (!chart::StartPick(*c, chart::PickKind::TrendLines, "Draw Trend Lines    ",
+                              [](TMDIChild &chart) {
+                                  chart.TrendLinesOn = false;
+                                  chart.ChartTool1->EnableDraw = false;
+                                  chart.ChartTool1->EnableSelect = false;
+                              })) {
+            QApplication::beep();
+            return;
+        }
+    } else {
+        chart::EndPick(*c, chart::PickKind::TrendLines);
     }
-    c->TrendLinesOn = !c->TrendLinesOn;
-    const bool on = c->TrendLinesOn;
+    c->TrendLinesOn = on;
     EnableItems(main, {"Notes1", "FibonacciSR1", "FibonacciRetracement1"}, !on);
     c->Chart1->AllowPanning = on ? charting::pmNone : charting::pmBoth;
     c->ChartTool1->EnableDraw = c->ChartTool1->EnableSelect = on;
-    c->ChartTool2->SetText("Draw Trend Lines    ");
-    c->ChartTool2->SetActive(on);
     c->Chart1->Zoom->Allow = !on;
     main.UpdateMenuItems();
     c->Chart1->setFocus();
@@ -63,11 +71,20 @@ void Notes(TMainForm &main)
     TMDIChild *c = FirstChart(main);
     if (!c)
         return;
-    c->NotesOn = !c->NotesOn;
-    const bool on = c->NotesOn;
+    const bool on = !c->NotesOn;
+    if (on) {
+        // Notes mode takes the prompt and the presses: while a tool, a pick or another mode
+        // has them, the command is refused (the placement goes on, its prompt showing).
+        if (!chart::StartPick(*c, chart::PickKind::Notes, "Notes Mode   ",
+                              [](TMDIChild &chart) { chart.NotesOn = false; })) {
+            QApplication::beep();
+            return;
+        }
+    } else {
+        chart::EndPick(*c, chart::PickKind::Notes);
+    }
+    c->NotesOn = on;
     EnableItems(main, {"TrendLines1", "TrendLines2", "FibonacciSR1", "FibonacciRetracement1"}, !on);
-    c->ChartTool2->SetText("Notes Mode   ");
-    c->ChartTool2->SetActive(on);
     c->Chart1->Zoom->Allow = !on;
     c->Chart1->Zoom->SetActive(false);
     main.UpdateMenuItems();

@@ -1,6 +1,7 @@
 #include "study_commands.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/pick.h"
 #include "chart_windows.h"
 #include "core/keystate.h"
 #include "shell/command_table.h"
@@ -163,17 +164,25 @@ void FibonacciSR1Click(TMainForm &main)
             }
     } else if (front) {
         if (!front->FIBOn) {
-            front->ChartTool2->SetText("Fibonacci Retracement Setup - High, 50%, Low  ");
-            front->ChartTool2->SetActive(true);
+            // Its own end is the release of the drag; leaving the chart ends it as well.
+            chart::StartPick(*front, chart::PickKind::Retracement,
+                             "Fibonacci Retracement Setup - High, 50%, Low  ", [](TMDIChild &c) {
+                                 c.FibPickState = false;
+                                 c.RubberX0 = c.RubberY0 = c.RubberX1 = c.RubberY1 = 0;
+                                 studies::EnableFibPickItems(true);
+                             });
             front->FibX1 = front->FibX2 = front->FibY1 = front->FibY2 = 0;
             front->FibPickState = true;
             studies::EnableFibPickItems(false);
         } else {
-            front->ChartTool2->SetActive(false);
+            // The retracement goes; a placement or mode that runs keeps its prompt.
+            chart::EndPick(*front, chart::PickKind::Retracement);
             front->FibPickState = false;
             front->FIBOn = false;
             front->MyFIB.reset();
-            studies::EnableFibPickItems(true);
+            // A pitchfork being picked keeps the items it switched off.
+            if (!chart::PickRunning(*front))
+                studies::EnableFibPickItems(true);
         }
         UpdateMenus(main);
         front->RescalePriceAxis();

@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/kinds.h"
+#include "chart/pick.h"
 #include "chart_windows.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -218,10 +219,10 @@ void FreeDDSsystem(TMDIChild &c)
 // A prompt that is showing: a pending DDS pick is cancelled, another tool's pick refuses.
 bool PromptShowing(TMDIChild &c)
 {
-    if (!c.ChartTool2->Active())
+    if (!chart::PickRunning(c))
         return false;
     if (c.DDSPick) {
-        c.EndPickPrompt();
+        c.EndPickPrompt(chart::PickKind::DdsStart);
         c.DDSPick = false;
     } else {
         QApplication::beep();
@@ -240,8 +241,9 @@ void StartDDSPick(TMainForm &main, TMDIChild &c, bool stopsOnly)
         main.UpdateMenuItems();
         return;
     }
-    c.ChartTool2->SetText(stopsOnly ? "DDS - Click on H or L Point  " : "DDS - Click on Point 5  ");
-    c.ChartTool2->SetActive(true);
+    chart::StartPick(c, chart::PickKind::DdsStart,
+                     stopsOnly ? "DDS - Click on H or L Point  " : "DDS - Click on Point 5  ",
+                     [](TMDIChild &chart) { chart.DDSPick = false; });
     c.Chart1->Zoom->Allow = false;
     if (stopsOnly) {
         c.JolvOn = false;

@@ -1,6 +1,7 @@
 #include "tool_commands.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/pick.h"
 #include "shell/command_table.h"
 #include "shell/main_form.h"
 #include "shell/tool_settings.h"
@@ -40,9 +41,8 @@ TMDIChild *ActiveChart(TMainForm &main)
 template <class T, class Start, class Make>
 void StartPlacing(TMDIChild &chart, ToolList<T> &list, const char *prompt, Start start, Make make)
 {
-    if (tools::PromptShown(chart))
+    if (!chart::StartPick(chart, chart::PickKind::Tool, prompt, tools::AbandonPlacements))
         return;
-    tools::ShowPrompt(chart, prompt);
     list.Items.emplace_back();
     list.Index = static_cast<int>(list.Items.size() - 1);
     list.Items.back() = make();
@@ -141,12 +141,15 @@ void AndrewsLines1Click(TMainForm &main, TMDIChild &chart)
                 c->Chart1->Repaint();
             }
     } else {
+        if (!chart::StartPick(chart, chart::PickKind::Pitchfork,
+                              "Andrews Lines Setup - Select first pivot ",
+                              tools::AbandonPlacements))
+            return;
         auto &list = chart.AndrewsLines;
         list.Items.emplace_back();
         list.Index = static_cast<int>(list.Items.size() - 1);
         list.Items.back() = MakeKind<TMyAL>(&chart);
         TMyAL &t = *list.Items.back();
-        tools::ShowPrompt(chart, "Andrews Lines Setup - Select first pivot ");
         t.Pick1X = t.Pick2X = t.Pick3X = 0;
         t.PickStep = 0;
         chart.AndrewsPick = true;

@@ -122,8 +122,9 @@ void InstallWindowCommands()
     Add("OvcNotebook1Click", {}, {}, [](TMainForm &main) {
         if (ChartCount(main) == 0)
             return;
+        // The chart stays in front: its modes end, a tool being placed goes on with its prompt.
         if (TMDIChild *c = FirstChart(main)) {
-            c->FormDeactivate(c);
+            c->FormDeactivate(c, false);
             c->CursorBar = -1;
             c->FormActivate(c);
         }

@@ -3,6 +3,7 @@
 #include "TMyFIB.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/pick.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
 #include "shell/command_table.h"
@@ -53,7 +54,7 @@ void CompleteFibRetracement(TMDIChild &c, int X, int Y)
 {
     c.Chart1->Zoom->Allow = false;
     c.FibPickState = false;
-    c.ChartTool2->SetActive(false);
+    chart::EndPick(c, chart::PickKind::Retracement);
     EnableFibPickItems(true);
     // A release without any move in between: the release point is the second anchor.
     if (c.FibX2 == 0 && c.FibY2 == 0) {

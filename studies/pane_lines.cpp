@@ -1,6 +1,7 @@
 #include "pane_lines.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/pick.h"
 #include "core/ini.h"
 #include "study_common.h"
 
@@ -98,9 +99,9 @@ PaneLineSet::PaneLineSet(TMDIChild &chart, TChartSeries *series, std::string pre
 
 PaneLineSet::~PaneLineSet()
 {
-    // The pane goes in line mode: its prompt on the chart goes with it.
+    // The pane goes in line mode: its mode and prompt on the chart go with it.
     if (tool_->EnableDraw && chart_.ChartTool2)
-        chart_.ChartTool2->SetActive(false);
+        chart::EndPick(chart_, chart::PickKind::PaneLines);
     WriteIniQuietly(ChartIniPath(chart_), [this](TCustomIniFile &ini) {
         // A pane that never had a line leaves the chart INI as it was.
         if (tool_->LineCount() == 0 && !ini.ValueExists(chart_.IniSection, prefix_ + " LineCount"))

@@ -4,6 +4,7 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart/interaction.h"
 #include "chart/kinds.h"
+#include "chart/pick.h"
 #include "chart/rubber_band.h"
 #include "shell/main_window_state.h"
 #include "tools/dialogs/TfrmALsetup.h"
@@ -308,7 +309,7 @@ bool PickPress(TMDIChild &c, TMyAL &t, int x, int y)
             break;
         t.Pick3X = x;
         t.Pick3Y = y;
-        c.ChartTool2->SetText(" ");
+        ShowPrompt(c, " ");
         t.PickStep = 3;
         break;
     default:
@@ -393,7 +394,7 @@ void CompleteAndrewsPick(TMDIChild &c)
     c.AndrewsPick = false;
     // Zooming comes back with the next paint.
     c.Chart1->Zoom->Allow = false;
-    c.ChartTool2->SetActive(false);
+    chart::EndPick(c, chart::PickKind::Pitchfork);
     EnableAndrewsPickItems(true, true);
     c.Chart1->Canvas->Pen.Mode = pmCopy;
     chart::RefreshMainMenus(c);

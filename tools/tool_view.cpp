@@ -6,6 +6,7 @@
 #include "chart/bar_dates.h"
 #include "chart/interaction.h"
 #include "chart/kinds.h"
+#include "chart/pick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,19 +268,26 @@ void ReleaseZoom(TMDIChild &chart)
 
 void ShowPrompt(TMDIChild &chart, const std::string &text)
 {
-    chart.ChartTool2->SetText(text);
-    chart.ChartTool2->SetActive(true);
+    if (chart::PlacementRunning(chart))
+        chart::SetPickPrompt(chart, chart::RunningPick(chart), text);
 }
 
 void HidePrompt(TMDIChild &chart)
 {
-    chart.ChartTool2->SetText(" ");
-    chart.ChartTool2->SetActive(false);
+    if (chart::PlacementRunning(chart))
+        chart::EndPick(chart, chart::RunningPick(chart));
 }
 
 bool PromptShown(TMDIChild &chart)
 {
-    return chart.ChartTool2->Active();
+    return chart::PickRunning(chart);
+}
+
+void AbandonPlacements(TMDIChild &chart)
+{
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.abandon)
+            kind.abandon(chart);
 }
 
 void EndPlacement(TMDIChild &chart)

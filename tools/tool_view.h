@@ -90,10 +90,14 @@ bool SegmentShows(const ToolView &view, int x0, int y0, int x1, int y1);
 // The chart's zoom: placement takes the mouse from it while a point is dragged.
 void HoldZoom(TMDIChild &chart);
 void ReleaseZoom(TMDIChild &chart);
-// The prompt of a placement.
+// The prompt of the placement that runs (chart/pick.h): its next text, and its end. Neither
+// touches the prompt of a pick or mode that is not a placement.
 void ShowPrompt(TMDIChild &chart, const std::string &text);
 void HidePrompt(TMDIChild &chart);
+// Some placement, pick or mode runs on the chart: a tool command is refused.
 bool PromptShown(TMDIChild &chart);
+// Every tool being placed on the chart goes (the placement is ended from outside).
+void AbandonPlacements(TMDIChild &chart);
 // A placement that ends without its tool (removed in its dialog): the prompt goes, the
 // chart's zoom comes back and the main window's menus follow the chart again.
 void EndPlacement(TMDIChild &chart);

@@ -1,11 +1,15 @@
 #include "line_pane_dialogs.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/pick.h"
 #include "core/ini.h"
 #include "studies/TMyMFI.h"
 #include "studies/TMyMOM.h"
 #include "studies/TMySTO.h"
 #include "studies/study_common.h"
+
+#include <QApplication>
+#include <QSignalBlocker>
 
 #include <cmath>
 #include <string>
@@ -89,14 +93,29 @@ void LinePaneSetupDialog::CheckBox1Click()
     TMDIChild *c = Chart();
     if (!c)
         return;
+    if (c->ChartTool2) {
+        if (LineMode) {
+            // The line mode takes the chart's presses and its prompt; leaving the chart ends
+            // it. While a tool, a pick or another mode has them, the box goes back.
+            auto findTool = lineTool_;
+            const auto cancel = [findTool](TMDIChild &chart) {
+                if (TDrawLineTool *tool = findTool(chart))
+                    tool->EnableDraw = tool->EnableSelect = false;
+            };
+            if (!chart::StartPick(*c, chart::PickKind::PaneLines, prompt_, cancel, prompt_)) {
+                QApplication::beep();
+                const QSignalBlocker still(CheckBox1);
+                CheckBox1->setChecked(false);
+                LineMode = false;
+                return;
+            }
+        } else {
+            chart::EndPick(*c, chart::PickKind::PaneLines, prompt_);
+        }
+    }
     if (TDrawLineTool *tool = lineTool_(*c)) {
         tool->EnableDraw = LineMode;
         tool->EnableSelect = LineMode;
-    }
-    if (c->ChartTool2) {
-        if (LineMode)
-            c->ChartTool2->SetText(prompt_);
-        c->ChartTool2->SetActive(LineMode);
     }
     if (c->Chart1)
         c->Chart1->Repaint();

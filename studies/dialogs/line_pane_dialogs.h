@@ -25,7 +25,8 @@ class LinePaneSetupDialog : public StudySetupDialog
   public:
     // "Line Mode" was clicked: the study's line tool on the chart in front (when it shows the
     // study) draws and selects exactly while the box is ticked; the chart's prompt shows the
-    // study's text while it is ticked, whether or not the chart shows the study.
+    // study's text while it is ticked, whether or not the chart shows the study. While the
+    // chart runs another placement, pick or mode the box cannot be ticked.
     void CheckBox1Click();
 
     QCheckBox *CheckBox1 = nullptr; // "Line Mode"

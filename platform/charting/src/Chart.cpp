@@ -1135,7 +1135,7 @@ void TChart::MouseDownAt(TMouseButton b, TShiftState s, int x, int y)
             break;
         }
     }
-    if (!consumed && (!OnAllowSeriesClick || OnAllowSeriesClick(b))) {
+    if (!consumed && (!OnAllowSeriesClick || OnAllowSeriesClick(b, x, y))) {
         for (int i = SeriesCount() - 1; i >= 0; --i) {
             TChartSeries *ser = series_[static_cast<size_t>(i)];
             if (!ser->Active())

@@ -2,6 +2,7 @@
 // cursor of a move, the order of tests of a press, the completion by a release, and the
 // retracement's rubber band erased exactly.
 #include "chart/kinds.h"
+#include "chart/pick.h"
 #include "chart/rubber_band.h"
 #include "chart/view.h"
 #include "interact_support.h"
@@ -476,7 +477,7 @@ TEST_F(Mouse, ReleaseCompletesPicksAndRightReleaseOpensEveryDialogUnderThePointe
 
     // DDS start: the pick ends, the system starts, then the release goes on to the tools.
     chart->DDSPick = true;
-    chart->ChartTool2->SetActive(true);
+    chart::StartPick(*chart, chart::PickKind::DdsStart, "DDS - Click on Point 5  ", {});
     chart->Chart1->Zoom->Allow = false;
     placing = true;
     Release(p.x(), p.y());

@@ -191,9 +191,9 @@ class TChart : public QWidget
     std::function<void(TChartSeries *Series, int ValueIndex, TMouseButton Button, TShiftState Shift,
                        int X, int Y)>
         OnClickSeries;
-    // Asked before a press is offered to the series under it: false keeps the press from the
-    // series (the press still reaches OnMouseDown). Unset, every press is offered.
-    std::function<bool(TMouseButton Button)> OnAllowSeriesClick;
+    // Asked before a press at (X, Y) is offered to the series under it: false keeps the press
+    // from the series (the press still reaches OnMouseDown). Unset, every press is offered.
+    std::function<bool(TMouseButton Button, int X, int Y)> OnAllowSeriesClick;
     std::function<void(TChartAxis *Axis, TMouseButton Button, TShiftState Shift, int X, int Y)>
         OnClickAxis;
     std::function<void()> OnScroll;
