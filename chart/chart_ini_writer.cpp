@@ -94,7 +94,7 @@ void WriteToolList(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
     int count = 0;
     const size_t n = kind->slotCount(c);
     for (size_t slot = 0; slot < n; ++slot) {
-        if (!kind->present(c, slot))
+        if (!(kind->stored ? kind->stored(c, slot) : kind->present(c, slot)))
             continue;
         kind->writeOne(c, slot, ini, Format(format.c_str(), s, count));
         ++count;

@@ -136,6 +136,10 @@ struct ToolKind {
     // The slot holds a tool that has at least its first point: a tool chosen and never placed
     // is neither stored nor offered to a right click.
     std::function<bool(const TMDIChild &, size_t slot)> present;
+    // The slot holds a tool worth storing: one that comes back drawn, or that draws once the
+    // bars of its dates are loaded. A tool that can never be drawn (a wave of one point) is
+    // dropped at the close like a tool never placed. Unset: `present`.
+    std::function<bool(const TMDIChild &, size_t slot)> stored;
     std::function<int &(TMDIChild &)> count;
     std::function<int &(TMDIChild &)> index;
     std::function<void(TMDIChild &)> clear;

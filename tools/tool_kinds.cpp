@@ -34,6 +34,16 @@ template <class T> bool HasPoint(const T &t)
     return t.X1 != 0;
 }
 
+// A wave is drawn by its segments: it comes back drawn only with two points fixed, and a point
+// that follows the mouse is not stored.
+bool Drawable(const TMyELLIOTTWAVE &t)
+{
+    size_t fixed = 0;
+    while (fixed < 6 && t.X[fixed] != 0 && (!t.Placing || fixed < size_t(t.PointCount)))
+        ++fixed;
+    return fixed >= 2;
+}
+
 // A row for one list of the chart window's ToolState. `make` creates a tool for the chart,
 // `read` fills it from its section.
 template <class T, ToolList<T> ToolState::*List>
@@ -208,10 +218,15 @@ void InstallToolKinds()
         PlainKind<TMyFIBPRICEext, &ToolState::FibPriceExts>("FibPriceExts", "FIBPRICEextCOUNT",
                                                             "%s FPext%02d"),
         OpenLevelTableDialog<TfrmFibPriceExtSetup>));
-    InstallToolKind(Drawn<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
+    ToolKind waves = Drawn<TMyELLIOTTWAVE, &ToolState::ElliottWaves>(
         PlainKind<TMyELLIOTTWAVE, &ToolState::ElliottWaves>("ElliottWaves", "ELLIOTTWAVECount",
                                                             "%s ElliottWave%02d"),
-        OpenElliottWaveDialog, true));
+        OpenElliottWaveDialog, true);
+    waves.stored = [](const TMDIChild &c, size_t slot) {
+        const TMyELLIOTTWAVE *wave = c.ElliottWaves[slot];
+        return wave && Drawable(*wave);
+    };
+    InstallToolKind(std::move(waves));
     InstallToolKind(Drawn<TMyFibAPP, &ToolState::FibAPPs>(
         PlainKind<TMyFibAPP, &ToolState::FibAPPs>("FibAPPs", "FIBAPPCOUNT", "%s FAPP%02d"),
         OpenLevelTableDialog<TfrmFibAPPSetup>, true));

@@ -277,11 +277,13 @@ TEST_F(ChartSaveTest, RemovedToolsRenumberFromZeroAndStaleSectionsGo)
 {
     {
         TMDIChild &first = Open(ItemLine("CORN", "C"));
-        // Each tool has its first point: a tool without one is not written.
+        // Each tool has its first point (a wave its first segment): a tool without one is not
+        // written.
         for (int i = 0; i < 3; ++i) {
             auto wave = MakeKind<TMyELLIOTTWAVE>(&first);
             wave->Color = 100 + i;
             wave->X[0] = 38000;
+            wave->X[1] = 38010;
             first.ElliottWaves.Items.push_back(std::move(wave));
             auto time = MakeKind<TMyFIBTIME>(&first, 200 + i, FIBtime.use, FIBtime.level);
             time->X1 = 38000;
