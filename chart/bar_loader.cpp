@@ -5,6 +5,7 @@
 
 #include "TMyCandleSeries.h"
 #include "bar_series_fill.h"
+#include "contract_price.h"
 #include "core/numfmt.h"
 #include "kinds.h"
 #include "shell/data_types.h"
@@ -348,6 +349,8 @@ void TMDIChild::LoadBars()
     }
     if (reader.CloseComm)
         reader.CloseComm();
+    // The item's price units are known once it has been opened.
+    chart::ShowPriceDecimals(*this);
     if (!engine.HasBars()) {
         publish();
         EndLoadStep();

@@ -10,19 +10,19 @@
 namespace chart
 {
 
-std::string TitleNumber(double value)
+std::string TitleNumber(double value, int decimals)
 {
     if (!std::isfinite(value))
         return FloatToStr(value);
     if (std::fabs(value) >= 1e8)
         return FloatToStrF(value, TFloatFormat::ffExponent, 8, 0);
-    // Round to 8 significant digits first, then show 3 decimals.
+    // Round to 8 significant digits first, then show the decimals.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.7e", value);
     const double rounded = std::strtod(buf, nullptr);
-    std::string text = FloatToStrF(rounded, TFloatFormat::ffFixed, 8, 3);
-    if (text == "-0.000")
-        text = "0.000";
+    std::string text = FloatToStrF(rounded, TFloatFormat::ffFixed, 8, decimals);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
     return text;
 }
 
@@ -52,8 +52,8 @@ std::string BuildChartTitle(const TitleParts &p)
         break;
     }
     if (std::trunc(p.lastReadDate) > 0)
-        line += "  " + DateToStr(p.lastReadDate) + " Close = " + TitleNumber(p.lastClose) + " (" +
-                TitleNumber(p.lastClose - p.prevClose) + ")";
+        line += "  " + DateToStr(p.lastReadDate) + " Close = " + TitleNumber(p.lastClose, p.decimals) +
+                " (" + TitleNumber(p.lastClose - p.prevClose, p.decimals) + ")";
     if (p.period != ChartPeriod::IntraDay && p.termShown && p.reference > -1) {
         int n = p.commodityNumber;
         if (n > 99)

@@ -23,11 +23,12 @@ struct TitleParts {
     std::string commodityCode;
     std::string commodityCaption;
     std::string chartTitle; // the CSI data file text
+    int decimals = 3;       // decimals of the close and its change (the item's, at least 3)
 };
 
-// A number as the title writes it: fixed with 3 decimals at 8 significant digits, scientific
-// when it has more than 8 integer digits.
-std::string TitleNumber(double value);
+// A number as the title writes it: fixed with `decimals` decimals (3 unless the item's prices
+// have more) at 8 significant digits, scientific when it has more than 8 integer digits.
+std::string TitleNumber(double value, int decimals = 3);
 
 // Line 0 of the chart title. A load that read no bar (lastReadDate 0) gets no date-and-close
 // part, so no 1899 date is shown.

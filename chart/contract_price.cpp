@@ -3,6 +3,8 @@
 #include "TMDIChild.h"
 #include "shell/data_types.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +48,40 @@ std::string ChartSymbol(const TMDIChild &c)
 std::string FormatContractPrice(const TMDIChild &c, int value)
 {
     return ContractPriceText(ChartSymbol(c), value);
+}
+
+int DecimalPlacesOfUnit(double unit)
+{
+    if (!std::isfinite(unit) || unit <= 0)
+        return -1;
+    // Whole units of any size write no decimals.
+    if (unit >= 1)
+        return std::fabs(unit - std::round(unit)) <= unit * 1e-9 ? 0 : -1;
+    double power = 1;
+    for (int places = 0; places <= 8; ++places, power /= 10)
+        if (std::fabs(unit - power) <= power * 1e-6)
+            return places;
+    return -1;
+}
+
+int PriceDecimals(const TMDIChild &c)
+{
+    if (!ReaderTable.Dconv)
+        return 3;
+    return std::max(3, DecimalPlacesOfUnit(ReaderTable.Dconv(c.DataIndex, 1.0)));
+}
+
+void ShowPriceDecimals(TMDIChild &c)
+{
+    const int decimals = PriceDecimals(c);
+    charting::TChartAxis *axis = c.Chart1->RightAxis;
+    if (decimals <= 3) {
+        axis->SetDesiredIncrement(0.001);
+        axis->SetValueFormat("#,##0.###");
+        return;
+    }
+    axis->SetDesiredIncrement(std::pow(10.0, -decimals));
+    axis->SetValueFormat("#,##0." + std::string(size_t(decimals), '0'));
 }
 
 } // namespace chart

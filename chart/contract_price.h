@@ -26,6 +26,19 @@ std::string ChartSymbol(const TMDIChild &c);
 // ContractPriceText for the chart's own symbol.
 std::string FormatContractPrice(const TMDIChild &c, int value);
 
+// The decimal places of a price unit that is a power of ten (0.0001 has 4; 1 and 100 have 0),
+// up to 8; -1 for any other unit (a fraction such as 1/32, none, or no number).
+int DecimalPlacesOfUnit(double unit);
+
+// The decimals a chart writes its item's prices with (title, price axis): those of the item's
+// price unit, as the bound reader converts one unit, when they are more than 3; else 3.
+int PriceDecimals(const TMDIChild &c);
+
+// The chart's price axis labelled with the item's decimals: "#,##0.###" with steps from 0.001
+// up, or, for an item whose unit has more decimals, steps from that unit up and every decimal
+// of it shown.
+void ShowPriceDecimals(TMDIChild &c);
+
 } // namespace chart
 
 namespace chart

@@ -5,6 +5,7 @@
 #include "annotations.h"
 #include "bar_dates.h"
 #include "chart_titles.h"
+#include "contract_price.h"
 #include "core/text.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
@@ -55,6 +56,7 @@ void TMDIChild::UpdateChartTitles()
         parts.commodityCaption = CommodityCaption(false);
     }
     parts.chartTitle = ChartTitle;
+    parts.decimals = chart::PriceDecimals(*this);
     if (Chart1->Title.Text.empty())
         Chart1->Title.Text.emplace_back();
     Chart1->Title.Text[0] = chart::BuildChartTitle(parts);

@@ -45,8 +45,11 @@ const Market kMarkets[] = {
     {"GC", "Gold", 1, 1186.0, 0.1, 0.009, 210000, 480000, "02", "27"},
     {"CL", "Crude Oil", 2, 52.69, 0.01, 0.022, 650000, 1700000, "02", "27"},
     {"SP", "S&P 500 Index", 2, 2058.0, 0.1, 0.010, 25000, 120000, "03", "27"},
-    {"US", "Treasury Bonds", -3, 145.5, 1.0 / 32.0, 0.006, 340000, 900000, "03", "27"},
-    {"JY", "Japanese Yen", 7, 0.008350, 0.0000005, 0.006, 160000, 190000, "03", "27"},
+    // Whole points, thirty-seconds and a digit of quarter thirty-seconds (145-160 for 145 16/32),
+    // the form the bond contract's notation writes.
+    {"US", "Treasury Bonds", -8, 145.5, 1.0 / 32.0, 0.006, 340000, 900000, "03", "27"},
+    // Dollars per 100 yen, as the yen's contract of 12,500,000 yen (125,000 a point) is quoted.
+    {"JY", "Japanese Yen", 4, 0.8350, 0.0001, 0.006, 160000, 190000, "03", "27"},
     // Stocks: prices in cents, shares traded, no open interest.
     {"NFRL", "Northfield Rail", 2, 48.20, 0.01, 0.015, 2400000, 0, "  ", "  "},
     {"BWEN", "Brightwater Energy", 2, 71.35, 0.01, 0.018, 3100000, 0, "  ", "  "},
@@ -87,7 +90,7 @@ uint32_t RawOf(const Market &m, double price)
         // Whole cents and one digit of eighths; the tick is a quarter cent (2/8).
         return uint32_t(units / 4 * 10 + units % 4 * 2);
     }
-    return uint32_t(units / 32 * 100 + units % 32); // -3: thirty-seconds
+    return uint32_t(units / 32 * 1000 + units % 32 * 10); // -8: thirty-seconds, no quarters
 }
 
 double OnTick(const Market &m, double price)
@@ -302,7 +305,7 @@ void WriteOtherFormats(const std::filesystem::path &data, const std::filesystem:
         std::string file = "Date,Open,High,Low,Close,Volume,OpenInt\r\n";
         AsciiLayout layout;
         // Thirty-seconds take five decimals.
-        if (Find(symbol).code == -3)
+        if (Find(symbol).tick == 1.0 / 32.0)
             layout.decimals = 5;
         for (const DayBar &d : walk(symbol)) {
             file += AsciiLine(layout, {symbol, d.date, 0, d.open, d.high, d.low, d.close, d.volume,

@@ -30,6 +30,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 
 namespace
 {
@@ -473,6 +475,71 @@ struct ChartPaints : QObject {
         return false;
     }
 };
+// The sample yen is quoted in dollars per 100 yen, four decimals: its chart labels the price
+// axis with several steps of those decimals and writes its close so in the title, and the TCI
+// report values a move at the contract's 125,000 a point, 12.50 a price unit.
+TEST_F(ReportDriverTest, TheSampleYenShowsItsDecimalsAndTheTciReportValuesItsContract)
+{
+    std::string yen;
+    for (const std::string &l : lines)
+        if (l.rfind("Japanese Yen", 0) == 0)
+            yen = l;
+    ASSERT_FALSE(yen.empty());
+    TMDIChild *c = Open(yen);
+    ASSERT_NE(c, nullptr);
+    // The price axis' labels as the paint asks for their texts.
+    std::vector<std::string> labels;
+    const auto own = c->Chart1->OnGetAxisLabel;
+    c->Chart1->OnGetAxisLabel = [&](charting::TChartAxis *axis, charting::TChartSeries *series,
+                                    int index, std::string &text) {
+        if (own)
+            own(axis, series, index, text);
+        if (axis == c->Chart1->RightAxis && !series)
+            labels.push_back(text);
+    };
+    c->Chart1->Repaint();
+    QCoreApplication::processEvents();
+    c->Chart1->grab();
+    c->Chart1->OnGetAxisLabel = own;
+    const std::regex fourDecimals(R"(-?\d\.\d{4})");
+    EXPECT_GE(labels.size(), 4u);
+    for (const std::string &label : labels)
+        EXPECT_TRUE(std::regex_match(label, fourDecimals)) << label;
+    EXPECT_EQ(std::set<std::string>(labels.begin(), labels.end()).size(), labels.size());
+    const std::string title = c->Chart1->Title.Text[0];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(title, m, std::regex(R"(Close = (\S+) \((\S+)\))"))) << title;
+    EXPECT_TRUE(std::regex_match(m[1].str(), fourDecimals)) << title;
+    EXPECT_TRUE(std::regex_match(m[2].str(), fourDecimals)) << title;
+    EXPECT_NEAR(std::stod(m[1].str()), c->LastClose, 0.00005);
+    EXPECT_GT(c->LastClose, 0.5);
+    EXPECT_LT(c->LastClose, 1.5);
+    // The chart's own TCI system on the same bars: the yen's row of the TCI table.
+    Trigger("TCISystem1");
+    ASSERT_TRUE(c->TCIsystemOn);
+    EXPECT_EQ(c->TciSystemResult.ValuePerPoint, 125000);
+    const double openEquity = c->TciSystemResult.OpenEquity;
+
+    const sysview::ReportPageData page = Run("TCISystemReport1", ProgramFile("tci.pdf"));
+    const sysview::ReportItem *item = nullptr;
+    for (const sysview::ReportItem &i : page.items)
+        if (i.LineText == " " + yen)
+            item = &i;
+    ASSERT_NE(item, nullptr) << "the yen ranks 10th in the TCI table";
+    int close = 0, entry = 0;
+    ASSERT_EQ(std::sscanf(item->CloseText.c_str(), " Close : %d", &close), 1) << item->CloseText;
+    ASSERT_EQ(std::sscanf(item->EntryText.c_str(), " Entry : %d", &entry), 1) << item->EntryText;
+    EXPECT_NEAR(close / 10000.0, c->LastClose, 0.00005);
+    const bool longPosition = item->PositionText.find("Long") != std::string::npos;
+    ASSERT_TRUE(longPosition || item->PositionText.find("Short") != std::string::npos)
+        << item->PositionText;
+    EXPECT_EQ(item->TradeEqText, " Trade EQ : " + chart::MoneyText(openEquity));
+    // 12.50 a unit: the move between the entry and the close, each rounded to the unit.
+    const double units = longPosition ? close - entry : entry - close;
+    EXPECT_NEAR(openEquity, units * 12.5, 12.5);
+    EXPECT_GT(std::fabs(units), 10);
+}
+
 } // namespace
 
 // The charts a report opens are computed but not drawn; the chart area draws again once the
