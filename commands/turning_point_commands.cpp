@@ -8,6 +8,7 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "timingview/TfrmZarvo.h"
+#include "ui/messagebox.h"
 
 #include <string>
 
@@ -58,11 +59,36 @@ void TermCommand(TMainForm &main, charting::TPointSeries *TMDIChild::*series, bo
     c->UpdateChartTitles();
 }
 
+// Why the chart shows no STD DEV bars, which are the date windows of its long- and medium-term
+// turning points; empty when it shows some of those points.
+std::string NoStdDevBarsReason(const TMDIChild &c)
+{
+    const std::string name = TrimRight(c.ChartName) + "\r";
+    if (c.Reference < 0)
+        return name + "has no " + (c.Stock ? "industry group" : "market") +
+               " chosen for its turning points, so it shows no STD DEV bars: they are the date "
+               "windows of the long- and medium-term turning points.\rChoose one with Turning "
+               "Points > Zarvo Setup.";
+    if (!c.ShowLNG && !c.ShowMDM)
+        return name + "shows neither the long- nor the medium-term turning points, whose date "
+                      "windows the STD DEV bars are.\rSwitch one on with Turning Points > Long "
+                      "Term or Medium Term.";
+    if (c.LNGseries->Count() == 0 && c.MDMseries->Count() == 0)
+        return name + "has no long- or medium-term turning points in its bars, so there are no "
+                      "STD DEV bars to show.";
+    return {};
+}
+
 void ShowSTDDEVBars1Click(TMainForm &main)
 {
     main.StdDevBars = !main.StdDevBars;
     RepaintEveryChart(main);
     main.UpdateMenuItems();
+    // A switch that draws nothing on the chart in front says why.
+    if (main.StdDevBars)
+        if (TMDIChild *c = ActiveChart(main))
+            if (const std::string why = NoStdDevBarsReason(*c); !why.empty())
+                MessageBox(why, "Show STD DEV Bars", MB_OK | MB_ICONINFORMATION);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/numfmt.h"
 #include "shell/command_table.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QLabel>
@@ -212,6 +213,52 @@ TEST_F(SetupDialogTest, TermCommandsSwitchOrAskForAMarket)
     FindCommand("ShowSTDDEVBars1Click")->run(*form);
     EXPECT_NE(form->StdDevBars, before);
     EXPECT_EQ(form->Menu("ShowSTDDEVBars1")->Checked(), form->StdDevBars);
+}
+
+// Show STD DEV Bars switched on through its menu item over a chart that cannot show them says
+// why and still switches; over a chart with long- and medium-term points it draws and says
+// nothing.
+TEST_F(SetupDialogTest, ShowStdDevBarsSaysWhyAChartShowsNone)
+{
+    form->StdDevBars = false;
+    TMDIChild *stock = OpenMarket("Brightwater Energy", -1, true);
+    ASSERT_NE(stock, nullptr);
+    QAction *item = form->Menu("ShowSTDDEVBars1")->Action();
+    boxes.clear();
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->StdDevBars);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Show STD DEV Bars");
+    EXPECT_NE(boxes[0].text.find("Brightwater Energy"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("industry group"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Zarvo Setup"), std::string::npos) << boxes[0].text;
+    // Switching off says nothing.
+    boxes.clear();
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->StdDevBars);
+    EXPECT_TRUE(boxes.empty());
+
+    Close(stock);
+
+    // A chart with its market but neither term on is told to switch one on.
+    TMDIChild *gold = OpenMarket("Gold", 12);
+    ASSERT_NE(gold, nullptr);
+    ASSERT_GT(gold->LNGseries->Count() + gold->MDMseries->Count(), 0);
+    gold->ShowLNG = gold->ShowMDM = false;
+    item->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Long Term or Medium Term"), std::string::npos) << boxes[0].text;
+    item->trigger();
+    gold->ShowLNG = gold->ShowMDM = true;
+    Paint(gold);
+    boxes.clear();
+    item->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->StdDevBars);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
