@@ -69,7 +69,9 @@ std::string General(double value, int precision)
     Digits(value, precision, digits, exponent);
     digits = StripZeros(digits);
     std::string out = value < 0 ? "-" : "";
-    if (exponent >= precision || exponent < -5) {
+    // Fixed notation from 0.0001 up to `precision` digits before the point; exponent form
+    // below and beyond.
+    if (exponent >= precision || exponent < -4) {
         out += digits[0];
         if (digits.size() > 1)
             out += "." + digits.substr(1);

@@ -665,17 +665,22 @@ TEST_F(ChartSaveTest, NumbersOfLinesNotesAndWhatIfKeepFifteenDigits)
     c.ChartTool1->AddLine(3, 1.23456789, 4, 1.5);
     c.LineStartDates.push_back(0);
     c.LineEndDates.push_back(0);
+    // Below 0.0001 a number is written in exponent form.
+    c.ChartTool1->AddLine(5, 0.0000625, 6, 0.0001);
+    c.LineStartDates.push_back(0);
+    c.LineEndDates.push_back(0);
     c.AddNote(&c, 0, 38100.4375, 1.2345, 1);
     c.NoteDates.back() = 38100.4375;
-    c.WhatIfValues = {38121, 1.2345, 1.25, 1.2, 1.2401};
+    c.WhatIfValues = {38121, 1.2345, 0.00005, 0.0001, 1.2401};
     ASSERT_TRUE(Close(c));
     TMemIniFile ini(P("EC.INI"));
-    EXPECT_EQ(ini.ReadString("EURO TrLines279", "Count", ""), "1");
+    EXPECT_EQ(ini.ReadString("EURO TrLines279", "Count", ""), "2");
     EXPECT_EQ(ini.ReadString("EURO TrLines279", "Line0", ""), "3,1.23456789,4,1.5,0");
+    EXPECT_EQ(ini.ReadString("EURO TrLines279", "Line1", ""), "5,6.25E-5,6,0.0001,0");
     EXPECT_EQ(ini.ReadString("EURO Notes", "Note0", ""),
               "38100.4375,1.2345,38120.4375,-8.7655,1,0");
     EXPECT_EQ(ini.Document().KeyNames("EURO Notes"), (std::vector<std::string>{"Note0", "Count"}));
-    EXPECT_EQ(ini.ReadString("EURO", "WhatIf", ""), "38121,1.2345,1.25,1.2,1.2401");
+    EXPECT_EQ(ini.ReadString("EURO", "WhatIf", ""), "38121,1.2345,5E-5,0.0001,1.2401");
 }
 
 TEST_F(ChartSaveTest, EscapeHeldCancelsTheCloseAndTheSave)
