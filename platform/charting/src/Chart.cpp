@@ -498,12 +498,43 @@ void TChart::DoLayout(const QRect &r) const
     auto drawn = [&](const TChartAxis *a) {
         return a->Visible() && (a == BottomAxis || UsedBy(series_, a));
     };
+    int bottomRes = 0;
+    if (drawn(BottomAxis)) {
+        bottomRes = kTick + 1 + LineHeight(PaintFont(BottomAxis->LabelsFont), dev);
+        if (!BottomAxis->Title.Caption.empty())
+            bottomRes += LineHeight(PaintFont(BottomAxis->Title.Font), dev) + 2;
+    }
+    int topRes = 0;
+    if (drawn(TopAxis))
+        topRes = kTick + 1 + LineHeight(PaintFont(TopAxis->LabelsFont), dev);
+    // The height the vertical axes' bands share: their value labels are spaced over it.
+    const int plotHeight = std::max(0, H - mb - bottomRes - (top - r.top()) - topRes);
+
+    // Room for the widest value label the axis will draw (the labels between its ends can
+    // carry more decimals than the ends), and for its title beside them.
     auto labelWidth = [&](const TChartAxis *a) {
         const QFontMetrics fm(PaintFont(a->LabelsFont), dev);
-        const double mn = a->Minimum(), mx = a->Maximum();
-        int w = std::max(fm.horizontalAdvance(ToQString(FormatFloat(a->ValueFormat(), mn))),
-                         fm.horizontalAdvance(ToQString(FormatFloat(a->ValueFormat(), mx))));
-        w = std::max(w, fm.horizontalAdvance(QStringLiteral("000")));
+        double mn = a->Minimum(), mx = a->Maximum();
+        if (mn > mx)
+            std::swap(mn, mx);
+        auto width = [&](double v) {
+            return fm.horizontalAdvance(ToQString(FormatFloat(a->ValueFormat(), v)));
+        };
+        int w = std::max({width(mn), width(mx), fm.horizontalAdvance(QStringLiteral("000"))});
+        const double band = plotHeight * std::fabs(a->EndPosition() - a->StartPosition()) / 100;
+        const int space = LineHeight(PaintFont(a->LabelsFont), dev) + 4;
+        if (mx > mn && !a->Logarithmic() && std::isfinite(mx - mn)) {
+            double step = NiceStep((mx - mn) / std::max(1, int(band) / std::max(1, space)));
+            if (a->Increment() > step)
+                step = a->Increment();
+            const double start = std::ceil(mn / step - 1e-9) * step;
+            for (int k = 0; k < 200; ++k) {
+                const double v = start + k * step;
+                if (v > mx + step * 1e-9)
+                    break;
+                w = std::max(w, width(std::fabs(v) < step * 1e-9 ? 0.0 : v));
+            }
+        }
         int size = kTick + 3 + w + 2;
         if (!a->Title.Caption.empty())
             size += LineHeight(PaintFont(a->Title.Font), dev) + 2;
@@ -519,15 +550,6 @@ void TChart::DoLayout(const QRect &r) const
         else
             leftRes = std::max(leftRes, w);
     }
-    int bottomRes = 0;
-    if (drawn(BottomAxis)) {
-        bottomRes = kTick + 1 + LineHeight(PaintFont(BottomAxis->LabelsFont), dev);
-        if (!BottomAxis->Title.Caption.empty())
-            bottomRes += LineHeight(PaintFont(BottomAxis->Title.Font), dev) + 2;
-    }
-    int topRes = 0;
-    if (drawn(TopAxis))
-        topRes = kTick + 1 + LineHeight(PaintFont(TopAxis->LabelsFont), dev);
 
     TRect cr;
     cr.Left = r.left() + ml + leftRes;

@@ -633,9 +633,9 @@ TEST_F(ChartView, AxisClicksChangeBarsPerPageAndThePriceRange)
         EXPECT_NEAR(c->RightAxis->Minimum(), row.newMin, 1e-9);
         EXPECT_NEAR(c->RightAxis->Maximum(), row.newMax, 1e-9);
     }
-    // The same by a real click on the price axis labels.
-    Grab();
+    // The same by a real click on the price axis labels, where the paint put them.
     c->RightAxis->SetMinMax(90, 110);
+    Grab();
     const int xAxis = c->RightAxis->LinePos() + 8;
     QTest::mouseClick(c, Qt::RightButton, {}, QPoint(xAxis, (r.Top + r.Bottom) / 2));
     EXPECT_NEAR(c->RightAxis->Minimum(), 89.1, 1e-9);

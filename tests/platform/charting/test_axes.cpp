@@ -2,7 +2,11 @@
 // panes of custom axes, and the bottom axis window.
 #include "ChartFixture.h"
 
+#include <QFontMetrics>
+
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace charting::test
 {
@@ -192,6 +196,40 @@ TEST(SplitLinesTest, CarriageReturnsSeparateLines)
     EXPECT_EQ(SplitLines("a\r\rb"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(SplitLines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(SplitLines("").empty());
+}
+
+// A price axis whose ends are round keeps room for the labels between them, which carry more
+// decimals: no label runs into the axis title beside them, on the right and on the left.
+TEST_F(AxisTest, ValueLabelsBetweenRoundEndsStayClearOfTheAxisTitle)
+{
+    AddBars(20, 12);
+    struct Range {
+        double min, max;
+    } ranges[] = {{12, 12.05}, {12, 13}, {1180, 1200}, {0.8, 0.9}, {0, 1000}, {140, 150}};
+    for (TChartAxis *axis : {chart->RightAxis, chart->LeftAxis}) {
+        chart->Series(0)->SetVertAxis(axis);
+        axis->Title.Caption = "Price";
+        for (const Range &range : ranges) {
+            SCOPED_TRACE(std::to_string(range.min) + ".." + std::to_string(range.max));
+            axis->SetMinMax(range.min, range.max);
+            std::vector<std::string> labels;
+            chart->OnGetAxisLabel = [&](TChartAxis *a, TChartSeries *series, int,
+                                        std::string &text) {
+                if (a == axis && !series)
+                    labels.push_back(text);
+            };
+            Grab();
+            chart->OnGetAxisLabel = nullptr;
+            ASSERT_GE(labels.size(), 2u);
+            const QFontMetrics labelFont(axis->LabelsFont.ToQFont(), chart.get());
+            const int caption = QFontMetrics(axis->Title.Font.ToQFont(), chart.get()).height();
+            for (const std::string &label : labels)
+                EXPECT_LE(4 + 3 + labelFont.horizontalAdvance(QString::fromStdString(label)),
+                          axis->LabelSize() - caption)
+                    << label;
+        }
+        axis->Title.Caption.clear();
+    }
 }
 
 } // namespace charting::test
