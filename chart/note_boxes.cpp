@@ -7,6 +7,7 @@
 #include "core/stringlist.h"
 #include "core/text.h"
 #include "kinds.h"
+#include "shell/chart_font.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
 
@@ -39,6 +40,7 @@ TChartFont NoteFont(const TMDIChild &c)
         font.Bold = f.bold();
         font.Italic = f.italic();
         font.Underline = f.underline();
+        font.Color = ChartFontColor(*MainForm->FontDialog1);
     }
     return font;
 }

@@ -121,8 +121,30 @@ void TMDIChild::Chart1BeforeDrawAxes()
     }
 }
 
+namespace
+{
+// The tool prompt in the top right corner of the plotting area, under the title line, whose
+// right end it would cover in the chart's own corner.
+void PlacePrompt(TChart &chart, TAnnotationTool &prompt)
+{
+    if (!prompt.Active() || prompt.Text().empty())
+        return;
+    TChartCanvas &canvas = *chart.Canvas;
+    const TCanvasStateGuard keep(canvas);
+    canvas.Font = prompt.Shape.Font;
+    int width = 0;
+    for (const std::string &line : SplitLines(prompt.Text()))
+        width = std::max(width, canvas.TextWidth(line));
+    const TRect r = chart.ChartRect();
+    prompt.Shape.CustomPosition = true;
+    prompt.Shape.Left = std::max(r.Left, r.Right - (width + 8) - 4);
+    prompt.Shape.Top = r.Top + 4;
+}
+} // namespace
+
 void TMDIChild::Chart1BeforeDrawSeries()
 {
+    PlacePrompt(*Chart1, *ChartTool2);
     if (auto &h = InstalledChartHandlers().BeforeDrawSeries)
         h(*this);
     if (MenuOn("ClickablePricebox1") && MouseMovement->Active()) {

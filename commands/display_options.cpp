@@ -4,6 +4,7 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart/live_symbol_stop.h"
 #include "chart_windows.h"
+#include "shell/chart_font.h"
 #include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -14,8 +15,10 @@
 #include "ui/messagebox.h"
 
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 
@@ -26,6 +29,25 @@ namespace commands
 
 namespace
 {
+// The font dialog offers the font's colour beside its effects: a button that opens the colour
+// dialog, added once.
+void AddFontColorButton(QFontDialog &dialog)
+{
+    if (dialog.findChild<QPushButton *>(QStringLiteral("FontColorButton")))
+        return;
+    auto *button = new QPushButton(QStringLiteral("Color..."), &dialog);
+    button->setObjectName(QStringLiteral("FontColorButton"));
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(button, grid->rowCount(), 0);
+    else if (dialog.layout())
+        dialog.layout()->addWidget(button);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog] {
+        int color = ChartFontColor(dialog);
+        if (ChooseColor(color))
+            SetChartFontColor(dialog, color);
+    });
+}
+
 constexpr int kEsignalData = 12;
 constexpr TColor kWhite = 0xFFFFFF, kBlack = 0;
 // The colour the dialog's own palette offers for black.
@@ -316,8 +338,13 @@ void InstallDisplayOptions()
         main.UpdateMenuItems();
     });
     Add("ChartFont1Click", {"ChartFont1"}, {}, [](TMainForm &main) {
-        main.FontDialog1->setOptions(QFontDialog::DontUseNativeDialog);
-        main.OstrelFont = ExecModal(*main.FontDialog1) == QDialog::Accepted;
+        QFontDialog &dialog = *main.FontDialog1;
+        dialog.setOptions(QFontDialog::DontUseNativeDialog);
+        AddFontColorButton(dialog);
+        const int color = ChartFontColor(dialog);
+        main.OstrelFont = ExecModal(dialog) == QDialog::Accepted;
+        if (!main.OstrelFont)
+            SetChartFontColor(dialog, color);
         RepaintEveryChart(main);
     });
     Add("Background1Click", {"Background1"}, {}, [](TMainForm &main) {

@@ -1,5 +1,6 @@
 #include "main_form.h"
 
+#include "chart_font.h"
 #include "chart_window.h"
 #include "command_table.h"
 #include "core/error.h"
@@ -158,6 +159,8 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
             if (f.fromString(ToQString(font)))
                 FontDialog1->setCurrentFont(f);
         }
+        if (store.ValueExists("Fonts", "Color"))
+            SetChartFontColor(*FontDialog1, store.ReadInteger("Fonts", "Color", 0));
     });
 }
 
@@ -677,6 +680,9 @@ void TMainForm::WriteWindowStore(TMemIniFile &store)
     const std::string font = FromQString(FontDialog1->currentFont().toString());
     if (font != systemFontText_ || store.ValueExists("Fonts", "Font"))
         store.WriteString("Fonts", "Font", font);
+    if (FontDialog1->property(kChartFontColorProperty).isValid() ||
+        store.ValueExists("Fonts", "Color"))
+        store.WriteInteger("Fonts", "Color", ChartFontColor(*FontDialog1));
     OvcMenuMRU2->Save(store, "OvcMenuMRU2");
 }
 

@@ -21,10 +21,12 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -615,6 +617,84 @@ TEST_F(Commands, DeactivatedChartKeepsZoomLockedThroughPaints)
     EXPECT_FALSE(a->Chart1->Zoom->Allow);
     b->Chart1->Repaint();
     EXPECT_TRUE(b->Chart1->Zoom->Allow);
+}
+
+// The prompt of a drawing mode sits in the top right corner of the plotting area, clear of the
+// title line however far that reaches, in a narrow window as in a wide one.
+TEST_F(Commands, ToolPromptsLeaveTheTitleLineFree)
+{
+    TMDIChild *c = Open(Line("A Market With A Long Name", "LONG"));
+    ASSERT_NE(c, nullptr);
+    for (const char *mode : {"TrendLines1", "Notes1"}) {
+        for (int width : {900, 420}) {
+            SCOPED_TRACE(std::string(mode) + " at " + std::to_string(width));
+            c->parentWidget()->resize(width, 400);
+            if (!c->ChartTool2->Active())
+                Trigger(mode);
+            ASSERT_TRUE(c->ChartTool2->Active());
+            c->Chart1->Repaint();
+            c->Chart1->grab();
+            const TRect box = c->ChartTool2->Bounds();
+            const TRect plot = c->Chart1->ChartRect();
+            EXPECT_GE(box.Top, plot.Top);
+            EXPECT_LE(box.Right, plot.Right);
+            EXPECT_GT(box.Width(), 0);
+        }
+        Trigger(mode);
+        EXPECT_FALSE(c->ChartTool2->Active());
+    }
+}
+
+// Chart Font offers a colour beside the font: chosen through the colour dialog and OK, the
+// notes are written in it and the exit keeps it with the font; a cancelled dialog keeps the
+// colour it had.
+TEST_F(Commands, ChartFontOffersAColourThatTheNotesTake)
+{
+    TMDIChild *c = Open(Line("NOTES", "NT"));
+    ASSERT_NE(c, nullptr);
+    c->AddNote(c, 0, 20, 105, 1);
+    c->Notes.back()->SetText({"a note"});
+    // The font dialog: its colour button pressed, the colour dialog answered with `pick`.
+    auto answer = [this](QColor pick, int result) {
+        dialogs.push_back([this, pick, result](QDialog &d) {
+            EXPECT_NE(qobject_cast<QFontDialog *>(&d), nullptr) << d.objectName().toStdString();
+            auto *button = d.findChild<QPushButton *>("FontColorButton");
+            EXPECT_NE(button, nullptr);
+            if (!button)
+                return int(QDialog::Rejected);
+            dialogs.insert(dialogs.begin(), [pick](QDialog &colors) {
+                auto *dialog = qobject_cast<QColorDialog *>(&colors);
+                EXPECT_NE(dialog, nullptr);
+                if (dialog)
+                    dialog->setCurrentColor(pick);
+                return int(QDialog::Accepted);
+            });
+            button->click();
+            return result;
+        });
+    };
+    auto noteColour = [c] {
+        c->CurrentNote = int(c->Notes.size()) - 1;
+        c->FitNoteToText(c);
+        return c->Notes.back()->Font.Color;
+    };
+    answer(QColor(255, 0, 0), QDialog::Accepted);
+    Trigger("ChartFont1");
+    EXPECT_TRUE(form->OstrelFont);
+    EXPECT_EQ(noteColour(), TColor(0x0000FF));
+
+    // Green chosen, then the font dialog cancelled; OK the next time keeps the red.
+    answer(QColor(0, 128, 0), QDialog::Rejected);
+    Trigger("ChartFont1");
+    EXPECT_FALSE(form->OstrelFont);
+    dialogs.push_back([](QDialog &) { return int(QDialog::Accepted); });
+    Trigger("ChartFont1");
+    EXPECT_TRUE(form->OstrelFont);
+    EXPECT_EQ(noteColour(), TColor(0x0000FF));
+
+    Trigger("FileExitItem");
+    ASSERT_TRUE(form->isHidden());
+    EXPECT_EQ(TIniFile(ProgramFile("zv175.INI")).ReadInteger("Fonts", "Color", -1), 0x0000FF);
 }
 
 } // namespace
