@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -159,11 +161,18 @@ void ShowReadMeHere(TMainForm &main, const std::string &path)
         auto *view = new QPlainTextEdit(window);
         view->setObjectName(QStringLiteral("ReadMeText"));
         view->setReadOnly(true);
+        // The text is laid out in lines of its own, lists indented under their first line:
+        // shown as written, in a fixed-pitch font, unwrapped, and the window wide enough for
+        // its lines.
+        view->setLineWrapMode(QPlainTextEdit::NoWrap);
+        view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         column->addWidget(view);
         auto *close = new QDialogButtonBox(QDialogButtonBox::Close, window);
         QObject::connect(close, &QDialogButtonBox::rejected, window, &QDialog::close);
         column->addWidget(close);
-        window->resize(760, 560);
+        const QFontMetrics metrics(view->font());
+        window->resize(metrics.horizontalAdvance(QString(102, QLatin1Char('0'))) + 40,
+                       metrics.lineSpacing() * 36);
     }
     // The build writes the file from the README, in UTF-8.
     window->findChild<QPlainTextEdit *>(QStringLiteral("ReadMeText"))

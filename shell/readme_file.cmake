@@ -1,19 +1,14 @@
-# Writes the program folder's ReadMe file, which Help > ReadMe File opens: the README's sections
-# for the user ("What is there" and "Using it"), as plain text.
+# Writes the program folder's ReadMe file, which Help > ReadMe File opens: the README's part for
+# the user (from its first section up to "Layout", where the developer's part begins), as plain
+# text.
 #   cmake -DREADME=<README.md> -DOUT=<ReadMe.txt> -P readme_file.cmake
 file(READ "${README}" text)
-string(FIND "${text}" "\n## What is there\n" start)
-string(FIND "${text}" "\n## Using it\n" using)
-if(start LESS 0 OR using LESS start)
-  message(FATAL_ERROR "${README} has no sections \"What is there\" and \"Using it\"")
+string(FIND "${text}" "\n## " start)
+string(FIND "${text}" "\n## Layout\n" end)
+if(start LESS 0 OR end LESS start)
+  message(FATAL_ERROR "${README} has no sections before its section \"Layout\"")
 endif()
-math(EXPR after "${using} + 1")
-string(SUBSTRING "${text}" ${after} -1 rest)
-string(FIND "${rest}" "\n## " next)
-if(next LESS 0)
-  string(LENGTH "${rest}" next)
-endif()
-math(EXPR length "${after} + ${next} - ${start}")
+math(EXPR length "${end} - ${start}")
 string(SUBSTRING "${text}" ${start} ${length} body)
 # Plain text: no code marks, each heading underlined.
 string(REPLACE "`" "" body "${body}")

@@ -11,11 +11,16 @@
 
 #include <QAbstractItemView>
 #include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <filesystem>
@@ -261,6 +266,25 @@ TEST_F(MainWindowUse, HelpAndReadMeSayWhereTheHelpIs)
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().contains("The first start finds the sample"));
     EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("Studies \u203a DDS System")));
+    // Every line of the file is one line in the window, with its indent: a list's continuation
+    // lines stay under the text of their item, in a fixed-pitch font.
+    EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+    std::string file;
+    ASSERT_TRUE(ReadWholeFile(ProgramFile("ReadMe.txt"), file));
+    const QStringList lines = QString::fromUtf8(file.data(), qsizetype(file.size())).split('\n');
+    ASSERT_EQ(text->document()->blockCount(), lines.size());
+    int indented = 0;
+    for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+        EXPECT_EQ(b.text(), lines[b.blockNumber()]);
+        if (b.layout()) {
+            EXPECT_LE(b.layout()->lineCount(), 1) << b.text().toStdString();
+        }
+        indented += b.text().startsWith(QStringLiteral("  ")) ? 1 : 0;
+    }
+    EXPECT_GT(indented, 5);
+    EXPECT_GE(windows[0]->width(),
+              QFontMetrics(text->font()).horizontalAdvance(QString(100, QLatin1Char('0'))));
     SetShellOpenHookForTesting(nullptr);
 
     // The shipped file: the user's sections of the README as plain text, up to the layout.
@@ -268,9 +292,12 @@ TEST_F(MainWindowUse, HelpAndReadMeSayWhereTheHelpIs)
     ASSERT_TRUE(ReadWholeFile(VARNAK_SOURCE_DIR "/README.md", readme));
     ASSERT_TRUE(ReadWholeFile(VARNAK_BIN_DIR "/ReadMe.txt", shipped));
     for (const char *part :
-         {"What is there\n", "Using it\n", "The first start finds the sample", "ReadMe.txt"})
+         {"Starting\n", "Keys to know at once\n", "Words the program uses\n", "Using it\n",
+          "The program folder and the sample data\n", "The first start finds the sample",
+          "ReadMe.txt"})
         EXPECT_NE(shipped.find(part), std::string::npos) << part;
-    for (const char *part : {"## ", "`", "Layout\n", "scripts/fuzz", "| what | figure |"})
+    for (const char *part :
+         {"## ", "`", "Layout\n", "Fuzzing\n", "scripts/fuzz", "| what | figure |"})
         EXPECT_EQ(shipped.find(part), std::string::npos) << part;
     EXPECT_LT(shipped.size(), readme.size());
 }
