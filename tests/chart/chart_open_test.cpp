@@ -744,9 +744,11 @@ TEST_F(ChartWindowTest, StudyAndSystemOverrides)
 // below the count (capped), and its close writes those and no empty ones.
 TEST_F(ChartWindowTest, DamagedCountsTakeOnlyTheToolsTheFileHolds)
 {
-    // Each tool section holds its kind's first point: a tool without one is not written back.
+    // Each tool section holds what its kind needs to be drawn (a wave its first segment): a
+    // tool without it is not written back.
     const std::string kFirstPoints = "Left=1\r\nFIBTIMEX1=38000\r\nFIBPRICEX1=38000\r\n"
                                      "FIBPRICEextX1=38000\r\nElliottWaveX0=38000\r\n"
+                                     "ElliottWaveX1=38010\r\n"
                                      "FibAPPX1=38000\r\nFibATPX1=38000\r\nFibEXTX1=38000\r\n"
                                      "AndrewsLinesA Date=38000\r\n";
     struct Case {
