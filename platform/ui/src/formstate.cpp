@@ -122,12 +122,16 @@ bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &s
     int x = std::clamp(ini.ReadInteger(section, "Left", window.x()), -room.width(), room.width());
     int y = std::clamp(ini.ReadInteger(section, "Top", window.y()), -room.height(), room.height());
     int show = ini.ReadInteger(section, "ShowCmd", 1);
-    // A window of its own comes back on a screen. Its normal placement is fitted here, before
-    // it is maximised: the toolkit keeps the placement a window had when it was maximised as
-    // the one it returns to, and no later move of the maximised window changes that.
-    if (w > 50 && h > 50)
-        window.setGeometry(OnScreen(window, WithinParent(window, QRect(x, y, w, h)),
-                                    ini.ReadInteger(section, "DefaultMonitor", 0)));
+    // A window of its own that comes back maximised has its normal placement fitted onto a
+    // screen here, before it is maximised: the toolkit keeps the placement a window had when it
+    // was maximised as the one it returns to, and no later move of the maximised window changes
+    // that. A window in its normal state is fitted when it is first shown (KeepOnScreen).
+    if (w > 50 && h > 50) {
+        QRect placed = WithinParent(window, QRect(x, y, w, h));
+        if (show == 3)
+            placed = OnScreen(window, placed, ini.ReadInteger(section, "DefaultMonitor", 0));
+        window.setGeometry(placed);
+    }
     if (show == 3)
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
     else
