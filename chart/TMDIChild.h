@@ -89,6 +89,9 @@ class TMDIChild : public QWidget,
     // "template" in place of SymbolFile while the main window's TemplateBusy is set).
     std::string ChartFilePath(const std::string &symbolPart, const std::string &suffix) const;
     std::string NoteFilePath(int index) const;
+    // The same under another period suffix: the notes read from another period's file have
+    // their texts under that period's name.
+    std::string NoteFilePath(int index, const std::string &suffix) const;
 
     // --- Form events (chart/child.cpp, open.cpp, close.cpp) ---
     void FormCreate(QObject *Sender);
@@ -419,9 +422,14 @@ class TMDIChild : public QWidget,
     void ReadWhatIf();
     void CompleteOpening(QObject *Sender); // opening step 10
     void CreateFlaggedObjects();
+    void RestorePlacement();
+    // The period suffix of the file that the opening read the notes from: the chart's own
+    // period, or "" when a period without a file of its own took the period-free one.
+    std::string notesSuffix_;
 
     TMainForm *owner_;
     bool shown_ = false;
+    bool placed_ = false;
     bool closed_ = false;
     bool saveFailed_ = false;
     bool discard_ = false;

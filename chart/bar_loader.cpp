@@ -64,7 +64,7 @@ std::function<int(double)> readerTurn;
 class LoadKeepAlive
 {
   public:
-    LoadKeepAlive(TMainForm *main, QWidget *chart) : main_(main)
+    LoadKeepAlive(TMainForm *main, charting::TChart *chart) : main_(main)
     {
         ++loadsRunning;
         if (!main)
@@ -84,7 +84,12 @@ class LoadKeepAlive
             exitAsked = true;
         };
         pump_ = std::make_unique<LongStepPump>(*main, std::move(quit));
-        pump_->Freeze(chart);
+        // The chart keeps showing what it showed (or its bare background, when it is new)
+        // until its bars are whole.
+        pump_->Hold([chart = QPointer<charting::TChart>(chart)](bool on) {
+            if (chart)
+                chart->HoldPicture(on);
+        });
         // A reader that passes over millions of records in one call hands its turns here: the
         // windows stay alive, the meter shows how far into the file the reading is, and an
         // Exit stops the reading at once.

@@ -391,6 +391,9 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
                          }
                      });
 
+    // The window comes up at its stored place and size: the activation that comes with the
+    // show lets the windows paint, before the opening itself has begun.
+    child->RestorePlacement();
     QPointer<TMDIChild> guard(child);
     sub->show(); // the first show runs the opening
     ProcessMessages();
@@ -399,21 +402,27 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
     return guard.data();
 }
 
+void TMDIChild::RestorePlacement()
+{
+    if (placed_ || !FormStateActive)
+        return;
+    placed_ = true;
+    QWidget *window = parentWidget() ? parentWidget() : this;
+    try {
+        TIniFile store(FormStateFile);
+        RestoreFormState(*window, store, FormStateSection);
+    } catch (const std::exception &) {
+        // A placement that cannot be read leaves the default one.
+    }
+}
+
 void TMDIChild::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (shown_)
         return;
     shown_ = true;
-    if (FormStateActive) {
-        QWidget *window = parentWidget() ? parentWidget() : this;
-        try {
-            TIniFile store(FormStateFile);
-            RestoreFormState(*window, store, FormStateSection);
-        } catch (const std::exception &) {
-            // A placement that cannot be read leaves the default one.
-        }
-    }
+    RestorePlacement();
     // Whatever escapes the opening's own handling ends in the application's exception
     // handler, as for every other event.
     try {

@@ -104,12 +104,17 @@ std::string TMDIChild::ChartFilePath(const std::string &symbolPart, const std::s
 
 std::string TMDIChild::NoteFilePath(int index) const
 {
+    return NoteFilePath(index, PeriodSuffix);
+}
+
+std::string TMDIChild::NoteFilePath(int index, const std::string &suffix) const
+{
     const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
     // Also while a template is saved or applied: notes belong to their chart, never to a
     // template.
     return ProgramFile(Format("%sNote%d.TXT",
                               SafeFileNamePart(portfolio) + SafeFileNamePart(SymbolFile) +
-                                  SafeFileNamePart(PeriodSuffix),
+                                  SafeFileNamePart(suffix),
                               index));
 }
 
@@ -341,12 +346,16 @@ void TMDIChild::OpenPerPeriodFile()
     } else {
         ChartIniName = ChartFilePath(SymbolFile, PeriodSuffix);
     }
-    if (!FileExists(ChartIniName))
+    notesSuffix_ = PeriodSuffix;
+    if (!FileExists(ChartIniName)) {
         ChartIniName = ChartFilePath(SymbolFile, "");
+        notesSuffix_.clear();
+    }
     if (ReportRunning()) {
         ChartIniName = ProgramFile(SafeFileNamePart(portfolio) + "dummy.ini");
         DeleteFile(ChartIniName);
         PeriodSuffix.clear();
+        notesSuffix_.clear();
     }
     ChartIni = std::make_unique<TIniFile>(ChartIniName);
 
@@ -407,9 +416,9 @@ void TMDIChild::ReadAndrewsStudiesSystems()
     const int ownPage = ini.ReadInteger(s, "ThisMaxP", 0);
     ThisMaxP = ownPage <= 0 ? 0 : std::clamp(ownPage, kBarsPerPageMin, kBarsPerPageMax);
     ThisMaxS = std::clamp(ini.ReadInteger(s, "ThisMaxS", 0), 0, kSpareBarsMax);
-    // The volatility stop and the parabolic study are never restored together.
-    if (VOLITOn && PARAOn)
-        VOLITOn = PARAOn = false;
+    // The volatility stop and the parabolic study come back as they were stored, also both
+    // on together (as Zarvo Plus lets the user have them): a period change or a reopening
+    // keeps what the chart showed.
     UseParaZarvoP = ini.ReadBool(s, "UseParaZarvoP", false);
     if (UseParaZarvoP) {
         VOLITOn = false;
@@ -513,10 +522,15 @@ void TMDIChild::ReadNotes(QObject *Sender)
     // file and section.
     std::unique_ptr<TIniFile> own;
     std::string base = IniSection;
+    // Each note's text lies beside the file its record came from.
+    std::string suffix = notesSuffix_;
     if (owner_ && owner_->TemplateBusy) {
         std::string path = ChartFilePath(SymbolFile, PeriodSuffix);
-        if (!FileExists(path))
+        suffix = PeriodSuffix;
+        if (!FileExists(path)) {
             path = ChartFilePath(SymbolFile, "");
+            suffix.clear();
+        }
         own = std::make_unique<TIniFile>(path);
         base = SavedSection;
     }
@@ -539,7 +553,7 @@ void TMDIChild::ReadNotes(QObject *Sender)
         TChartShape *note = Notes.back().get();
         try {
             TStringList text;
-            text.LoadFromFile(NoteFilePath(i));
+            text.LoadFromFile(NoteFilePath(i, suffix));
             note->SetText(text.Lines());
         } catch (const std::exception &) {
             note->SetText({"No Note Found"});

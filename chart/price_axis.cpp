@@ -94,11 +94,13 @@ void TMDIChild::RescalePriceAxis()
             if (x >= min && x <= max)
                 r.Take(JolvPro->HighValues[j], JolvPro->LowValues[j]);
         }
-    // The studies drawn over the bars (bands, channels) widen the range by what they draw.
+    // The studies drawn over the bars (bands, channels) widen the range by what they draw at
+    // the bars inside the window: a window that ends between two bars (the scroll bar's)
+    // takes neither of the bars beyond its edges.
     for (const StudyKind &kind : StudyKinds())
         if (kind.fitPriceAxis && (!kind.flag || kind.flag(*this)))
-            kind.fitPriceAxis(*this, static_cast<int>(std::floor(min)),
-                              static_cast<int>(std::ceil(max)), r.lo, r.hi);
+            kind.fitPriceAxis(*this, static_cast<int>(std::ceil(min)),
+                              static_cast<int>(std::floor(max)), r.lo, r.hi);
 
     // Bars of the window again, with the bar count as the end.
     const int count = std::min(BarCount, bars.Count());

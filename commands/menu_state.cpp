@@ -299,10 +299,22 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
         m["ZarvoPlus2"].SetChecked(true);
         m.Enable(paraAndVolit, true);
     }
-    // The two stop studies' checks show whether the study itself is on, whichever system
-    // switched it on or greys its item, so that the study's key does what its check shows.
-    Twins(m, {{"Parabolic1", "Parabolic2"}}, c.PARAOn);
-    Twins(m, {{"Volitility1", "Volitility2"}}, c.VOLITOn);
+    // The greying above keeps a stop study from being switched on beside the other; one that is
+    // on shows checked and can always be switched off by its key and its items. A stop that a
+    // system keeps for itself (the DDS system's volatility stop, the parabolic of Para Zarvo
+    // Plus) is that system's: its items stay greyed and show no study of the user's.
+    const bool paraOfSystem = c.UseParaZarvoP;
+    const bool volitOfSystem = c.DDSOn || c.UseParaZarvoP;
+    Twins(m, {{"Parabolic1", "Parabolic2"}}, c.PARAOn && !paraOfSystem);
+    Twins(m, {{"Volitility1", "Volitility2"}}, c.VOLITOn && !volitOfSystem);
+    if (c.PARAOn && !paraOfSystem)
+        m.Enable({"Parabolic1", "Parabolic2"}, true);
+    if (c.VOLITOn && !volitOfSystem)
+        m.Enable({"Volitility1", "Volitility2"}, true);
+    if (volitOfSystem)
+        m.Enable({"Volitility1", "Volitility2"}, false);
+    if (paraOfSystem)
+        m.Enable({"Parabolic1", "Parabolic2"}, false);
 }
 
 void StepD(const Items &m, TMainForm &main)

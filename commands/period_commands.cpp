@@ -11,6 +11,7 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
+#include "ui/mdi.h"
 #include "ui/messagebox.h"
 
 #include <QComboBox>
@@ -114,8 +115,10 @@ void ChangePeriod(TMainForm &main, Period p)
     main.ComboBox1->setCurrentIndex(
         main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive));
     QPointer<TMDIChild> chart = c;
+    // The windows behind keep their order: the one right behind comes to the front until the
+    // chart is back.
     if (window)
-        window->close();
+        CloseMdiChild(*main.MdiArea, *window);
     else
         c->close();
     ProcessMessages();

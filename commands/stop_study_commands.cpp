@@ -53,12 +53,18 @@ StudyCommand StopStudy(const char *name, std::vector<std::string> menus)
 
 void InstallStopStudyCommands()
 {
-    InstallStudyCommand(
+    // The parabolic of Para Zarvo Plus and the DDS system's volatility stop go with their
+    // systems, not by the study's own key.
+    StudyCommand parabolic =
         StopStudy<TMyPARA, &StudyState::PARAOn, &StudyState::MyPARA, studies::TfrmPARAsetup>(
-            "Parabolic1Click", {"Parabolic1", "Parabolic2"}));
-    InstallStudyCommand(
+            "Parabolic1Click", {"Parabolic1", "Parabolic2"});
+    parabolic.keptBySystem = [](const TMDIChild &c) { return c.UseParaZarvoP; };
+    InstallStudyCommand(std::move(parabolic));
+    StudyCommand volatility =
         StopStudy<TMyVOLIT, &StudyState::VOLITOn, &StudyState::MyVOLIT, studies::TfrmVOLITsetup>(
-            "Volitility1Click", {"Volitility1", "Volitility2"}));
+            "Volitility1Click", {"Volitility1", "Volitility2"});
+    volatility.keptBySystem = [](const TMDIChild &c) { return c.DDSOn || c.UseParaZarvoP; };
+    InstallStudyCommand(std::move(volatility));
 }
 
 } // namespace commands

@@ -46,6 +46,10 @@ void RunStudyCommand(TMainForm &main, const StudyCommand &c)
     }
     if (!front)
         return;
+    if (c.keptBySystem && c.keptBySystem(*front)) {
+        QApplication::beep();
+        return;
+    }
     bool &on = c.flag(*front);
     if (!on) {
         on = true;

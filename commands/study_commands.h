@@ -28,6 +28,8 @@ struct StudyCommand {
     // The setup path: the dialog, then per chart that shows the study the recomputation.
     std::function<void(TMainForm &)> dialog;
     std::function<void(TMDIChild &)> recompute;
+    // Set when a system of the chart keeps the study for itself: the toggle then refuses.
+    std::function<bool(const TMDIChild &)> keptBySystem;
     // What follows a toggle (menu state, repaint, title lines, price axis).
     std::function<void(TMainForm &, TMDIChild &)> afterToggle;
 };

@@ -517,7 +517,8 @@ TEST_F(ChartWindowTest, StoredChartOpensWithEveryObjectAsStored)
     EXPECT_TRUE(chart->STOCHASTICOn && chart->VOLOIOn && chart->RSIOn && chart->MACDOn &&
                 chart->CCIOn && chart->ADXOn && chart->MomentumOn && chart->SWINGOn &&
                 chart->MFIOn && chart->KeyReversalDayOn);
-    EXPECT_FALSE(chart->VOLITOn || chart->PARAOn); // never restored together
+    // The two stop studies come back as stored, also both on together.
+    EXPECT_TRUE(chart->VOLITOn && chart->MyVOLIT && chart->PARAOn && chart->MyPARA);
     EXPECT_FALSE(chart->DMIOn);
     EXPECT_EQ(chart->ThisMaxP, 80);
     EXPECT_EQ(chart->ThisMaxS, 5);

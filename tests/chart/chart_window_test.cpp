@@ -193,9 +193,9 @@ TEST_F(ChartWindowTest, CloseReleasesEveryOwnedObjectOnce)
     studySeries += (chart->MyRSI ? 1 : 0) + (chart->MyADX ? 1 : 0) + (chart->MyCCI ? 2 : 0) +
                    (chart->MyMACD ? 3 : 0) + (chart->MyDMI ? 4 : 0);
     // The line panes and the price-pane marks: stochastic and volume with open interest two
-    // series, momentum, money flow, parabolic and key reversal day one each.
+    // series, momentum, money flow, parabolic, volatility stop and key reversal day one each.
     studySeries += (chart->MySTO ? 2 : 0) + (chart->MyVOLOI ? 2 : 0) + (chart->MyMOM ? 1 : 0) +
-                   (chart->MyMFI ? 1 : 0) + (chart->MyPARA ? 1 : 0) +
+                   (chart->MyMFI ? 1 : 0) + (chart->MyPARA ? 1 : 0) + (chart->MyVOLIT ? 1 : 0) +
                    (chart->MyKeyReversalDay ? 1 : 0);
     // The DDS system's arrows and baseline points.
     studySeries += chart->MyDDSsystem ? 2 : 0;

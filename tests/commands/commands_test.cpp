@@ -164,13 +164,17 @@ TEST_F(Commands, MenuStateFollowsTheChartInFront)
              c.VOLITOn = true;
              c.DDSthirdOn = true;
          },
+         // The volatility stop is the DDS system's own: greyed, and no study of the user's.
          {{"TCISystem1", false},
           {"ZarvoPlus2", false},
-          {"Volitility1", true},
+          {"Volitility1", false},
+          {"Volitility2", false},
           {"DDSSystem1", true},
           {"TopBottom3rdofLast52Weeks1", true}},
          {{"TCISystem1", false},
           {"ZarvoPlus2", false},
+          {"Volitility1", false},
+          {"Volitility2", false},
           {"SelectPoint51", false},
           {"Selectpoint52", false},
           {"MovePoint41", true},
@@ -182,7 +186,16 @@ TEST_F(Commands, MenuStateFollowsTheChartInFront)
          {{"Parabolic1", true}, {"Parabolic2", true}},
          {{"ParabolicZarvo1", true}, {"Volitility1", false}},
          {}},
-        // The stop studies' checks show the studies' own state.
+        // A stop study that is on shows checked and can be switched off, also beside the other.
+        {"both stop studies on, no system",
+         [](TMDIChild &c) { c.PARAOn = c.VOLITOn = true; },
+         {{"Parabolic1", true}, {"Parabolic2", true}, {"Volitility1", true}, {"Volitility2", true}},
+         {{"Parabolic1", true},
+          {"Parabolic2", true},
+          {"Volitility1", true},
+          {"Volitility2", true},
+          {"ParabolicZarvo1", false}},
+         {}},
         {"Zarvo Plus on without the parabolic variant",
          [](TMDIChild &c) {
              c.ZarvoPlusOn = true;
@@ -198,10 +211,11 @@ TEST_F(Commands, MenuStateFollowsTheChartInFront)
          {{"OvcSpeedButton24", true}}},
         {"parabolic Zarvo Plus",
          [](TMDIChild &c) { c.UseParaZarvoP = c.PARAOn = c.ZarvoPlusOn = true; },
+         // The variant's parabolic is the system's own: greyed, and no study of the user's.
          {{"ParabolicZarvo1", true},
           {"ZarvoPlus2", false},
-          {"Parabolic1", true},
-          {"Parabolic2", true},
+          {"Parabolic1", false},
+          {"Parabolic2", false},
           {"Volitility1", false}},
          {{"ParabolicZarvo1", true}, {"ZarvoPlus2", false}, {"Parabolic2", false}},
          {{"OvcSpeedButton38", true}, {"OvcSpeedButton24", false}}},
@@ -384,6 +398,136 @@ TEST_F(Commands, PageKeysPageTheChartInFront)
     // The menu items do the same.
     Trigger("FirstDate1");
     EXPECT_DOUBLE_EQ(c->Chart1->BottomAxis->Minimum(), 0);
+}
+
+// The cursor's inverting pen, set by a mouse move, stays with the cursor: the page that PgUp
+// shows draws its title in the title's own colour, as before the move.
+TEST_F(Commands, TitleKeepsItsColourWhenAPageKeyFollowsAMouseMove)
+{
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    Activate();
+    c->Chart1->setFocus();
+    QTest::keyClick(c->Chart1, Qt::Key_Home);
+    QCoreApplication::processEvents();
+    const QColor title = ToQColor(c->Chart1->Title.Font.Color);
+    auto titlePixels = [&] {
+        QCoreApplication::processEvents();
+        const QImage shot = c->Chart1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < c->Chart1->ChartRect().Top; ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixelColor(x, y) == title;
+        return n;
+    };
+    const int before = titlePixels();
+    ASSERT_GT(before, 20);
+    for (bool cursor : {false, true}) {
+        SCOPED_TRACE(cursor ? "with the cross cursor" : "without cursor");
+        if (cursor)
+            Trigger("BothCursors1");
+        const TRect r = c->Chart1->ChartRect();
+        QTest::mouseMove(c->Chart1, QPoint(r.Left + 40, r.Top + 30));
+        QTest::mouseMove(c->Chart1, QPoint(r.Left + 60, r.Top + 50));
+        QCoreApplication::processEvents();
+        QTest::keyClick(c->Chart1, Qt::Key_PageUp);
+        EXPECT_EQ(titlePixels(), before);
+        QTest::keyClick(c->Chart1, Qt::Key_Home);
+    }
+}
+
+// The price axis takes the bars of the window and what the bands draw over them, never a bar
+// beyond either edge of a window that ends between two bars (the scroll bar gives such
+// windows): a spike just right of the window leaves the axis to the window's prices.
+TEST_F(Commands, PriceAxisLeavesOutABarJustOutsideAWindowThatEndsBetweenBars)
+{
+    constexpr int kSpike = 150;
+    fixture::Bars() = fake_bars::WeekdayBars(barCount, EncodeDate(2004, 1, 5), [](int k, ReaderBar &b) {
+        b.open = 100.0f + float(k % 3) * 0.25f;
+        b.close = b.open + (k % 2 ? 0.5f : -0.5f);
+        b.high = std::max(b.open, b.close) + 0.5f;
+        b.low = std::min(b.open, b.close) - 0.5f;
+        if (k == kSpike) {
+            b.high = 140;
+            b.low = 60;
+        }
+        b.volume = 1000;
+    });
+    TMDIChild *c = Open(Line("Test Item", "TST"));
+    ASSERT_TRUE(c);
+    Activate();
+    c->Chart1->setFocus();
+    QTest::keyClick(c->Chart1, Qt::Key_B, Qt::ControlModifier); // Bollinger bands
+    ASSERT_TRUE(c->BOLLOn);
+    QScrollBar *bar = c->ScrollBar1;
+    const double count = c->Bars->Count();
+    TChartAxis *price = c->Chart1->RightAxis;
+    struct Case {
+        double end; // where the window ends, between two bars
+        bool spikeShown;
+    } cases[] = {{kSpike - 0.5, false}, {kSpike - 0.1, false}, {kSpike + 0.5, true}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.end);
+        bar->setValue(int(k.end * bar->maximum() / count));
+        QCoreApplication::processEvents();
+        const double max = c->Chart1->BottomAxis->Maximum();
+        ASSERT_NE(max, std::floor(max));
+        ASSERT_EQ(max < kSpike, !k.spikeShown);
+        if (k.spikeShown) {
+            EXPECT_GE(price->Maximum(), 140);
+            EXPECT_LE(price->Minimum(), 60);
+        } else {
+            EXPECT_GT(price->Minimum(), 97);
+            EXPECT_LT(price->Maximum(), 103);
+        }
+    }
+}
+
+// Charts in the sizes they keep for themselves.
+struct OwnSizeCharts : fixture::MainWindowTest {
+    OwnSizeCharts() { chartSize = QSize(); }
+};
+
+// A chart stored maximised comes back filling the chart area, also when the main window has
+// grown since it was stored and another maximised chart is in front.
+TEST_F(OwnSizeCharts, AChartStoredMaximisedFillsTheAreaItComesBackTo)
+{
+    const std::string corn = Line("Corn", "C"), wheat = Line("Wheat", "W");
+    form->showNormal();
+    form->resize(900, 600);
+    QCoreApplication::processEvents();
+    TMDIChild *w = Open(wheat);
+    ASSERT_TRUE(w);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    const QSize small = form->MdiArea->viewport()->size();
+    sub->close(); // stored maximised, in the smaller area
+    QCoreApplication::processEvents();
+
+    form->resize(1400, 950);
+    QCoreApplication::processEvents();
+    ASSERT_GT(form->MdiArea->viewport()->width(), small.width());
+    for (bool otherInFront : {true, false}) {
+        SCOPED_TRACE(otherInFront ? "another maximised chart in front" : "alone");
+        if (otherInFront) {
+            TMDIChild *c = Open(corn);
+            ASSERT_TRUE(c);
+            c->parentWidget()->showMaximized();
+            QCoreApplication::processEvents();
+        }
+        w = Open(wheat);
+        ASSERT_TRUE(w);
+        sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(sub->isMaximized());
+        // The area as it is with charts open (the tool strip takes its row then).
+        EXPECT_EQ(sub->geometry(), form->MdiArea->viewport()->rect());
+        EXPECT_EQ(form->MdiArea->activeSubWindow(), sub);
+        for (QMdiSubWindow *other : form->MdiArea->subWindowList())
+            other->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(Commands, ExitByEscapeSavesEveryChartAndAHeldEscapeStillCancelsOneClose)

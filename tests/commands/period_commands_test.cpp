@@ -12,6 +12,8 @@
 #include "ui/menu.h"
 
 #include <QMdiArea>
+#include <QScreen>
+#include <QPointer>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -336,6 +339,193 @@ TEST_F(PeriodCommands, CancelledSetupPrintsNothingAndBusyPrintingIgnoresCommands
     Trigger("PrintallPages1");
     chart::PrintBusy() = false;
     EXPECT_EQ(shown.size(), 2u);
+}
+
+} // namespace
+
+namespace
+{
+using fixture::Line;
+
+// Several charts open at once, each item a line of the item box.
+// Bars of a shape of its own for every item, so that no two charts look alike.
+std::vector<std::vector<ReaderBar>> gItemBars;
+int OpenItemOfItsOwn(const char *, int item)
+{
+    if (item < 0 || item >= int(gItemBars.size()))
+        return 0;
+    fixture::Bars() = gItemBars[size_t(item)];
+    fake_bars::gNext = 0;
+    return 1;
+}
+
+struct PeriodChangeAmongCharts : fixture::MainWindowTest {
+    PeriodChangeAmongCharts()
+    {
+        barCount = 300;
+        chartSize = {700, 420};
+    }
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        gItemBars.clear();
+        for (int item = 0; item < 6; ++item)
+            gItemBars.push_back(fake_bars::WeekdayBars(
+                barCount, EncodeDate(2004, 1, 5), [item](int k, ReaderBar &b) {
+                    b.open = 100.0f + float((k * (item + 3)) % (17 + 6 * item));
+                    b.close = k % 2 ? b.open + 2 : b.open - 2;
+                    b.high = std::max(b.open, b.close) + 1 + float(item);
+                    b.low = std::min(b.open, b.close) - 1;
+                    b.volume = 1000;
+                }));
+        ReaderTable.OpenComm = OpenItemOfItsOwn;
+    }
+};
+
+// What the screen shows of a widget: the main window's pixels under it, read from the
+// window's own store of pixels rather than painted again.
+QImage Shown(QWidget &w)
+{
+    QWidget *top = w.window();
+    const QPoint at = w.mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), w.width(), w.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+double SameShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    long same = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            same += a.pixel(x, y) == b.pixel(x, y);
+    return double(same) / (double(a.width()) * a.height());
+}
+
+// Of the pixels that `picture` draws (those not of the background), the share that `shown`
+// has the same: near 1 only when `shown` is that picture.
+double DrawnShare(const QImage &shown, const QImage &picture, QRgb background)
+{
+    if (shown.size() != picture.size() || shown.isNull())
+        return 0;
+    long drawn = 0, same = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if ((p & 0xFFFFFF) == (background & 0xFFFFFF))
+                continue;
+            ++drawn;
+            same += shown.pixel(x, y) == p;
+        }
+    return drawn ? double(same) / double(drawn) : 0;
+}
+
+// Watches the screen while a chart window of one item is closed and opened again: whenever
+// the window's frame is up, what the screen shows in its chart is the chart's own picture (or
+// its bare background before its first picture), checked after every paint of the chart and
+// at the end of every repaint of the main window; and no picture the chart has is one of the
+// other charts'.
+struct OwnPixelsWatch : QObject {
+    QMdiArea *area = nullptr;
+    QString title;
+    std::map<std::string, QImage> others;
+    int checks = 0;
+    std::vector<std::string> faults;
+    QPointer<QMdiSubWindow> framed; // the item's window, once its frame was painted
+    bool afterChartPaint = false;
+
+    void Check(const char *when)
+    {
+        if (!framed || framed->isHidden())
+            return;
+        auto *c = qobject_cast<TMDIChild *>(framed->widget());
+        if (!c || !c->Chart1->isVisible())
+            return;
+        ++checks;
+        charting::TChart &chart = *c->Chart1;
+        const QImage shown = Shown(chart);
+        const QImage *own = chart.Picture();
+        bool ok;
+        if (own && own->size() == shown.size()) {
+            ok = SameShare(shown, *own) == 1;
+        } else {
+            QImage bare(shown.size(), QImage::Format_RGB32);
+            bare.fill(charting::ToQColor(chart.Color));
+            ok = SameShare(shown, bare) == 1;
+        }
+        if (!ok)
+            faults.push_back(std::string("not its own pixels ") + when);
+        const QRgb background = charting::ToQColor(chart.Color).rgb();
+        for (const auto &[name, picture] : others)
+            if ((own && DrawnShare(*own, picture, background) > 0.97) ||
+                DrawnShare(shown, picture, background) > 0.97)
+                faults.push_back("shows " + name + " " + when);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (afterChartPaint) {
+            afterChartPaint = false;
+            Check("after a paint of the chart");
+        }
+        if (e->type() == QEvent::UpdateRequest && o == area->window())
+            Check("after a repaint of the window");
+        if (e->type() == QEvent::Paint) {
+            auto *sub = qobject_cast<QMdiSubWindow *>(o);
+            if (sub && sub->windowTitle() == title)
+                framed = sub;
+            if (framed && framed->widget())
+                if (o == static_cast<TMDIChild *>(framed->widget())->Chart1)
+                    afterChartPaint = true;
+        }
+        return false;
+    }
+};
+
+// A period change closes the chart in front and opens its item again: the windows behind keep
+// their order, and no moment of it shows another chart's pixels in the chart's frame.
+TEST_F(PeriodChangeAmongCharts, APeriodChangeShowsOnlyTheChartsOwnPixelsAndKeepsTheWindowOrder)
+{
+    Trigger("SingleCharts1"); // several charts side by side
+    ASSERT_FALSE(M("SingleCharts1").Checked());
+    const char *names[] = {"Brightwater Energy", "Corn", "Soybeans", "Wheat"};
+    for (const char *name : names)
+        ASSERT_TRUE(Open(Line(name, name)));
+    auto order = [&] {
+        std::vector<std::string> titles;
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::StackingOrder))
+            titles.push_back(TrimRight(::FromQString(w->windowTitle())).substr(0, 8));
+        return titles;
+    };
+    for (const char *arrange : {"WindowCascadeItem", "WindowTileItem"}) {
+        SCOPED_TRACE(arrange);
+        Trigger(arrange);
+        QMdiSubWindow *front = form->MdiArea->activeSubWindow();
+        ASSERT_TRUE(front && front->windowTitle().startsWith("Wheat"));
+        const std::vector<std::string> before = order();
+        for (const char *period : {"Weekly1", "Monthly1", "Daily1"}) {
+            SCOPED_TRACE(period);
+            OwnPixelsWatch watch;
+            watch.area = form->MdiArea;
+            watch.title = ToQString(Line("Wheat", "Wheat"));
+            for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+                if (w->windowTitle() != watch.title)
+                    watch.others[::FromQString(w->windowTitle())] =
+                        Shown(*qobject_cast<TMDIChild *>(w->widget())->Chart1);
+            qApp->installEventFilter(&watch);
+            Trigger(period);
+            QCoreApplication::processEvents();
+            watch.Check("at the end");
+            qApp->removeEventFilter(&watch);
+            EXPECT_GT(watch.checks, 2);
+            EXPECT_EQ(watch.faults, std::vector<std::string>{});
+            EXPECT_EQ(order(), before);
+            ASSERT_TRUE(form->MdiArea->activeSubWindow());
+            EXPECT_EQ(form->MdiArea->activeSubWindow()->windowTitle(), watch.title);
+        }
+    }
 }
 
 } // namespace

@@ -540,6 +540,17 @@ TEST_F(DdsChart, VolatilityStopServesAsTheSystemsStopFromItsStartDay)
     EXPECT_EQ(sysview::VolatilityStopOutDay(*c), v.DdsExitDate);
     // Its price-box lines stay out while the system is on.
     EXPECT_EQ(v.PriceBoxText(14), "");
+    // The stop is the system's own: its items are greyed and unchecked, and Ctrl+Q leaves it.
+    for (const char *item : {"Volitility1", "Volitility2"}) {
+        EXPECT_FALSE(M(item).Enabled()) << item;
+        EXPECT_FALSE(M(item).Checked()) << item;
+    }
+    Activate();
+    c->Chart1->setFocus();
+    QTest::keyClick(c->Chart1, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c->VOLITOn);
+    EXPECT_TRUE(c->MyVOLIT);
 }
 
 // The system's run leaves its trade in the chart's Zarvo Plus block and summary, and refreshes

@@ -393,11 +393,12 @@ TEST_F(ParaZarvoChart, StopStudiesUnderTheZarvoPlusButtonsShowWhatTheyDraw)
         QTest::mouseClick(B(button).Button(), Qt::LeftButton);
         QCoreApplication::processEvents();
     };
+    // The parabolic that Para Zarvo Plus brings is the system's: no study of the user's.
     auto checksShowTheStudies = [&] {
         EXPECT_EQ(M("Volitility1").Checked(), c->VOLITOn);
         EXPECT_EQ(M("Volitility2").Checked(), c->VOLITOn);
-        EXPECT_EQ(M("Parabolic1").Checked(), c->PARAOn);
-        EXPECT_EQ(M("Parabolic2").Checked(), c->PARAOn);
+        EXPECT_EQ(M("Parabolic1").Checked(), c->PARAOn && !c->UseParaZarvoP);
+        EXPECT_EQ(M("Parabolic2").Checked(), c->PARAOn && !c->UseParaZarvoP);
     };
 
     // Ctrl+Q: the volatility stop and its dots.
@@ -408,13 +409,14 @@ TEST_F(ParaZarvoChart, StopStudiesUnderTheZarvoPlusButtonsShowWhatTheyDraw)
     EXPECT_GT(dots(), 0);
 
     // "PARA ZARVO+": the volatility stop goes, dots and object with it; its item greys and
-    // shows it off, the parabolic study it brings shows on.
+    // shows it off, and the parabolic it brings is the system's, greyed and no study to switch.
     click("OvcSpeedButton38");
     ASSERT_TRUE(c->UseParaZarvoP && c->PARAOn && c->ZarvoPlusOn);
     EXPECT_FALSE(c->VOLITOn);
     EXPECT_EQ(c->MyVOLIT, nullptr);
     EXPECT_EQ(dots(), 0);
     EXPECT_FALSE(M("Volitility1").Enabled());
+    EXPECT_FALSE(M("Parabolic1").Enabled());
     checksShowTheStudies();
 
     // Off again: every system off, and still no dots.
@@ -512,4 +514,68 @@ TEST_F(ParaZarvoChart, ZarvoPlusLineInDdsMode)
     c->DDSOn = false;
 }
 
+} // namespace
+
+namespace
+{
+// Both stop studies on beside Zarvo Plus, then Zarvo Plus off: each stays on, checked and live,
+// its key switches it off and on, and a period round trip keeps both.
+TEST_F(ParaZarvoChart, BothStopStudiesOnStaySwitchableAndSurviveAPeriodRoundTrip)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        TMDIChild *front = qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget());
+        front->Chart1->setFocus();
+        QTest::keyClick(front->Chart1, key, mods);
+        QCoreApplication::processEvents();
+    };
+    press(Qt::Key_P, Qt::ControlModifier);
+    Trigger("ZarvoPlus2");
+    Trigger("Volitility2"); // Voskar Systems > Volatility
+    Trigger("ZarvoPlus2");
+    ASSERT_FALSE(c->ZarvoPlusOn);
+    ASSERT_TRUE(c->PARAOn && c->VOLITOn);
+    auto live = [&](bool para, bool volit) {
+        for (const char *item : {"Parabolic1", "Parabolic2"}) {
+            EXPECT_EQ(M(item).Checked(), para) << item;
+            if (para)
+                EXPECT_TRUE(M(item).Enabled()) << item;
+        }
+        for (const char *item : {"Volitility1", "Volitility2"}) {
+            EXPECT_EQ(M(item).Checked(), volit) << item;
+            if (volit)
+                EXPECT_TRUE(M(item).Enabled()) << item;
+        }
+    };
+    live(true, true);
+    press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(c->PARAOn);
+    EXPECT_FALSE(c->MyPARA);
+    live(false, true);
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(c->VOLITOn);
+    EXPECT_FALSE(c->MyVOLIT);
+    live(false, false);
+    // On again, the volatility stop first now; the parabolic item is greyed beside it, as the
+    // menus keep the two apart while neither system runs.
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(M("Parabolic1").Enabled());
+    Trigger("ZarvoPlus2");
+    press(Qt::Key_P, Qt::ControlModifier);
+    Trigger("ZarvoPlus2");
+    ASSERT_TRUE(c->PARAOn && c->VOLITOn);
+
+    // Weekly and back to daily by the period commands' keys: the chart comes back with both.
+    press(Qt::Key_W, Qt::ShiftModifier);
+    ASSERT_TRUE(qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget())->Weekly);
+    press(Qt::Key_D, Qt::ShiftModifier);
+    TMDIChild *back = qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->Daily);
+    EXPECT_TRUE(back->PARAOn && back->MyPARA);
+    EXPECT_TRUE(back->VOLITOn && back->MyVOLIT);
+    live(true, true);
+}
 } // namespace

@@ -584,11 +584,18 @@ void TChart::DoLayout(const QRect &r) const
 
 void TChart::paintEvent(QPaintEvent *e)
 {
-    if (painting_)
-        return;
-    updatePending_ = false;
     const qreal dpr = devicePixelRatioF();
     const QSize px(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr));
+    if (painting_ || holding_) {
+        // The widget paints every pixel it covers (it is opaque): whatever the screen held
+        // there before, another window's pixels among them, would otherwise stay on show.
+        if (holding_)
+            updatePending_ = false;
+        QPainter wp(this);
+        ShowPictureAsItIs(wp, e->rect(), px, dpr);
+        return;
+    }
+    updatePending_ = false;
     if (picture_.size() != px) {
         SizePicture(px, dpr);
         needsPaint_ = true;
@@ -616,6 +623,25 @@ void TChart::paintEvent(QPaintEvent *e)
     const QRect r = e->rect();
     wp.drawImage(QRectF(r), picture_,
                  QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+}
+
+void TChart::ShowPictureAsItIs(QPainter &wp, const QRect &r, const QSize &px, qreal dpr)
+{
+    if (picture_.size() == px) {
+        wp.drawImage(QRectF(r), picture_,
+                     QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+        return;
+    }
+    wp.fillRect(r, ToQColor(Color));
+}
+
+void TChart::HoldPicture(bool on)
+{
+    if (holding_ == on)
+        return;
+    holding_ = on;
+    if (!on)
+        update();
 }
 
 void TChart::SizePicture(const QSize &px, qreal dpr)
@@ -679,6 +705,11 @@ void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
     const double scale = std::abs(p.combinedTransform().m22());
     fontScale_ = scale > 0 && std::isfinite(scale) ? 1 / scale : 1;
     DoLayout(r);
+    // A pen mode set between paints for drawing straight onto the screen (the cursor's
+    // inverting pen, a rubber band's) belongs to that drawing, not to the picture: the paint
+    // starts from copying pens and gives the mode back when it is done.
+    TCanvasStateGuard between(*Canvas);
+    Canvas->Pen.Mode = pmCopy;
     Canvas->BeginPaint(&p);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);

@@ -79,16 +79,25 @@ LongStepPump::~LongStepPump()
 {
     if (QCoreApplication *app = QCoreApplication::instance())
         app->removeEventFilter(this);
-    if (pumped_)
+    if (pumped_) {
         for (const QPointer<QWidget> &w : frozen_)
             if (w)
                 w->setUpdatesEnabled(true);
+        for (const auto &hold : held_)
+            hold(false);
+    }
 }
 
 void LongStepPump::Freeze(QWidget *w)
 {
     if (w)
         frozen_.push_back(w);
+}
+
+void LongStepPump::Hold(std::function<void(bool)> hold)
+{
+    if (hold)
+        held_.push_back(std::move(hold));
 }
 
 void LongStepPump::Tick()
@@ -112,6 +121,8 @@ void LongStepPump::TickNow()
                 froze.push_back(w);
             }
         frozen_ = froze;
+        for (const auto &hold : held_)
+            hold(true);
     }
     QCoreApplication::processEvents();
     sincePump_.restart();

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QStyle>
 
 #include <algorithm>
@@ -74,4 +75,29 @@ void CascadeMdiChildren(QMdiArea &area)
     }
     if (active)
         area.setActiveSubWindow(active);
+}
+
+bool CloseMdiChild(QMdiArea &area, QMdiSubWindow &child)
+{
+    QPointer<QMdiSubWindow> closing(&child);
+    const bool wasActive = area.activeSubWindow() == &child;
+    if (wasActive) {
+        QMdiSubWindow *behind = nullptr;
+        for (QMdiSubWindow *w : area.subWindowList(QMdiArea::StackingOrder)) {
+            if (w == &child)
+                break;
+            if (!w->isHidden() && !w->isMinimized())
+                behind = w;
+        }
+        if (behind)
+            area.setActiveSubWindow(behind);
+    }
+    if (!closing)
+        return true;
+    closing->close();
+    if (!closing || closing->isHidden())
+        return true;
+    if (wasActive)
+        area.setActiveSubWindow(closing);
+    return false;
 }

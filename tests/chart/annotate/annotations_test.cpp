@@ -323,6 +323,31 @@ TEST_F(Annotations, NotePlacedByAClickKeepsItsTextAndBarThroughPeriodChangeAndRe
     EXPECT_EQ(stored.Lines(), (std::vector<std::string>{"Buy here", "stop 101"}));
 }
 
+// A period without a file of its own starts from the daily chart's notes, each with its own
+// text; it keeps them, with their texts, under its own name once it has closed.
+TEST_F(Annotations, ANoteShowsItsOwnTextInEveryPeriod)
+{
+    TMDIChild *c = Open(line);
+    ASSERT_TRUE(c);
+    Trigger("Notes1");
+    PlaceNote(*c, At(*c, 250.3, 115), "Rain in May");
+    ASSERT_EQ(c->Notes.size(), 1u);
+    const std::vector<std::string> text{"Rain in May"};
+    for (const char *period : {"Monthly1", "Weekly1", "Monthly1", "Daily1"}) {
+        SCOPED_TRACE(period);
+        Trigger(period);
+        c = Front();
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->Notes.size(), 1u);
+        ASSERT_TRUE(c->Notes[0]);
+        EXPECT_EQ(c->Notes[0]->Text(), text);
+    }
+    // The monthly chart keeps the note under its own name.
+    TStringList monthly;
+    monthly.LoadFromFile(c->NoteFilePath(0, "~M"));
+    EXPECT_EQ(monthly.Lines(), text);
+}
+
 TEST_F(Annotations, DeletedNotesLeaveSlotsThatTheSavedChartRenumbers)
 {
     TMDIChild *c = Open(line);

@@ -3,6 +3,7 @@
 #include "ChartFixture.h"
 
 #include <QPainter>
+#include <QScreen>
 
 #include <algorithm>
 #include <string>
@@ -677,6 +678,59 @@ TEST_F(PaintTest, ThePictureKeptAcrossResizesAndHidesShowsWhatAFreshPaintShows)
     EXPECT_TRUE(shows(other));
     chart->show();
     EXPECT_TRUE(shows(*chart));
+}
+
+} // namespace charting::test
+
+namespace charting::test
+{
+
+// A chart held while its series are rebuilt shows, on the screen, the picture it has or its
+// own background before it has one: never the pixels another chart left at its place. A
+// repaint while held paints nothing anew; the release paints what changed.
+TEST_F(PaintTest, AHeldChartShowsItsOwnPixelsOnly)
+{
+    QWidget frame;
+    frame.resize(300, 200);
+    TChart under(&frame);
+    under.setGeometry(0, 0, 300, 200);
+    under.SetMarginUnits(muPixels);
+    under.Color = clYellow;
+    under.BackWall.Color = clRed;
+    frame.show();
+    QApplication::processEvents();
+    auto shown = [&](QWidget &w) {
+        QApplication::processEvents();
+        const QPoint at = w.mapTo(&frame, QPoint(0, 0));
+        return frame.screen()
+            ->grabWindow(frame.winId(), at.x(), at.y(), w.width(), w.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    TChart over(&frame);
+    over.setGeometry(20, 20, 200, 120);
+    over.SetMarginUnits(muPixels);
+    over.Color = clNavy;
+    over.BackWall.Color = clNavy;
+    over.HoldPicture(true);
+    over.show();
+    over.repaint();
+    const QImage bare = shown(over);
+    for (int y = 0; y < bare.height(); ++y)
+        for (int x = 0; x < bare.width(); ++x)
+            ASSERT_EQ(bare.pixelColor(x, y), ToQColor(clNavy)) << x << "," << y;
+
+    over.HoldPicture(false);
+    const QImage first = shown(over);
+    ASSERT_NE(over.Picture(), nullptr);
+    EXPECT_EQ(CountDifferent(first, *over.Picture()), 0);
+    // Held again: a change and a repaint leave the picture as it was until the release.
+    over.HoldPicture(true);
+    over.BackWall.Color = clGreen;
+    over.Repaint();
+    EXPECT_EQ(CountDifferent(shown(over), first), 0);
+    over.HoldPicture(false);
+    EXPECT_GT(CountDifferent(shown(over), first), 0);
 }
 
 } // namespace charting::test

@@ -210,6 +210,11 @@ class TChart : public QWidget
     void EnsureLayout() const;
     bool Painting() const { return painting_; }
     QImage *Picture() { return picture_.isNull() ? nullptr : &picture_; }
+    // While held (its series are being rebuilt) the chart paints nothing anew: the screen gets
+    // the picture it has, or its own background where it has none of its size yet, never the
+    // pixels that lay there before. Released, it paints what changed meanwhile.
+    void HoldPicture(bool on);
+    bool PictureHeld() const { return holding_; }
     void PictureChanged(const QRect &r);
     // The bottom axis window as the series see it: (min, max) of BottomAxis.
     void AutoRange(TChartAxis *axis, double &min, double &max) const;
@@ -236,6 +241,7 @@ class TChart : public QWidget
     void DoLayout(const QRect &r) const;
     void PaintChart(QPainter &p, const QRect &r, bool overlay);
     void SizePicture(const QSize &px, qreal dpr);
+    void ShowPictureAsItIs(QPainter &wp, const QRect &r, const QSize &px, qreal dpr);
     void DrawTitle(const QRect &r);
     void DrawAxis(TChartAxis *axis);
     void DrawValueLabels(TChartAxis *axis);
@@ -258,6 +264,7 @@ class TChart : public QWidget
     TMarginUnits marginUnits_ = muPercent;
     bool autoRepaint_ = true;
     bool painting_ = false;
+    bool holding_ = false;
     bool needsPaint_ = true;
     bool updatePending_ = false;
     int followUps_ = 0;

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -39,6 +40,9 @@ class LongStepPump : public QObject
     // Kept from painting from the first pump to the end of the step: what the step is still
     // building is drawn once it is whole.
     void Freeze(QWidget *w);
+    // The same for a widget that holds its own picture: `hold` is called with true at the
+    // first pump and with false at the end of the step.
+    void Hold(std::function<void(bool)> hold);
 
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,6 +52,7 @@ class LongStepPump : public QObject
     QPointer<QWidget> window_;
     Quit quit_;
     QList<QPointer<QWidget>> frozen_;
+    std::vector<std::function<void(bool)>> held_;
     bool pumped_ = false;
     QElapsedTimer sincePump_;
     unsigned ticks_ = 0;

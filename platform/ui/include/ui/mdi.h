@@ -19,3 +19,9 @@ void CascadeMdiChildren(QMdiArea &area);
 // whole window is replaced by the next step of a cascade from the top left (the window cut to
 // the area when it is larger).
 void PlaceNewMdiChild(QMdiArea &area, QMdiSubWindow &child, int width, int height);
+
+// Closes a child window the way a document window closes in a frame whose other windows keep
+// their order: the active child hands the front to the child just behind it (left to itself,
+// the area brings up the child it made first, above all the others). False when the child
+// refused to close; it is in front again then.
+bool CloseMdiChild(QMdiArea &area, QMdiSubWindow &child);
