@@ -2,15 +2,39 @@
 
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
+#include "chart_names.h"
+#include "core/files.h"
 #include "core/stringlist.h"
 #include "core/text.h"
 #include "kinds.h"
+
+#include <QVariant>
 
 namespace chart_ini
 {
 
 namespace
 {
+// The chart's own section, the same rule as at opening and saving: also while the chart shows
+// a template, whose section it read its settings from.
+std::string OwnSection(const TMDIChild &c)
+{
+    std::string section = c.ChartName.substr(0, std::min<size_t>(c.ChartName.size(), 20));
+    section.resize(20, ' ');
+    if (section == std::string(20, ' '))
+        section = c.SymbolFile;
+    return SafeSectionName(TrimRight(section));
+}
+
+std::string OwnLimitFile(const TMDIChild &c)
+{
+    const std::string perPeriod = c.ChartFilePath(c.SymbolFile, c.PeriodSuffix);
+    return FileExists(perPeriod) ? perPeriod : c.ChartFilePath(c.SymbolFile, "");
+}
+
+// Kept on the window itself, so that it lives and goes with it.
+constexpr const char *kTemplateSwingLimit = "templateSwingLimit";
+
 // The turning-point keys close both passes.
 void WriteTurningPointKeys(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
 {
@@ -240,6 +264,35 @@ void WriteWhatIf(const TMDIChild &c, TCustomIniFile &ini, const std::string &s)
 {
     const auto &v = c.WhatIfValues;
     ini.WriteString(s, "WhatIf", Format("%g,%g,%g,%g,%g", v[0], v[1], v[2], v[3], v[4]));
+}
+
+void SetTemplateSwingLimit(TMDIChild &c, double limit)
+{
+    c.setProperty(kTemplateSwingLimit, limit > 0 ? QVariant(limit) : QVariant());
+}
+
+double TemplateSwingLimit(const TMDIChild &c)
+{
+    return c.property(kTemplateSwingLimit).toDouble();
+}
+
+double ReadSwingLimit(const TMDIChild &c, double fallback)
+{
+    if (const double carried = TemplateSwingLimit(c); carried > 0)
+        return carried;
+    try {
+        TIniFile ini(OwnLimitFile(c));
+        return ini.ReadFloat(OwnSection(c), "SwingLIMIT", fallback);
+    } catch (const std::exception &) {
+        return fallback;
+    }
+}
+
+void WriteSwingLimit(TMDIChild &c, double limit)
+{
+    TIniFile ini(c.ChartFilePath(c.SymbolFile, c.PeriodSuffix));
+    ini.WriteFloat(OwnSection(c), "SwingLIMIT", limit);
+    SetTemplateSwingLimit(c, 0);
 }
 
 } // namespace chart_ini

@@ -45,4 +45,16 @@ void WriteNotes(const TMDIChild &chart, TCustomIniFile &ini, const std::string &
                 const std::function<std::string(int)> &notePath, std::vector<NoteText> &notes);
 void WriteWhatIf(const TMDIChild &chart, TCustomIniFile &ini, const std::string &section);
 
+// The swing system's limit ("SwingLIMIT") of the chart: the one an applied template brought,
+// else the one in the chart's own section of its per-period file, or of its period-free file
+// while the period has no file of its own yet; `fallback` when it has none.
+double ReadSwingLimit(const TMDIChild &chart, double fallback);
+// Stores the chart's own limit in its own section of its per-period file; it replaces a limit
+// the chart took from a template.
+void WriteSwingLimit(TMDIChild &chart, double limit);
+// The limit a template brought to the chart as it was applied (0: none), kept with the window
+// until the chart stores a limit of its own.
+void SetTemplateSwingLimit(TMDIChild &chart, double limit);
+double TemplateSwingLimit(const TMDIChild &chart);
+
 } // namespace chart_ini

@@ -3,6 +3,7 @@
 // Andrews lines, study and system flags, trend lines, notes and what-if values, and the
 // completion that colours the chart, creates its objects and runs the first recalculation.
 #include "TMDIChild.h"
+#include "chart_ini_writer.h"
 
 #include "TMyCandleSeries.h"
 #include "chart_names.h"
@@ -358,6 +359,10 @@ void TMDIChild::OpenPerPeriodFile()
         notesSuffix_.clear();
     }
     ChartIni = std::make_unique<TIniFile>(ChartIniName);
+    // An applied template's swing limit goes with its other settings.
+    chart_ini::SetTemplateSwingLimit(*this, owner_ && owner_->TemplateBusy
+                                                ? ChartIni->ReadFloat("template", "SwingLIMIT", 0)
+                                                : 0);
 
     BarMinutes = ChartIni->ReadInteger(IniSection, "IntraDayTimePeriod", 1440);
     IntraDay = ChartIni->ReadBool(IniSection, "IntraDay", false) &&

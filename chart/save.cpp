@@ -237,6 +237,16 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         chart_ini::WritePerPeriodKeys(
             *this, image, section2, [this](int k) { return NoteFilePath(k); }, notes);
         IniSection = ownSection;
+        // The swing limit goes with the chart's settings: into a template, and into the file
+        // of a period that had none (its chart drew with the daily file's, or a template's).
+        if (!report) {
+            const double limit = chart_ini::ReadSwingLimit(*this, 0);
+            if (templateMode && !(limit > 0))
+                image.DeleteKey(section2, "SwingLIMIT");
+            else if (limit > 0 && (templateMode || chart_ini::TemplateSwingLimit(*this) > 0 ||
+                                   !image.ValueExists(section2, "SwingLIMIT")))
+                image.WriteFloat(section2, "SwingLIMIT", limit);
+        }
         // Notes stay with their chart: a template carries none, and the chart's own file takes
         // its notes as they are now, so that neither saving nor applying a template loses or
         // overwrites them.

@@ -112,8 +112,7 @@ void ChangePeriod(TMainForm &main, Period p)
     QPointer<QMdiSubWindow> window = qobject_cast<QMdiSubWindow *>(c->parentWidget());
     const QString caption =
         ::ToQString(TrimRight(::FromQString(window ? window->windowTitle() : c->windowTitle())));
-    main.ComboBox1->setCurrentIndex(
-        main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    const int item = main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
     QPointer<TMDIChild> chart = c;
     // The windows behind keep their order: the one right behind comes to the front until the
     // chart is back.
@@ -131,6 +130,9 @@ void ChangePeriod(TMainForm &main, Period p)
         return;
     }
     main.PendingPeriod = CodeOf(p);
+    // The window that came to the front named itself in the item box: the chart's own item
+    // opens again.
+    main.ComboBox1->setCurrentIndex(item);
     if (main.ComboBox1->currentIndex() >= 0)
         main.ComboBox1Click();
 }

@@ -19,6 +19,8 @@
 #include "ui/messagebox.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include <cmath>
@@ -175,10 +177,14 @@ void SwingSystem1Click(TMainForm &main)
         TMDIChild *front = FirstChart(main);
         if (!front)
             return;
+        QPointer<QMdiSubWindow> window = qobject_cast<QMdiSubWindow *>(front->parentWidget());
         {
             TfrmSWINGSetup dialog(*front);
             ExecModal(dialog);
         }
+        // The chart the dialog was for stays in front.
+        if (window && main.MdiArea && main.MdiArea->activeSubWindow() != window)
+            main.MdiArea->setActiveSubWindow(window);
         ForEveryChart(main, [](TMDIChild &chart) {
             if (!chart.SWINGOn || !chart.MySWING)
                 return;

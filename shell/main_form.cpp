@@ -140,7 +140,16 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     // The menu state follows every change of the window in front: a chart activated, opened
     // or closed, a dialog shown or gone.
     activeFormConnections_[0] =
-        connect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { PostMenuUpdate(); });
+        connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+            // The item box names the chart in front.
+            if (w && !Closing && ComboBox1) {
+                const int index = ComboBox1->findText(w->windowTitle(),
+                                                      Qt::MatchExactly | Qt::MatchCaseSensitive);
+                if (index >= 0 && index != ComboBox1->currentIndex())
+                    ComboBox1->setCurrentIndex(index);
+            }
+            PostMenuUpdate();
+        });
     activeFormConnections_[1] =
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { PostMenuUpdate(); });
     FormCreate();

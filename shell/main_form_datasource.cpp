@@ -383,6 +383,9 @@ void TMainForm::ComboBox1Click()
         }
     } else {
         CloseAllCharts(true);
+        // The charts that came to the front while the others closed named themselves in the
+        // item box: the item chosen is the one that opens.
+        ComboBox1->setCurrentIndex(index);
     }
     if (DataType == 12) {
         try {

@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/chart_ini_writer.h"
 #include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -36,15 +37,10 @@ void SetSwingLimitPrompt(std::function<void(TMDIChild &)> prompt)
 
 double ReadSwingLimit(const TMDIChild &chart)
 {
-    try {
-        TIniFile ini(chart.ChartFilePath(chart.SymbolFile, chart.PeriodSuffix));
-        // The limit is held as a float: a number beyond a float's range (which the setup
-        // dialog refuses) is no limit yet.
-        const double limit = ini.ReadFloat(chart.IniSection, "SwingLIMIT", 0);
-        return std::abs(limit) <= std::numeric_limits<float>::max() ? limit : 0;
-    } catch (const std::exception &) {
-        return 0;
-    }
+    // The limit is held as a float: a number beyond a float's range (which the setup dialog
+    // refuses) is no limit yet.
+    const double limit = chart_ini::ReadSwingLimit(chart, 0);
+    return std::abs(limit) <= std::numeric_limits<float>::max() ? limit : 0;
 }
 } // namespace sysview
 

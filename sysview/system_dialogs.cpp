@@ -1,6 +1,7 @@
 #include "system_dialogs.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/chart_ini_writer.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
@@ -169,12 +170,10 @@ void TfrmSWINGSetup::FormShow()
         DispEntryLine = ini.ReadBool("SWING", "DispEntryLine", true);
     } catch (const std::exception &) {
     }
-    try {
-        TIniFile ini(chart_.ChartFilePath(chart_.SymbolFile, chart_.PeriodSuffix));
+    {
         // A stored number beyond a float's range shows the proposed limit instead.
-        const double limit = ini.ReadFloat(chart_.IniSection, "SwingLIMIT", 1.0);
+        const double limit = chart_ini::ReadSwingLimit(chart_, 1.0);
         SwingLimit = std::abs(limit) <= kLimitTop ? static_cast<float>(limit) : 1.0f;
-    } catch (const std::exception &) {
     }
     Panel1->SetColor(Color1);
     Panel2->SetColor(Color2);
@@ -210,8 +209,7 @@ void TfrmSWINGSetup::Button1Click()
     } catch (const std::exception &) {
     }
     try {
-        TIniFile ini(chart_.ChartFilePath(chart_.SymbolFile, chart_.PeriodSuffix));
-        ini.WriteFloat(chart_.IniSection, "SwingLIMIT", static_cast<double>(SwingLimit));
+        chart_ini::WriteSwingLimit(chart_, static_cast<double>(SwingLimit));
     } catch (const std::exception &) {
     }
     accept();

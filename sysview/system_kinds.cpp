@@ -11,6 +11,10 @@
 #include "system_dialogs.h"
 #include "ui/messagebox.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
 #include <algorithm>
 #include <string>
 
@@ -141,8 +145,17 @@ void InstallSystemKinds()
     SetSwingLimitPrompt([](TMDIChild &c) {
         if (MainForm && MainForm->TemplateBusy)
             return;
-        TfrmSWINGSetup dialog(c);
-        ExecModal(dialog);
+        // The chart that asks comes to the front while it asks, and stays there after.
+        QPointer<QMdiSubWindow> window = qobject_cast<QMdiSubWindow *>(c.parentWidget());
+        QMdiArea *area = window ? window->mdiArea() : nullptr;
+        if (area && area->activeSubWindow() != window)
+            area->setActiveSubWindow(window);
+        {
+            TfrmSWINGSetup dialog(c);
+            ExecModal(dialog);
+        }
+        if (area && window && area->activeSubWindow() != window)
+            area->setActiveSubWindow(window);
     });
 }
 

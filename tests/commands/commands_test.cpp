@@ -442,17 +442,18 @@ TEST_F(Commands, TitleKeepsItsColourWhenAPageKeyFollowsAMouseMove)
 TEST_F(Commands, PriceAxisLeavesOutABarJustOutsideAWindowThatEndsBetweenBars)
 {
     constexpr int kSpike = 150;
-    fixture::Bars() = fake_bars::WeekdayBars(barCount, EncodeDate(2004, 1, 5), [](int k, ReaderBar &b) {
-        b.open = 100.0f + float(k % 3) * 0.25f;
-        b.close = b.open + (k % 2 ? 0.5f : -0.5f);
-        b.high = std::max(b.open, b.close) + 0.5f;
-        b.low = std::min(b.open, b.close) - 0.5f;
-        if (k == kSpike) {
-            b.high = 140;
-            b.low = 60;
-        }
-        b.volume = 1000;
-    });
+    fixture::Bars() =
+        fake_bars::WeekdayBars(barCount, EncodeDate(2004, 1, 5), [](int k, ReaderBar &b) {
+            b.open = 100.0f + float(k % 3) * 0.25f;
+            b.close = b.open + (k % 2 ? 0.5f : -0.5f);
+            b.high = std::max(b.open, b.close) + 0.5f;
+            b.low = std::min(b.open, b.close) - 0.5f;
+            if (k == kSpike) {
+                b.high = 140;
+                b.low = 60;
+            }
+            b.volume = 1000;
+        });
     TMDIChild *c = Open(Line("Test Item", "TST"));
     ASSERT_TRUE(c);
     Activate();

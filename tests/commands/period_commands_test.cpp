@@ -12,13 +12,13 @@
 #include "ui/menu.h"
 
 #include <QMdiArea>
-#include <QScreen>
-#include <QPointer>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 

@@ -540,13 +540,15 @@ TEST_F(ParaZarvoChart, BothStopStudiesOnStaySwitchableAndSurviveAPeriodRoundTrip
     auto live = [&](bool para, bool volit) {
         for (const char *item : {"Parabolic1", "Parabolic2"}) {
             EXPECT_EQ(M(item).Checked(), para) << item;
-            if (para)
+            if (para) {
                 EXPECT_TRUE(M(item).Enabled()) << item;
+            }
         }
         for (const char *item : {"Volitility1", "Volitility2"}) {
             EXPECT_EQ(M(item).Checked(), volit) << item;
-            if (volit)
+            if (volit) {
                 EXPECT_TRUE(M(item).Enabled()) << item;
+            }
         }
     };
     live(true, true);

@@ -4,8 +4,9 @@
 
 #include "chart/TMyCandleSeries.h"
 #include "commands/portfolios.h"
-#include "core/text.h"
 #include "core/ini.h"
+#include "core/text.h"
+#include "sysview/TMySWING.h"
 #include "ui/formstate.h"
 #include "ui/mru.h"
 
@@ -372,6 +373,58 @@ TEST_F(Templates, GetTemplateAsksBeforeTheDrawingsGoAndOpensNoDialog)
     Trigger("GetTemplate1");
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(shown.empty());
+}
+
+// The template carries the swing system's limit: a chart without a limit of its own takes the
+// template with the system drawn and no dialog, also after Refresh All, a first weekly chart
+// and a reopening; the chart stays in front and the item box names it.
+TEST_F(Templates, TheSwingSystemComesWithItsLimitAndAsksNothing)
+{
+    gCornBars = fake_bars::gBars;
+    gWheatBars = fake_bars::gBars;
+    ReaderTable.OpenComm = OpenCornOrWheat;
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1");
+    const std::string corn = Line("Corn", "C"), wheat = Line("Wheat", "W");
+    TMDIChild *c = Open(corn);
+    ASSERT_TRUE(c);
+    TIniFile(c->ChartFilePath(c->SymbolFile, c->PeriodSuffix))
+        .WriteFloat(c->IniSection, "SwingLIMIT", 3);
+    Trigger("SwingSystem1");
+    ASSERT_TRUE(Front()->SWINGOn);
+    Trigger("SaveTemplate1");
+    TMDIChild *w = Open(wheat);
+    ASSERT_TRUE(w);
+    shown.clear();
+    // The weekly chart's few bars make no swing point; its limit is the template's all the same.
+    auto drawn = [&](const char *when, bool points = true) {
+        SCOPED_TRACE(when);
+        EXPECT_TRUE(shown.empty()) << shown.front();
+        QMdiSubWindow *active = form->MdiArea->activeSubWindow();
+        ASSERT_TRUE(active);
+        EXPECT_EQ(active->windowTitle().toStdString(), wheat);
+        EXPECT_EQ(form->ComboBox1->currentText().toStdString(), wheat);
+        auto *front = qobject_cast<TMDIChild *>(active->widget());
+        ASSERT_TRUE(front->SWINGOn && front->MySWING);
+        EXPECT_EQ(front->MySWING->SwingLimit, 3);
+        if (points) {
+            EXPECT_GT(front->MySWING->SarPoints->Count(), 0);
+        }
+    };
+    Trigger("GetTemplate1");
+    drawn("template applied");
+    Trigger("RefreshAllOpenWindows1");
+    drawn("refreshed");
+    Trigger("Weekly1");
+    drawn("weekly", false);
+    Trigger("Daily1");
+    drawn("daily again");
+    Reopen(wheat);
+    drawn("reopened");
+    // The limit went into the chart's own files.
+    EXPECT_EQ(TIniFile(Front()->ChartFilePath(Front()->SymbolFile, "~W"))
+                  .ReadFloat(TrimRight(wheat.substr(0, 20)), "SwingLIMIT", 0),
+              3);
 }
 
 TEST_F(Templates, NoChartMakesTheTemplateCommandsDoNothing)
