@@ -67,9 +67,14 @@ void TAnnotationTool::SetText(const std::string &t)
 
 TRect TAnnotationTool::CalcBounds() const
 {
+    return CalcBounds(text_);
+}
+
+TRect TAnnotationTool::CalcBounds(const std::string &text) const
+{
     if (!chart_)
         return {};
-    const auto lines = SplitLines(text_);
+    const auto lines = SplitLines(text);
     TChartCanvas &c = *chart_->Canvas;
     TChartFont keep = c.Font;
     c.Font = Shape.Font;

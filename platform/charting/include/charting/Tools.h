@@ -89,6 +89,8 @@ class TAnnotationTool : public TChartTool
     void Draw(Stage stage) override;
     bool MouseDown(TMouseButton b, TShiftState s, int x, int y) override;
     TRect CalcBounds() const;
+    // The box that `text` would take in the shape as it is set.
+    TRect CalcBounds(const std::string &text) const;
 
   private:
     std::string text_;
