@@ -42,6 +42,11 @@ int TurningPointMargins(const TMDIChild &c)
 }
 } // namespace
 
+bool chart::ShowsParabolicCaption(const TMDIChild &c)
+{
+    return c.UseParaZarvoP && c.ZarvoPlusSummary.MoneyStop > 0;
+}
+
 chart::PaneLayout chart::PaneBands(int panes, int margins)
 {
     panes = std::max(0, panes);
@@ -190,9 +195,12 @@ void TMDIChild::AllAfterDrawValues(TChartSeries *)
 void TMDIChild::Chart1AfterDraw()
 {
     // The parabolic Zarvo Plus caption, for a market with a target: top left of the plotting
-    // area, or under the price box when it is shown.
-    if (UseParaZarvoP && ZarvoPlusSummary.MoneyStop > 0) {
+    // area, or under the price box when it is shown, in the box's font, which gets smaller with
+    // the box in a small window.
+    if (chart::ShowsParabolicCaption(*this)) {
         TChartCanvas &canvas = *Chart1->Canvas;
+        const TCanvasStateGuard keep(canvas);
+        canvas.Font = ChartTool5->Shape.Font;
         const TRect r = Chart1->ChartRect();
         int y = r.Top + 2;
         if (MenuOn("PriceBox1")) {
@@ -208,7 +216,6 @@ void TMDIChild::Chart1AfterDraw()
             }
             y = lines * canvas.TextHeight("A") + ChartTool5->Shape.Top + 2;
         }
-        const TCanvasStateGuard keep(canvas);
         canvas.Font.Color = clRed;
         canvas.Font.Bold = canvas.Font.Italic = canvas.Font.Underline = false;
         canvas.TextOut(r.Left + 2, y, std::string(17, ' ') + " Para Zarvo Plus ");

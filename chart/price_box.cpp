@@ -1,5 +1,6 @@
 // The price box: the values of the bar under the price-box cursor, pinned to the top-left
-// corner of the plotting rectangle. Every price is shown in the data source's integer form.
+// corner of the plotting rectangle and kept within the price pane. Every price is shown in the
+// data source's integer form.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "interaction.h"
@@ -74,6 +75,50 @@ std::string StudyLines(TMDIChild &c, int bar)
     return text;
 }
 
+// The box's own font size, and the smallest it takes in a window too small for its lines.
+constexpr int kBoxFontSize = 8;
+constexpr int kSmallestBoxFontSize = 6;
+
+// The part of `text` that the box shows within the price pane, from its place down to the first
+// study pane (or the bottom of the plotting area), so that it never covers a pane or the pane's
+// label: in a window too small for all its lines the font gets smaller, down to a size still
+// easily read, and the lines that still do not fit are left out from the end, the others kept in
+// their order. `linesUnder` keeps room for lines written under the box.
+std::string FitInPricePane(TChart &chart, TAnnotationTool &box, const std::string &text,
+                           int linesUnder)
+{
+    const int paneBottom = chart.LeftAxis->CalcYPosValue(chart.LeftAxis->Minimum());
+    const std::vector<std::string> lines = SplitLines(text);
+    auto firstLines = [&](size_t n) {
+        std::string shown;
+        for (size_t k = 0; k < n; ++k)
+            shown += (k ? "\r" : "") + lines[k];
+        return shown;
+    };
+    auto fits = [&](size_t n) {
+        int under = 0;
+        if (linesUnder > 0) {
+            TChartCanvas &canvas = *chart.Canvas;
+            const TCanvasStateGuard keep(canvas);
+            canvas.Font = box.Shape.Font;
+            under = linesUnder * canvas.TextHeight("X");
+        }
+        return box.CalcBounds(firstLines(n)).Bottom + under <= paneBottom;
+    };
+    box.Shape.Font.Size = kBoxFontSize;
+    while (box.Shape.Font.Size > kSmallestBoxFontSize && !fits(lines.size()))
+        --box.Shape.Font.Size;
+    size_t n = lines.size();
+    if (fits(n))
+        return text;
+    while (n > 0 && !fits(n))
+        --n;
+    // The blank line that opens a group is not left at the end without its group.
+    while (n > 0 && lines[n - 1].find_first_not_of(' ') == std::string::npos)
+        --n;
+    return firstLines(n);
+}
+
 } // namespace
 
 void TMDIChild::UpdatePriceBox()
@@ -116,7 +161,8 @@ void TMDIChild::UpdatePriceBox()
                     // The systems' lines are left out.
                 }
             }
-        ChartTool5->SetText(text);
+        const int captionLines = chart::ShowsParabolicCaption(*this) ? 1 : 0;
+        ChartTool5->SetText(FitInPricePane(*Chart1, *ChartTool5, text, captionLines));
     }
     if (DDSOn)
         UpdateDdsAnnotation(bar);

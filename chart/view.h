@@ -64,6 +64,10 @@ void LayOutPanes(charting::TChart &chart,
                  const std::vector<std::vector<charting::TChartAxis *>> &panes, int margins,
                  bool blackBackground);
 
+// Whether the parabolic Zarvo Plus caption is written on the chart: the variant is on and the
+// market has a target. With the price box shown it stands under the box, in the box's font.
+bool ShowsParabolicCaption(const TMDIChild &c);
+
 // --- Blank future bars ---
 struct BlankBarClock {
     TDateTime lastBarDate = 0; // the date the next blank bar is dated from

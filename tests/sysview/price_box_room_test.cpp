@@ -1,0 +1,253 @@
+// The price box with a system's lines and a study pane below the prices, on a chart of the main
+// window with the real tradesys.so, driven by the buttons and keys the user presses: in a small
+// window the box keeps to the price pane and leaves the pane and its label as they are without
+// the box; in a large one it shows all its lines at the top left of the plotting area.
+#include "chart/TMDIChild.h"
+#include "core/ini.h"
+#include "studies/TMyMACD.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/tradesys_library.h"
+
+#include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+using charting::TRect;
+
+int Units(int, double price)
+{
+    return static_cast<int>(std::lround(price * 100));
+}
+const char *Symbol(int)
+{
+    return "GC"; // a market with a target, so the parabolic variant writes its caption
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    return charting::SplitLines(text);
+}
+
+struct PriceBoxRoom : fixture::MainWindowTest {
+    HMODULE lib = nullptr;
+    const QSize large{900, 600};
+    const QSize small{420, 270};
+
+    PriceBoxRoom()
+    {
+        chartSize = large;
+        barCount = 120;
+    }
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        ReaderTable.Rconv = Units;
+        ReaderTable.GetSymbolA = Symbol;
+        lib = fixture::BindTradesys();
+        ASSERT_NE(lib, nullptr);
+        // Nothing red is drawn but the parabolic caption.
+        form->UpBarColor = form->DownBarColor = 0xFFFFFF;
+        TIniFile ini(ProgramFile("ZV175.INI"));
+        ini.WriteInteger("PARA", "Color1", 0xFF0000);
+        ini.WriteInteger("PARA", "Color2", 0x00FF00);
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        TradesysEntries = {};
+        if (lib)
+            FreeLibrary(lib);
+    }
+    QImage Grab(TMDIChild &c)
+    {
+        for (int i = 0; i < 2; ++i) {
+            c.Chart1->Repaint();
+            QCoreApplication::processEvents();
+        }
+        return c.Chart1->grab().toImage();
+    }
+    void Press(TMDIChild &c, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        c.Chart1->setFocus();
+        QTest::keyClick(c.Chart1, key, mods);
+        QCoreApplication::processEvents();
+    }
+    void Resize(TMDIChild &c, QSize size)
+    {
+        c.parentWidget()->resize(size);
+        QCoreApplication::processEvents();
+    }
+    // The top pixel row of the MACD pane, where its separator and its label are drawn.
+    static int PaneTop(const TMDIChild &c)
+    {
+        const charting::TChartAxis *axis = c.MyMACD->PaneAxis;
+        return axis->CalcYPosValue(axis->Maximum());
+    }
+};
+
+// The pixels of `a` and `b` that differ in the rows from `top` to `bottom` and the columns from
+// `left` to `right`, leaving out the columns of the price-box cursor line around `cursorX`.
+int Differing(const QImage &a, const QImage &b, int left, int top, int right, int bottom,
+              int cursorX)
+{
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (std::abs(x - cursorX) > 3 && a.pixel(x, y) != b.pixel(x, y))
+                ++n;
+    return n;
+}
+
+// The rows from `top` to `bottom` (exclusive) in which `a` and `b` are the same in every column
+// from `left` to `right`.
+int SameRows(const QImage &a, const QImage &b, int left, int top, int right, int bottom)
+{
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+        bool same = true;
+        for (int x = left; x <= right && same; ++x)
+            same = a.pixel(x, y) == b.pixel(x, y);
+        n += same;
+    }
+    return n;
+}
+
+int RedPixels(const QImage &img, int left, int top, int right, int bottom)
+{
+    int n = 0;
+    for (int y = std::max(top, 0); y <= std::min(bottom, img.height() - 1); ++y)
+        for (int x = std::max(left, 0); x <= std::min(right, img.width() - 1); ++x) {
+            const QColor px = img.pixelColor(x, y);
+            n += px.red() > 200 && px.green() < 80 && px.blue() < 80;
+        }
+    return n;
+}
+
+struct Case {
+    const char *name;
+    std::vector<const char *> buttons; // of the "Studies" page, clicked in turn
+    const char *header;                // the start of the system's line in the box
+    bool caption;                      // the parabolic caption under the box
+};
+
+struct PriceBoxRoomCase : PriceBoxRoom, ::testing::WithParamInterface<Case> {
+};
+
+} // namespace
+
+TEST_P(PriceBoxRoomCase, SystemLinesStayInThePricePaneOfASmallWindow)
+{
+    const Case &k = GetParam();
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    QTabBar *tabs = form->OvcNotebook1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    for (const char *button : k.buttons) {
+        ASSERT_TRUE(B(button).Button()->isVisible()) << button;
+        QTest::mouseClick(B(button).Button(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    Press(*c, Qt::Key_W, Qt::ControlModifier); // MACD
+    ASSERT_TRUE(c->MACDOn);
+    ASSERT_TRUE(c->MyMACD);
+    ASSERT_TRUE(M("PriceBox1").Checked());
+
+    // A large window: every line, at the top left of the plotting area, above the pane.
+    Grab(*c);
+    const std::string full = c->ChartTool5->Text();
+    const std::vector<std::string> fullLines = Lines(full);
+    ASSERT_TRUE(std::any_of(fullLines.begin(), fullLines.end(), [&](const std::string &l) {
+        return l.starts_with(k.header);
+    })) << full;
+    const TRect wide = c->ChartTool5->Bounds();
+    TRect r = c->Chart1->ChartRect();
+    EXPECT_EQ(wide.Left, r.Left);
+    EXPECT_EQ(wide.Top, r.Top);
+    EXPECT_LE(wide.Bottom, PaneTop(*c));
+    const int lineHeight = wide.Height() / static_cast<int>(fullLines.size());
+
+    // A small window: the box, still at the top left, ends above the pane's top.
+    Resize(*c, small);
+    const QImage withBox = Grab(*c);
+    r = c->Chart1->ChartRect();
+    const int paneTop = PaneTop(*c);
+    ASSERT_GT(paneTop, r.Top);
+    ASSERT_GT(static_cast<int>(fullLines.size()) * lineHeight, paneTop - r.Top)
+        << "the window is not small enough for the box at its own size";
+    const TRect box = c->ChartTool5->Bounds();
+    EXPECT_EQ(box.Left, r.Left);
+    EXPECT_EQ(box.Top, r.Top);
+    EXPECT_LE(box.Bottom, paneTop);
+    // Its lines are the first ones of the full box, in their order, the bar's own among
+    // them; the font got smaller before any line was left out, and no group's blank
+    // opening line is left at the end.
+    const std::vector<std::string> shown = Lines(c->ChartTool5->Text());
+    ASSERT_GE(shown.size(), 5u) << c->ChartTool5->Text();
+    ASSERT_LE(shown.size(), fullLines.size());
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), fullLines.begin()));
+    EXPECT_GT(static_cast<int>(shown.size()) * lineHeight, paneTop - r.Top);
+    EXPECT_NE(shown.back(), " ");
+
+    // The MACD pane and its label, from the pane's top to the bottom of the plotting
+    // area, look as they do without the box (Ins), under all the columns the full box and
+    // the caption would take.
+    ASSERT_TRUE(c->MyMACD->Annotation->Active());
+    const TRect label = c->MyMACD->Annotation->Bounds();
+    ASSERT_GE(label.Top, paneTop);
+    Press(*c, Qt::Key_Insert);
+    ASSERT_FALSE(M("PriceBox1").Checked());
+    const QImage withoutBox = Grab(*c);
+    Press(*c, Qt::Key_Insert);
+    ASSERT_TRUE(M("PriceBox1").Checked());
+    const int cursorX = c->Chart1->BottomAxis->CalcXPosValue(c->PriceBoxBar);
+    const int right = std::min(r.Left + std::max(wide.Width(), 200), r.Right - 1);
+    ASSERT_LT(right, cursorX - 3) << "the cursor line runs through the compared columns";
+    EXPECT_EQ(Differing(withBox, withoutBox, r.Left, paneTop, std::max(right, label.Right),
+                        r.Bottom - 1, cursorX),
+              0);
+    // And the whole box shows, every row inside its frame: no label drawn over its lines.
+    ASSERT_LT(box.Right, cursorX - 3);
+    EXPECT_EQ(
+        SameRows(withBox, withoutBox, box.Left + 1, box.Top + 1, box.Right - 2, box.Bottom - 1), 0);
+    if (k.caption) {
+        // The caption is written under the box, in the price pane (without the box it stands
+        // at the top).
+        auto red = [&](const QImage &img) {
+            return RedPixels(img, r.Left, box.Bottom - lineHeight, r.Right, paneTop - 1);
+        };
+        EXPECT_GT(red(withBox) - red(withoutBox), 20);
+    }
+
+    // Large again: the full box where it was.
+    Resize(*c, large);
+    Grab(*c);
+    EXPECT_EQ(c->ChartTool5->Text(), full);
+    EXPECT_EQ(c->ChartTool5->Bounds().Left, wide.Left);
+    EXPECT_EQ(c->ChartTool5->Bounds().Top, wide.Top);
+    EXPECT_EQ(c->ChartTool5->Bounds().Bottom, wide.Bottom);
+    EXPECT_EQ(c->ChartTool5->Bounds().Right, wide.Right);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, PriceBoxRoomCase,
+    ::testing::Values(Case{"TciSystem", {"OvcSpeedButton34"}, " TCI System", false},
+                      Case{"Jolv", {"OvcSpeedButton23"}, "   JOLV", false},
+                      Case{"ZarvoPlus", {"OvcSpeedButton24"}, "   ZARVO +", false},
+                      Case{"ParaZarvoPlus", {"OvcSpeedButton38"}, " PARA ZARVO +", true},
+                      Case{"TciSystemAndZarvoPlus",
+                           {"OvcSpeedButton34", "OvcSpeedButton24"},
+                           "   ZARVO +",
+                           false}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
