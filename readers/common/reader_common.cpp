@@ -620,13 +620,17 @@ void DecimalPlaces::SeeAnew(double p)
         return;
     }
     largest_ = std::max(largest_, p);
+    int places = 7;
     for (int k = std::max(places_, least_); k <= 7; ++k) {
         if (OnWholeUnit(p, k)) {
-            places_ = k;
-            return;
+            places = k;
+            break;
         }
     }
-    places_ = 7;
+    if (places != places_) {
+        places_ = places;
+        ForgetKnown();
+    }
 }
 
 int DecimalPlaces::Places() const

@@ -142,19 +142,43 @@ inline double FloatErrorInUnits(double scaled)
 class DecimalPlaces
 {
   public:
-    explicit DecimalPlaces(int least = 0) : least_(least) {}
+    explicit DecimalPlaces(int least = 0) : least_(least) { ForgetKnown(); }
     void See(float price)
     {
-        // Inline the common case, which changes nothing: a price no larger than one seen before,
-        // on a whole unit at the places already taken.
-        const double p = std::fabs(double(price));
-        if (!(p <= largest_ && places_ >= least_ && OnWholeUnit(p, places_))) {
-            SeeAnew(p);
+        // A file repeats a few thousand price levels: a price met before at the places taken
+        // changes nothing, and a look-up answers it. Else the common case, which changes
+        // nothing either, inline: a price no larger than one seen before, on a whole unit at
+        // the places already taken.
+        uint32_t bits;
+        std::memcpy(&bits, &price, sizeof bits);
+        bits &= 0x7fffffffu;
+        uint32_t &known = known_[(bits * 0x9E3779B1u) >> (32 - kKnownBits)];
+        if (known == bits) {
+            return;
         }
+        const double p = std::fabs(double(price));
+        if (p <= largest_ && places_ >= least_ && OnWholeUnit(p, places_)) {
+            // Still true later: the largest price only grows, and a change of the places
+            // forgets every price known.
+            known = bits;
+            return;
+        }
+        SeeAnew(p);
+    }
+    // The four prices of a bar, in turn.
+    void See(float open, float high, float low, float close)
+    {
+        See(open);
+        See(high);
+        See(low);
+        See(close);
     }
     int Places() const;
 
   private:
+    static constexpr int kKnownBits = 12;
+    // No price's magnitude has all 32 bits set, so an empty slot matches none.
+    void ForgetKnown() { std::memset(known_, 0xff, sizeof known_); }
     // Whether p is within the float's error of a whole unit of 10^-k (k from 0 to 7).
     static bool OnWholeUnit(double p, int k)
     {
@@ -172,6 +196,8 @@ class DecimalPlaces
     int least_;
     int places_ = 0;
     double largest_ = 0;
+    // The magnitudes' bits of prices that passed the inline test at the places taken.
+    uint32_t known_[1u << kKnownBits];
 };
 
 // Vendor folders copied from Windows come in any letter case and with or without a trailing
@@ -278,24 +304,35 @@ class InputFile
 // every bar of every file passes it.
 inline bool PlausibleBar(const ReaderBar &bar)
 {
-    static constexpr signed char days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int y = bar.date / 10000, m = bar.date / 100 % 100, d = bar.date % 100;
-    if (y < 1850 || y > 2100 || m < 1 || m > 12 || d < 1 || d > days[m - 1]) {
+    // The longest month of each number, with no day in the months past 12.
+    static constexpr unsigned char days[16] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // The split fields must be a calendar date and the date field their yyyymmdd: tested on
+    // the fields, so that no division is needed (with the month and day in range, the date is
+    // their yyyymmdd exactly when it splits into them).
+    const int y = bar.year, m = bar.month, d = bar.day;
+    // Tested all at once, each range as one unsigned comparison.
+    const bool inRange = (unsigned(y) - 1850u <= 250u) & (unsigned(m) - 1u < 12u) &
+                         (unsigned(d) - 1u < days[(unsigned(m) - 1u) & 15u]);
+    if (!inRange) {
         return false;
     }
     if (m == 2 && d == 29 && !(y % 4 == 0 && (y % 100 != 0 || y % 400 == 0))) {
         return false;
     }
-    if (bar.year != y || bar.month != m || bar.day != d) {
+    if (bar.date != y * 10000 + m * 100 + d) {
         return false;
     }
-    // NaN, infinite or out of all proportion: compared as magnitudes, so that NaN fails.
-    const float prices[4] = {bar.open, bar.high, bar.low, bar.close};
-    bool finite = true;
-    for (const float p : prices) {
-        finite &= (p < VARNAK_PRICE_LIMIT) & (p > -VARNAK_PRICE_LIMIT);
-    }
-    return finite && !(bar.high < bar.low);
+    // NaN, infinite or out of all proportion: compared as magnitudes, so that NaN fails. The
+    // four prices are compared side by side.
+    typedef float Four __attribute__((vector_size(16)));
+    typedef int FourBits __attribute__((vector_size(16)));
+    const Four prices = {bar.open, bar.high, bar.low, bar.close};
+    const Four limit = {VARNAK_PRICE_LIMIT, VARNAK_PRICE_LIMIT, VARNAK_PRICE_LIMIT,
+                        VARNAK_PRICE_LIMIT};
+    const FourBits inside = (prices < limit) & (prices > -limit);
+    uint64_t halves[2];
+    std::memcpy(halves, &inside, sizeof halves);
+    return (halves[0] & halves[1]) == ~uint64_t(0) && !(bar.high < bar.low);
 }
 
 // The decimal price of raw price units as the conversion of the opened item gives it (as a
@@ -396,12 +433,14 @@ class DamageReport
                 }
                 return 0;
             }
-            const unsigned slot = (head_ + count_) & kMask;
-            if (next(&window_[slot]) != 1) {
+            // Read into a bar of the call's own, so that its moment is taken from the values
+            // just decoded rather than loaded back from the window.
+            ReaderBar bar;
+            if (next(&bar) != 1) {
                 ended_ = true;
                 continue;
             }
-            Enter(slot);
+            Enter(bar);
             if (++passed % kRecordsPerKeepAlive == 0 && HostAsksToStop()) {
                 Abandon();
                 return 0;
@@ -447,9 +486,10 @@ class DamageReport
     // The bar `next` wrote into the free slot joins the window, unless it can never be kept:
     // not later than the bar handed on last, or of the same moment as the bar before it (which
     // stands in for it in any rising run).
-    void Enter(unsigned slot)
+    void Enter(const ReaderBar &bar)
     {
-        const int64_t at = MomentOf(window_[slot]);
+        const unsigned slot = (head_ + count_) & kMask;
+        const int64_t at = MomentOf(bar);
         if (at <= handedAt_) {
             ++outOfOrder_;
             return;
@@ -464,6 +504,7 @@ class DamageReport
                 fallAt_ = entered_;
             }
         }
+        std::memcpy(&window_[slot], &bar, sizeof bar);
         at_[slot] = at;
         ++count_;
         ++entered_;

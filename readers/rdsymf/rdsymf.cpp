@@ -93,9 +93,7 @@ void SeePrices(DecimalPlaces &places, const unsigned char *record)
             return;
         }
     }
-    for (int at = 4; at <= 16; at += 4) {
-        places.See(LeFloat(record + at));
-    }
+    places.See(LeFloat(record + 4), high, low, LeFloat(record + 16));
 }
 
 // The decimal places of an item whose file has not been read through yet: read from the file
@@ -305,7 +303,8 @@ static int ReadNextBar(ReaderBar *bar)
         if (!g_damage.Check(out)) {
             continue;
         }
-        SeePrices(g_places, r);
+        // A bar that passed the check has the prices SeePrices looks for.
+        g_places.See(out.open, out.high, out.low, out.close);
         std::memcpy(bar, &out, sizeof out);
         return 1;
     }
