@@ -35,14 +35,26 @@ InputFile g_file;
 std::string g_path;
 DamageReport g_damage;
 int g_openItem = -1;
-long long g_record = 0;    // the number of the last record read, from 1
 long long g_position = -1; // the file offset after the last record read; -1 before the first
 // Where the next record lies: its block's offset and its place in the block, counted on record
 // by record rather than divided out of the record's number.
 long long g_blockAt = kFirstBlock;
 long long g_slot = 0;
-int64_t g_origin = 0; // the day count of the open item's start day
-DayDates g_dates;
+// The trading day of the next record, counted on from the start day record by record: the
+// day count, and the place of the day in its run of five (Weekday and BusinessDaysSpan below
+// give the same days with two divisions a record).
+int64_t g_nextDay = 0;
+int g_nextInRun = 0;
+// The calendar date of the last day counted, stepped on day by day as DayDates steps; `known`
+// is false before the first record and outside the years 1 to 9999, where the date is worked
+// out of the day count afresh.
+struct Calendar {
+    int64_t days = 0;
+    int32_t date = 0;
+    int year = 0, month = 0, day = 0;
+    bool known = false;
+};
+Calendar g_calendar;
 char g_text[120];
 
 const DtaItem *ItemAt(int item)
@@ -66,16 +78,6 @@ int CodeOf(char type, char subType)
     }
 }
 
-int PriceBytes(char type)
-{
-    return type == 'I' || type == '4' ? 4 : type == 'F' || type == 'D' ? 3 : 2;
-}
-
-int RecordSize(const DtaItem &item)
-{
-    return 4 * PriceBytes(item.priceType) + 4 + (item.openInterestFlag == 'F' ? 4 : 0);
-}
-
 uint32_t Le16(const unsigned char *p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8;
@@ -86,24 +88,31 @@ uint32_t Le32(const unsigned char *p)
     return Le16(p) | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-double Price(const DtaItem &item, const unsigned char *p)
+// How the four prices of a record are packed, as the header's price type and subtype say.
+enum class Packing { Int32, Fraction32nds, DecimalFraction, Decimal, Ten4, Plain16 };
+
+template <Packing K> constexpr int kPriceBytes =
+    K == Packing::Int32 || K == Packing::Ten4 ? 4 : K == Packing::Plain16 ? 2 : 3;
+
+template <Packing K> double Price(const unsigned char *p)
 {
-    switch (item.priceType) {
-    case 'I':
+    switch (K) {
+    case Packing::Int32:
         return double(Le32(p));
-    case 'F':
+    case Packing::Fraction32nds:
         return double(Le16(p)) + double(int8_t(p[2])) * 3125 * 0.00001;
-    case 'D':
-        if (item.priceSubType == 'F') {
-            const double hundredths = double(int8_t(p[2])) * 0.01;
-            return double(Le16(p)) + double(TruncToInt64(hundredths * 32 + 0.5)) * 0.03125;
-        }
+    case Packing::DecimalFraction: {
+        const double hundredths = double(int8_t(p[2])) * 0.01;
+        return double(Le16(p)) + double(TruncToInt64(hundredths * 32 + 0.5)) * 0.03125;
+    }
+    case Packing::Decimal:
         return double(Le16(p)) + double(int8_t(p[2])) * 0.01;
-    case '4':
+    case Packing::Ten4:
         return double(Le16(p)) + double(Le16(p + 2)) * 0.0001;
-    default:
+    case Packing::Plain16:
         return double(Le16(p));
     }
+    return 0;
 }
 
 // 0 Sunday ... 6 Saturday.
@@ -113,13 +122,64 @@ int Weekday(int64_t days)
     return int(w < 0 ? w + 7 : w);
 }
 
-// Calendar days from `days` to the n-th trading day after it.
-int64_t BusinessDaysSpan(int64_t days, int64_t n)
+// The first record's trading day from the start day `days`: the n-th day after it is
+// days + 7 * (x / 5) + x % 5 - c with x = n + c, c the start's weekday less one. Each record
+// after the first moves x on by one: a day on, or three from the fifth of a run.
+void StartTradingDays(int64_t days)
 {
-    const int w = Weekday(days);
-    const int64_t c = n >= 0 ? w - 1 : w - 5;
-    const int64_t x = n + c;
-    return 7 * (x / 5) + (x % 5) - c;
+    const int c = Weekday(days) - 1;
+    g_nextDay = days + 7 * (c / 5) + c % 5 - c;
+    g_nextInRun = c % 5;
+}
+
+int64_t NextTradingDay()
+{
+    const int64_t day = g_nextDay;
+    if (g_nextInRun == 4) {
+        g_nextInRun = 0;
+        g_nextDay += 3;
+    } else {
+        ++g_nextInRun;
+        ++g_nextDay;
+    }
+    return day;
+}
+
+// The yyyymmdd date of the day count `days` and its fields, as DayDates gives it: a step of a
+// day or three (all that NextTradingDay takes) moves the date on without a division.
+int32_t DateOf(int64_t days, int &year, int &month, int &day)
+{
+    Calendar &c = g_calendar;
+    const int64_t step = days - c.days;
+    if (c.known && step >= 0 && step <= 7) {
+        c.day += int(step);
+        if (c.day > 28) {
+            static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            const bool leap =
+                c.year % 4 == 0 && (c.year % 100 != 0 || c.year % 400 == 0);
+            const int inMonth = lengths[c.month - 1] + (c.month == 2 && leap ? 1 : 0);
+            if (c.day > inMonth) {
+                c.day -= inMonth;
+                if (++c.month > 12) {
+                    c.month = 1;
+                    ++c.year;
+                }
+            }
+        }
+        c.date = c.year * 10000 + c.month * 100 + c.day;
+        c.known = c.year <= 9999;
+    } else {
+        c.date = CivilFromDays(days);
+        c.year = c.date / 10000;
+        c.month = c.date / 100 % 100;
+        c.day = c.date % 100;
+        c.known = c.year >= 1 && c.year <= 9999;
+    }
+    c.days = days;
+    year = c.year;
+    month = c.month;
+    day = c.day;
+    return c.date;
 }
 
 // Whether a file is one of the folder's own F0..F3 files rather than a symbol.
@@ -243,7 +303,6 @@ int OpenComm(const char *folder, int item)
             return 0;
         }
         g_openItem = item;
-        g_record = 0;
         g_position = -1;
         g_blockAt = kFirstBlock;
         g_slot = 0;
@@ -257,8 +316,8 @@ int OpenComm(const char *folder, int item)
             ReportMessage("On Open, File not found\n%s", g_path.c_str());
             return 0;
         }
-        g_origin = DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1;
-        g_dates = DayDates();
+        StartTradingDays(DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1);
+        g_calendar = Calendar();
         g_damage.Start(g_path);
         g_damage.ReadsFrom(g_file);
         return 1;
@@ -268,21 +327,24 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
-static int ReadNextBar(ReaderBar *bar)
+} // extern "C"
+
+namespace
 {
-    const DtaItem *p = ItemAt(g_openItem);
-    if (bar == nullptr || p == nullptr || !g_file.IsOpen()) {
+
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data. One
+// instance for each packing, with and without open interest, so that the record's layout is
+// fixed in the code rather than looked up for each field.
+template <Packing K, bool kWithOpenInterest> int ReadNextBar(ReaderBar *bar)
+{
+    if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
     }
-    const int size = RecordSize(*p);
-    // Built on the stack and copied whole: a bar written field by field into a global and
-    // read back as one block stalls the copy on every record.
-    ReaderBar out{};
-    const long long perBlock = kBlock / size;
+    constexpr int bytes = kPriceBytes<K>;
+    constexpr int size = 4 * bytes + 4 + (kWithOpenInterest ? 4 : 0);
+    constexpr long long perBlock = kBlock / size;
     unsigned char tail[32];
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
-        const long long k = ++g_record;
         const long long at = g_blockAt + g_slot * size;
         if (++g_slot == perBlock) {
             g_slot = 0;
@@ -307,26 +369,28 @@ static int ReadNextBar(ReaderBar *bar)
             return 0;
         }
         g_position = at + size;
-        const int bytes = PriceBytes(p->priceType);
-        const int64_t day = g_origin + BusinessDaysSpan(g_origin, k - 1);
-        int32_t date = g_dates(day);
+        int year, month, day;
+        int32_t date = DateOf(NextTradingDay(), year, month, day);
         if (date <= 19000000) {
             continue;
         }
-        if ((date - 19000000) / 10000 <= 40) {
+        // Past 19000000 the fields are the date's own yyyy, mm and dd.
+        if (year - 1900 <= 40) {
             date += 1000000; // years 1900 to 1940 stand for 2000 to 2040
+            year += 100;
         }
+        ReaderBar out;
         out.date = date;
-        out.year = date / 10000;
-        out.month = (date % 10000) / 100;
-        out.day = date % 100;
+        out.year = year;
+        out.month = month;
+        out.day = day;
         out.time = 0;
-        out.open = float(Price(*p, r));
-        out.high = float(Price(*p, r + bytes));
-        out.low = float(Price(*p, r + 2 * bytes));
-        out.close = float(Price(*p, r + 3 * bytes));
+        out.open = float(Price<K>(r));
+        out.high = float(Price<K>(r + bytes));
+        out.low = float(Price<K>(r + 2 * bytes));
+        out.close = float(Price<K>(r + 3 * bytes));
         out.volume = TruncToInt32(double(Le32(r + 4 * bytes)) * 100.0);
-        out.openInterest = p->openInterestFlag == 'F' ? TruncToInt32(Le32(r + 4 * bytes + 4)) : 0;
+        out.openInterest = kWithOpenInterest ? TruncToInt32(Le32(r + 4 * bytes + 4)) : 0;
         if (!g_damage.Check(out)) {
             continue;
         }
@@ -337,12 +401,38 @@ static int ReadNextBar(ReaderBar *bar)
     return 0;
 }
 
+template <Packing K> int ReadInOrder(ReaderBar *bar, const DtaItem &item)
+{
+    return item.openInterestFlag == 'F' ? g_damage.ReadInOrder(bar, ReadNextBar<K, true>)
+                                        : g_damage.ReadInOrder(bar, ReadNextBar<K, false>);
+}
+
+} // namespace
+
+extern "C" {
+
 int ReadComm(ReaderBar *bar)
 {
     if (bar == nullptr) {
         return 0;
     }
-    return g_damage.ReadInOrder(bar, ReadNextBar);
+    const DtaItem *p = ItemAt(g_openItem);
+    if (p == nullptr) {
+        return g_damage.ReadInOrder(bar, [](ReaderBar *) { return 0; });
+    }
+    switch (p->priceType) {
+    case 'I':
+        return ReadInOrder<Packing::Int32>(bar, *p);
+    case 'F':
+        return ReadInOrder<Packing::Fraction32nds>(bar, *p);
+    case 'D':
+        return p->priceSubType == 'F' ? ReadInOrder<Packing::DecimalFraction>(bar, *p)
+                                      : ReadInOrder<Packing::Decimal>(bar, *p);
+    case '4':
+        return ReadInOrder<Packing::Ten4>(bar, *p);
+    default:
+        return ReadInOrder<Packing::Plain16>(bar, *p);
+    }
 }
 
 void CloseComm(void)
