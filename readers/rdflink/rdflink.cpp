@@ -43,8 +43,6 @@ std::string g_pricePath;
 DamageReport g_damage;
 int g_openItem = -1;
 bool g_wide = false;
-int g_exponent = 0;
-int g_fractionType = 0;
 int32_t g_volumeDate = 0; // (year - 1900) * 10000 + mmdd of the current volume record
 int32_t g_volumeValue = 0;
 int32_t g_openInterestValue = 0;
@@ -66,63 +64,116 @@ uint32_t Le32(const unsigned char *p)
     return Le16(p) | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Day number 1 is 1961-01-01: (year - 1900) * 10000 + month * 100 + day.
-int32_t FsDayToDate(uint32_t n)
+// The month and day of each day of a year from its first (index 1 to 366), for a year of 365
+// days and one of 366: what walking the month lengths gives, taken from a table.
+struct MonthDay {
+    unsigned char month, day;
+};
+struct MonthDays {
+    MonthDay of[2][367];
+};
+
+constexpr MonthDays BuildMonthDays()
 {
-    if (n == 0) {
-        return 0;
+    MonthDays table{};
+    for (int leap = 0; leap <= 1; ++leap) {
+        const int lengths[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        for (int dayOfYear = 1; dayOfYear <= 366; ++dayOfYear) {
+            int d = dayOfYear;
+            int month = 0;
+            while (month < 11 && d > lengths[month]) {
+                d -= lengths[month];
+                ++month;
+            }
+            table.of[leap][dayOfYear] = {static_cast<unsigned char>(month + 1),
+                                         static_cast<unsigned char>(d)};
+        }
     }
-    const int32_t c = int32_t((4 * n - 1) / 1461);
-    const int year = 1961 + c;
-    int d = int32_t(n) - (c * 1461) / 4;
-    const int lengths[12] = {
-        31, (year - 1900) % 4 == 0 ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int month = 0;
-    while (month < 11 && d > lengths[month]) {
-        d -= lengths[month];
-        ++month;
-    }
-    return (year - 1900) * 10000 + (month + 1) * 100 + d;
+    return table;
 }
 
-double DecodeFsPrice(uint32_t raw, FsItem &item)
+constexpr MonthDays kMonthDays = BuildMonthDays();
+
+// A day number's date: (year - 1900) * 10000 + month * 100 + day, and its three fields.
+struct FsDate {
+    int32_t date = 0;
+    int years = 0; // since 1900
+    int month = 0, day = 0;
+};
+
+// Day number 1 is 1961-01-01; every fourth year from 1964 has 366 days. Day number 0 is no
+// date (all fields 0).
+inline FsDate FsDayToFields(uint32_t n)
 {
-    if (g_exponent != 0) {
-        const int e = g_exponent == -4 ? -2 : g_exponent;
-        if (e > 6 || e < -6) {
-            item.code = 0;
-            return raw;
-        }
-        item.code = e;
-        // Four prices a bar: the powers are taken once, as std::pow gives them.
-        static const auto powers = [] {
-            std::array<double, 13> p{};
-            for (int k = -6; k <= 6; ++k) {
-                p[std::size_t(k + 6)] = std::pow(10.0, k);
-            }
-            return p;
-        }();
-        return double(raw) * powers[std::size_t(e + 6)];
+    if (n == 0) {
+        return {};
     }
-    switch (g_fractionType) {
+    const int32_t c = int32_t((4 * n - 1) / 1461);
+    const int years = 61 + c;
+    // 1 to 366: the day numbers before the year's first are c * 365.25 rounded down.
+    const int32_t dayOfYear = int32_t(n) - (c * 1461) / 4;
+    const MonthDay md = kMonthDays.of[years % 4 == 0 ? 1 : 0][dayOfYear];
+    return {years * 10000 + md.month * 100 + md.day, years, md.month, md.day};
+}
+
+int32_t FsDayToDate(uint32_t n)
+{
+    return FsDayToFields(n).date;
+}
+
+// How the open file's prices decode: the raw number scaled by a power of ten, or split into a
+// whole part (raw / 10 or raw / 100) and a fraction (the rest times a power of two), with the
+// item's conversion code that goes with it. Worked out once at the opening rather than for
+// each price.
+enum class Decoding { Scaled, Tenths, Hundredths };
+
+struct PriceLayout {
+    Decoding decoding = Decoding::Scaled;
+    double factor = 1.0;
+    int code = 0;
+};
+
+PriceLayout g_layout;
+
+PriceLayout LayoutOf(int exponent, int fractionType)
+{
+    if (exponent != 0) {
+        const int e = exponent == -4 ? -2 : exponent;
+        if (e > 6 || e < -6) {
+            return {Decoding::Scaled, 1.0, 0};
+        }
+        // As std::pow gives the power.
+        return {Decoding::Scaled, std::pow(10.0, e), e};
+    }
+    // The fractions are halves to 64ths: a division by their number is a multiplication by
+    // its inverse, exactly.
+    switch (fractionType) {
     case 2:
-        item.code = 12;
-        return double(raw / 10) + double(raw % 10) * 0.5;
+        return {Decoding::Tenths, 0.5, 12};
     case 4:
-        item.code = 14;
-        return double(raw / 10) + double(raw % 10) * 0.25;
+        return {Decoding::Tenths, 0.25, 14};
     case 8:
-        item.code = 8;
-        return double(raw / 10) + double(raw % 10) / 8.0;
+        return {Decoding::Tenths, 1.0 / 8.0, 8};
     case 16:
     case 32:
     case 64:
-        item.code = g_fractionType;
-        return double(raw / 100) + double(raw % 100) / double(g_fractionType);
+        return {Decoding::Hundredths, 1.0 / double(fractionType), fractionType};
     default:
-        item.code = 0;
-        return raw;
+        return {Decoding::Scaled, 1.0, 0};
     }
+}
+
+template <Decoding K> double DecodeFsPrice(uint32_t raw, double factor)
+{
+    switch (K) {
+    case Decoding::Scaled:
+        return double(raw) * factor;
+    case Decoding::Tenths:
+        return double(raw / 10) + double(raw % 10) * factor;
+    case Decoding::Hundredths:
+        return double(raw / 100) + double(raw % 100) * factor;
+    }
+    return 0;
 }
 
 // The market root: the symbol's first four characters less the contract letters (two for a
@@ -351,14 +402,14 @@ int OpenComm(const char *folder, int item)
             return 0;
         }
         g_wide = (Le16(header + 30) & 2) != 0;
-        g_exponent = int8_t(header[71]);
-        g_fractionType = 0;
+        const int exponent = int8_t(header[71]);
+        int fractionType = 0;
         if (!g_price.Seek(Le16(header + 2))) {
             ReportMessage("%s No Header Information\n", g_pricePath.c_str());
             g_price.Close();
             return 0;
         }
-        if (g_exponent == 0) {
+        if (exponent == 0) {
             const std::string fractions = FindFileNoCase(given, "FSFRACS.FIL");
             InputFile file;
             unsigned char size[4];
@@ -369,10 +420,11 @@ int OpenComm(const char *folder, int item)
                 unsigned char record[58];
                 if (recordSize > 0 && file.Seek((long long)(header[70] + 1) * recordSize) &&
                     file.Read(record, sizeof record) == sizeof record) {
-                    g_fractionType = int(Le16(record + 40));
+                    fractionType = int(Le16(record + 40));
                 }
             }
         }
+        g_layout = LayoutOf(exponent, fractionType);
         // The volume file's base name: the part after the last blank of four header characters.
         std::string base(reinterpret_cast<const char *>(header + 56), 4);
         base.erase(0, base.find_last_of(' ') == std::string::npos ? 0 : base.find_last_of(' ') + 1);
@@ -402,17 +454,22 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
-static int ReadNextBar(ReaderBar *bar)
+} // extern "C"
+
+namespace
+{
+
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data. One
+// instance for each record width and way of decoding the prices.
+template <bool kWide, Decoding K> int ReadNextBar(ReaderBar *bar)
 {
     FsItem *p = ItemAt(g_openItem);
     if (bar == nullptr || p == nullptr || !g_price.IsOpen()) {
         return 0;
     }
-    const std::size_t size = g_wide ? 18 : 10;
-    // Built on the stack and copied whole: a bar written field by field into a global and
-    // read back as one block stalls the copy on every record.
-    ReaderBar out{};
+    constexpr std::size_t size = kWide ? 18 : 10;
+    const double factor = g_layout.factor;
+    const int code = g_layout.code;
     unsigned char r[18];
     for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
         const std::size_t n = g_price.Read(r, size);
@@ -422,36 +479,46 @@ static int ReadNextBar(ReaderBar *bar)
             }
             break;
         }
-        const int32_t date = FsDayToDate(Le16(r));
+        const FsDate when = FsDayToFields(Le16(r));
+        const int32_t date = when.date;
         uint32_t raw[4];
         for (int k = 0; k < 4; ++k) {
-            raw[k] = g_wide ? Le32(r + 2 + 4 * k) : Le16(r + 2 + 2 * k);
+            raw[k] = kWide ? Le32(r + 2 + 4 * k) : Le16(r + 2 + 2 * k);
         }
-        out.open = float(DecodeFsPrice(raw[0], *p));
-        out.high = float(DecodeFsPrice(raw[1], *p));
-        out.low = float(DecodeFsPrice(raw[2], *p));
-        const double close = DecodeFsPrice(raw[3], *p);
-        out.close = float(close);
-        out.volume = 0;
-        out.openInterest = 0;
+        // The item's conversion follows the prices it was last read with.
+        p->code = code;
+        const float open = float(DecodeFsPrice<K>(raw[0], factor));
+        const float high = float(DecodeFsPrice<K>(raw[1], factor));
+        const float low = float(DecodeFsPrice<K>(raw[2], factor));
+        const double close = DecodeFsPrice<K>(raw[3], factor);
+        int32_t volume = 0;
+        int32_t openInterest = 0;
         if (g_volume.IsOpen()) {
             while (!g_volumeAtEnd && g_volumeDate < date) {
                 NextVolumeRecord();
             }
             if (!g_volumeAtEnd && g_volumeDate == date) {
-                out.volume = g_volumeValue;
-                out.openInterest = g_openInterestValue;
+                volume = g_volumeValue;
+                openInterest = g_openInterestValue;
             }
         }
         if (date <= 0 || !(close > 0)) {
             continue;
         }
-        const int32_t full = date + (date / 10000 <= 40 ? 20000000 : 19000000);
-        out.date = full;
-        out.year = full / 10000;
-        out.month = (full % 10000) / 100;
-        out.day = full % 100;
+        // Years 0 to 40 after 1900 stand for 2000 to 2040; the month and day are the date's.
+        const int32_t century = when.years <= 40 ? 20000000 : 19000000;
+        ReaderBar out;
+        out.date = date + century;
+        out.year = when.years + century / 10000;
+        out.month = when.month;
+        out.day = when.day;
         out.time = 0;
+        out.open = open;
+        out.high = high;
+        out.low = low;
+        out.close = float(close);
+        out.volume = volume;
+        out.openInterest = openInterest;
         if (!g_damage.Check(out)) {
             continue;
         }
@@ -461,12 +528,29 @@ static int ReadNextBar(ReaderBar *bar)
     return 0;
 }
 
+template <bool kWide> int ReadInOrder(ReaderBar *bar)
+{
+    switch (g_layout.decoding) {
+    case Decoding::Tenths:
+        return g_damage.ReadInOrder(bar, ReadNextBar<kWide, Decoding::Tenths>);
+    case Decoding::Hundredths:
+        return g_damage.ReadInOrder(bar, ReadNextBar<kWide, Decoding::Hundredths>);
+    case Decoding::Scaled:
+        break;
+    }
+    return g_damage.ReadInOrder(bar, ReadNextBar<kWide, Decoding::Scaled>);
+}
+
+} // namespace
+
+extern "C" {
+
 int ReadComm(ReaderBar *bar)
 {
     if (bar == nullptr) {
         return 0;
     }
-    return g_damage.ReadInOrder(bar, ReadNextBar);
+    return g_wide ? ReadInOrder<true>(bar) : ReadInOrder<false>(bar);
 }
 
 void CloseComm(void)
