@@ -477,6 +477,36 @@ class DamageReport
     static constexpr unsigned kMask = kLookAhead - 1;
     static_assert((kLookAhead & kMask) == 0, "the window is a ring of a power of two");
 
+    // A bar just read joins the window field by field: its fields are still in registers, and
+    // a block copy would load them back from where they were just stored, which stalls.
+    static void Place(ReaderBar &to, const ReaderBar &bar)
+    {
+        to.year = bar.year;
+        to.month = bar.month;
+        to.day = bar.day;
+        to.date = bar.date;
+        to.time = bar.time;
+        to.open = bar.open;
+        to.high = bar.high;
+        to.low = bar.low;
+        to.close = bar.close;
+        to.volume = bar.volume;
+        to.openInterest = bar.openInterest;
+    }
+    // A bar of the window, long since written, goes to the caller in three 16-byte moves (the
+    // last overlapping the second). Spelt out, so that no copy routine is called for it.
+    static void HandOn(ReaderBar *out, const ReaderBar &bar)
+    {
+        typedef int32_t Block __attribute__((vector_size(16), aligned(1), may_alias));
+        const unsigned char *from = reinterpret_cast<const unsigned char *>(&bar);
+        unsigned char *to = reinterpret_cast<unsigned char *>(out);
+        const Block a = *reinterpret_cast<const Block *>(from);
+        const Block b = *reinterpret_cast<const Block *>(from + 16);
+        const Block c = *reinterpret_cast<const Block *>(from + 28);
+        *reinterpret_cast<Block *>(to) = a;
+        *reinterpret_cast<Block *>(to + 16) = b;
+        *reinterpret_cast<Block *>(to + 28) = c;
+    }
     // Date and time as one number that rises with both: the time (hhmm, 0 for a daily bar)
     // stays far inside the gap between two dates.
     static int64_t MomentOf(const ReaderBar &bar)
@@ -504,7 +534,7 @@ class DamageReport
                 fallAt_ = entered_;
             }
         }
-        std::memcpy(&window_[slot], &bar, sizeof bar);
+        Place(window_[slot], bar);
         at_[slot] = at;
         ++count_;
         ++entered_;
@@ -524,7 +554,7 @@ class DamageReport
             return false;
         }
         handedAt_ = at;
-        std::memcpy(out, &window_[front], sizeof *out);
+        HandOn(out, window_[front]);
         return true;
     }
     // Whether a longest rising run of the window's bars later than the bar handed on last can
