@@ -29,6 +29,7 @@ std::string g_folder;
 bool g_basenameMode = false;
 InputFile g_file;
 DamageReport g_damage;
+DateSplit g_split;
 int g_fields = 6;
 char g_text[120];
 
@@ -244,11 +245,13 @@ static int ReadNextBar(ReaderBar *bar)
             g_file.Close();
             return 0;
         }
-        const float stored = MbfToFloat(r);
+        // The date, high, low and close, then the volume and open, decoded side by side.
+        const Floats4 head = MbfToFloat4(r), tail = MbfToFloat2(r + 16);
+        const float stored = head[0];
         // Undated records are passed over; a date beyond eight digits is damage, and so is a
         // date before 1900 (stored below zero) that carries a price.
         if (!(stored >= 1.0f)) {
-            if (stored <= -1.0f && MbfToFloat(r + 12) != 0.0f) {
+            if (stored <= -1.0f && head[3] != 0.0f) {
                 g_damage.Bad();
             }
             continue;
@@ -260,16 +263,14 @@ static int ReadNextBar(ReaderBar *bar)
         int32_t date = int32_t(stored);
         date += date < 401231 ? 20000000 : 19000000;
         out.date = date;
-        out.year = date / 10000;
-        out.month = (date % 10000) / 100;
-        out.day = date % 100;
+        g_split(date, out.year, out.month, out.day);
         out.time = 0;
-        out.open = MbfToFloat(r + 20);
-        out.high = MbfToFloat(r + 4);
-        out.low = MbfToFloat(r + 8);
-        out.close = MbfToFloat(r + 12);
-        out.volume = TruncToInt32(MbfToFloat(r + 16));
-        out.openInterest = g_fields >= 7 ? TruncToInt32(MbfToFloat(r + 24)) : 0;
+        out.open = tail[1];
+        out.high = head[1];
+        out.low = head[2];
+        out.close = head[3];
+        out.volume = TruncFloatToInt32(tail[0]);
+        out.openInterest = g_fields >= 7 ? TruncFloatToInt32(MbfToFloat(r + 24)) : 0;
         if (!g_damage.Check(out)) {
             continue;
         }
