@@ -264,8 +264,10 @@ int EndOfFile(std::size_t partialBytes)
 }
 
 // Hands the assembled bar on, unless it is implausible (then counted, and false). The bar is
-// built on the stack and copied whole only once it passed.
-bool Deliver(const ReaderBar &bar, ReaderBar *out)
+// built on the stack and copied whole only once it passed. These helpers are inlined into the
+// record loop so that the bar's fields stay in registers: a bar written field by field in
+// memory and copied on as whole blocks waits for every write.
+[[gnu::always_inline]] inline bool Deliver(const ReaderBar &bar, ReaderBar *out)
 {
     if (!g_damage.Check(bar)) {
         return false;
@@ -275,15 +277,15 @@ bool Deliver(const ReaderBar &bar, ReaderBar *out)
     return true;
 }
 
-void SetDate(ReaderBar &bar, int32_t date)
+DateSplit g_split;
+
+[[gnu::always_inline]] inline void SetDate(ReaderBar &bar, int32_t date)
 {
-    bar.year = date / 10000;
-    bar.month = (date % 10000) / 100;
-    bar.day = date % 100;
+    g_split(date, bar.year, bar.month, bar.day);
     bar.date = date;
 }
 
-void SetPrices(ReaderBar &bar, uint32_t open, uint32_t high, uint32_t low, uint32_t close)
+[[gnu::always_inline]] inline void SetPrices(ReaderBar &bar, uint32_t open, uint32_t high, uint32_t low, uint32_t close)
 {
     bar.open = g_prices(open);
     bar.high = g_prices(high);
@@ -552,9 +554,13 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr || !g_barFile.IsOpen()) {
         return 0;
     }
-    return g_damage.ReadInOrder(bar, [](ReaderBar *next) {
-        return g_barsEnded ? 0 : g_dt2 ? ReadDt2Bar(next) : ReadDtaBar(next);
-    });
+    // One look-ahead loop per format, so that neither record loop carries the other's.
+    if (g_dt2) {
+        return g_damage.ReadInOrder(
+            bar, [](ReaderBar *next) { return g_barsEnded ? 0 : ReadDt2Bar(next); });
+    }
+    return g_damage.ReadInOrder(
+        bar, [](ReaderBar *next) { return g_barsEnded ? 0 : ReadDtaBar(next); });
 }
 
 void CloseComm(void)
