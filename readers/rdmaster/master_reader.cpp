@@ -67,6 +67,11 @@ int g_columns[kColumns];
 // g_fieldCount columns of the description that it holds.
 int g_taken[kColumns];
 int g_priceCode = 0; // of the description read last
+// Whether the open item's records give the seven columns of the default description, each in
+// its own field in that order (date, open, high, low, close, volume, open interest), and no
+// time.
+bool g_seven = false;
+DateSplit g_split;
 char g_text[120];
 
 const MasterItem *ItemAt(int item)
@@ -239,6 +244,98 @@ bool ReadDescription(const std::string &folder, int fileNumber)
         }
     }
     return true;
+}
+
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data. With
+// kSeven the records hold the seven fields of the default description in its order (see
+// g_seven) and are decoded side by side; any other layout is read column by column.
+template <bool kSeven> int ReadNextBar(ReaderBar *bar)
+{
+    if (bar == nullptr || !g_priceFile.IsOpen()) {
+        return 0;
+    }
+    // Built on the stack and copied whole once it passed.
+    ReaderBar out{};
+    for (int skipped = 0;; ++skipped) {
+        // A short read ends the data (a partial last record is told as damage); a read error,
+        // or a run of records that are all empty or undated beyond any real file, is reported.
+        std::size_t n = 0;
+        const unsigned char *record = skipped <= kMaxSkippedRecords
+                                          ? g_priceFile.Next(std::size_t(g_recordLength), &n)
+                                          : nullptr;
+        if (record == nullptr) {
+            if (skipped > kMaxSkippedRecords || g_priceFile.Failed()) {
+                Complain("Error reading\n%s", g_pricePath.c_str());
+            } else if (n > 0) {
+                g_damage.EndsInsideARecord();
+            }
+            g_priceFile.Close();
+            return 0;
+        }
+        float date, open, high, low, close, volume, openInterest;
+        if (kSeven) {
+            // Date, open, high and low, then low, close, volume and open interest: the record
+            // is at least 28 bytes long.
+            Floats4 head = MbfToFloat4(record), tail = MbfToFloat4(record + 12);
+            // An empty day: every field but the date is 0.
+            if (head[1] == 32767.0f) {
+                head = Floats4{head[0], 0.0f, 0.0f, 0.0f};
+                tail = Floats4{};
+            }
+            date = head[0];
+            open = head[1];
+            high = head[2];
+            low = head[3];
+            close = tail[1];
+            volume = tail[2];
+            openInterest = tail[3];
+        } else {
+            // An empty day: every field but the date is 0.
+            const bool empty = g_recordLength >= 8 && MbfToFloat(record + 4) == 32767.0f;
+            // Each value on its own, not through an array: a bar's values stored one by one
+            // and read back together wait for the stores on every record.
+            auto value = [record, empty](Column c) {
+                const int field = g_taken[c];
+                return field < 0 || (empty && field >= 1) ? 0.0f
+                                                          : MbfToFloat(record + 4 * field);
+            };
+            date = value(kDate);
+            open = value(kOpen);
+            high = value(kHigh);
+            low = value(kLow);
+            close = value(kClose);
+            volume = value(kVol);
+            openInterest = value(kOi);
+        }
+        if (!(date >= 1.0f)) {
+            // Undated; a date before 1900 is stored below zero, and with its close it is a
+            // damaged record, not a mark.
+            if (date <= -1.0f && close != 0.0f) {
+                g_damage.Bad();
+            }
+            continue;
+        }
+        if (date >= 1.0e8f) {
+            g_damage.Bad(); // a date beyond eight digits
+            continue;
+        }
+        // A yy part of at most the pivot is of the 2000s (the stored date is positive here).
+        int32_t ymd = int32_t(date);
+        ymd += ymd < (kCenturyPivot + 1) * 10000 ? 20000000 : 19000000;
+        g_split(ymd, out.year, out.month, out.day);
+        out.date = ymd;
+        out.open = open;
+        out.high = high;
+        out.low = low;
+        out.close = close;
+        out.volume = TruncFloatToInt32(volume);
+        out.openInterest = TruncFloatToInt32(openInterest);
+        if (!g_damage.Check(out)) {
+            continue;
+        }
+        std::memcpy(bar, &out, sizeof out);
+        return 1;
+    }
 }
 
 } // namespace
@@ -485,6 +582,8 @@ int OpenComm(const char *folder, int item)
             g_taken[c] = taken < g_fieldCount ? g_columns[c] : -1;
             taken += g_taken[c] >= 0 ? 1 : 0;
         }
+        static constexpr int kSevenFields[kColumns] = {0, -1, 1, 2, 3, 4, 5, 6};
+        g_seven = std::equal(std::begin(g_taken), std::end(g_taken), std::begin(kSevenFields));
         g_damage.Start(g_pricePath);
         g_damage.ReadsFrom(g_priceFile);
         return 1;
@@ -494,78 +593,13 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
-static int ReadNextBar(ReaderBar *bar)
-{
-    if (bar == nullptr || !g_priceFile.IsOpen()) {
-        return 0;
-    }
-    // Built on the stack and copied whole once it passed.
-    ReaderBar out{};
-    for (int skipped = 0;; ++skipped) {
-        // A short read ends the data (a partial last record is told as damage); a read error,
-        // or a run of records that are all empty or undated beyond any real file, is reported.
-        std::size_t n = 0;
-        const unsigned char *record = skipped <= kMaxSkippedRecords
-                                          ? g_priceFile.Next(std::size_t(g_recordLength), &n)
-                                          : nullptr;
-        if (record == nullptr) {
-            if (skipped > kMaxSkippedRecords || g_priceFile.Failed()) {
-                Complain("Error reading\n%s", g_pricePath.c_str());
-            } else if (n > 0) {
-                g_damage.EndsInsideARecord();
-            }
-            g_priceFile.Close();
-            return 0;
-        }
-        // An empty day: every field but the date is 0.
-        const bool empty = g_recordLength >= 8 && MbfToFloat(record + 4) == 32767.0f;
-        // Each value on its own, not through an array: a bar's values stored one by one and
-        // read back together wait for the stores on every record.
-        auto value = [record, empty](Column c) {
-            const int field = g_taken[c];
-            return field < 0 || (empty && field >= 1) ? 0.0f : MbfToFloat(record + 4 * field);
-        };
-        const float values[kColumns] = {value(kDate), 0.0f,          value(kOpen), value(kHigh),
-                                        value(kLow),  value(kClose), value(kVol),  value(kOi)};
-        if (!(values[kDate] >= 1.0f)) {
-            // Undated; a date before 1900 is stored below zero, and with its close it is a
-            // damaged record, not a mark.
-            if (values[kDate] <= -1.0f && values[kClose] != 0.0f) {
-                g_damage.Bad();
-            }
-            continue;
-        }
-        if (values[kDate] >= 1.0e8f) {
-            g_damage.Bad(); // a date beyond eight digits
-            continue;
-        }
-        int32_t date = int32_t(values[kDate]);
-        date += date / 10000 <= kCenturyPivot ? 20000000 : 19000000;
-        out.year = date / 10000;
-        out.month = (date % 10000) / 100;
-        out.day = date % 100;
-        out.date = date;
-        out.open = values[kOpen];
-        out.high = values[kHigh];
-        out.low = values[kLow];
-        out.close = values[kClose];
-        out.volume = TruncToInt32(values[kVol]);
-        out.openInterest = TruncToInt32(values[kOi]);
-        if (!g_damage.Check(out)) {
-            continue;
-        }
-        std::memcpy(bar, &out, sizeof out);
-        return 1;
-    }
-}
-
 int ReadComm(ReaderBar *bar)
 {
     if (bar == nullptr) {
         return 0;
     }
-    return g_damage.ReadInOrder(bar, ReadNextBar);
+    return g_seven ? g_damage.ReadInOrder(bar, ReadNextBar<true>)
+                   : g_damage.ReadInOrder(bar, ReadNextBar<false>);
 }
 
 void CloseComm(void)
