@@ -3,6 +3,7 @@
 #include "reader_common.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -293,6 +294,22 @@ DateSplit g_split;
     bar.close = g_prices(close);
 }
 
+// A DTA extension byte holds two bits of each price, open in its top two bits down to close in
+// its lowest: here they stand at bits 16 and 17 of the price they belong to, open and low in
+// the low word, high and close in the high word, a look-up a price pair instead of shifts and
+// masks a price.
+constexpr std::array<uint64_t, 256> ExtensionBits(int firstShift)
+{
+    std::array<uint64_t, 256> bits{};
+    for (uint32_t e = 0; e < 256; ++e) {
+        bits[e] = uint64_t((e >> firstShift) & 3) << 16 | uint64_t((e >> (firstShift - 2)) & 3)
+                                                                << 48;
+    }
+    return bits;
+}
+constexpr std::array<uint64_t, 256> kOpenHighBits = ExtensionBits(6);
+constexpr std::array<uint64_t, 256> kLowCloseBits = ExtensionBits(2);
+
 int ReadDtaBar(ReaderBar *out)
 {
     ReaderBar bar{};
@@ -325,11 +342,13 @@ int ReadDtaBar(ReaderBar *out)
         SetDate(bar, int32_t(stored) + 19000000);
         uint32_t open = Le16(r + 5), high = Le16(r + 7), low = Le16(r + 9), close = Le16(r + 11);
         if (g_extension) {
-            const uint32_t e1 = r[29], e2 = r[31];
-            open |= ((e1 >> 6) & 3) << 16 | ((e2 >> 6) & 3) << 18;
-            high |= ((e1 >> 4) & 3) << 16 | ((e2 >> 4) & 3) << 18;
-            low |= ((e1 >> 2) & 3) << 16 | ((e2 >> 2) & 3) << 18;
-            close |= (e1 & 3) << 16 | (e2 & 3) << 18;
+            // Bits 16 and 17 of each price from byte 29, bits 18 and 19 from byte 31.
+            const uint64_t openHigh = kOpenHighBits[r[29]] | kOpenHighBits[r[31]] << 2;
+            const uint64_t lowClose = kLowCloseBits[r[29]] | kLowCloseBits[r[31]] << 2;
+            open |= uint32_t(openHigh);
+            high |= uint32_t(openHigh >> 32);
+            low |= uint32_t(lowClose);
+            close |= uint32_t(lowClose >> 32);
         }
         SetPrices(bar, open, high, low, close);
         if (g_volumeMode == 1) {
