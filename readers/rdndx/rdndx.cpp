@@ -130,6 +130,63 @@ void ScanFolder()
     }
 }
 
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data. With
+// kSix the records are the six fields of 24 bytes that most files have, and no open interest;
+// else they have g_fields of at least 7, open interest the seventh.
+template <bool kSix> int ReadNextBar(ReaderBar *bar)
+{
+    if (bar == nullptr || !g_file.IsOpen()) {
+        return 0;
+    }
+    const std::size_t size = kSix ? 24 : std::size_t(g_fields) * 4;
+    // Built on the stack and copied whole once it passed.
+    ReaderBar out{};
+    for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
+        std::size_t n = 0;
+        const unsigned char *r = g_file.Next(size, &n);
+        if (r == nullptr) {
+            if (n > 0) {
+                g_damage.EndsInsideARecord();
+            }
+            g_file.Close();
+            return 0;
+        }
+        // The date, high, low and close, then the volume and open, decoded side by side.
+        const Floats4 head = MbfToFloat4(r), tail = MbfToFloat2(r + 16);
+        const float stored = head[0];
+        // Undated records are passed over; a date beyond eight digits is damage, and so is a
+        // date before 1900 (stored below zero) that carries a price.
+        if (!(stored >= 1.0f)) {
+            if (stored <= -1.0f && head[3] != 0.0f) {
+                g_damage.Bad();
+            }
+            continue;
+        }
+        if (stored >= 1.0e8f) {
+            g_damage.Bad();
+            continue;
+        }
+        int32_t date = int32_t(stored);
+        date += date < 401231 ? 20000000 : 19000000;
+        out.date = date;
+        g_split(date, out.year, out.month, out.day);
+        out.time = 0;
+        out.open = tail[1];
+        out.high = head[1];
+        out.low = head[2];
+        out.close = head[3];
+        out.volume = TruncFloatToInt32(tail[0]);
+        out.openInterest = kSix ? 0 : TruncFloatToInt32(MbfToFloat(r + 24));
+        if (!g_damage.Check(out)) {
+            continue;
+        }
+        std::memcpy(bar, &out, sizeof out);
+        return 1;
+    }
+    g_file.Close();
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -226,67 +283,13 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
     }
 }
 
-// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
-static int ReadNextBar(ReaderBar *bar)
-{
-    if (bar == nullptr || !g_file.IsOpen()) {
-        return 0;
-    }
-    const std::size_t size = std::size_t(g_fields) * 4;
-    // Built on the stack and copied whole once it passed.
-    ReaderBar out{};
-    for (int skipped = 0; skipped <= kMaxSkippedRecords; ++skipped) {
-        std::size_t n = 0;
-        const unsigned char *r = g_file.Next(size, &n);
-        if (r == nullptr) {
-            if (n > 0) {
-                g_damage.EndsInsideARecord();
-            }
-            g_file.Close();
-            return 0;
-        }
-        // The date, high, low and close, then the volume and open, decoded side by side.
-        const Floats4 head = MbfToFloat4(r), tail = MbfToFloat2(r + 16);
-        const float stored = head[0];
-        // Undated records are passed over; a date beyond eight digits is damage, and so is a
-        // date before 1900 (stored below zero) that carries a price.
-        if (!(stored >= 1.0f)) {
-            if (stored <= -1.0f && head[3] != 0.0f) {
-                g_damage.Bad();
-            }
-            continue;
-        }
-        if (stored >= 1.0e8f) {
-            g_damage.Bad();
-            continue;
-        }
-        int32_t date = int32_t(stored);
-        date += date < 401231 ? 20000000 : 19000000;
-        out.date = date;
-        g_split(date, out.year, out.month, out.day);
-        out.time = 0;
-        out.open = tail[1];
-        out.high = head[1];
-        out.low = head[2];
-        out.close = head[3];
-        out.volume = TruncFloatToInt32(tail[0]);
-        out.openInterest = g_fields >= 7 ? TruncFloatToInt32(MbfToFloat(r + 24)) : 0;
-        if (!g_damage.Check(out)) {
-            continue;
-        }
-        std::memcpy(bar, &out, sizeof out);
-        return 1;
-    }
-    g_file.Close();
-    return 0;
-}
-
 int ReadComm(ReaderBar *bar)
 {
     if (bar == nullptr) {
         return 0;
     }
-    return g_damage.ReadInOrder(bar, ReadNextBar);
+    return g_fields == 6 ? g_damage.ReadInOrder(bar, ReadNextBar<true>)
+                         : g_damage.ReadInOrder(bar, ReadNextBar<false>);
 }
 
 void CloseComm(void)
