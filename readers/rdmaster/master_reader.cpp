@@ -3,6 +3,7 @@
 // Built twice: as rdmaster, and with VARNAK_MSEXP as rdmsexp (the CSI export variant, which
 // takes its symbols from the MASTER record and reads dates in another century window).
 #include "reader_common.h"
+#include "record_fields.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,6 +2,7 @@
 // 6, 7 or 8 MBF singles), found through the symbol list BASENAME (files in a subfolder named by
 // each symbol's first letter) or, without one, by scanning the folder.
 #include "reader_common.h"
+#include "record_fields.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Reader of CSI daily data: a QMASTER2 (128-byte records) or QMASTER (64-byte text records)
 // master file per folder of a tree, and one DT2 or DTA bar file per market.
 #include "reader_common.h"
+#include "record_fields.h"
 
 #include <algorithm>
 #include <array>
