@@ -243,8 +243,11 @@ int OpenComm(const char *folder, int item)
     }
 }
 
-// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data.
-static int ReadNextBar(ReaderBar *bar)
+} // extern "C"
+
+// The next plausible bar of the open file, in file order: 1, or 0 at the end of the data. One
+// instance for intraday files and one for daily ones, so the record loop tests no kind.
+template <bool kIntraday> static int ReadNextBar(ReaderBar *bar)
 {
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
@@ -271,7 +274,7 @@ static int ReadNextBar(ReaderBar *bar)
         }
         const int32_t stored = int32_t(Le32(r));
         int64_t date;
-        if (g_intraday) {
+        if (kIntraday) {
             const std::time_t seconds = stored;
             std::tm moment{};
             if (::gmtime_r(&seconds, &moment) == nullptr) {
@@ -310,12 +313,15 @@ static int ReadNextBar(ReaderBar *bar)
     }
 }
 
+extern "C" {
+
 int ReadComm(ReaderBar *bar)
 {
     if (bar == nullptr) {
         return 0;
     }
-    return g_damage.ReadInOrder(bar, ReadNextBar);
+    return g_intraday ? g_damage.ReadInOrder(bar, ReadNextBar<true>)
+                      : g_damage.ReadInOrder(bar, ReadNextBar<false>);
 }
 
 void CloseComm(void)
