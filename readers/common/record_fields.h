@@ -59,7 +59,7 @@ class DateSplit
     void operator()(int32_t date, int32_t &year, int32_t &month, int32_t &day)
     {
         const int64_t inMonth = int64_t(date) - monthStart_;
-        if (uint64_t(inMonth) < 100u) {
+        if (uint64_t(inMonth) < 100u) [[likely]] {
             year = year_;
             month = month_;
             day = int32_t(inMonth);
