@@ -355,7 +355,8 @@ class PriceMemo
     float operator()(uint32_t raw)
     {
         Slot &slot = slots_[raw & (kSlots - 1)];
-        if (slot.raw != raw) {
+        // A level met before is the rule: the look-up's hit stays on the straight path.
+        if (slot.raw != raw) [[unlikely]] {
             slot = {raw, float(convert_(code_, double(raw)))};
         }
         return slot.price;
