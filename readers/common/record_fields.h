@@ -77,8 +77,8 @@ class DateSplit
     }
 
   private:
-    // yyyymm00 of the month held (none at first: no date lies within 100 above it).
-    int32_t monthStart_ = -1000;
+    // yyyymm00 of the month held; at first none: no int32 date lies within 100 above it.
+    int64_t monthStart_ = int64_t(INT32_MIN) - 1000;
     int32_t year_ = 0, month_ = 0;
 };
 

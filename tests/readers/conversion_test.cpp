@@ -1,6 +1,7 @@
 // The price conversions of each reader family, the MBF decoding, the field trimming, the file
 // lookup and the block reading of data files.
 #include "reader_common.h"
+#include "record_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -703,6 +704,54 @@ TEST(MbfToFloat, WriterRoundTrips)
         unsigned char b[4];
         FloatToMbf(v, b);
         EXPECT_EQ(MbfToFloat(b), v);
+    }
+}
+
+// The record helpers of the fixed-field readers give what the plain conversions give, at the
+// edges of their domains as in the common case.
+TEST(RecordFields, SideBySideHelpersAgreeWithThePlainConversions)
+{
+    // Dates in order, a month change, the first date of a split, negatives and the int32 edges;
+    // every one split as the divisions split it, whatever came before.
+    const int32_t dates[] = {-950,     -1000,    -901,     0,        99,       100,
+                             20260105, 20260131, 20260199, 20260201, 20251231, -20260105,
+                             INT32_MIN, INT32_MIN + 99, INT32_MAX, INT32_MAX - 99, 19991299};
+    for (int start = 0; start < int(std::size(dates)); ++start) {
+        DateSplit split;
+        for (int k = start; k < int(std::size(dates)); ++k) {
+            int32_t y = 0, m = 0, d = 0;
+            split(dates[k], y, m, d);
+            EXPECT_EQ(y, dates[k] / 10000) << dates[k] << " after " << dates[start];
+            EXPECT_EQ(m, dates[k] % 10000 / 100) << dates[k] << " after " << dates[start];
+            EXPECT_EQ(d, dates[k] % 100) << dates[k] << " after " << dates[start];
+        }
+    }
+    // Every exponent byte with sign and mantissa edges, four fields at once and two.
+    for (uint32_t exponent = 0; exponent < 256; ++exponent) {
+        for (uint32_t low : {0u, 1u, 0x7FFFFFu, 0x800000u, 0xFFFFFFu, 0x123456u}) {
+            unsigned char b[16];
+            for (int f = 0; f < 4; ++f) {
+                const uint32_t word = (exponent << 24) | (low ^ (uint32_t(f) << 23));
+                std::memcpy(b + 4 * f, &word, 4);
+            }
+            const Floats4 four = MbfToFloat4(b), two = MbfToFloat2(b);
+            for (int f = 0; f < 4; ++f) {
+                const float plain = MbfToFloat(b + 4 * f);
+                EXPECT_EQ(std::memcmp(&four[f], &plain, 4), 0) << exponent << " " << low;
+                if (f < 2) {
+                    EXPECT_EQ(std::memcmp(&two[f], &plain, 4), 0) << exponent << " " << low;
+                } else {
+                    EXPECT_EQ(two[f], 0.0f);
+                }
+            }
+        }
+    }
+    // Truncation at NaN, the infinities, the int32 edges and either side of them.
+    const float values[] = {0.0f, -0.0f, 0.99f, -0.99f, 1e9f, -1e9f, 2147483520.0f,
+                            2147483648.0f, -2147483648.0f, -2147483904.0f, 1e30f, -1e30f,
+                            INFINITY, -INFINITY, NAN, 1.5e-40f};
+    for (const float v : values) {
+        EXPECT_EQ(TruncFloatToInt32(v), TruncToInt32(double(v))) << v;
     }
 }
 
