@@ -313,7 +313,10 @@ struct LineScanner {
     // Numbers asked for after the end of the line, and numbers (or other text) found.
     int missing = 0, found = 0;
 
-    double Number()
+    // Out of line: a line asks for up to seven numbers, and seven inlined copies of this made
+    // the record loop too large for the processor's decoded-instruction cache; one copy called
+    // seven times reads a file faster by about a fifth on some processors, and no slower on any.
+    __attribute__((noinline)) double Number()
     {
         if (AtEnd()) {
             ++missing;
