@@ -27,9 +27,9 @@ constexpr std::uintmax_t kLargestFile = std::uintmax_t(256) << 20;
 
 namespace fs = std::filesystem;
 
-std::vector<std::string_view> Lines(std::string_view text)
+// Calls `each` with every line of `text`, its CR LF or LF left off.
+template <class Each> void ForEachLine(std::string_view text, Each each)
 {
-    std::vector<std::string_view> lines;
     std::size_t from = 0;
     while (from < text.size()) {
         std::size_t end = text.find('\n', from);
@@ -38,28 +38,53 @@ std::vector<std::string_view> Lines(std::string_view text)
         std::string_view line = text.substr(from, end - from);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        lines.push_back(line);
+        each(line);
         from = end + 1;
     }
+}
+
+std::vector<std::string_view> Lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
     return lines;
+}
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
 }
 
 std::string_view TrimView(std::string_view s)
 {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+    while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+    while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
 }
 
-std::vector<std::string_view> Split(std::string_view s, char separator, std::size_t most)
+// Splits `s` at `separator` into at most N fields, the last of which holds the rest; the
+// number of fields.
+template <std::size_t N>
+std::size_t SplitInto(std::string_view s, char separator, std::string_view (&fields)[N])
+{
+    std::size_t n = 0, from = 0;
+    for (std::size_t k = 0; k < s.size() && n + 1 < N; ++k) {
+        if (s[k] == separator) {
+            fields[n++] = s.substr(from, k - from);
+            from = k + 1;
+        }
+    }
+    fields[n++] = s.substr(from);
+    return n;
+}
+
+// Every field of `s` between the separators.
+std::vector<std::string_view> Split(std::string_view s, char separator)
 {
     std::vector<std::string_view> fields;
-    while (fields.size() + 1 < most) {
-        const std::size_t at = s.find(separator);
-        if (at == std::string_view::npos)
-            break;
+    for (std::size_t at; (at = s.find(separator)) != std::string_view::npos;) {
         fields.push_back(s.substr(0, at));
         s.remove_prefix(at + 1);
     }
@@ -88,6 +113,34 @@ struct DayBar {
     float open = 0, high = 0, low = 0, close = 0;
     int32_t volume = 0;
 };
+
+// A price line "yyyymmdd,open,high,low,close,volume" into `b`: every field one number, blanks
+// about it and a '+' before it allowed. False for a line of another form. The fields are read
+// where they lie, with no split of the line first: this is the loop of every price reading.
+bool PriceLine(std::string_view line, DayBar &b)
+{
+    const char *p = line.data(), *const end = p + line.size();
+    const auto field = [&](auto &value, bool last) {
+        while (p < end && IsBlank(*p))
+            ++p;
+        if (p < end && *p == '+')
+            ++p;
+        const auto [next, error] = std::from_chars(p, end, value);
+        if (error != std::errc())
+            return false;
+        for (p = next; p < end && IsBlank(*p);)
+            ++p;
+        if (last)
+            return p == end;
+        if (p == end || *p != ',')
+            return false;
+        ++p;
+        return true;
+    };
+    return field(b.date, false) && field(b.open, false) && field(b.high, false) &&
+           field(b.low, false) && field(b.close, false) && field(b.volume, true);
+}
+
 
 class LocalTc2000Server : public ITc2000Server
 {
@@ -189,25 +242,24 @@ class LocalTc2000Server : public ITc2000Server
                    int32_t capacity) override
     {
         FailIf("GetPrices");
+        // Newest first; what exceeds the capacity asked for is the oldest and is left out (the
+        // arrays then say they overflowed).
         std::vector<DayBar> bars;
         if (const Symbol *s = ById(symbolId))
             bars = Prices(s->text);
-        // Newest first; what exceeds the capacity asked for is the oldest and is left out (the
-        // arrays then say they overflowed).
-        std::reverse(bars.begin(), bars.end());
         const std::size_t fit = capacity > 0 ? std::size_t(capacity) : 0;
         const bool cut = bars.size() > fit;
-        if (cut)
-            bars.resize(fit);
-        std::vector<float> o, h, l, c;
-        std::vector<int32_t> v, d;
-        for (const DayBar &b : bars) {
-            o.push_back(b.open);
-            h.push_back(b.high);
-            l.push_back(b.low);
-            c.push_back(b.close);
-            v.push_back(b.volume);
-            d.push_back(b.date);
+        const std::size_t n = cut ? fit : bars.size();
+        std::vector<float> o(n), h(n), l(n), c(n);
+        std::vector<int32_t> v(n), d(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const DayBar &b = bars[bars.size() - 1 - k];
+            o[k] = b.open;
+            h[k] = b.high;
+            l[k] = b.low;
+            c[k] = b.close;
+            v[k] = b.volume;
+            d[k] = b.date;
         }
         open.Fill(std::move(o), cut);
         high.Fill(std::move(h), cut);
@@ -257,7 +309,7 @@ class LocalTc2000Server : public ITc2000Server
             ChartList list;
             list.name = std::string(at == std::string_view::npos ? line : line.substr(0, at));
             if (at != std::string_view::npos)
-                for (std::string_view symbol : Split(line.substr(at + 1), ',', SIZE_MAX))
+                for (std::string_view symbol : Split(line.substr(at + 1), ','))
                     if (!TrimView(symbol).empty())
                         list.symbols.emplace_back(TrimView(symbol));
             lists.push_back(std::move(list));
@@ -287,9 +339,9 @@ class LocalTc2000Server : public ITc2000Server
         if (!Read("Symbols.txt", text))
             return symbols_;
         for (std::string_view line : Lines(text)) {
-            const std::vector<std::string_view> f = Split(line, ',', 4);
+            std::string_view f[4];
             Symbol s;
-            if (f.size() < 4 || !Number(f[0], s.id) || !Number(f[2], s.exchange))
+            if (SplitInto(line, ',', f) < 4 || !Number(f[0], s.id) || !Number(f[2], s.exchange))
                 continue;
             s.text = std::string(TrimView(f[1]));
             s.company = std::string(f[3]);
@@ -319,22 +371,21 @@ class LocalTc2000Server : public ITc2000Server
         std::string text;
         if (!Read(symbol + ".day", text))
             return bars;
-        for (std::string_view line : Lines(text)) {
+        // Every line is a record, so the file's line count is the most it holds.
+        bars.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+        ForEachLine(text, [&](std::string_view line) {
             if (TrimView(line).empty())
-                continue;
-            const std::vector<std::string_view> f = Split(line, ',', 6);
+                return;
             DayBar b;
-            if (f.size() == 6 && Number(f[0], b.date) && Number(f[1], b.open) &&
-                Number(f[2], b.high) && Number(f[3], b.low) && Number(f[4], b.close) &&
-                Number(f[5], b.volume)) {
+            if (PriceLine(line, b)) {
                 bars.push_back(b);
-                continue;
+                return;
             }
             // A damaged record is handed out as the server's database would hand it: a record
             // without a date, which the readers count with the damage they tell.
             constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
             bars.push_back({0, kNaN, kNaN, kNaN, kNaN, 0});
-        }
+        });
         return bars;
     }
 
