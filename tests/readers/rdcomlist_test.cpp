@@ -379,12 +379,12 @@ TEST_F(RdcomlistTest, DamagedServerRecordsAreLeftOutAndToldOnce)
          "a high below the low, or a date out of order)\nIBM (TC2000 server)"},
         {"the forms of a price line",
          " 20261207 , +1,\t2 ,1,1, 5 \r\n" // blanks about the numbers, a plus sign
-         "20261208,1,2,1,1,5,6\r\n"          // a seventh number
-         "20261209,1 2,2,1,1,5\r\n"          // two numbers in one field
-         "20261210,1,2,1,1,5x\r\n"           // text after the last number
-         "20261211,,2,1,1,5\r\n"             // an empty field
-         "20261212,1,2,1,1\r\n"              // five numbers
-         "20261213,++1,2,1,1,5\r\n"          // two plus signs
+         "20261208,1,2,1,1,5,6\r\n"        // a seventh number
+         "20261209,1 2,2,1,1,5\r\n"        // two numbers in one field
+         "20261210,1,2,1,1,5x\r\n"         // text after the last number
+         "20261211,,2,1,1,5\r\n"           // an empty field
+         "20261212,1,2,1,1\r\n"            // five numbers
+         "20261213,++1,2,1,1,5\r\n"        // two plus signs
          "20261214,1,2,1,1,5",
          {20261207, 20261214},
          "Damaged data: 6 records left out (no calendar date, a price that is no finite number, "

@@ -141,7 +141,6 @@ bool PriceLine(std::string_view line, DayBar &b)
            field(b.low, false) && field(b.close, false) && field(b.volume, true);
 }
 
-
 class LocalTc2000Server : public ITc2000Server
 {
   public:
