@@ -97,23 +97,6 @@ void DayDates::Convert(int64_t days)
     known_ = year_ >= 1 && year_ <= 9999;
 }
 
-void DayDates::StepOn(int step)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    day_ += step;
-    const bool leap = year_ % 4 == 0 && (year_ % 100 != 0 || year_ % 400 == 0);
-    const int inMonth = days[month_ - 1] + (month_ == 2 && leap ? 1 : 0);
-    if (day_ > inMonth) {
-        day_ -= inMonth;
-        if (++month_ > 12) {
-            month_ = 1;
-            ++year_;
-        }
-    }
-    date_ = year_ * 10000 + month_ * 100 + day_;
-    known_ = year_ <= 9999;
-}
-
 void FloatToMbf(float value, unsigned char *b)
 {
     uint32_t bits;

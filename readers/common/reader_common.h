@@ -68,10 +68,38 @@ class DayDates
         days_ = days;
         return date_;
     }
+    // The same, and the date's year, month and day.
+    int32_t operator()(int64_t days, int &year, int &month, int &day)
+    {
+        const int32_t date = (*this)(days);
+        year = year_;
+        month = month_;
+        day = day_;
+        return date;
+    }
 
   private:
     void Convert(int64_t days);
-    void StepOn(int step);
+    // Inline: a file's records step on by a day or a few on nearly every record.
+    void StepOn(int step)
+    {
+        day_ += step;
+        // No month is shorter than 28 days: only past the 28th can the month end.
+        if (day_ > 28) {
+            static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            const bool leap = year_ % 4 == 0 && (year_ % 100 != 0 || year_ % 400 == 0);
+            const int inMonth = days[month_ - 1] + (month_ == 2 && leap ? 1 : 0);
+            if (day_ > inMonth) {
+                day_ -= inMonth;
+                if (++month_ > 12) {
+                    month_ = 1;
+                    ++year_;
+                }
+            }
+        }
+        date_ = year_ * 10000 + month_ * 100 + day_;
+        known_ = year_ <= 9999;
+    }
     int64_t days_ = 0;
     int32_t date_ = 0;
     int year_ = 0, month_ = 0, day_ = 0;

@@ -40,21 +40,13 @@ long long g_position = -1; // the file offset after the last record read; -1 bef
 // by record rather than divided out of the record's number.
 long long g_blockAt = kFirstBlock;
 long long g_slot = 0;
-// The trading day of the next record, counted on from the start day record by record: the
-// day count, and the place of the day in its run of five (Weekday and BusinessDaysSpan below
-// give the same days with two divisions a record).
+// The trading day of the next record, counted on from the start day record by record rather
+// than divided out of the record's number: the day count, and the place of the day in its run
+// of five.
 int64_t g_nextDay = 0;
 int g_nextInRun = 0;
-// The calendar date of the last day counted, stepped on day by day as DayDates steps; `known`
-// is false before the first record and outside the years 1 to 9999, where the date is worked
-// out of the day count afresh.
-struct Calendar {
-    int64_t days = 0;
-    int32_t date = 0;
-    int year = 0, month = 0, day = 0;
-    bool known = false;
-};
-Calendar g_calendar;
+// The calendar dates of those day counts, stepped on from one record to the next.
+DayDates g_dates;
 char g_text[120];
 
 const DtaItem *ItemAt(int item)
@@ -91,8 +83,10 @@ uint32_t Le32(const unsigned char *p)
 // How the four prices of a record are packed, as the header's price type and subtype say.
 enum class Packing { Int32, Fraction32nds, DecimalFraction, Decimal, Ten4, Plain16 };
 
-template <Packing K> constexpr int kPriceBytes =
-    K == Packing::Int32 || K == Packing::Ten4 ? 4 : K == Packing::Plain16 ? 2 : 3;
+template <Packing K>
+constexpr int kPriceBytes = K == Packing::Int32 || K == Packing::Ten4 ? 4
+                            : K == Packing::Plain16                   ? 2
+                                                                      : 3;
 
 template <Packing K> double Price(const unsigned char *p)
 {
@@ -143,43 +137,6 @@ int64_t NextTradingDay()
         ++g_nextDay;
     }
     return day;
-}
-
-// The yyyymmdd date of the day count `days` and its fields, as DayDates gives it: a step of a
-// day or three (all that NextTradingDay takes) moves the date on without a division.
-int32_t DateOf(int64_t days, int &year, int &month, int &day)
-{
-    Calendar &c = g_calendar;
-    const int64_t step = days - c.days;
-    if (c.known && step >= 0 && step <= 7) {
-        c.day += int(step);
-        if (c.day > 28) {
-            static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-            const bool leap =
-                c.year % 4 == 0 && (c.year % 100 != 0 || c.year % 400 == 0);
-            const int inMonth = lengths[c.month - 1] + (c.month == 2 && leap ? 1 : 0);
-            if (c.day > inMonth) {
-                c.day -= inMonth;
-                if (++c.month > 12) {
-                    c.month = 1;
-                    ++c.year;
-                }
-            }
-        }
-        c.date = c.year * 10000 + c.month * 100 + c.day;
-        c.known = c.year <= 9999;
-    } else {
-        c.date = CivilFromDays(days);
-        c.year = c.date / 10000;
-        c.month = c.date / 100 % 100;
-        c.day = c.date % 100;
-        c.known = c.year >= 1 && c.year <= 9999;
-    }
-    c.days = days;
-    year = c.year;
-    month = c.month;
-    day = c.day;
-    return c.date;
 }
 
 // Whether a file is one of the folder's own F0..F3 files rather than a symbol.
@@ -317,7 +274,7 @@ int OpenComm(const char *folder, int item)
             return 0;
         }
         StartTradingDays(DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1);
-        g_calendar = Calendar();
+        g_dates = DayDates();
         g_damage.Start(g_path);
         g_damage.ReadsFrom(g_file);
         return 1;
@@ -370,7 +327,7 @@ template <Packing K, bool kWithOpenInterest> int ReadNextBar(ReaderBar *bar)
         }
         g_position = at + size;
         int year, month, day;
-        int32_t date = DateOf(NextTradingDay(), year, month, day);
+        int32_t date = g_dates(NextTradingDay(), year, month, day);
         if (date <= 19000000) {
             continue;
         }

@@ -297,8 +297,7 @@ template <bool kSeven> int ReadNextBar(ReaderBar *bar)
             // and read back together wait for the stores on every record.
             auto value = [record, empty](Column c) {
                 const int field = g_taken[c];
-                return field < 0 || (empty && field >= 1) ? 0.0f
-                                                          : MbfToFloat(record + 4 * field);
+                return field < 0 || (empty && field >= 1) ? 0.0f : MbfToFloat(record + 4 * field);
             };
             date = value(kDate);
             open = value(kOpen);

@@ -315,7 +315,8 @@ struct LineScanner {
 
     // Out of line: a line asks for up to seven numbers, and seven inlined copies of this made
     // the record loop too large for the processor's decoded-instruction cache; one copy called
-    // seven times reads a file faster by about a fifth on some processors, and no slower on any.
+    // seven times reads a file faster by about a fifth on some processors, and no slower on the
+    // others tried.
     __attribute__((noinline)) double Number()
     {
         if (AtEnd()) {

@@ -287,7 +287,8 @@ DateSplit g_split;
     bar.date = date;
 }
 
-[[gnu::always_inline]] inline void SetPrices(ReaderBar &bar, uint32_t open, uint32_t high, uint32_t low, uint32_t close)
+[[gnu::always_inline]] inline void SetPrices(ReaderBar &bar, uint32_t open, uint32_t high,
+                                             uint32_t low, uint32_t close)
 {
     bar.open = g_prices(open);
     bar.high = g_prices(high);
@@ -304,7 +305,7 @@ constexpr std::array<uint64_t, 256> ExtensionBits(int firstShift)
     std::array<uint64_t, 256> bits{};
     for (uint32_t e = 0; e < 256; ++e) {
         bits[e] = uint64_t((e >> firstShift) & 3) << 16 | uint64_t((e >> (firstShift - 2)) & 3)
-                                                                << 48;
+                                                              << 48;
     }
     return bits;
 }
@@ -579,8 +580,8 @@ int ReadComm(ReaderBar *bar)
         return g_damage.ReadInOrder(
             bar, [](ReaderBar *next) { return g_barsEnded ? 0 : ReadDt2Bar(next); });
     }
-    return g_damage.ReadInOrder(
-        bar, [](ReaderBar *next) { return g_barsEnded ? 0 : ReadDtaBar(next); });
+    return g_damage.ReadInOrder(bar,
+                                [](ReaderBar *next) { return g_barsEnded ? 0 : ReadDtaBar(next); });
 }
 
 void CloseComm(void)

@@ -713,9 +713,10 @@ TEST(RecordFields, SideBySideHelpersAgreeWithThePlainConversions)
 {
     // Dates in order, a month change, the first date of a split, negatives and the int32 edges;
     // every one split as the divisions split it, whatever came before.
-    const int32_t dates[] = {-950,     -1000,    -901,     0,        99,       100,
-                             20260105, 20260131, 20260199, 20260201, 20251231, -20260105,
-                             INT32_MIN, INT32_MIN + 99, INT32_MAX, INT32_MAX - 99, 19991299};
+    const int32_t dates[] = {
+        -950,      -1000,          -901,     0,        99,        100,       20260105,
+        20260131,  20260199,       20260201, 20251231, -20260105, INT32_MIN, INT32_MIN + 99,
+        INT32_MAX, INT32_MAX - 99, 19991299};
     for (int start = 0; start < int(std::size(dates)); ++start) {
         DateSplit split;
         for (int k = start; k < int(std::size(dates)); ++k) {
@@ -747,9 +748,10 @@ TEST(RecordFields, SideBySideHelpersAgreeWithThePlainConversions)
         }
     }
     // Truncation at NaN, the infinities, the int32 edges and either side of them.
-    const float values[] = {0.0f, -0.0f, 0.99f, -0.99f, 1e9f, -1e9f, 2147483520.0f,
-                            2147483648.0f, -2147483648.0f, -2147483904.0f, 1e30f, -1e30f,
-                            INFINITY, -INFINITY, NAN, 1.5e-40f};
+    const float values[] = {0.0f,           -0.0f,          0.99f,         -0.99f,
+                            1e9f,           -1e9f,          2147483520.0f, 2147483648.0f,
+                            -2147483648.0f, -2147483904.0f, 1e30f,         -1e30f,
+                            INFINITY,       -INFINITY,      NAN,           1.5e-40f};
     for (const float v : values) {
         EXPECT_EQ(TruncFloatToInt32(v), TruncToInt32(double(v))) << v;
     }
@@ -820,7 +822,7 @@ TEST(PriceMemo, GivesTheConversionsPrices)
 // dates of CivilFromDays, across month and year ends and the leap years 1900, 2000 and 2100.
 TEST(DayDates, FollowTheCalendar)
 {
-    DayDates dates;
+    DayDates dates, fields;
     const int steps[] = {1, 1, 3, 0, 7, 2, 5, 1, 4, 6};
     for (const int64_t start :
          {DaysFromCivil(1899, 12, 20), DaysFromCivil(1999, 12, 1), DaysFromCivil(2099, 11, 30),
@@ -828,6 +830,10 @@ TEST(DayDates, FollowTheCalendar)
         int64_t days = start;
         for (int k = 0; k < 4000; ++k) {
             ASSERT_EQ(dates(days), CivilFromDays(days)) << "day count " << days;
+            int year = 0, month = 0, day = 0;
+            const int32_t date = fields(days, year, month, day);
+            ASSERT_EQ(date, CivilFromDays(days)) << "day count " << days;
+            ASSERT_EQ(year * 10000 + month * 100 + day, date) << "day count " << days;
             days += steps[k % 10];
         }
         ASSERT_EQ(dates(start + 3), CivilFromDays(start + 3)); // back again
