@@ -1,0 +1,116 @@
+// Files and paths of the readers: vendor folders matched without regard to case, the listing of
+// a data folder, the block-buffered input file of a reader's records, and writing a new file.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnak::readers
+{
+
+// Vendor folders copied from Windows come in any letter case and with or without a trailing
+// separator.
+std::string JoinPath(const std::string &folder, const std::string &name);
+// The path of the regular file `name` inside `folder`, matched without regard to case (an exact
+// match wins); empty when there is none.
+std::string FindFileNoCase(const std::string &folder, const std::string &name);
+// The folder as the file system takes it: without a trailing separator, "." for the empty text.
+std::string FolderPath(const std::string &folder);
+// Whether `folder` ends with a path separator ('/' or the Windows '\').
+bool EndsWithSeparator(const std::string &folder);
+
+// The names of the regular files (links to regular files included) directly inside `folder`,
+// in byte order, so that a listing does not depend on the file system's order; at most `limit`
+// names (the rest are left out, and `truncated` says so when given).
+std::vector<std::string> ListRegularFiles(const std::string &folder, std::size_t limit,
+                                          bool *truncated = nullptr);
+// The path of `relative` ("A/AAPL.NDX": folders and then a file) inside `folder`, every part
+// matched without regard to case (an exact match wins); empty when there is no regular file.
+std::string FindPathNoCase(const std::string &folder, const std::string &relative);
+// The folder `name` inside `folder`, matched without regard to case; empty when there is none.
+std::string FindFolderNoCase(const std::string &folder, const std::string &name);
+// Whether `name` ends with "." and `extension`, without regard to case.
+bool HasExtension(const std::string &name, const char *extension);
+
+// Whether `path` is a regular file (or a link to one), and its size in bytes (-1: none).
+bool IsRegularFile(const std::string &path);
+long long FileSize(const std::string &path);
+
+// The program's own folder with a trailing separator: the host's (VarnakProgramFolder, found
+// by name in the host) or else the folder of the running executable.
+std::string ProgramFolder();
+
+// A data file opened read-only and read in large blocks through a buffer of its own: a record
+// is copied out of the buffer (Read) or looked at in place (Next), with no call into the C
+// library per record.
+class InputFile
+{
+  public:
+    InputFile() = default;
+    ~InputFile() { Close(); }
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    // Opens a regular file; false when there is none at `path` or it is no regular file.
+    bool Open(const std::string &path);
+    // Whether the last Open failed because `path` is something other than a regular file (a
+    // folder, a device, a FIFO): the reader reports that as a read error, not as a missing file.
+    bool NotRegular() const { return notRegular_; }
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    // Bytes read, fewer than `size` only at the end of the file or on a read error.
+    std::size_t Read(void *data, std::size_t size)
+    {
+        if (std::size_t(end_ - next_) >= size) {
+            std::memcpy(data, next_, size);
+            next_ += size;
+            return size;
+        }
+        return ReadSlow(static_cast<unsigned char *>(data), size);
+    }
+    // The next `size` bytes (at most kBlock) in place, valid until the next call on the file;
+    // null when fewer are left (at the end of the file or on a read error), and then `*left` is
+    // how many there were. Either way the bytes are passed.
+    const unsigned char *Next(std::size_t size, std::size_t *left)
+    {
+        if (std::size_t(end_ - next_) >= size) {
+            const unsigned char *record = next_;
+            next_ += size;
+            return record;
+        }
+        return NextSlow(size, left);
+    }
+    // Moves to byte `offset` of the file; false when the file is not open or the move fails.
+    bool Seek(long long offset);
+    // The file offset of the next byte a Read or Next takes.
+    long long Offset() const { return endOffset_ - (end_ - next_); }
+    bool Failed() const { return fd_ >= 0 && failed_; }
+    // The whole rest of the file, at most `limit` bytes; false on a read error.
+    bool ReadAll(std::string &out, std::size_t limit);
+
+    static constexpr std::size_t kBlock = 1 << 16;
+
+  private:
+    std::size_t ReadSlow(unsigned char *data, std::size_t size);
+    const unsigned char *NextSlow(std::size_t size, std::size_t *left);
+    // Moves the unread bytes to the front of the buffer and reads behind them until `size` are
+    // there, the file ends or a read fails.
+    void Fill(std::size_t size);
+
+    int fd_ = -1;
+    std::unique_ptr<unsigned char[]> buffer_;
+    unsigned char *next_ = nullptr; // the unread bytes of the buffer: next_ up to end_
+    unsigned char *end_ = nullptr;
+    long long endOffset_ = 0; // the file offset of end_
+    bool failed_ = false;
+    bool notRegular_ = false;
+};
+
+// Creates `path` (which must not exist yet) holding exactly `data`; on any failure the partial
+// file is removed and false is returned.
+bool WriteNewFile(const std::string &path, const std::string &data);
+
+} // namespace varnak::readers
