@@ -2,7 +2,10 @@
 #include "reader_common.h"
 
 #include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
+#include <new>
+#include <vector>
 
 namespace varnak::readers
 {
@@ -13,12 +16,12 @@ void DamageReport::Start(const std::string &path, bool tellAtTheEnd)
     bad_ = 0;
     outOfOrder_ = 0;
     truncated_ = false;
+    unended_ = false;
     open_ = true;
     told_ = false;
     tellAtTheEnd_ = tellAtTheEnd;
     ended_ = false;
-    head_ = count_ = 0;
-    entered_ = fallAt_ = 0;
+    count_ = ready_ = cursor_ = 0;
     handedAt_ = INT64_MIN;
     file_ = nullptr;
     fileSize_ = -1;
@@ -48,45 +51,82 @@ bool DamageReport::HostAsksToStop() const
 void DamageReport::Abandon()
 {
     ended_ = true;
-    count_ = 0;
+    count_ = ready_ = cursor_ = 0;
+    Release();
     open_ = false;
     told_ = true; // nothing is to be told of a reading the host has given up
 }
 
-bool DamageReport::FrontBeginsALongestRun() const
+bool DamageReport::Grow()
 {
-    const int64_t front = at_[head_];
-    // A front below every later bar that can still be kept begins a longest run: any run of the
-    // others can be led by it.
-    int64_t least = INT64_MAX;
-    for (unsigned k = 1; k < count_; ++k) {
-        const int64_t at = at_[(head_ + k) & kMask];
-        least = at > handedAt_ && at < least ? at : least;
+    const std::size_t capacity =
+        std::min(kHoldLimit, std::max<std::size_t>(kFirstHold, capacity_ * 2));
+    ReaderBar *grown = new (std::nothrow) ReaderBar[capacity];
+    if (grown == nullptr) {
+        return false;
     }
-    if (front < least) {
-        return true;
+    if (count_ > 0) {
+        std::memcpy(static_cast<void *>(grown), held_, count_ * sizeof(ReaderBar));
     }
-    // The longest rising runs of the later bars, of those above the bar handed on last (without
-    // the front) and of those above the front (after it): the least last moment of a run of
-    // each length, so that a bar extends the longest run it lies above.
-    int64_t without[kLookAhead], after[kLookAhead];
-    unsigned lengthWithout = 0, lengthAfter = 0;
-    for (unsigned k = 1; k < count_; ++k) {
-        const int64_t at = at_[(head_ + k) & kMask];
-        if (at <= handedAt_) {
-            continue;
+    delete[] held_;
+    held_ = grown;
+    capacity_ = capacity;
+    return true;
+}
+
+void DamageReport::Release()
+{
+    // A hold of a common file is kept for the next opening; a much larger one is given back.
+    if (capacity_ > kKeptHold) {
+        delete[] held_;
+        held_ = nullptr;
+        capacity_ = 0;
+    }
+}
+
+void DamageReport::Decide()
+{
+    cursor_ = 0;
+    if (rises_ || count_ < 2) {
+        ready_ = count_;
+    } else {
+        // From the last bar back: the length of the longest rising run that begins with each
+        // bar, through the latest first moment of a run of each length among the bars after it
+        // (negated, so that the list rises and a binary search finds the place of a bar).
+        std::vector<uint32_t> length(count_);
+        std::vector<int64_t> firsts;
+        for (std::size_t i = count_; i-- > 0;) {
+            const int64_t negated = -MomentOf(held_[i]);
+            const auto at = std::lower_bound(firsts.begin(), firsts.end(), negated);
+            length[i] = uint32_t(at - firsts.begin()) + 1;
+            if (at == firsts.end()) {
+                firsts.push_back(negated);
+            } else {
+                *at = negated;
+            }
         }
-        const unsigned w =
-            unsigned(std::lower_bound(without, without + lengthWithout, at) - without);
-        without[w] = at;
-        lengthWithout += w == lengthWithout;
-        if (at > front) {
-            const unsigned a = unsigned(std::lower_bound(after, after + lengthAfter, at) - after);
-            after[a] = at;
-            lengthAfter += a == lengthAfter;
+        // The run itself, oldest bar first: at each step the first bar that begins a run as
+        // long as the rest must be and lies above the bar taken before, so that of runs as long
+        // the one with the older bars is kept. The bars kept move to the front of the hold.
+        std::size_t need = firsts.size(), kept = 0;
+        int64_t last = handedAt_;
+        for (std::size_t i = 0; i < count_ && need > 0; ++i) {
+            const int64_t at = MomentOf(held_[i]);
+            if (length[i] == need && at > last) {
+                if (kept != i) {
+                    held_[kept] = held_[i];
+                }
+                ++kept;
+                last = at;
+                --need;
+            }
         }
+        outOfOrder_ += int64_t(count_ - kept);
+        ready_ = kept;
     }
-    return lengthAfter + 1 >= lengthWithout;
+    if (ready_ > 0) {
+        handedAt_ = MomentOf(held_[ready_ - 1]);
+    }
 }
 
 void DamageReport::Finish()
@@ -104,7 +144,7 @@ std::string DamageReport::Finished()
     }
     open_ = false;
     const int64_t leftOut = bad_ + outOfOrder_;
-    if (leftOut == 0 && !truncated_) {
+    if (leftOut == 0 && !truncated_ && !unended_) {
         return {};
     }
     std::string text = "Damaged data: ";
@@ -122,6 +162,10 @@ std::string DamageReport::Finished()
     if (truncated_) {
         text += leftOut > 0 ? ", and the file ends inside a record"
                             : "the file ends inside a record; its last bytes were left out";
+    }
+    if (unended_) {
+        text += leftOut > 0 || truncated_ ? ", and " : "";
+        text += "the file's last line ends without a line end and may be cut";
     }
     // The whole text: the file's name must not be cut however long its path is.
     text += "\n" + path_;

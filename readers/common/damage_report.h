@@ -5,6 +5,7 @@
 #include "reader_files.h"
 #include "varnak_reader.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -50,20 +51,27 @@ inline bool PlausibleBar(const ReaderBar &bar)
 }
 
 // The damage met in the data file of one opening, told once: how many records were left out as
-// implausible or out of date order, and whether the file ends inside a record. The good records
-// still make bars.
+// implausible or out of date order, whether the file ends inside a record, and whether its last
+// line lacks the line end the lines before it have. The good records still make bars.
 //
 // Bars come out in rising order of date and time (intraday bars of one day by their times). The
-// bars kept are the longest rising run that the records hold in their order, found through a
-// look-ahead of kLookAhead bars: a bar is handed on only once the bars after it in the window
-// have been seen, and a bar the window shows to be out of line (one record dated 2072 among 2026
-// bars, a few records dated years back, the second of two records of one day) is left out and
-// counted, whatever comes before or after it. A run of up to kLookAhead / 2 - 1 stray records
-// is always told from the good bars around it.
+// bars kept are the longest rising run that the records hold in their order; of runs as long,
+// the one with the older bars. No look-ahead of a few bars can tell that run: a file of two
+// blocks in the wrong order rises throughout its first block, and only its second tells which
+// block to keep. So the bars of the data are held until its end (at most kHoldLimit of them) and
+// decided then: a file that rises throughout is handed on as it is, any other through the
+// longest run of its dates, found in one pass over them.
 class DamageReport
 {
   public:
-    static constexpr unsigned kLookAhead = 128;
+    // Bars held at most before they are decided. A file of more decides each hold of this many
+    // as though its data ended there.
+    static constexpr std::size_t kHoldLimit = std::size_t(1) << 22;
+
+    DamageReport() = default;
+    ~DamageReport() { delete[] held_; }
+    DamageReport(const DamageReport &) = delete;
+    DamageReport &operator=(const DamageReport &) = delete;
 
     // A new opening of the file at `path`: nothing seen yet. With `tellAtTheEnd` ReadInOrder
     // tells the damage through ReportMessage once the bars have ended; without it the reader
@@ -85,51 +93,67 @@ class DamageReport
     void Bad() { ++bad_; }
     // The file ends inside a record: its last bytes were no whole record.
     void EndsInsideARecord() { truncated_ = true; }
+    // A text file's last line ends without the line end that the lines before it have: the file
+    // may have been cut inside that line, and no field of it need show it.
+    void LastLineUnended() { unended_ = true; }
 
     // A reader's ReadComm over `next`, its own reading of the next plausible bar in file order
     // (1, or 0 at the end of the data): the bars kept, in rising order, one a call; 0 once they
     // have all been handed on, and then the damage is told (see Start). Once ended, `next` is
     // not called again in this opening: the end of the data may lie before the end of the file.
     //
-    // A file can hold millions of records out of order (its years repeated): while the call
-    // passes over them the host gets a turn every kRecordsPerKeepAlive records, and when it asks
-    // to stop (the program is closing) the call ends the bars at once, telling nothing.
+    // While the call reads the data the host gets a turn every kRecordsPerKeepAlive records, and
+    // when it asks to stop (the program is closing) the call ends the bars at once, telling
+    // nothing.
     template <class Next> int ReadInOrder(ReaderBar *out, Next next)
     {
-        unsigned passed = 0;
         while (true) {
-            if (count_ == kLookAhead || (ended_ && count_ > 0)) {
-                if (TakeFront(out)) {
-                    return 1;
-                }
-                continue;
+            if (cursor_ < ready_) [[likely]] {
+                HandOn(out, held_[cursor_++]);
+                return 1;
             }
             if (ended_) {
+                Release();
                 if (tellAtTheEnd_) {
                     Finish();
                 }
                 return 0;
             }
-            // Read into a bar of the call's own, so that its moment is taken from the values
-            // just decoded rather than loaded back from the window.
-            ReaderBar bar;
-            if (next(&bar) != 1) {
-                ended_ = true;
-                continue;
+            // The next hold: the data up to its end, or kHoldLimit bars of it.
+            count_ = cursor_ = ready_ = 0;
+            rises_ = true;
+            heldAt_ = handedAt_;
+            unsigned passed = 0;
+            while (count_ < kHoldLimit) {
+                if (count_ == capacity_ && !Grow()) {
+                    // No memory for more: the bars held are decided as they stand, and with no
+                    // room for one the data ends here.
+                    ended_ = ended_ || count_ == 0;
+                    break;
+                }
+                // Read into a bar of the call's own, so that its moment is taken from the
+                // values just decoded rather than loaded back from the hold.
+                ReaderBar bar;
+                if (next(&bar) != 1) {
+                    ended_ = true;
+                    break;
+                }
+                Enter(bar);
+                if (++passed % kRecordsPerKeepAlive == 0 && HostAsksToStop()) {
+                    Abandon();
+                    return 0;
+                }
             }
-            Enter(bar);
-            if (++passed % kRecordsPerKeepAlive == 0 && HostAsksToStop()) {
-                Abandon();
-                return 0;
-            }
+            Decide();
         }
     }
 
     // At the close: the bars held back are dropped, and the damage told as by Finish.
     void Close()
     {
-        count_ = 0;
+        count_ = cursor_ = ready_ = 0;
         ended_ = true;
+        Release();
         Finish();
     }
     // At the end of the bars (or at the close): one message through ReportMessage, naming the
@@ -141,7 +165,7 @@ class DamageReport
     // that tells it its own way.
     std::string Finished();
 
-    // Records a ReadInOrder call passes over between two turns of the host.
+    // Records a ReadInOrder call reads between two turns of the host.
     static constexpr unsigned kRecordsPerKeepAlive = 4096;
 
   private:
@@ -151,11 +175,9 @@ class DamageReport
     bool HostAsksToStop() const;
     // The reading ends here at the host's request: no bar more, and no message.
     void Abandon();
-    static constexpr unsigned kMask = kLookAhead - 1;
-    static_assert((kLookAhead & kMask) == 0, "the window is a ring of a power of two");
 
-    // A bar just read joins the window field by field: its fields are still in registers, and
-    // a block copy would load them back from where they were just stored, which stalls.
+    // A bar just read joins the hold field by field: its fields are still in registers, and a
+    // block copy would load them back from where they were just stored, which stalls.
     static void Place(ReaderBar &to, const ReaderBar &bar)
     {
         to.year = bar.year;
@@ -170,7 +192,7 @@ class DamageReport
         to.volume = bar.volume;
         to.openInterest = bar.openInterest;
     }
-    // A bar of the window, long since written, goes to the caller in three 16-byte moves (the
+    // A bar of the hold, long since written, goes to the caller in three 16-byte moves (the
     // last overlapping the second). Spelt out, so that no copy routine is called for it.
     static void HandOn(ReaderBar *out, const ReaderBar &bar)
     {
@@ -190,70 +212,50 @@ class DamageReport
     {
         return int64_t(bar.date) * (int64_t(1) << 32) + int64_t(bar.time);
     }
-    // The bar `next` wrote into the free slot joins the window, unless it can never be kept:
-    // not later than the bar handed on last, or of the same moment as the bar before it (which
-    // stands in for it in any rising run).
+    // The bar `next` read joins the hold, unless it can never be kept: not later than the last
+    // bar kept of the holds before (only after a hold of kHoldLimit bars), or of the same moment
+    // as the bar held before it (which stands in for it in any rising run).
     void Enter(const ReaderBar &bar)
     {
-        const unsigned slot = (head_ + count_) & kMask;
         const int64_t at = MomentOf(bar);
-        if (at <= handedAt_) {
-            ++outOfOrder_;
-            return;
-        }
-        if (count_ > 0) {
-            const int64_t before = at_[(slot - 1) & kMask];
-            if (at <= before) {
-                if (at == before) {
-                    ++outOfOrder_;
-                    return;
-                }
-                fallAt_ = entered_;
+        if (at <= heldAt_) [[unlikely]] {
+            if (at == heldAt_ || at <= handedAt_) {
+                ++outOfOrder_;
+                return;
             }
+            rises_ = false;
         }
-        Place(window_[slot], bar);
-        at_[slot] = at;
+        Place(held_[count_], bar);
         ++count_;
-        ++entered_;
+        heldAt_ = at;
     }
-    // The oldest bar of the window leaves it: handed on in `out` (true) or left out.
-    bool TakeFront(ReaderBar *out)
-    {
-        const unsigned front = head_;
-        const int64_t at = at_[front];
-        // While the window rises throughout, its oldest bar begins the longest run.
-        const bool rises = fallAt_ <= entered_ - count_;
-        const bool keep = at > handedAt_ && (rises || FrontBeginsALongestRun());
-        head_ = (head_ + 1) & kMask;
-        --count_;
-        if (!keep) {
-            ++outOfOrder_;
-            return false;
-        }
-        handedAt_ = at;
-        HandOn(out, window_[front]);
-        return true;
-    }
-    // Whether a longest rising run of the window's bars later than the bar handed on last can
-    // begin with the window's oldest bar; of runs as long, the one with the older bars wins.
-    bool FrontBeginsALongestRun() const;
+    // The hold is decided: the bars kept move to its front, ready_ of them, in file order.
+    void Decide();
+    // The hold grows, twice as large (at most kHoldLimit bars); false when there is no memory
+    // for it.
+    bool Grow();
+    // At the end of the bars: a hold much larger than a common file's is given back.
+    void Release();
+    static constexpr std::size_t kFirstHold = 4096;
+    static constexpr std::size_t kKeptHold = std::size_t(1) << 17;
 
     std::string path_;
     int64_t bad_ = 0;
     int64_t outOfOrder_ = 0;
     bool truncated_ = false;
+    bool unended_ = false;
     bool open_ = false;
     bool told_ = false;
     bool tellAtTheEnd_ = true;
     bool ended_ = false; // the reader's data has ended in this opening
 
-    // The look-ahead: a ring of bars in file order, head_ the oldest, with their moments.
-    ReaderBar window_[kLookAhead];
-    int64_t at_[kLookAhead];
-    unsigned head_ = 0, count_ = 0;
-    uint64_t entered_ = 0; // bars that joined the window in this opening
-    uint64_t fallAt_ = 0;  // the number of the last bar that joined below the one before
-    int64_t handedAt_ = 0; // the moment of the bar handed on last
+    // The hold: the bars read, in file order; after Decide the ready_ bars kept, cursor_ the
+    // next to hand on.
+    ReaderBar *held_ = nullptr;
+    std::size_t capacity_ = 0, count_ = 0, ready_ = 0, cursor_ = 0;
+    bool rises_ = true;            // every bar of the hold is later than the one before it
+    int64_t heldAt_ = INT64_MIN;   // the moment of the bar held last
+    int64_t handedAt_ = INT64_MIN; // the moment of the last bar kept of the holds before
     const InputFile *file_ = nullptr;
     long long fileSize_ = -1;
 };

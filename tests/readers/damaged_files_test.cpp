@@ -296,7 +296,7 @@ TEST(DamagedFiles, PlausibleBars)
 namespace
 {
 
-// A reader family writing its vendor folder from a list of moments: bar k closes at k + 1,
+// A reader family writing its vendor folder from a list of moments: bar k closes at CloseOf(k),
 // with its high and low half a unit either side.
 struct OrderReader {
     const char *reader;
@@ -309,9 +309,11 @@ struct OrderReader {
     std::function<void(Reader &, bool intraday)> setUp = nullptr;
 };
 
+// Below 600.5, so that the high stays inside the 16-bit prices of the CSI files in hundredths
+// however long the file: the dates tell the bars apart.
 float CloseOf(std::size_t k)
 {
-    return float(k + 1);
+    return float(k % 600 + 1);
 }
 
 // CSI prices in hundredths (code 2).

@@ -1,13 +1,16 @@
 // Bars out of date order, as every reader meets them in damaged files and server data: the
-// bars kept are the longest rising run the records hold in their order, so a record or a short
-// run of records out of line, dated ahead or back, at the start, inside or at the end, is left
-// out alone and counted in the one message; every good bar stays.
+// bars kept are the longest rising run the records hold in their order, so a record or a run of
+// records out of line, of any length, dated ahead or back, at the start, inside or at the end,
+// is left out alone and counted in the one message; every good bar stays. Of blocks of bars in
+// the wrong order the blocks that make the longest run stay.
 #pragma once
 
 #include "reader_common.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace readers_test
@@ -19,8 +22,8 @@ struct Moment {
 };
 
 struct OrderCase {
-    const char *what;
-    std::vector<Moment> moments; // in the order of the file; bar k closes at k + 1
+    std::string what;
+    std::vector<Moment> moments; // in the order of the file
     std::vector<int> kept;       // the bars that stay, by their place in the file, oldest first
     bool intraday = false;       // only for readers of intraday data
     // The bars that stay where a reader takes a file whose dates fall throughout in rising
@@ -68,14 +71,35 @@ inline Built Put(const std::vector<Moment> &good, const std::vector<int> &at,
     return b;
 }
 
-inline OrderCase Make(const char *what, const std::vector<Moment> &good, const std::vector<int> &at,
-                      const std::vector<std::vector<Moment>> &strays)
+inline OrderCase Make(const std::string &what, const std::vector<Moment> &good,
+                      const std::vector<int> &at, const std::vector<std::vector<Moment>> &strays)
 {
     Built b = Put(good, at, strays);
     OrderCase c;
     c.what = what;
     c.moments = std::move(b.moments);
     c.kept = std::move(b.kept);
+    return c;
+}
+
+// The good bars cut into blocks, good[from, to) each, laid out in the order given: the blocks
+// `keptBlocks` (by their place in the file) are the ones that stay.
+inline OrderCase Blocks(const std::string &what, const std::vector<Moment> &good,
+                        const std::vector<std::pair<int, int>> &blocks,
+                        const std::vector<int> &keptBlocks)
+{
+    OrderCase c;
+    c.what = what;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const bool kept =
+            std::find(keptBlocks.begin(), keptBlocks.end(), int(b)) != keptBlocks.end();
+        for (int g = blocks[b].first; g < blocks[b].second; ++g) {
+            if (kept) {
+                c.kept.push_back(int(c.moments.size()));
+            }
+            c.moments.push_back(good[std::size_t(g)]);
+        }
+    }
     return c;
 }
 
@@ -110,6 +134,31 @@ inline std::vector<OrderCase> OrderCases()
         // Strays all through a file longer than the reader's look-ahead.
         Make("strays all through a long file", Days(20000103, 600), {40, 150, 260, 330, 420, 560},
              {first(ahead, 1), first(ahead, 3), ahead, first(back, 1), back, first(ahead, 2)}),
+        // Runs longer than any look-ahead a reader could hold: 500 good bars, a rising run of
+        // strays dated ahead, and more good bars after it than the run holds.
+        Make("a run of 64 records dated ahead inside the file", Days(20000103, 1000), {500},
+             {Days(20400102, 64)}),
+        Make("a run of 127 records dated ahead inside the file", Days(20000103, 1000), {500},
+             {Days(20400102, 127)}),
+        Make("a run of 128 records dated ahead inside the file", Days(20000103, 1000), {500},
+             {Days(20400102, 128)}),
+        Make("a run of 129 records dated ahead inside the file", Days(20000103, 1000), {500},
+             {Days(20400102, 129)}),
+        Make("a run of 130 records dated ahead inside the file", Days(20000103, 1000), {500},
+             {Days(20400102, 130)}),
+        Make("a run of 300 records dated ahead inside the file", Days(20000103, 1000), {500},
+             {Days(20400102, 300)}),
+        Make("a run of 5,000 records dated ahead inside the file", Days(20000103, 11000), {500},
+             {Days(20400102, 5000)}),
+        Make("a run of 300 records dated back inside the file", Days(20000103, 1000), {500},
+             {Days(19900102, 300)}),
+        // Blocks of a file in the wrong order, each longer than any look-ahead: the first
+        // block rises throughout, and only the blocks after it tell whether it stays.
+        Blocks("two blocks swapped", Days(20000103, 1000), {{600, 1000}, {0, 600}}, {1}),
+        Blocks("three blocks, the middle one out of place", Days(20000103, 1000),
+               {{0, 300}, {700, 1000}, {300, 700}}, {0, 2}),
+        Blocks("three blocks, the first one out of place", Days(20000103, 1000),
+               {{400, 700}, {0, 400}, {700, 1000}}, {1, 2}),
         {"a file that starts far ahead", {{20720106, 0}, {20260105, 0}, {20260106, 0}}, {1, 2}},
         {"the years 2000 to 2026 over and over", {}, {}},
         {"a file in falling order",
@@ -133,7 +182,7 @@ inline std::vector<OrderCase> OrderCases()
         cases.push_back(c);
     }
     for (OrderCase &repeat : cases) {
-        if (std::string(repeat.what) != "the years 2000 to 2026 over and over") {
+        if (repeat.what != "the years 2000 to 2026 over and over") {
             continue;
         }
         for (int run = 0; run < 3; ++run) {
