@@ -211,6 +211,8 @@ int ComReader::OpenComm(int item)
     bars.reserve(std::size_t(std::max(count, 0)));
     DamageReport damage;
     damage.Start(it->symbol + " (TC2000 server)", false);
+    if (Server().LastPricesUnended())
+        damage.LastLineUnended();
     int32_t k = count;
     // The server's elements from the oldest on: the next plausible bar, or 0 after the last.
     auto next = [&](ReaderBar *out) {

@@ -71,6 +71,11 @@ bool g_backFailed = false;
 bool g_lineEnded = true;
 bool g_lineCut = false;
 int g_fieldsBefore = 0;
+// Whether a line taken so far (forward) ended with its line end, and whether the line taken last
+// is the file's last and lacks the line end that the lines before it have: the file may have
+// been cut inside that line, though every field of it is there.
+bool g_sawLineEnd = false;
+bool g_lastUnended = false;
 // While the direction of the file is being found: a read error is told by the reading itself.
 bool g_probing = false;
 
@@ -145,6 +150,7 @@ void Rewind()
     g_chunkPos = g_chunkEnd = 0;
     g_chunkAt = 0;
     g_fieldsBefore = 0;
+    g_sawLineEnd = g_lastUnended = false;
     g_file.Seek(0);
 }
 
@@ -193,8 +199,11 @@ bool ForwardLine(std::string_view &line)
         g_chunkPos = std::size_t(lf + 1 - g_chunk.data());
         line = std::string_view(begin, std::min(kLineLength, std::size_t(lf - begin)));
         g_lineEnded = true;
+        g_sawLineEnd = true;
     } else if (JoinLine(g_joined)) {
         line = g_joined;
+        g_lastUnended = !g_lineEnded && g_sawLineEnd;
+        g_sawLineEnd = g_sawLineEnd || g_lineEnded;
     } else {
         return false;
     }
@@ -211,6 +220,7 @@ void StartBackward(long long end)
     g_backAtLastLine = true;
     g_backDone = false;
     g_backFailed = false;
+    g_lastUnended = false;
 }
 
 // The line before the lines already taken, as ForwardLine would give it; false at the start of
@@ -234,8 +244,10 @@ bool BackwardLine(std::string_view &line)
                 continue;
             }
             line = std::string_view(base + start, std::min(kLineLength, stop - start));
-            // A cut last line is told by its fields alone when the file is read back.
+            // Read back, no line comes before the last one to hold fewer numbers than it: a cut
+            // last line is told by its fields, and by the line end it lacks.
             g_lineEnded = true;
+            g_lastUnended = last && lf != nullptr;
             return true;
         }
         // No line end before the lines taken: the block before them joins, in front of the
@@ -639,6 +651,9 @@ static int ReadLine(ReaderBar &bar)
                 return 0;
             }
             scan.pos = comma + 1;
+        }
+        if (g_lastUnended && !g_probing) {
+            g_damage.LastLineUnended();
         }
         int64_t date = ReadDate(scan);
         const double time = g_settings.timeField == 1 ? ReadTime(scan) : 0.0;

@@ -388,12 +388,14 @@ TEST_F(RdcomlistTest, DamagedServerRecordsAreLeftOutAndToldOnce)
          "20261214,1,2,1,1,5",
          {20261207, 20261214},
          "Damaged data: 6 records left out (no calendar date, a price that is no finite number, "
-         "or a high below the low)\nIBM (TC2000 server)"},
+         "or a high below the low), and the file's last line ends without a line end and may be "
+         "cut\nIBM (TC2000 server)"},
         {"random bytes",
          std::string("\x93\x0c\xfe\n\xa7\x00\x11\n\xee", 9),
          {},
          "Damaged data: 3 records left out (no calendar date, a price that is no finite number, "
-         "or a high below the low)\nIBM (TC2000 server)"},
+         "or a high below the low), and the file's last line ends without a line end and may be "
+         "cut\nIBM (TC2000 server)"},
     };
     auto r = Load();
     for (const auto &c : cases) {
@@ -456,8 +458,9 @@ TEST_F(RdcomlistTest, ServerBarsOutOfDateOrderLeaveOutOnlyThemselves)
 
 // A price file whose last line was cut: the line lacks fields of the server's records (date,
 // open, high, low, close and volume), so it is no bar; it is left out and counted in the one
-// message, through both server data types. Only a cut inside the volume leaves a record that
-// no field tells from a whole one.
+// message, through both server data types. A cut inside the volume leaves a record that no
+// field tells from a whole one: its bar stays, and the message says that the file's last line
+// lacks the line end of the lines before it and may be cut.
 TEST_F(RdcomlistTest, ACutLastLineIsLeftOutAndTold)
 {
     Register();
@@ -467,7 +470,10 @@ TEST_F(RdcomlistTest, ACutLastLineIsLeftOutAndTold)
     const std::string last = "20261209,1.25,2.5,1,2,5000";
     for (const auto &[plugin, list] : {std::pair{"rdcomlist", "0"}, std::pair{"rdcomver", "-1"}}) {
         auto r = Load(plugin);
-        for (std::size_t length = 1; length < last.size(); ++length) {
+        const std::string unended =
+            "the file's last line ends without a line end and may be cut\nIBM (TC2000 server)";
+        // Cut after every one of its characters: inside each of its fields, and whole.
+        for (std::size_t length = 1; length <= last.size(); ++length) {
             const std::string cut = last.substr(0, length);
             SCOPED_TRACE(std::string(plugin) + ": " + cut);
             Put("IBM.day", head + cut);
@@ -478,13 +484,28 @@ TEST_F(RdcomlistTest, ACutLastLineIsLeftOutAndTold)
             const bool whole = length > last.rfind(',') + 1;
             ASSERT_EQ(bars.size(), whole ? 3u : 2u);
             EXPECT_FLOAT_EQ(bars[1].close, 1.5f);
-            if (whole)
-                EXPECT_THAT(Messages(), IsEmpty());
-            else
+            if (whole) {
+                EXPECT_EQ(bars[2].date, 20261209);
+                EXPECT_EQ(bars[2].volume, std::stoi(cut.substr(last.rfind(',') + 1)));
+                EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+            } else {
                 EXPECT_THAT(Messages(),
                             ElementsAre("Damaged data: 1 record left out (no calendar date, a "
                                         "price that is no finite number, or a high below the "
-                                        "low)\nIBM (TC2000 server)"));
+                                        "low), and " +
+                                        unended));
+            }
+        }
+        // A file whose every line lacks a line end (its one line) shows nothing to tell a cut
+        // by; nor does one whose line end is followed by blanks only.
+        for (const std::string &prices : {last, last.substr(0, last.size() - 2), head + "  "}) {
+            SCOPED_TRACE(std::string(plugin) + ": " + prices);
+            Put("IBM.day", prices);
+            r->GetMenuLine(0);
+            ASSERT_EQ(r->ReadMaster(list, CollectReport), 1);
+            Messages().clear();
+            EXPECT_EQ(r->ReadBars("", 0).size(), prices == head + "  " ? 2u : 1u);
+            EXPECT_THAT(Messages(), IsEmpty());
         }
     }
     EXPECT_THAT(g_failures, IsEmpty());

@@ -357,7 +357,9 @@ TEST_F(RdplainTest, DamagedInputs)
 // A bar line cut short is no bar: a line without a field of its layout (here the date, the
 // time, the open, high, low and close), and a last line cut inside, which lacks its line end
 // and holds fewer numbers than the line before it. Either is left out and counted in the one
-// damage message; a whole last line without a line end is a bar like any other.
+// damage message. A last line that lacks the line end of the lines before it may be cut inside
+// its last number, where no field tells it from a whole one: its bar stays, and the message
+// says that the line may be cut.
 TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
 {
     const std::string head = "Date,Time,Open,High,Low,Close,Vol,Oi\r\n"
@@ -365,12 +367,13 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
                              "20260106,09:30,52,53,51,52,100,10\r\n";
     const std::string last = "20260107,09:30,54.25,55,53,54.5,1200,35";
     const Params layout{5, 2, 3, 0, 1, 0};
-    const std::string told =
+    const std::string unended = "the file's last line ends without a line end and may be cut\n" +
+                                (dir / "T.TXT");
+    const std::string leftOut =
         "Damaged data: 1 record left out (no calendar date, a price that is no finite number, "
-        "or a high below the low)\n" +
-        (dir / "T.TXT");
-    // The last line cut after every one of its characters but the last.
-    for (std::size_t length = 1; length < last.size(); ++length) {
+        "or a high below the low)";
+    // The last line cut after every one of its characters: inside each of its fields.
+    for (std::size_t length = 1; length <= last.size(); ++length) {
         const std::string cut = last.substr(0, length);
         SCOPED_TRACE(cut);
         Messages().clear();
@@ -380,15 +383,31 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
         ASSERT_EQ(bars.size(), whole ? 3u : 2u);
         EXPECT_EQ(bars[1].date, 20260106);
         if (whole) {
-            EXPECT_THAT(Messages(), ::testing::IsEmpty());
+            EXPECT_EQ(bars[2].date, 20260107);
+            EXPECT_FLOAT_EQ(bars[2].close, 54.5f);
+            EXPECT_EQ(bars[2].openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
+            EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
         } else {
-            EXPECT_THAT(Messages(), ElementsAre(told));
+            EXPECT_THAT(Messages(), ElementsAre(leftOut + ", and " + unended));
         }
     }
-    // Whole, without its line end.
+    // A file whose every line lacks a line end (its one line) shows nothing to tell a cut by.
     Messages().clear();
-    ASSERT_EQ(BarsOf(head + last, layout).size(), 3u);
+    ASSERT_EQ(BarsOf(last, layout).size(), 1u);
+    ASSERT_EQ(BarsOf(last.substr(0, last.size() - 1), layout).size(), 1u);
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
+    // A file newest first is read from its end back: its last line, the oldest bar, is told
+    // the same way.
+    Messages().clear();
+    const std::vector<ReaderBar> back =
+        BarsOf("20260109,09:30,58,59,57,58,100,10\r\n20260108,09:30,56,57,55,56,100,10\r\n" +
+                   last.substr(0, last.size() - 1),
+               layout);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].date, 20260107);
+    EXPECT_EQ(back[0].openInterest, 3);
+    EXPECT_EQ(back[2].date, 20260109);
+    EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
     // A line without its close inside the file, and one without its time: left out wherever
     // they stand, and told once.
     Messages().clear();

@@ -235,6 +235,8 @@ class LocalTc2000Server : public ITc2000Server
         return s ? s->exchange : 0;
     }
 
+    bool LastPricesUnended() override { return lastPricesUnended_; }
+
     void GetPrices(int32_t symbolId, TransferArray<float> &open, TransferArray<float> &high,
                    TransferArray<float> &low, TransferArray<float> &close,
                    TransferArray<int32_t> &volume, TransferArray<int32_t> &date,
@@ -244,8 +246,9 @@ class LocalTc2000Server : public ITc2000Server
         // Newest first; what exceeds the capacity asked for is the oldest and is left out (the
         // arrays then say they overflowed).
         std::vector<DayBar> bars;
+        lastPricesUnended_ = false;
         if (const Symbol *s = ById(symbolId))
-            bars = Prices(s->text);
+            bars = Prices(s->text, lastPricesUnended_);
         const std::size_t fit = capacity > 0 ? std::size_t(capacity) : 0;
         const bool cut = bars.size() > fit;
         const std::size_t n = cut ? fit : bars.size();
@@ -362,7 +365,9 @@ class LocalTc2000Server : public ITc2000Server
     }
 
     // A symbol names a file of the data folder only: one with a path in it has no prices.
-    std::vector<DayBar> Prices(const std::string &symbol) const
+    // `unended`: whether the file's last line holds a record but lacks the line end that the
+    // lines before it have.
+    std::vector<DayBar> Prices(const std::string &symbol, bool &unended) const
     {
         std::vector<DayBar> bars;
         if (symbol.find_first_of("/\\") != std::string::npos)
@@ -385,12 +390,16 @@ class LocalTc2000Server : public ITc2000Server
             constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
             bars.push_back({0, kNaN, kNaN, kNaN, kNaN, 0});
         });
+        const std::size_t lastEnd = text.rfind('\n');
+        unended = lastEnd != std::string::npos &&
+                  !TrimView(std::string_view(text).substr(lastEnd + 1)).empty();
         return bars;
     }
 
     std::string folder_;
     std::string failing_;
     bool symbolsLoaded_ = false;
+    bool lastPricesUnended_ = false;
     std::map<std::string, Symbol> symbols_;
     std::map<int32_t, const Symbol *> byId_;
 };

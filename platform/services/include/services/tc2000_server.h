@@ -20,7 +20,8 @@
 //                   company name, any other in its own order
 //   <SYMBOL>.day    the daily prices of a symbol, oldest first: yyyymmdd,open,high,low,close,
 //                   volume; a line of another form is handed out as a damaged record (date 0,
-//                   no prices), blank lines are passed over
+//                   no prices), blank lines are passed over; a last line without the line
+//                   end of the lines before it is read, and said to be possibly cut
 // Texts are Windows-1252; the server hands them out as wide strings.
 #include <cstdint>
 #include <functional>
@@ -95,6 +96,10 @@ class ITc2000Server
                            TransferArray<float> &low, TransferArray<float> &close,
                            TransferArray<int32_t> &volume, TransferArray<int32_t> &date,
                            int32_t capacity) = 0;
+    // Whether the prices of the last GetPrices came from a file whose last line lacks the line
+    // end that the lines before it have: its last bar may have been cut. No method of the
+    // automation object: a server that cannot tell says no.
+    virtual bool LastPricesUnended() { return false; }
 };
 
 // Creates the automation object; throws Exception when the server is not registered.
