@@ -133,8 +133,9 @@ void ScanFolder()
 
 // The next plausible bar of the open file, in file order: 1, or 0 at the end of the data. With
 // kSix the records are the six fields of 24 bytes that most files have, and no open interest;
-// else they have g_fields of at least 7, open interest the seventh.
-template <bool kSix> int ReadNextBar(ReaderBar *bar)
+// else they have g_fields of at least 7. Only records of 7 or 8 fields (kInterest) hold the open
+// interest, in the seventh: what a record of more holds there is not known.
+template <bool kSix, bool kInterest> int ReadNextBar(ReaderBar *bar)
 {
     if (bar == nullptr || !g_file.IsOpen()) {
         return 0;
@@ -177,7 +178,7 @@ template <bool kSix> int ReadNextBar(ReaderBar *bar)
         out.low = head[2];
         out.close = head[3];
         out.volume = TruncFloatToInt32(tail[0]);
-        out.openInterest = kSix ? 0 : TruncFloatToInt32(MbfToFloat(r + 24));
+        out.openInterest = kInterest ? TruncFloatToInt32(MbfToFloat(r + 24)) : 0;
         if (!g_damage.Check(out)) {
             continue;
         }
@@ -289,8 +290,11 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr) {
         return 0;
     }
-    return g_fields == 6 ? g_damage.ReadInOrder(bar, ReadNextBar<true>)
-                         : g_damage.ReadInOrder(bar, ReadNextBar<false>);
+    if (g_fields == 6) {
+        return g_damage.ReadInOrder(bar, ReadNextBar<true, false>);
+    }
+    return g_fields <= 8 ? g_damage.ReadInOrder(bar, ReadNextBar<false, true>)
+                         : g_damage.ReadInOrder(bar, ReadNextBar<false, false>);
 }
 
 void CloseComm(void)

@@ -114,3 +114,31 @@ TEST_F(RdndxTest, DamagedInputs)
     EXPECT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 1);
     EXPECT_TRUE(Messages().empty());
 }
+
+// The field count follows from the file's length, else from its header: only records of 7 or 8
+// fields hold the open interest, in their seventh field; records of more give none.
+TEST_F(RdndxTest, OnlyRecordsOfSevenOrEightFieldsHoldTheOpenInterest)
+{
+    const struct {
+        std::size_t fields;
+        int records; // so that the length fits no smaller record size
+        int32_t openInterest;
+    } cases[] = {{6, 2, 0}, {7, 1, 77}, {8, 1, 77}, {9, 3, 0}, {10, 2, 0}};
+    const float dates[] = {1040312, 1040315, 1040316};
+    Reader &r = Rdndx();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fields);
+        std::string file = NdxHeader("FIELDS", 'n', uint8_t(c.fields));
+        std::vector<ReaderBar> want;
+        for (int k = 0; k < c.records; ++k) {
+            const float close = float(20 + k);
+            file += Day(dates[k], close, c.fields);
+            want.push_back(Bar(int32_t(dates[k]) + 19000000, close - 0.5f, close + 1, close - 1,
+                               close, 1000, c.openInterest));
+        }
+        WriteFile(dir / "FIELDS.NDX", file);
+        ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 1);
+        ExpectBars(r.ReadBars(dir.Str(), 0), want);
+    }
+    EXPECT_TRUE(Messages().empty());
+}
