@@ -575,7 +575,7 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr || !g_barFile.IsOpen()) {
         return 0;
     }
-    // One look-ahead loop per format, so that neither record loop carries the other's.
+    // One date-order loop per format, so that neither record loop carries the other's.
     if (g_dt2) {
         return g_damage.ReadInOrder(
             bar, [](ReaderBar *next) { return g_barsEnded ? 0 : ReadDt2Bar(next); });

@@ -131,10 +131,10 @@ inline std::vector<OrderCase> OrderCases()
         Make("one record dated back in the middle", good, {15}, {first(back, 1)}),
         Make("one record dated back as the last", good, {30}, {first(back, 1)}),
         Make("a run of records dated back", good, {12}, {back}),
-        // Strays all through a file longer than the reader's look-ahead.
+        // Strays all through a long file.
         Make("strays all through a long file", Days(20000103, 600), {40, 150, 260, 330, 420, 560},
              {first(ahead, 1), first(ahead, 3), ahead, first(back, 1), back, first(ahead, 2)}),
-        // Runs longer than any look-ahead a reader could hold: 500 good bars, a rising run of
+        // Runs longer than a look-ahead of some bars could tell: 500 good bars, a rising run of
         // strays dated ahead, and more good bars after it than the run holds.
         Make("a run of 64 records dated ahead inside the file", Days(20000103, 1000), {500},
              {Days(20400102, 64)}),
@@ -152,8 +152,8 @@ inline std::vector<OrderCase> OrderCases()
              {Days(20400102, 5000)}),
         Make("a run of 300 records dated back inside the file", Days(20000103, 1000), {500},
              {Days(19900102, 300)}),
-        // Blocks of a file in the wrong order, each longer than any look-ahead: the first
-        // block rises throughout, and only the blocks after it tell whether it stays.
+        // Blocks of a file in the wrong order, of hundreds of bars each: the first block rises
+        // throughout, and only the blocks after it tell whether it stays.
         Blocks("two blocks swapped", Days(20000103, 1000), {{600, 1000}, {0, 600}}, {1}),
         Blocks("three blocks, the middle one out of place", Days(20000103, 1000),
                {{0, 300}, {700, 1000}, {300, 700}}, {0, 2}),
