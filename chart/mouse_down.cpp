@@ -7,6 +7,8 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
+#include "chart_titles.h"
+#include "contract_price.h"
 #include "interaction.h"
 #include "kinds.h"
 #include "shell/data_types.h"
@@ -17,6 +19,7 @@
 #include <QMenu>
 
 #include <cstdio>
+#include <string>
 
 using namespace charting;
 
@@ -77,10 +80,14 @@ void ClickablePriceBox(TMDIChild &c, int x, int y)
                       ReaderTable.Rconv(c.DataIndex, bars.HighValues[b]),
                       ReaderTable.Rconv(c.DataIndex, bars.LowValues[b]),
                       ReaderTable.Rconv(c.DataIndex, bars.CloseValues[b]));
-    else
-        std::snprintf(values, sizeof values, "\rOpen %g\rHigh %g\rLow %g\rClose %g",
-                      bars.OpenValues[b], bars.HighValues[b], bars.LowValues[b],
-                      bars.CloseValues[b]);
+    else {
+        // The prices with the item's decimals, as the title writes them.
+        const int decimals = chart::PriceDecimals(c);
+        auto text = [decimals](double v) { return chart::TitleNumber(v, decimals); };
+        std::snprintf(values, sizeof values, "\rOpen %s\rHigh %s\rLow %s\rClose %s",
+                      text(bars.OpenValues[b]).c_str(), text(bars.HighValues[b]).c_str(),
+                      text(bars.LowValues[b]).c_str(), text(bars.CloseValues[b]).c_str());
+    }
     c.MouseMovement->Shape.CustomPosition = true;
     c.MouseMovement->Shape.Left = x;
     c.MouseMovement->Shape.Top = y;

@@ -4,6 +4,8 @@
 // values and the split cursors over the axes.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
+#include "chart_titles.h"
+#include "contract_price.h"
 #include "interaction.h"
 #include "kinds.h"
 #include "rubber_band.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 using namespace charting;
 
@@ -64,10 +67,18 @@ std::string ReadOutLine(TMDIChild &c, int bar, int y)
                       price, Rconv(c, b.OpenValues[bar]), Rconv(c, b.HighValues[bar]),
                       Rconv(c, b.LowValues[bar]), Rconv(c, b.CloseValues[bar]), Rconv(c, change),
                       barNum);
-    else
-        std::snprintf(line, sizeof line, "%g  Open %g  High %g  Low %g  Close %g (%+g)  Bar Num %d",
-                      price, b.OpenValues[bar], b.HighValues[bar], b.LowValues[bar],
-                      b.CloseValues[bar], Dconv(c, Rconv(c, change)), barNum);
+    else {
+        // The prices with the item's decimals, as the title writes them.
+        const int decimals = chart::PriceDecimals(c);
+        auto text = [decimals](double v) { return chart::TitleNumber(v, decimals); };
+        std::string moved = text(Dconv(c, Rconv(c, change)));
+        if (moved[0] != '-')
+            moved.insert(0, "+");
+        std::snprintf(line, sizeof line, "%s  Open %s  High %s  Low %s  Close %s (%s)  Bar Num %d",
+                      text(price).c_str(), text(b.OpenValues[bar]).c_str(),
+                      text(b.HighValues[bar]).c_str(), text(b.LowValues[bar]).c_str(),
+                      text(b.CloseValues[bar]).c_str(), moved.c_str(), barNum);
+    }
     std::string text = chart::BarDateText(c, bar) + "  ";
     if (c.IntraDay) {
         if (!c.BarTimes || bar >= static_cast<int>(c.BarTimes->size()))

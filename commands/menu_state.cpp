@@ -204,9 +204,12 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
     m["JolvSystem1"].SetChecked(c.JolvOn);
     m.Bold("OvcSpeedButton23", c.JolvOn);
     if (c.DDSOn) {
+        // Zarvo Plus runs as the DDS system's stop, not as a system of its own: both look off.
         m.Check({"ZarvoPlus2", "ParabolicZarvo1"}, false);
         m.Enable({"ZarvoPlus2", "ParabolicZarvo1"}, false);
         m.EnableButtons({"OvcSpeedButton24", "OvcSpeedButton38"}, false);
+        m.Bold("OvcSpeedButton24", false);
+        m.Bold("OvcSpeedButton38", false);
     } else {
         m.Enable({"ZarvoPlus2", "ParabolicZarvo1", "ZarvoPlusReport1", "ParabolicZarvoPlusReport1"},
                  true);
@@ -286,7 +289,12 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
     Twins(m, {{"CCI2", "CCI1"}}, c.CCIOn);
     Twins(m, {{"ADX1", "ADX2"}}, c.ADXOn);
     Twins(m, {{"KeyReversalDay1", "KeyReversalDay2"}}, c.KeyReversalDayOn);
-    if (c.UseParaZarvoP) {
+    if (c.DDSOn) {
+        // The DDS system sets Zarvo Plus on as its own stop, which only the DDS commands
+        // switch: the two items show as their buttons do, greyed.
+        m.Check({"ZarvoPlus2", "ParabolicZarvo1"}, false);
+        m.Enable({"ZarvoPlus2", "ParabolicZarvo1"}, false);
+    } else if (c.UseParaZarvoP) {
         m["ParabolicZarvo1"].SetEnabled(true);
         m["ParabolicZarvo1"].SetChecked(true);
         m["ZarvoPlus2"].SetEnabled(false);

@@ -273,7 +273,13 @@ SystemReportDriver::SystemReportDriver(TMainForm &main, ReportKind kind)
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
     connect(EsDateEdit1, &QLineEdit::textChanged, this, [this] { EsDateEdit1Change(); });
-    connect(EsNumberEdit1->findChild<QLineEdit *>(), &QLineEdit::textChanged, this,
+    // A count is taken when it is a whole entry: when the field is left (or Return pressed)
+    // and at Print, never while it is typed ("1000001" passes through 100000 on its way).
+    connect(EsNumberEdit1->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, [this] {
+        if (!showingContracts_)
+            contractsTyped_ = true;
+    });
+    connect(EsNumberEdit1, &QAbstractSpinBox::editingFinished, this,
             [this] { EsNumberEdit1Change(); });
     ShowReport = [](const reporting::Report &r) { reporting::Preview(r); };
 }
@@ -311,6 +317,7 @@ void SystemReportDriver::ShowContracts(int count)
     showingContracts_ = true;
     EsNumberEdit1->setValue(count);
     showingContracts_ = false;
+    contractsTyped_ = false;
 }
 
 void SystemReportDriver::EsDateEdit1Change()
@@ -351,7 +358,9 @@ void SystemReportDriver::WriteKey(TMDIChild &c, const std::string &key, int valu
 
 void SystemReportDriver::EsNumberEdit1Change()
 {
-    if (showingContracts_)
+    // Only a count the user typed or stepped to is taken: one the field shows for a chart is
+    // that chart's already.
+    if (showingContracts_ || !contractsTyped_)
         return;
     TMDIChild *c = ReportChart ? ReportChart : ActiveChart(main_);
     if (!c)
@@ -360,6 +369,7 @@ void SystemReportDriver::EsNumberEdit1Change()
     int count = 0;
     if (!EnteredContracts(count))
         return;
+    contractsTyped_ = false;
     ContractCount(*c, kind_) = count;
     WriteKey(*c, KeysOf(kind_).contracts, count);
 }
@@ -407,6 +417,7 @@ void SystemReportDriver::Button1Click()
                            kMostContracts));
         return;
     }
+    EsNumberEdit1Change();
     EndDate = day;
     RunningTotal = 0;
     Page.reportDate = 0;

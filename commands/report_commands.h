@@ -79,6 +79,8 @@ class SystemReportDriver : public QDialog
     bool shown_ = false;
     bool running_ = false;
     bool showingContracts_ = false;
+    // The field's text was changed by the user since a count was last shown or taken.
+    bool contractsTyped_ = false;
     // When Escape was let go last (the key events' own clock), 0 before.
     unsigned long escapeReleased_ = 0;
 };

@@ -51,6 +51,26 @@ void SwitchVolatilityOff(TMDIChild &c)
     c.VOLITOn = false;
 }
 
+// The parabolic variant of Zarvo Plus off, and its parabolic study with it.
+void SwitchParaVariantOff(TMDIChild &c)
+{
+    if (!c.UseParaZarvoP)
+        return;
+    c.UseParaZarvoP = false;
+    if (c.PARAOn) {
+        c.PARAOn = false;
+        if (const StudyKind *para = FindStudyKind("PARA"); para && para->clear)
+            para->clear(c);
+    }
+}
+
+// Zarvo Plus off, in either variant: the parabolic variant never stays set without it.
+void SwitchZarvoPlusOff(TMDIChild &c)
+{
+    c.ZarvoPlusOn = false;
+    SwitchParaVariantOff(c);
+}
+
 // The chart rebuilt after a command changed what it shows.
 void Rebuild(TMainForm &main, TMDIChild &c, bool resetCursor)
 {
@@ -77,10 +97,14 @@ void TCI1Click(TMainForm &main, TMDIChild &c)
     Rebuild(main, c, true);
 }
 
+// The two library systems are never on together: switching one on switches the other off, in
+// either of Zarvo Plus's variants. While the DDS system runs, Zarvo Plus is the DDS stop, which
+// only the DDS commands switch; the Jolv system leaves it alone then.
 void JolvTheory1Click(TMainForm &main, TMDIChild &c)
 {
     c.JolvOn = !c.JolvOn;
-    c.ZarvoPlusOn = false;
+    if (!c.DDSOn)
+        SwitchZarvoPlusOff(c);
     if (c.JolvOn)
         c.TCIOn = true;
     Rebuild(main, c, true);
@@ -88,7 +112,13 @@ void JolvTheory1Click(TMainForm &main, TMDIChild &c)
 
 void ZarvoPlus1Click(TMainForm &main, TMDIChild &c)
 {
-    c.ZarvoPlusOn = !c.ZarvoPlusOn;
+    // Under the DDS system its items are greyed: the stop is the system's.
+    if (c.DDSOn)
+        return;
+    if (c.ZarvoPlusOn)
+        SwitchZarvoPlusOff(c);
+    else
+        c.ZarvoPlusOn = true;
     c.JolvOn = false;
     if (c.ZarvoPlusOn)
         c.TCIOn = true;
@@ -97,24 +127,22 @@ void ZarvoPlus1Click(TMainForm &main, TMDIChild &c)
 
 void ParabolicZarvo1Click(TMainForm &main, TMDIChild &c)
 {
-    c.UseParaZarvoP = !c.UseParaZarvoP;
+    if (c.DDSOn)
+        return;
+    const bool on = !c.UseParaZarvoP;
     // The parabolic variant and the volatility stop are never shown together.
     SwitchVolatilityOff(c);
-    const StudyKind *para = FindStudyKind("PARA");
-    if (c.UseParaZarvoP) {
+    if (on) {
+        c.UseParaZarvoP = true;
         c.ZarvoPlusOn = true;
+        c.JolvOn = false;
         if (!c.PARAOn) {
             c.PARAOn = true;
-            if (para && para->create)
+            if (const StudyKind *para = FindStudyKind("PARA"); para && para->create)
                 para->create(c);
         }
     } else {
-        if (c.PARAOn) {
-            c.PARAOn = false;
-            if (para && para->clear)
-                para->clear(c);
-        }
-        c.ZarvoPlusOn = false;
+        SwitchZarvoPlusOff(c);
     }
     Rebuild(main, c, false);
 }
@@ -245,6 +273,12 @@ void StartDDSPick(TMainForm &main, TMDIChild &c, bool stopsOnly)
         c.DDSOn = false;
         c.DDSPick = false;
         main.UpdateMenuItems();
+        // The Zarvo Plus the system ran as its stop goes with it, as Clear DDS Points takes
+        // it: left on, it would show as the library system without being computed as one.
+        if (c.ZarvoPlusOn) {
+            SwitchZarvoPlusOff(c);
+            Rebuild(main, c, false);
+        }
         return;
     }
     chart::StartPick(c, chart::PickKind::DdsStart,
@@ -253,7 +287,7 @@ void StartDDSPick(TMainForm &main, TMDIChild &c, bool stopsOnly)
     c.Chart1->Zoom->Allow = false;
     if (stopsOnly) {
         c.JolvOn = false;
-        c.ZarvoPlusOn = false;
+        SwitchZarvoPlusOff(c);
     } else {
         c.DDSMoveFlags = {0, 0, 0, 0};
     }
@@ -320,7 +354,7 @@ void ClearDDSPoints1Click(TMainForm &main, TMDIChild &c)
     if (c.VOLITOn)
         SwitchVolatilityOff(c);
     if (c.ZarvoPlusOn) {
-        c.ZarvoPlusOn = false;
+        SwitchZarvoPlusOff(c);
         Rebuild(main, c, false);
         if (!chart)
             return;

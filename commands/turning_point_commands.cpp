@@ -10,7 +10,9 @@
 #include "timingview/TfrmZarvo.h"
 #include "ui/messagebox.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace commands
 {
@@ -59,6 +61,19 @@ void TermCommand(TMainForm &main, charting::TPointSeries *TMDIChild::*series, bo
     c->UpdateChartTitles();
 }
 
+// Whether a shown term has a point with a sign (set to a high or a low) among the records its
+// latest request wrote; record 0 is the header.
+template <class P> bool HasSignedPoint(const std::vector<P> &records, int count, bool shown)
+{
+    if (!shown)
+        return false;
+    const int end = std::min<int>(count, static_cast<int>(records.size()));
+    for (int r = 1; r < end; ++r)
+        if (records[static_cast<size_t>(r)].Sign != 0)
+            return true;
+    return false;
+}
+
 // Why the chart shows no STD DEV bars, which are the date windows of its long- and medium-term
 // turning points; empty when it shows some of those points.
 std::string NoStdDevBarsReason(const TMDIChild &c)
@@ -76,6 +91,14 @@ std::string NoStdDevBarsReason(const TMDIChild &c)
     if (c.LNGseries->Count() == 0 && c.MDMseries->Count() == 0)
         return name + "has no long- or medium-term turning points in its bars, so there are no "
                       "STD DEV bars to show.";
+    // A point's date window is drawn only once the point is known to be a high or a low, which
+    // the inversion marks of the term give it.
+    if (!HasSignedPoint(c.LngPoints, c.LngPointCount, c.ShowLNG) &&
+        !HasSignedPoint(c.MdmPoints, c.MdmPointCount, c.ShowMDM))
+        return name + "has no long- or medium-term turning point set to a high or a low, so it "
+                      "shows no STD DEV bars: they are drawn only for such points.\rRight-click "
+                      "a long- or medium-term point and choose Set Point to High or Set Point "
+                      "to Low.";
     return {};
 }
 

@@ -37,10 +37,10 @@ void SetSwingLimitPrompt(std::function<void(TMDIChild &)> prompt)
 
 double ReadSwingLimit(const TMDIChild &chart)
 {
-    // The limit is held as a float: a number beyond a float's range (which the setup dialog
-    // refuses) is no limit yet.
+    // The limit is a size held as a float: a number below 0 or beyond a float's range (which
+    // the setup dialog refuses) is no limit yet.
     const double limit = chart_ini::ReadSwingLimit(chart, 0);
-    return std::abs(limit) <= std::numeric_limits<float>::max() ? limit : 0;
+    return limit >= 0 && limit <= std::numeric_limits<float>::max() ? limit : 0;
 }
 } // namespace sysview
 

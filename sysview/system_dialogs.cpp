@@ -171,9 +171,9 @@ void TfrmSWINGSetup::FormShow()
     } catch (const std::exception &) {
     }
     {
-        // A stored number beyond a float's range shows the proposed limit instead.
+        // A stored number below 0 or beyond a float's range shows the proposed limit instead.
         const double limit = chart_ini::ReadSwingLimit(chart_, 1.0);
-        SwingLimit = std::abs(limit) <= kLimitTop ? static_cast<float>(limit) : 1.0f;
+        SwingLimit = limit >= 0 && limit <= kLimitTop ? static_cast<float>(limit) : 1.0f;
     }
     Panel1->SetColor(Color1);
     Panel2->SetColor(Color2);
@@ -189,11 +189,11 @@ void TfrmSWINGSetup::Button1Click()
     Color3 = Panel3->Color();
     try {
         const double limit = StrToFloat(Edit1->text().toStdString());
-        // The limit is held as a float: a number beyond its range would be stored as INF.
-        if (std::abs(limit) > kLimitTop)
-            throw std::range_error(Format("Value must be between %s and %s",
-                                          Format("%.15g", -kLimitTop).c_str(),
-                                          Format("%.15g", kLimitTop).c_str()));
+        // A limit move is a size, never below 0; and the limit is held as a float, so a number
+        // beyond its range would be stored as INF.
+        if (!(limit >= 0 && limit <= kLimitTop))
+            throw std::range_error(
+                Format("Value must be between 0 and %s", Format("%.15g", kLimitTop).c_str()));
         SwingLimit = static_cast<float>(limit);
     } catch (const std::exception &e) {
         // Nothing is written; the dialog stays open with what was typed, the field named.

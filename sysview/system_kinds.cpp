@@ -119,6 +119,17 @@ void InstallSystemKinds()
             c.MyDDSsystem->AfterDrawHook(&c.ZarvoPlusSummary);
     };
     h.StartDDSsystem = [](TMDIChild &c) {
+        // The system runs Zarvo Plus as its own stop, in its plain form: the parabolic variant
+        // and its parabolic study, which would go on being drawn with no system computing
+        // them, are switched off.
+        if (c.UseParaZarvoP) {
+            c.UseParaZarvoP = false;
+            if (c.PARAOn) {
+                c.PARAOn = false;
+                if (const StudyKind *para = FindStudyKind("PARA"); para && para->clear)
+                    para->clear(c);
+            }
+        }
         c.MyDDSsystem = MakeKind<TMyDDSsystem>(&c);
         c.MyDDSsystem->ShowSummary = true;
         c.MyDDSsystem->Clear();

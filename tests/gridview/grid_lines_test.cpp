@@ -451,7 +451,7 @@ int NextFullMoonDay(int serial)
     if (it != days.end())
         return it->second;
     const double full = astro::NextPhase(astro::Phase::FullMoon, astro::DateSerialToJulian(serial));
-    return days[serial] = static_cast<int>(astro::JulianToDateSerial(full));
+    return days[serial] = static_cast<int>(std::floor(astro::JulianToDateSerial(full)));
 }
 
 struct BadDateLabel {

@@ -337,11 +337,16 @@ TEST_F(ReportDriverTest, AddDeleteAndContractsAreKeptInTheChartIni)
         auto *driver = dynamic_cast<SystemReportDriver *>(&d);
         if (!driver)
             return 0;
-        driver->FormShow();
+        d.show();
+        QCoreApplication::processEvents();
         EXPECT_EQ(driver->EsNumberEdit1->value(), 1);
         QTest::mouseClick(driver->Button4, Qt::LeftButton);
         QTest::mouseClick(driver->Button5, Qt::LeftButton);
-        driver->EsNumberEdit1->setValue(4);
+        // Typed, and taken as the field is left.
+        driver->EsNumberEdit1->setFocus();
+        driver->EsNumberEdit1->selectAll();
+        QTest::keyClicks(driver->EsNumberEdit1, "4");
+        QTest::keyClick(driver->EsNumberEdit1, Qt::Key_Tab);
         return 0;
     });
     Trigger("TCISystemReport1");
@@ -429,10 +434,9 @@ TEST_F(TciTopListTest, AContractCountTheReportCannotUseIsRefusedByName)
             EXPECT_NE(driver->Panel1->text().toStdString(), "Report Finished");
             QWidget *focus = d.focusWidget();
             EXPECT_TRUE(focus == field || field->isAncestorOf(focus));
-            // Typed key by key, a count is taken while it is one ("2" of "2x"); the text
-            // refused never is.
-            const int stored = TIniFile(file).ReadInteger(section, "TCIReportMF", -1);
-            EXPECT_TRUE(stored == 0 || (stored >= 1 && stored <= 1000000)) << stored;
+            // Typed key by key, no count is taken on the way ("2" of "2x", 100000 of
+            // "1000001"), nor the text refused: the file keeps what it held.
+            EXPECT_EQ(TIniFile(file).ReadInteger(section, "TCIReportMF", -1), 0);
         }
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
@@ -458,6 +462,80 @@ TEST_F(TciTopListTest, AContractCountTheReportCannotUseIsRefusedByName)
     EXPECT_EQ(TIniFile(other->ChartFilePath(other->SymbolFile, ""))
                   .ReadInteger(other->IniSection, "TCIReportMF", -1),
               -1);
+}
+
+// A count is taken when it is a whole entry the report can use: as the field is left or at
+// Print. Typed key by key, the texts the report refuses leave the last count taken, which the
+// dialog shows again when it is opened again and the next report uses.
+TEST_F(TciTopListTest, OnlyAWholeAcceptedCountIsStored)
+{
+    const std::string soybeans = fixture::Line("SOYBEANS", "S"); // rank 15
+    TMDIChild *c = Open(soybeans);
+    ASSERT_NE(c, nullptr);
+    const std::string file = c->ChartFilePath(c->SymbolFile, "");
+    const std::string section = c->IniSection;
+    auto stored = [&] { return TIniFile(file).ReadInteger(section, "TCIReportMF", -1); };
+    auto type = [](TSpinEdit *field, const char *text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    };
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        d.show();
+        QCoreApplication::processEvents();
+        TSpinEdit *field = driver->EsNumberEdit1;
+        // 7, and the field left.
+        type(field, "7");
+        EXPECT_EQ(stored(), -1); // not while it is typed
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(stored(), 7);
+        for (const char *text : {"1000001", "3.0", "2x"}) {
+            SCOPED_TRACE(text);
+            type(field, text);
+            boxes.clear();
+            QTest::mouseClick(driver->Button1, Qt::LeftButton);
+            EXPECT_EQ(boxes.size(), 1u);
+            if (boxes.empty())
+                continue;
+            EXPECT_EQ(
+                boxes[0].text.rfind("No Contracts to Trade: \"" + std::string(text) + "\"", 0), 0u)
+                << boxes[0].text;
+            EXPECT_EQ(stored(), 7);
+            EXPECT_EQ(c->TciReportMF, 7);
+        }
+        QTest::mouseClick(driver->Button2, Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    Trigger("TCISystemReport1");
+    EXPECT_EQ(stored(), 7);
+    // Opened again: the count taken, and the report of the chart uses it.
+    sysview::ReportPageData page;
+    std::string shownAgain;
+    dialogs.push_back([&](QDialog &d) {
+        auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+        if (!driver)
+            return 0;
+        d.show();
+        QCoreApplication::processEvents();
+        shownAgain = driver->EsNumberEdit1->Text().toStdString();
+        driver->ShowReport = [](const reporting::Report &) {};
+        boxes.clear();
+        QTest::mouseClick(driver->Button1, Qt::LeftButton);
+        EXPECT_TRUE(boxes.empty());
+        page = driver->Page;
+        QTest::mouseClick(driver->Button2, Qt::LeftButton);
+        return d.result();
+    });
+    Trigger("TCISystemReport1");
+    EXPECT_EQ(shownAgain, "7");
+    ASSERT_EQ(page.items.size(), 1u);
+    EXPECT_EQ(page.items[0].PositionText, " Position   : Long  7");
+    EXPECT_EQ(stored(), 7);
 }
 
 namespace

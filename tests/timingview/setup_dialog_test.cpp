@@ -6,13 +6,17 @@
 #include "core/files.h"
 #include "core/numfmt.h"
 #include "shell/command_table.h"
+#include "shell/main_form.h"
+#include "ui/menu.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QRadioButton>
 
 namespace
@@ -216,8 +220,8 @@ TEST_F(SetupDialogTest, TermCommandsSwitchOrAskForAMarket)
 }
 
 // Show STD DEV Bars switched on through its menu item over a chart that cannot show them says
-// why and still switches; over a chart with long- and medium-term points it draws and says
-// nothing.
+// why and still switches; over a chart with long- and medium-term points that carry signs it
+// draws and says nothing.
 TEST_F(SetupDialogTest, ShowStdDevBarsSaysWhyAChartShowsNone)
 {
     form->StdDevBars = false;
@@ -253,12 +257,45 @@ TEST_F(SetupDialogTest, ShowStdDevBarsSaysWhyAChartShowsNone)
     EXPECT_NE(boxes[0].text.find("Long Term or Medium Term"), std::string::npos) << boxes[0].text;
     item->trigger();
     gold->ShowLNG = gold->ShowMDM = true;
-    Paint(gold);
+    const QImage plain = Paint(gold);
+
+    // Its points carry no sign until an inversion mark is set: no window is drawn, and the
+    // switch says why and how to give one.
     boxes.clear();
     item->trigger();
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->StdDevBars);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Show STD DEV Bars");
+    EXPECT_NE(boxes[0].text.find("high or a low"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Set Point to High"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(Paint(gold), plain);
+    item->trigger();
+    EXPECT_FALSE(form->StdDevBars);
+
+    // A long-term point set to a high through its pop-up menu gives the points signs.
+    charting::TPointSeries *lng = gold->LNGseries;
+    int p = -1;
+    for (int i = 0; i < lng->Count() && p < 0; ++i)
+        if (lng->XValue(i) > gold->Chart1->BottomAxis->Minimum() + 2 &&
+            lng->XValue(i) < gold->Chart1->BottomAxis->Maximum() - 2)
+            p = i;
+    ASSERT_GE(p, 0);
+    QTest::mouseClick(gold->Chart1, Qt::RightButton, {},
+                      QPoint(lng->CalcXPos(p), lng->CalcYPos(p)));
+    ASSERT_TRUE(gold->MyPopUpMenu->isVisible());
+    gold->MyPopUpMenu->hide();
+    gold->PointUp1->Click();
+    const QImage marked = Paint(gold);
+
+    // Now the Zarvo page's button draws the windows and says nothing.
+    boxes.clear();
+    QTest::mouseClick(form->Button("OvcSpeedButton37")->Button(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->StdDevBars);
+    EXPECT_TRUE(form->Menu("ShowSTDDEVBars1")->Checked());
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_NE(Paint(gold), marked);
 }
 
 } // namespace

@@ -238,6 +238,13 @@ double FullMoonSeries(double k)
 // start.
 constexpr double kSeriesMargin = 10.0 / 1440; // days
 
+// The day serial of the day holding an instant: the floor, since a cast would round the instants
+// of the days before 1899-12-30 (negative serials) up to the day after.
+int DayOfSerial(double serial)
+{
+    return static_cast<int>(std::floor(serial));
+}
+
 // The day by NextPhase's search, kept per day serial: a chart asks for the same days on every
 // repaint.
 int SearchedFullMoonDay(int serial)
@@ -251,7 +258,7 @@ int SearchedFullMoonDay(int serial)
             return it->second;
     }
     const double full = NextPhase(Phase::FullMoon, DateSerialToJulian(serial));
-    const int day = static_cast<int>(JulianToDateSerial(full));
+    const int day = DayOfSerial(JulianToDateSerial(full));
     const std::lock_guard<std::mutex> hold(lock);
     days.emplace(serial, day);
     return day;
@@ -277,8 +284,8 @@ int FullMoonDayAfter(int serial)
     if (jd - before < kSeriesMargin || after - jd < kSeriesMargin || intoDay < kSeriesMargin ||
         1 - intoDay < kSeriesMargin)
         return SearchedFullMoonDay(serial);
-    // No day's start lies between this instant and NextPhase's, so both truncate alike.
-    return static_cast<int>(JulianToDateSerial(after));
+    // No day's start lies between this instant and NextPhase's, so both fall on one day.
+    return DayOfSerial(JulianToDateSerial(after));
 }
 
 double SeasonStart(int year, Season season)

@@ -1,6 +1,7 @@
 // The chart's mouse handlers driven by real mouse events over a loaded chart: the read-out and
 // cursor of a move, the order of tests of a press, the completion by a release, and the
 // retracement's rubber band erased exactly.
+#include "chart/chart_titles.h"
 #include "chart/kinds.h"
 #include "chart/pick.h"
 #include "chart/rubber_band.h"
@@ -99,11 +100,12 @@ struct Mouse : ChartFixture {
                           b.YScreenToValue(y), FakeRconv(0, b.OpenValues[bar]),
                           FakeRconv(0, b.HighValues[bar]), FakeRconv(0, b.LowValues[bar]),
                           FakeRconv(0, b.CloseValues[bar]), FakeRconv(0, change), barNum);
-        else
-            std::snprintf(
-                line, sizeof line, "%g  Open %g  High %g  Low %g  Close %g (%+g)  Bar Num %d",
-                b.YScreenToValue(y), b.OpenValues[bar], b.HighValues[bar], b.LowValues[bar],
-                b.CloseValues[bar], FakeDconv(0, FakeRconv(0, change)), barNum);
+        else // hundredths: three decimals, the fewest the title writes, the mouse's price too
+            std::snprintf(line, sizeof line,
+                          "%s  Open %.3f  High %.3f  Low %.3f  Close %.3f (%+.3f)  Bar Num %d",
+                          chart::TitleNumber(b.YScreenToValue(y), 3).c_str(), b.OpenValues[bar],
+                          b.HighValues[bar], b.LowValues[bar], b.CloseValues[bar],
+                          FakeDconv(0, FakeRconv(0, change)), barNum);
         return line;
     }
     std::string DateOf(int bar) { return DateToStr(std::stod(chart->Bars->XLabel(bar))); }
@@ -379,8 +381,8 @@ TEST_F(Mouse, ClickablePriceBoxShowsTheBarAndToggles)
     ASSERT_TRUE(chart->MouseMovement->Active());
     const TMyCandleSeries &b = *chart->Bars;
     char values[200];
-    std::snprintf(values, sizeof values, "\rOpen %g\rHigh %g\rLow %g\rClose %g", b.OpenValues[150],
-                  b.HighValues[150], b.LowValues[150], b.CloseValues[150]);
+    std::snprintf(values, sizeof values, "\rOpen %.3f\rHigh %.3f\rLow %.3f\rClose %.3f",
+                  b.OpenValues[150], b.HighValues[150], b.LowValues[150], b.CloseValues[150]);
     EXPECT_EQ(chart->MouseMovement->Text(), "Test Item\rDate " + DateOf(150) + values);
     EXPECT_EQ(chart->MouseMovement->Shape.Left, p.x());
     EXPECT_NEAR(chart->MouseMarkerX, 150, 0.5);

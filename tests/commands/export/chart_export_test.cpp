@@ -80,6 +80,12 @@ TEST_F(ChartExport, EachFileCommandSetsItsDialogAndWritesItsFile)
         {"SpreadsheetCSV1", "a.csv", "Spreadsheet (CSV) save", "Spreadsheet files (*.CSV)", "CSV",
          "\"Date\""},
     };
+    // Every new file gets the permissions the umask leaves, the picture files as the others.
+    struct Umask {
+        mode_t old;
+        explicit Umask(mode_t mask) : old(::umask(mask)) {}
+        ~Umask() { ::umask(old); }
+    } const umask(022);
     std::string previous;
     for (const Case &k : cases) {
         SCOPED_TRACE(k.item);
@@ -97,7 +103,19 @@ TEST_F(ChartExport, EachFileCommandSetsItsDialogAndWritesItsFile)
         const std::string bytes = Read(k.file);
         EXPECT_EQ(bytes.substr(0, std::strlen(k.magic)), k.magic);
         EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+        struct stat st {
+        };
+        ASSERT_EQ(::stat(Path(k.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u);
     }
+    // Another umask, another mode.
+    ::umask(002);
+    Choose(Path("b.gif"));
+    Trigger("GIFfile1");
+    struct stat st {
+    };
+    ASSERT_EQ(::stat(Path("b.gif").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
     // A picture of the chart's size.
     EXPECT_EQ(QImage(QString::fromStdString(Path("a.bmp"))).size(), c->Chart1->size());
 }

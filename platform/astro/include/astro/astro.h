@@ -37,11 +37,12 @@ double PreviousPhase(Phase phase, double jd);
 // The Moon's elongation east of the Sun lies below 180 degrees (new moon to full moon).
 bool MoonWaxing(double jd);
 // The UT day of the first full moon after 0:00 UT of day `serial` (a day serial): the day of
-// NextPhase(Phase::FullMoon, DateSerialToJulian(serial)), its serial truncated, always. For the
-// years 1800 to 2200 the instant comes from the mean lunation and its periodic terms, which
-// keep within two minutes of NextPhase's there, thousands of times faster; an instant that falls
-// within a few minutes of the start of a day, and every date outside those years, is searched
-// for by NextPhase itself, once per day serial.
+// NextPhase(Phase::FullMoon, DateSerialToJulian(serial)), the whole day its serial falls in
+// (the floor, also before 1899-12-30), always. For the years 1800 to 2200 the instant comes
+// from the mean lunation and its periodic terms, which keep within two minutes of NextPhase's
+// there, thousands of times faster; an instant that falls within a few minutes of the start of
+// a day, and every date outside those years, is searched for by NextPhase itself, once per day
+// serial.
 int FullMoonDayAfter(int serial);
 
 enum class Season { MarchEquinox, JuneSolstice, SeptemberEquinox, DecemberSolstice };

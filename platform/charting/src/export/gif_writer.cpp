@@ -12,7 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -212,10 +214,19 @@ void WriteGifFile(const QImage &image, const std::string &path)
         colors[i].Green = GifByteType(palette[i][1]);
         colors[i].Blue = GifByteType(palette[i][2]);
     }
-    int error = 0;
-    GifFileType *gif = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif)
+    // Opened here rather than by giflib, which creates the file for its owner alone: a new
+    // picture gets the ordinary permissions the umask leaves, as every other export does.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
         throw FileWriteError(path, errno);
+    int error = 0;
+    GifFileType *gif = EGifOpenFileHandle(fd, &error);
+    if (!gif) {
+        const int openError = errno;
+        ::close(fd);
+        RemovePartialFile(path);
+        throw FileWriteError(path, openError);
+    }
     ColorMapObject *map = GifMakeMapObject(256, colors);
     bool ok = map && EGifPutScreenDesc(gif, rgb.width(), rgb.height(), 8, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, rgb.width(), rgb.height(), false, nullptr) == GIF_OK;
