@@ -1,6 +1,7 @@
 // One mouse move over a chart window: the bar position, the cursor lines and the status-bar
 // read-out of the bar under the mouse (date, prices, change, bar number), on charts of 1,000
 // and 1,000,000 daily bars. The step should cost the same whatever the bars loaded.
+#include "../support/error_status.h"
 #include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
@@ -54,8 +55,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench::Main(argc, argv);
+    return status;
 }

@@ -1,6 +1,7 @@
 // Scrolling a chart window: one step of the price-box bar by the arrow key with its repaint,
 // and one page left and back with the price axis refitted and the chart repainted, on charts
 // of 10,000 and 1,000,000 daily bars. Both should cost the same whatever the bars loaded.
+#include "../support/error_status.h"
 #include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
@@ -66,8 +67,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench::Main(argc, argv);
+    return status;
 }

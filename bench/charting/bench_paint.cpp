@@ -6,6 +6,7 @@
 //   BM_FullChartWidgetRepaint: the same as a shown widget (paint and copy to the screen).
 //   BM_RubberBandMove: one rubber-band step outside a paint (erase and redraw in XOR).
 // Pass --save=<file.png> to write the full chart's picture.
+#include "../support/error_status.h"
 #include "charting/Charting.h"
 
 #include <QApplication>
@@ -178,8 +179,6 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench::Main(argc, argv);
+    return status;
 }

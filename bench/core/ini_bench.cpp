@@ -1,6 +1,7 @@
 // Opening and saving a chart INI that stores n drawing tools, each in its own section of a
 // dozen keys: the opening reads every key through TIniFile, the save erases and rewrites every
 // tool section in a TMemIniFile image and serialises it. Both should grow linearly with n.
+#include "../support/error_status.h"
 #include "core/files.h"
 #include "core/ini.h"
 
@@ -97,4 +98,4 @@ BENCHMARK(BM_SaveChartIni)
 
 } // namespace
 
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()

@@ -3,6 +3,7 @@
 // and applied to the chart's latest bar, its price axis and its title. The cost of one value must
 // not grow with the bars loaded (1,000 against 1,000,000). The main window is not shown, so the
 // repaint that follows is left out here (bench/chart_view measures a page's paint).
+#include "../support/error_status.h"
 #include "bench/support/chart_fixture.h"
 #include "chart/live_updates.h"
 #include "core/files.h"
@@ -130,8 +131,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench::Main(argc, argv);
+    return status;
 }

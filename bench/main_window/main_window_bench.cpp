@@ -16,6 +16,7 @@
 // (without the grid lines) in the same run, so that the figures compare across machines and
 // loads; each command's time includes the events and repaints it leaves behind, as the user
 // waits for them.
+#include "../support/error_status.h"
 #include "chart/TMDIChild.h"
 #include "chart/chart_names.h"
 #include "core/datetime.h"
@@ -488,10 +489,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::Main(argc, argv);
     gProgram.reset();
     ReleaseProgram();
-    return 0;
+    return status;
 }

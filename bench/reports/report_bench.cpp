@@ -1,6 +1,7 @@
 // The TCI report over 1,000 items of 250 daily bars each (a market of its top list): the run that
 // opens, computes and closes each item's chart and collects its line, and the pages of the result
 // written to PDF.
+#include "../support/error_status.h"
 #include "bench/support/chart_fixture.h"
 #include "commands/report_commands.h"
 #include "core/numfmt.h"
@@ -63,8 +64,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench::Main(argc, argv);
+    return status;
 }

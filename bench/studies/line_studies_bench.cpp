@@ -1,5 +1,6 @@
 // The computations of the stochastic, momentum, money flow, parabolic, volatility stop and key
 // reversal studies over 10,000 and 1,000,000 bars.
+#include "../support/error_status.h"
 #include "studies/indicators/key_reversal.h"
 #include "studies/indicators/range_oscillators.h"
 #include "studies/indicators/stop_and_reverse.h"
@@ -106,4 +107,4 @@ BENCHMARK(BM_MoneyFlow)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Parabolic)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VolatilityStop)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyReversals)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()

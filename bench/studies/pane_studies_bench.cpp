@@ -1,5 +1,6 @@
 // The pane oscillators' plain computations over 10,000 and 1,000,000 bars (CCI also at a
 // period of 100).
+#include "../support/error_status.h"
 #include "studies/indicators/pane_indicators.h"
 
 #include <benchmark/benchmark.h>
@@ -90,4 +91,4 @@ BENCHMARK(BM_Cci)
     ->Args({1000000, 100})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Macd)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // The price-pane studies: their plain computations over 1,000,000 bars, and each study's whole
 // Calculate (parameters, computation, filling its lines) on chart windows of 10,000 and
 // 1,000,000 daily bars.
+#include "../support/error_status.h"
 #include "bench/support/chart_fixture.h"
 #include "studies/TMyBoll.h"
 #include "studies/TMyKeltner.h"
@@ -131,8 +132,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const int status = bench::Main(argc, argv);
+    return status;
 }

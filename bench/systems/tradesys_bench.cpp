@@ -9,6 +9,7 @@
 // such runs after one untimed run; BM_JolvSystemFirstRun times the first run of a new system,
 // which grows its store and touches its memory for the first time; both count the minor page
 // faults per bar, so that a machine where faults are cheap cannot hide that cost.
+#include "../support/error_status.h"
 #include "jolv_system.h"
 #include "zarvo_plus.h"
 
@@ -190,4 +191,4 @@ BENCHMARK(BM_JolvSystemDamaged)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZarvoPlus)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()

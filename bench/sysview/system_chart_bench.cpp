@@ -2,6 +2,7 @@
 // first page painted, with no system on and with every chart system on at once: the Jolv
 // system of tradesys.so, the TCI colouring and TCI system, the swing system and the Jolv
 // projection (Zarvo Plus is never on with the Jolv system, and its block holds 20,000 bars).
+#include "../support/error_status.h"
 #include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
@@ -164,9 +165,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::Main(argc, argv);
     Fixture().reset();
-    return 0;
+    return status;
 }

@@ -5,6 +5,7 @@
 // study's speed as a multiple of TA-Lib's (TA-Lib's time over the study's: 1 or more is at
 // least as fast).
 // Where a study draws several lines, TA-Lib computes each of them with its own function.
+#include "../support/error_status.h"
 #include "studies/indicators/pane_indicators.h"
 #include "studies/indicators/price_studies.h"
 #include "studies/indicators/range_oscillators.h"
@@ -369,4 +370,4 @@ RACE(BM_Stochastic);
 RACE(BM_Momentum);
 RACE(BM_MoneyFlow);
 RACE(BM_Parabolic);
-BENCHMARK_MAIN();
+VARNAK_BENCHMARK_MAIN()

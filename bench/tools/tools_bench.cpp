@@ -4,6 +4,7 @@
 // the tools' levels (the three time families, the time projection and extension, Elliott
 // waves); and with 1,000 trend lines. The page with tools should cost at most twice the page
 // without.
+#include "../support/error_status.h"
 #include "bench/support/chart_fixture.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
@@ -199,9 +200,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::Main(argc, argv);
     gFixture.reset();
-    return 0;
+    return status;
 }
