@@ -79,6 +79,12 @@ class TMDIChild : public QWidget,
     // The shell's refresh of every open chart: a full recalculation, bars read again.
     void Reload() override;
     void ItemListRebuilt() override;
+    // Whether this chart is the one in front: the active window of its MDI area, or a chart
+    // outside one.
+    bool IsFrontChart() const;
+    // The scroll bar as activation leaves it: usable on the chart in front alone, while View
+    // Scrollbar is checked. A rebuild of the chart sets it so again.
+    void ScrollBarForActivation();
     bool SaveFailed() const override { return saveFailed_; }
     void CloseWithoutSaving() override;
     bool OpenedForReport() const override { return openedForReport_; }
