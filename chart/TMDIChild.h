@@ -251,6 +251,9 @@ class TMDIChild : public QWidget,
     charting::TDrawLineTool *ChartTool1 = nullptr;   // user trend lines
     charting::TAnnotationTool *ChartTool2 = nullptr; // prompt of point picks (chart/pick.h)
     charting::TAnnotationTool *ChartTool5 = nullptr; // price box
+    // The level labels the drawing tools wrote at the plot's right edge in the last paint: the
+    // prompt keeps clear of them.
+    std::vector<charting::TRect> ToolLabelBoxes;
     // The form-state store (OvcIniFileStore1 / OvcFormState1): the window's placement kept in
     // this file and section of the program folder while FormStateActive is set.
     std::string FormStateFile;
