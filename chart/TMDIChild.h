@@ -79,6 +79,12 @@ class TMDIChild : public QWidget,
     // The shell's refresh of every open chart: a full recalculation, bars read again.
     void Reload() override;
     void ItemListRebuilt() override;
+    // Whether this chart is the one in front: the active window of its MDI area, or a chart
+    // outside one.
+    bool IsFrontChart() const;
+    // The scroll bar as activation leaves it: usable on the chart in front alone, while View
+    // Scrollbar is checked. A rebuild of the chart sets it so again.
+    void ScrollBarForActivation();
     bool SaveFailed() const override { return saveFailed_; }
     void CloseWithoutSaving() override;
     bool OpenedForReport() const override { return openedForReport_; }
@@ -245,6 +251,9 @@ class TMDIChild : public QWidget,
     charting::TDrawLineTool *ChartTool1 = nullptr;   // user trend lines
     charting::TAnnotationTool *ChartTool2 = nullptr; // prompt of point picks (chart/pick.h)
     charting::TAnnotationTool *ChartTool5 = nullptr; // price box
+    // The level labels the drawing tools wrote at the plot's right edge in the last paint: the
+    // prompt keeps clear of them.
+    std::vector<charting::TRect> ToolLabelBoxes;
     // The form-state store (OvcIniFileStore1 / OvcFormState1): the window's placement kept in
     // this file and section of the program folder while FormStateActive is set.
     std::string FormStateFile;

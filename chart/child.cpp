@@ -533,7 +533,23 @@ void TMDIChild::Reload()
     if (!self)
         return;
     MenuRebuild = false;
-    ScrollBar1->setEnabled(false);
+    // The reload does not change which chart is in front: the one in front keeps its bar.
+    ScrollBarForActivation();
+}
+
+bool TMDIChild::IsFrontChart() const
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || !sub->mdiArea())
+        return true;
+    return sub->mdiArea()->activeSubWindow() == sub;
+}
+
+void TMDIChild::ScrollBarForActivation()
+{
+    TMainForm *main = Owner() ? Owner() : MainForm;
+    TMenuItem *item = main ? main->Menus().Find("ViewScrollbar1") : nullptr;
+    ScrollBar1->setEnabled(IsFrontChart() && item && item->Checked());
 }
 
 void TMDIChild::ItemListRebuilt()

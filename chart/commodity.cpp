@@ -127,6 +127,16 @@ const chart::MarketRow *chart::StockGroupTable()
     return IndustryRows();
 }
 
+bool chart::ReferenceKnown(bool comm, bool stock, int reference)
+{
+    if (reference == -1)
+        return true;
+    if (comm || stock)
+        return (comm ? FindRow(kFuturesTable, reference) : FindRow(IndustryRows(), reference)) !=
+               nullptr;
+    return FindRow(kFuturesTable, reference) || FindRow(IndustryRows(), reference);
+}
+
 static const TableRow *ChartRow(bool comm, bool stock, int reference)
 {
     if (comm)

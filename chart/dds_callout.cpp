@@ -5,8 +5,6 @@
 #include "interaction.h"
 #include "kinds.h"
 
-#include <algorithm>
-
 using namespace charting;
 
 namespace
@@ -19,25 +17,6 @@ void HideCallout(TMDIChild &c)
     t.SetActive(false);
     t.Callout.Visible = false;
     t.Callout.ArrowVisible = false;
-}
-
-// Width of the widest line and the number of non-empty lines of a "\r"-separated text.
-std::pair<int, int> TextExtent(TChartCanvas &canvas, const std::string &text)
-{
-    int widest = 0, lines = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\r', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        if (!line.empty()) {
-            ++lines;
-            widest = std::max(widest, canvas.TextWidth(line));
-        }
-        start = end + 1;
-    }
-    return {widest, lines};
 }
 
 } // namespace
@@ -60,13 +39,13 @@ void TMDIChild::UpdateDdsAnnotation(int bar)
             "DDS  " + chart::BarDateText(*this, bar) + "\rEq   " + chart::MoneyText(equity) + "  ";
         t.SetText(text);
         t.Shape.Font.Color = equity >= 0 ? RGB(0, 128, 0) : RGB(255, 0, 0);
-        TChartCanvas &canvas = *Chart1->Canvas;
-        const auto [widest, lines] = TextExtent(canvas, text);
-        const int width = widest + 1;
-        const int height = canvas.TextHeight("A") * lines + 4;
+        // The box as the callout draws it, in its own font, with its right and bottom edges on
+        // the price pane's.
         t.Shape.CustomPosition = true;
-        t.Shape.Left = Chart1->ChartRect().Right - width;
-        t.Shape.Top = Chart1->LeftAxis->CalcYPosValue(Chart1->LeftAxis->Minimum()) - height;
+        t.Shape.Left = t.Shape.Top = 0;
+        const TRect box = t.CalcBounds(text);
+        t.Shape.Left = Chart1->ChartRect().Right - box.Width();
+        t.Shape.Top = Chart1->LeftAxis->CalcYPosValue(Chart1->LeftAxis->Minimum()) - box.Height();
         t.SetActive(true);
     } catch (const std::exception &) {
         HideCallout(*this);

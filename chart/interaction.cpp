@@ -3,6 +3,7 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "bar_dates.h"
+#include "kinds.h"
 #include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -62,6 +63,18 @@ void FinishPick(TMDIChild &c)
     c.EndPickPrompt(PickKind::Tool);
     RefreshMainMenus(c);
     c.Chart1->Repaint();
+}
+
+bool ToolUnder(TMDIChild &c, int x, int y)
+{
+    for (const ToolKind &kind : ToolKinds()) {
+        if (!kind.setup || !kind.hitsSlot || !kind.slotCount || !kind.present)
+            continue;
+        for (size_t i = 0; i < kind.slotCount(c); ++i)
+            if (kind.present(c, i) && kind.hitsSlot(c, i, x, y))
+                return true;
+    }
+    return false;
 }
 
 void SetChartCursor(TMDIChild &c, Qt::CursorShape shape)

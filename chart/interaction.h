@@ -40,8 +40,13 @@ void RefreshMainMenus(TMDIChild &c);
 
 // Whether a press at (x, y) may go to the study or system line under it: a pick or mode that
 // takes the press has it first (a left press while a tool, a pitchfork, the retracement, the
-// DDS start or a note is being placed; a right press on a note in notes mode).
+// DDS start or a note is being placed; a right press on a note in notes mode, on a drawing tool,
+// or, while a prompt is shown, on a pane's line or a trend line).
 bool SeriesMayTakePress(TMDIChild &c, charting::TMouseButton button, int x, int y);
+
+// Whether a drawing tool with a setup dialog lies under (x, y): a right click there is the
+// tool's.
+bool ToolUnder(TMDIChild &c, int x, int y);
 
 // The mouse cursor over the chart.
 void SetChartCursor(TMDIChild &c, Qt::CursorShape shape);

@@ -13,4 +13,7 @@ struct MarketRow {
 };
 const MarketRow *CommodityTable();
 const MarketRow *StockGroupTable();
+// Whether `reference` names a row of the table the chart's item kind selects (a commodity, a
+// stock; with neither, of either table), or is -1 for none.
+bool ReferenceKnown(bool comm, bool stock, int reference);
 } // namespace chart

@@ -123,6 +123,19 @@ bool LineHits(TMDIChild &c, TMouseButton button, int x, int y)
     return false;
 }
 
+// Whether a right press at (x, y) deletes a pane's user line or opens the trend-line menu
+// (LineHits' tests, without their effect).
+bool LineUnder(TMDIChild &c, int x, int y)
+{
+    for (const StudyKind &kind : StudyKinds()) {
+        if (!kind.paneLines || (kind.flag && !kind.flag(c)))
+            continue;
+        if (TDrawLineTool *lines = kind.paneLines(c); lines && lines->Clicked(x, y))
+            return true;
+    }
+    return c.ChartTool1->Clicked(x, y) != nullptr;
+}
+
 // Whether price p lies in the upper half of bar b's range (the middle counts as upper).
 bool UpperHalf(const TMDIChild &c, int b, double p)
 {
@@ -246,6 +259,12 @@ bool chart::SeriesMayTakePress(TMDIChild &c, TMouseButton button, int x, int y)
         return !PickRunning(c);
     if (button == mbRight && c.NotesOn)
         return NoteAt(c, x, y) < 0;
+    // A right press on a drawing tool opens the tool's setup at the release: a study or system
+    // line under it does not open its own as well.
+    if (button == mbRight && ToolUnder(c, x, y))
+        return false;
+    if (button == mbRight && c.ChartTool2->Active() && LineUnder(c, x, y))
+        return false;
     return true;
 }
 

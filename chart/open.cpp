@@ -14,6 +14,7 @@
 #include "core/text.h"
 #include "kinds.h"
 #include "live_updates.h"
+#include "market_tables.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
@@ -41,27 +42,59 @@ int CappedCount(int count)
     return std::min(count, kMaxStoredObjects);
 }
 
+using chart::StoredKind;
+
 // Field `index` of a stored list as a price, date or bar position: 0, as for a missing field,
-// when no bar could carry it.
-double StoredField(const std::vector<std::string> &fields, size_t index)
+// when no bar could carry it (a word such as "inf" or a number beyond a double's range among
+// them).
+double StoredField(const std::vector<std::string> &fields, size_t index, StoredKind kind)
 {
-    return chart::StoredNumber(CommaListNumber(fields, index));
+    const double v = CommaListNumberOrNaN(fields, index);
+    return chart::UsableStored(kind, v) ? v : 0;
 }
 
-// The first N fields of a stored list, all of them prices, dates or bar positions; false when
-// one of them is a number no bar could carry. A bar, or a line, with such a field is left out
-// as a reader leaves out a bar with a damaged price: read as 0 it would stretch the price axis
-// down to 0.
+// The first N fields of a stored list, each a price, date or bar position as `kinds` says;
+// false when one of them is a number no bar could carry. A bar, or a line, with such a field
+// is left out as a reader leaves out a bar with a damaged price: read as 0 it would stretch the
+// price axis down to 0.
 template <size_t N>
-bool StoredFields(const std::vector<std::string> &fields, std::array<double, N> &out)
+bool StoredFields(const std::vector<std::string> &fields, const std::array<StoredKind, N> &kinds,
+                  std::array<double, N> &out)
 {
     for (size_t i = 0; i < N; ++i) {
-        out[i] = CommaListNumber(fields, i);
-        if (!chart::UsableStoredNumber(out[i]))
+        out[i] = CommaListNumberOrNaN(fields, i);
+        if (!chart::UsableStored(kinds[i], out[i]))
             return false;
     }
     return true;
 }
+
+// The bar periods in minutes the Time Period menu offers; any other stored period is the
+// daily one.
+int OfferedBarMinutes(int minutes)
+{
+    for (int offered : {1, 3, 5, 10, 15, 30, 60, 1440, 10080, 43200})
+        if (minutes == offered)
+            return minutes;
+    return 1440;
+}
+
+// A stored day serial within the calendar, else 0 (none).
+int StoredDay(int day)
+{
+    return day >= 0 && day <= chart::kLastStoredDay ? day : 0;
+}
+
+// A stored move counter of a DDS point: a point moves at most once for each bar a chart holds.
+int StoredMoveCount(int count)
+{
+    return count >= 0 && count <= kBarsPerPageMax + kSpareBarsMax ? count : 0;
+}
+
+constexpr std::array<StoredKind, 4> kDatedLine = {StoredKind::Date, StoredKind::Price,
+                                                  StoredKind::Date, StoredKind::Price};
+constexpr std::array<StoredKind, 4> kPlacedLine = {StoredKind::BarPosition, StoredKind::Price,
+                                                   StoredKind::BarPosition, StoredKind::Price};
 
 bool ReportRunning()
 {
@@ -261,6 +294,8 @@ void TMDIChild::ReadPeriodFreeFile()
         } else {
             Daily = ini.ReadBool(s, "Daily", true);
         }
+        // A period the menu does not offer chose no period above; it is not kept either.
+        BarMinutes = OfferedBarMinutes(BarMinutes);
         Weekly = ini.ReadBool(s, "Weekly", false);
         Monthly = ini.ReadBool(s, "Monthly", false);
         Quarterly = ini.ReadBool(s, "Quarterly", false);
@@ -286,8 +321,13 @@ void TMDIChild::ReadPeriodFreeFile()
             Reference = owner_->CarryReference;
             UseShort = owner_->CarryUseShort;
         } else {
+            // A reference no row of the tables has names no turning-point file: none.
             Reference = ini.ReadInteger(s, "Reference", -1);
+            if (!chart::ReferenceKnown(Comm, Stock, Reference))
+                Reference = -1;
             UseShort = ini.ReadInteger(s, "UseShort", Reference);
+            if (!chart::ReferenceKnown(false, false, UseShort))
+                UseShort = Reference;
         }
         (void)ini.ReadBool(s, "Inverted", false);
         Inverted = false; // turning points always open upright
@@ -364,7 +404,7 @@ void TMDIChild::OpenPerPeriodFile()
                                                 ? ChartIni->ReadFloat("template", "SwingLIMIT", 0)
                                                 : 0);
 
-    BarMinutes = ChartIni->ReadInteger(IniSection, "IntraDayTimePeriod", 1440);
+    BarMinutes = OfferedBarMinutes(ChartIni->ReadInteger(IniSection, "IntraDayTimePeriod", 1440));
     IntraDay = ChartIni->ReadBool(IniSection, "IntraDay", false) &&
                ItemGivesIntraday(owner_, ChartName);
     if (IntraDay)
@@ -445,7 +485,7 @@ void TMDIChild::ReadAndrewsStudiesSystems()
 
     DDSOn = ini.ReadBool(s, "DDS", false);
     DDSthirdOn = false;
-    DDSX1 = ini.ReadInteger(s, "DDSX1", 0);
+    DDSX1 = StoredDay(ini.ReadInteger(s, "DDSX1", 0));
     // The file holds "none" as one blank, which reading trims away: it comes back as the
     // blank, so that the next save writes the key as it stood.
     auto letter = [&](const char *key) {
@@ -454,10 +494,10 @@ void TMDIChild::ReadAndrewsStudiesSystems()
     };
     DDSY1 = letter("DDSY1");
     DDSZ1 = letter("DDSZ1");
-    DDSMoveFlags[0] = ini.ReadInteger(s, "DDSmoveflag4", 0);
-    DDSMoveFlags[1] = ini.ReadInteger(s, "DDSmoveflag3", 0);
-    DDSMoveFlags[2] = ini.ReadInteger(s, "DDSmoveflag2", 0);
-    DDSMoveFlags[3] = ini.ReadInteger(s, "DDSmoveflag1", 0);
+    DDSMoveFlags[0] = StoredMoveCount(ini.ReadInteger(s, "DDSmoveflag4", 0));
+    DDSMoveFlags[1] = StoredMoveCount(ini.ReadInteger(s, "DDSmoveflag3", 0));
+    DDSMoveFlags[2] = StoredMoveCount(ini.ReadInteger(s, "DDSmoveflag2", 0));
+    DDSMoveFlags[3] = StoredMoveCount(ini.ReadInteger(s, "DDSmoveflag1", 0));
     if (ReportRunning())
         DDSOn = false;
 }
@@ -484,7 +524,7 @@ void TMDIChild::ConvertOldTrendLines()
     for (auto j = lines.rbegin(); j != lines.rend(); ++j) {
         const auto fields = SplitCommaList(ini.ReadString(oldSection, Format("Line%d", *j), ""));
         std::array<double, 4> v{};
-        if (!StoredFields(fields, v))
+        if (!StoredFields(fields, kDatedLine, v))
             continue;
         // "%g" keeps every digit of a price (0.6523, 1.23456); "%f" would keep two.
         ini.WriteString(section, Format("Line%d", base + *j),
@@ -507,11 +547,12 @@ void TMDIChild::ReadTrendLines()
         const int k = *line;
         const auto fields =
             SplitCommaList(ini.ReadString(section, Format("Line%d", k), "0,0,0,0,0"));
+        // A dated line's ends are dates, another's bar positions.
+        const double flag = CommaListNumber(fields, 4);
         std::array<double, 4> ends{};
-        if (!StoredFields(fields, ends))
+        if (!StoredFields(fields, flag > 0 ? kDatedLine : kPlacedLine, ends))
             continue;
         const double x1 = ends[0], y1 = ends[1], x2 = ends[2], y2 = ends[3];
-        const double flag = CommaListNumber(fields, 4);
         if (x1 == 0)
             continue;
         ChartTool1->AddLine(x1, y1, x2, y2);
@@ -547,8 +588,10 @@ void TMDIChild::ReadNotes(QObject *Sender)
     for (int i = 0; i < count; ++i) {
         const auto fields =
             SplitCommaList(ini.ReadString(section, Format("Note%d", i), "0,0,0,0,0,chasRectangle"));
-        const double x0 = StoredField(fields, 0), y0 = StoredField(fields, 1);
         const double tag = CommaListNumber(fields, 4);
+        const double x0 =
+            StoredField(fields, 0, tag > 0 ? StoredKind::Date : StoredKind::BarPosition);
+        const double y0 = StoredField(fields, 1, StoredKind::Price);
         const long style = fields.size() > 5 ? TextToLong(fields[5]) : 0;
         if (x0 == 0 || y0 == 0)
             continue;
@@ -570,7 +613,10 @@ void TMDIChild::ReadWhatIf()
 {
     const auto fields =
         SplitCommaList(ChartIni->ReadString(TrimRight(IniSection), "WhatIf", "0,0,0,0,0"));
-    if (!StoredFields(fields, WhatIfValues))
+    constexpr std::array<StoredKind, 5> kinds = {StoredKind::Date, StoredKind::Price,
+                                                 StoredKind::Price, StoredKind::Price,
+                                                 StoredKind::Price};
+    if (!StoredFields(fields, kinds, WhatIfValues))
         WhatIfValues = {};
 }
 

@@ -130,26 +130,64 @@ namespace
 {
 // The tool prompt in the top right corner of the plotting area, under the title line, whose
 // right end it would cover in the chart's own corner.
-void PlacePrompt(TChart &chart, TAnnotationTool &prompt)
+bool Overlap(const TRect &a, const TRect &b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The prompt in the top right corner of the plot, moved down just below a tool's level label
+// it would cover there (back in the corner when nothing below is clear). A prompt too wide to
+// stand beside the price box stands at the bottom of the price pane instead, where the box
+// left room for it.
+void PlacePrompt(TChart &chart, TAnnotationTool &prompt, const TRect *box,
+                 const std::vector<TRect> &obstacles)
 {
     if (!prompt.Active() || prompt.Text().empty())
         return;
-    TChartCanvas &canvas = *chart.Canvas;
-    const TCanvasStateGuard keep(canvas);
-    canvas.Font = prompt.Shape.Font;
-    int width = 0;
-    for (const std::string &line : SplitLines(prompt.Text()))
-        width = std::max(width, canvas.TextWidth(line));
     const TRect r = chart.ChartRect();
     prompt.Shape.CustomPosition = true;
-    prompt.Shape.Left = std::max(r.Left, r.Right - (width + 8) - 4);
-    prompt.Shape.Top = r.Top + 4;
+    prompt.Shape.Left = prompt.Shape.Top = 0;
+    const TRect size = prompt.CalcBounds();
+    const int left = std::max(r.Left, r.Right - size.Width() - 4);
+    if (box && left < box->Right + 2) {
+        const int paneBottom = chart.LeftAxis->CalcYPosValue(chart.LeftAxis->Minimum());
+        prompt.Shape.Left = left;
+        prompt.Shape.Top = std::max(r.Top, paneBottom - size.Height() - 2);
+        return;
+    }
+    int top = r.Top + 4;
+    for (bool moved = true; moved;) {
+        moved = false;
+        const TRect at{left, top, left + size.Width(), top + size.Height()};
+        for (const TRect &o : obstacles)
+            if (Overlap(at, o)) {
+                top = o.Bottom + 2;
+                moved = true;
+                break;
+            }
+    }
+    if (top + size.Height() > r.Bottom)
+        top = r.Top + 4;
+    prompt.Shape.Left = left;
+    prompt.Shape.Top = top;
 }
 } // namespace
 
 void TMDIChild::Chart1BeforeDrawSeries()
 {
-    PlacePrompt(*Chart1, *ChartTool2);
+    // The prompt is placed once the price box has its lines for this paint.
+    struct PromptLast {
+        TMDIChild &c;
+        ~PromptLast()
+        {
+            TRect box;
+            const bool boxShown =
+                MenuOn("PriceBox1") && c.ChartTool5->Active() && !c.ChartTool5->Text().empty();
+            if (boxShown)
+                box = c.ChartTool5->CalcBounds();
+            PlacePrompt(*c.Chart1, *c.ChartTool2, boxShown ? &box : nullptr, c.ToolLabelBoxes);
+        }
+    } promptLast{*this};
     if (auto &h = InstalledChartHandlers().BeforeDrawSeries)
         h(*this);
     if (MenuOn("ClickablePricebox1") && MouseMovement->Active()) {
@@ -230,6 +268,7 @@ void TMDIChild::Chart1AfterDraw()
                        (MainForm ? MainForm->BackgroundColor : 0) == 0);
     // Every drawing tool, list by list in the table's order, then what the studies draw
     // over the finished chart.
+    ToolLabelBoxes.clear();
     for (const ToolKind &kind : ToolKinds())
         if (kind.draw)
             kind.draw(*this);

@@ -85,9 +85,20 @@ constexpr int kSmallestBoxFontSize = 6;
 // easily read, and the lines that still do not fit are left out from the end, the others kept in
 // their order. `linesUnder` keeps room for lines written under the box.
 std::string FitInPricePane(TChart &chart, TAnnotationTool &box, const std::string &text,
-                           int linesUnder)
+                           int linesUnder, const TAnnotationTool &prompt)
 {
     const int paneBottom = chart.LeftAxis->CalcYPosValue(chart.LeftAxis->Minimum());
+    // A prompt too wide to stand beside the box in the top right corner stands at the bottom
+    // of the price pane (the prompt's placement before each paint): the box keeps clear of it.
+    const TRect plot = chart.ChartRect();
+    const TRect promptSize =
+        prompt.Active() && !prompt.Text().empty() ? prompt.CalcBounds() : TRect{};
+    auto promptRoom = [&](const TRect &bounds) {
+        if (promptSize.Height() <= 0)
+            return 0;
+        const int left = std::max(plot.Left, plot.Right - promptSize.Width() - 4);
+        return left < bounds.Right + 2 ? promptSize.Height() + 4 : 0;
+    };
     const std::vector<std::string> lines = SplitLines(text);
     auto firstLines = [&](size_t n) {
         std::string shown;
@@ -103,7 +114,8 @@ std::string FitInPricePane(TChart &chart, TAnnotationTool &box, const std::strin
             canvas.Font = box.Shape.Font;
             under = linesUnder * canvas.TextHeight("X");
         }
-        return box.CalcBounds(firstLines(n)).Bottom + under <= paneBottom;
+        const TRect bounds = box.CalcBounds(firstLines(n));
+        return bounds.Bottom + under + promptRoom(bounds) <= paneBottom;
     };
     box.Shape.Font.Size = kBoxFontSize;
     while (box.Shape.Font.Size > kSmallestBoxFontSize && !fits(lines.size()))
@@ -111,10 +123,16 @@ std::string FitInPricePane(TChart &chart, TAnnotationTool &box, const std::strin
     size_t n = lines.size();
     if (fits(n))
         return text;
-    while (n > 0 && !fits(n))
+    // A blank line opens each group after the bar's own lines (a study's or a system's heading
+    // and its values): such a group is shown whole or not at all, the bar's lines one by one.
+    auto blank = [&](size_t k) { return lines[k].find_first_not_of(' ') == std::string::npos; };
+    size_t firstGroup = 0;
+    while (firstGroup < lines.size() && !blank(firstGroup))
+        ++firstGroup;
+    auto groupEnds = [&](size_t k) { return k >= lines.size() || k <= firstGroup || blank(k); };
+    while (n > 0 && !(groupEnds(n) && fits(n)))
         --n;
-    // The blank line that opens a group is not left at the end without its group.
-    while (n > 0 && lines[n - 1].find_first_not_of(' ') == std::string::npos)
+    while (n > 0 && blank(n - 1))
         --n;
     return firstLines(n);
 }
@@ -162,7 +180,7 @@ void TMDIChild::UpdatePriceBox()
                 }
             }
         const int captionLines = chart::ShowsParabolicCaption(*this) ? 1 : 0;
-        ChartTool5->SetText(FitInPricePane(*Chart1, *ChartTool5, text, captionLines));
+        ChartTool5->SetText(FitInPricePane(*Chart1, *ChartTool5, text, captionLines, *ChartTool2));
     }
     if (DDSOn)
         UpdateDdsAnnotation(bar);

@@ -236,8 +236,10 @@ void TMDIChild::RunRecalc(QObject *Sender)
         throw;
     }
 
-    // 15. End.
-    Chart1->setFocus();
+    // 15. End. The keys go to the chart in front; a chart behind it that takes the focus
+    // would come to the front, ending what the one in front was doing.
+    if (IsFrontChart())
+        Chart1->setFocus();
     Chart1->SetAutoRepaint(true);
     Chart1->Repaint();
     unsetCursor();

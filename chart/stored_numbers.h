@@ -4,6 +4,7 @@
 // bars onto the bottom line, and each was written back at the close) is read as if its field
 // were not in the file, and a bar or a line that cannot stand without it is left out.
 #include "readers/include/varnak_reader.h"
+#include "shell/globals.h"
 
 #include <cfloat>
 #include <cmath>
@@ -26,6 +27,46 @@ inline bool UsableStoredNumber(double v)
 inline double StoredNumber(double v, double absent = 0)
 {
     return UsableStoredNumber(v) ? v : absent;
+}
+
+// The calendar the program's dates cover, as day serials: 1 January 0001 to 31 December 9999
+// (any time of that day).
+inline constexpr double kFirstStoredDay = -693593;
+inline constexpr double kLastStoredDay = 2958465;
+
+// Whether a stored number can stand for a date: one a bar could carry, within the calendar.
+inline bool UsableStoredDate(double v)
+{
+    return UsableStoredNumber(v) && v >= kFirstStoredDay && v < kLastStoredDay + 1;
+}
+
+inline double StoredDate(double v, double absent = 0)
+{
+    return UsableStoredDate(v) ? v : absent;
+}
+
+// A bar position no chart can reach lies beyond the most bars a chart loads, its spare blank
+// bars and a page of blank bars panned past them, on either side.
+inline constexpr double kStoredBarPositionLimit = 2.0 * kBarsPerPageMax + kSpareBarsMax;
+
+inline bool UsableStoredBarPosition(double v)
+{
+    return UsableStoredNumber(v) && std::fabs(v) <= kStoredBarPositionLimit;
+}
+
+// What a stored field stands for, and so its bounds.
+enum class StoredKind { Price, Date, BarPosition };
+
+inline bool UsableStored(StoredKind kind, double v)
+{
+    switch (kind) {
+    case StoredKind::Date:
+        return UsableStoredDate(v);
+    case StoredKind::BarPosition:
+        return UsableStoredBarPosition(v);
+    default:
+        return UsableStoredNumber(v);
+    }
 }
 
 } // namespace chart

@@ -114,10 +114,12 @@ void ChangePeriod(TMainForm &main, Period p)
         ::ToQString(TrimRight(::FromQString(window ? window->windowTitle() : c->windowTitle())));
     const int item = main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
     QPointer<TMDIChild> chart = c;
-    // The windows behind keep their order: the one right behind comes to the front until the
-    // chart is back.
+    // The chart is not left: the windows behind keep their order and their state, none of
+    // them shows in front, and the chart closes as it closes alone (a tool being placed is
+    // stored with its points) until the new period's chart takes its place.
+    MdiFrontReplacement replacement(*main.MdiArea);
     if (window)
-        CloseMdiChild(*main.MdiArea, *window);
+        replacement.Close(*window);
     else
         c->close();
     ProcessMessages();

@@ -8,6 +8,7 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
+#include "ui/mdi.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
 
@@ -147,8 +148,10 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
         stack.emplace_back(w);
     }
     main.TemplateBusy = closeAsTemplate;
+    // The chart is not left: no window behind comes to the front meanwhile.
+    MdiFrontReplacement replacement(*main.MdiArea);
     if (window)
-        window->close();
+        replacement.Close(*window);
     else
         chart->close();
     ProcessMessages();

@@ -141,8 +141,7 @@ void WhatIf1Click(TMainForm &main)
     if (!chart)
         return;
     chart->MenuRebuild = false;
-    if (chart->ScrollBar1)
-        chart->ScrollBar1->setEnabled(false);
+    chart->ScrollBarForActivation();
 }
 
 } // namespace

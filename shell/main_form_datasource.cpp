@@ -833,13 +833,8 @@ void TMainForm::RefreashallOpenwindows1Click()
                 QThread::msleep(1);
         }
     }
-    if (!self || Closing)
-        return;
-    // The chart in front is activated again, as the next and then the previous window.
-    if (MdiArea->activeSubWindow() && MdiArea->subWindowList().size() > 1) {
-        MdiArea->activateNextSubWindow();
-        MdiArea->activatePreviousSubWindow();
-    }
+    // Each chart kept its place in the stack, and the one in front stayed in front: what it
+    // was doing (a tool being placed, a pick, a pane's line mode) goes on.
 }
 
 void TMainForm::EditLiveSymbols()

@@ -61,10 +61,16 @@ void InstallLinePaneStudyKinds()
     {
         StudyKind k =
             PaneRow<TMyMOM, &StudyState::MomentumOn, &StudyState::MyMOM>("Momentum", Momentum);
-        // Fitted to what is in view after every change of the window.
-        k.viewChanged = [](TMDIChild &c, ViewChange) {
-            if (c.MyMOM)
+        // Fitted to what is in view after a scroll and an undone zoom; a zoom leaves the axis
+        // as it was (the zoom box set every axis), so that the zoomed stretch is seen against
+        // the swing of the whole window.
+        k.viewChanged = [](TMDIChild &c, ViewChange change) {
+            if (!c.MyMOM)
+                return;
+            if (change != ViewChange::Zoom)
                 c.MyMOM->Rescale();
+            else if (c.MyMOM->PaneAxis && c.MyMOM->AxisMax > c.MyMOM->AxisMin)
+                c.MyMOM->PaneAxis->SetMinMax(c.MyMOM->AxisMin, c.MyMOM->AxisMax);
         };
         UserLines<TMyMOM, &StudyState::MyMOM>(k);
         InstallStudyKind(std::move(k));

@@ -53,11 +53,11 @@ class TMyAL
     // The stored fields, in the order of their keys. The pivots are stored as "%g" text.
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
-        f.Text("AndrewsLinesA Date", t.DateA);
+        f.DateText("AndrewsLinesA Date", t.DateA);
         f.Text("AndrewsLinesA Value", t.PriceA);
-        f.Text("AndrewsLinesB Date", t.DateB);
+        f.DateText("AndrewsLinesB Date", t.DateB);
         f.Text("AndrewsLinesB Value", t.PriceB);
-        f.Text("AndrewsLinesC Date", t.DateC);
+        f.DateText("AndrewsLinesC Date", t.DateC);
         f.Text("AndrewsLinesC Value", t.PriceC);
         f.Integer("AndrewsLines WarnNum", t.WarnNum);
         f.Bool("AndrewsLines Both", t.WarnBoth);

@@ -73,6 +73,10 @@ bool TMyELLIOTTWAVE::Press(int x, int y)
 {
     if (!Placing || PointCount >= 6)
         return false;
+    // The point placed is the press's own: the last move may not have reached the tool (the
+    // first move after the chart came to the front is skipped).
+    if (PointCount >= 1)
+        Follow(x, y);
     const tools::ToolView view(*Owner);
     tools::HoldZoom(*Owner);
     const TDateTime date = view.DateAt(x);

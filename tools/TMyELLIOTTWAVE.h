@@ -50,10 +50,10 @@ class TMyELLIOTTWAVE
             const std::string n = std::to_string(k);
             if constexpr (std::is_const_v<Self>) {
                 const bool fixed = !t.Placing || static_cast<std::int32_t>(k) < t.PointCount;
-                f.Float("ElliottWaveX" + n, fixed ? t.X[k] : 0.0);
+                f.Date("ElliottWaveX" + n, fixed ? t.X[k] : 0.0);
                 f.Float("ElliottWaveY" + n, fixed ? t.Y[k] : 0.0);
             } else {
-                f.Float("ElliottWaveX" + n, t.X[k]);
+                f.Date("ElliottWaveX" + n, t.X[k]);
                 f.Float("ElliottWaveY" + n, t.Y[k]);
             }
         }

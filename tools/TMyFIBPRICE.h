@@ -42,9 +42,9 @@ class TMyFIBPRICE
     // The stored fields, in the order of their keys.
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
-        f.Float("FIBPRICEX1", t.X1);
+        f.Date("FIBPRICEX1", t.X1);
         f.Float("FIBPRICEY1", t.Y1);
-        f.Float("FIBPRICEX2", t.X2);
+        f.Date("FIBPRICEX2", t.X2);
         f.Float("FIBPRICEY2", t.Y2);
         f.Integer("UseFibPricePoint", t.Point);
         f.Integer("FIBPRICEColor", t.Color);
@@ -87,9 +87,9 @@ class TMyFIBPRICEext
     // its point count, the retracement after it.
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
-        f.Float("FIBPRICEextX1", t.X1);
+        f.Date("FIBPRICEextX1", t.X1);
         f.Float("FIBPRICEextY1", t.Y1);
-        f.Float("FIBPRICEextX2", t.X2);
+        f.Date("FIBPRICEextX2", t.X2);
         f.Float("FIBPRICEextY2", t.Y2);
         f.Integer("FIBPRICEextColor", t.Color);
         f.Integer("UseFibPriceExtPoint", t.Point);

@@ -48,9 +48,9 @@ class TMyFIBTIME
     // The stored fields, in the order of their keys.
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
-        f.Float("FIBTIMEX1", t.X1);
+        f.Date("FIBTIMEX1", t.X1);
         f.Float("FIBTIMEY1", t.Y1);
-        f.Float("FIBTIMEX2", t.X2);
+        f.Date("FIBTIMEX2", t.X2);
         f.Float("FIBTIMEY2", t.Y2);
         f.Integer("FIBTIMEColor", t.Color);
         f.Rows(t.Use, t.Levels,

@@ -42,11 +42,11 @@ class TMyFibAPP
     // The stored fields, in the order of their keys.
     template <class Self, class F> static void Fields(Self &t, F &f)
     {
-        f.Float("FibAPPX1", t.X1);
+        f.Date("FibAPPX1", t.X1);
         f.Float("FibAPPY1", t.Y1);
-        f.Float("FibAPPX2", t.X2);
+        f.Date("FibAPPX2", t.X2);
         f.Float("FibAPPY2", t.Y2);
-        f.Float("FibAPPX3", t.X3);
+        f.Date("FibAPPX3", t.X3);
         f.Float("FibAPPY3", t.Y3);
         f.TruncatedFloat("FibAPPPoint", t.Point);
         f.Integer("FibAPPColor", t.Color);

@@ -20,13 +20,13 @@ class ToolView;
 // The two four-point time tools store the same keys, each under its own prefix.
 template <class Self, class F> void FourPointFields(Self &t, F &f, const std::string &prefix)
 {
-    f.Float(prefix + "X1", t.X1);
+    f.Date(prefix + "X1", t.X1);
     f.Float(prefix + "Y1", t.Y1);
-    f.Float(prefix + "X2", t.X2);
+    f.Date(prefix + "X2", t.X2);
     f.Float(prefix + "Y2", t.Y2);
-    f.Float(prefix + "X3", t.X3);
+    f.Date(prefix + "X3", t.X3);
     f.Float(prefix + "Y3", t.Y3);
-    f.Float(prefix + "X4", t.X4);
+    f.Date(prefix + "X4", t.X4);
     f.Float(prefix + "Y4", t.Y4);
     f.TruncatedFloat(prefix + "Point", t.Point);
     f.Integer(prefix + "Color", t.Color);

@@ -32,6 +32,11 @@ class Reader
     {
         v = chart::StoredNumber(ini_.ReadFloat(section_, key, v), v);
     }
+    // A date: also within the calendar the program's dates cover.
+    void Date(const std::string &key, double &v)
+    {
+        v = chart::StoredDate(ini_.ReadFloat(section_, key, v), v);
+    }
     void Integer(const std::string &key, std::int32_t &v)
     {
         v = ini_.ReadInteger(section_, key, v);
@@ -45,7 +50,11 @@ class Reader
     // A date or price stored as "%g" text, read with the C library's text-to-number rule.
     void Text(const std::string &key, double &v)
     {
-        v = chart::StoredNumber(TextToDouble(ini_.ReadString(section_, key, "0")));
+        v = chart::StoredNumber(TextToDoubleOrNaN(ini_.ReadString(section_, key, "0")));
+    }
+    void DateText(const std::string &key, double &v)
+    {
+        v = chart::StoredDate(TextToDoubleOrNaN(ini_.ReadString(section_, key, "0")));
     }
     void Rows(std::array<bool, 15> &use, std::array<std::int32_t, 15> &levels,
               RowDefaults<std::int32_t>)
@@ -67,6 +76,7 @@ class Writer
   public:
     Writer(TCustomIniFile &ini, const std::string &section) : ini_(ini), section_(section) {}
     void Float(const std::string &key, double v) { ini_.WriteFloat(section_, key, v); }
+    void Date(const std::string &key, double v) { Float(key, v); }
     void Integer(const std::string &key, std::int32_t v) { ini_.WriteInteger(section_, key, v); }
     void Bool(const std::string &key, bool v) { ini_.WriteBool(section_, key, v); }
     void TruncatedFloat(const std::string &key, std::int32_t v)
@@ -77,6 +87,7 @@ class Writer
     {
         ini_.WriteString(section_, key, Format("%g", v));
     }
+    void DateText(const std::string &key, double v) { Text(key, v); }
     void Rows(const std::array<bool, 15> &use, const std::array<std::int32_t, 15> &levels,
               RowDefaults<std::int32_t>)
     {
@@ -99,10 +110,12 @@ class Collector
   public:
     std::string text;
     void Float(const std::string &key, double v) { Add(key, Format("%g", v)); }
+    void Date(const std::string &key, double v) { Float(key, v); }
     void Integer(const std::string &key, std::int32_t v) { Add(key, IntToStr(v)); }
     void Bool(const std::string &key, bool v) { Add(key, v ? "1" : "0"); }
     void TruncatedFloat(const std::string &key, std::int32_t v) { Integer(key, v); }
     void Text(const std::string &key, double v) { Float(key, v); }
+    void DateText(const std::string &key, double v) { Float(key, v); }
     template <class Level, class D>
     void Rows(const std::array<bool, 15> &use, const std::array<Level, 15> &levels, D)
     {

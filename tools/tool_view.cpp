@@ -234,7 +234,11 @@ void DrawRow(const ToolView &view, int x, int y, double ratio, double price, boo
     c.LineTo(view.Right() - 1, y);
     if (withLabel) {
         const std::string label = LevelLabel(ratio, price);
-        c.TextOut(view.Right() - c.TextWidth(label), y - h, label);
+        const int width = c.TextWidth(label);
+        c.TextOut(view.Right() - width, y - h, label);
+        // The paint's own labels, not those of a rubber band drawn between paints.
+        if (c.Pen.Mode != charting::pmXor && c.Pen.Mode != charting::pmNotXor)
+            view.Chart().ToolLabelBoxes.push_back({view.Right() - width, y - h, view.Right(), y});
     }
 }
 

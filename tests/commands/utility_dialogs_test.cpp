@@ -439,10 +439,10 @@ TEST_F(UtilityDialogs, WhatIfShowsTheLastRealBarAndStoresTheNextOne)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("1o5"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(c->WhatIfValues, (std::array<double, 5>{double(next), 101.5, 105, 99, 103.25}));
-    // The rebuilt chart shows the bar, and its scroll bar is off.
+    // The rebuilt chart shows the bar, and, still in front, keeps its scroll bar.
     ASSERT_GT(c->Bars->Count(), last + 1);
     EXPECT_DOUBLE_EQ(c->Bars->CloseValues[last + 1], 103.25);
-    EXPECT_FALSE(c->ScrollBar1->isEnabled());
+    EXPECT_TRUE(c->ScrollBar1->isEnabled());
 
     // Shown again: the same last real bar, the stored values in the fields; new ones replace
     // them.

@@ -712,3 +712,66 @@ TEST_F(StudiesTest, KeyReversalMarksAreBuiltByTheNextDrawing)
     EXPECT_FALSE(c->KeyReversalDayOn);
     EXPECT_EQ(c->MyKeyReversalDay, nullptr);
 }
+
+namespace studies_test
+{
+
+// The momentum pane keeps its axis through a zoom (the zoomed stretch is seen against the swing
+// of the whole window); a scroll and the undone zoom fit it to what is in view again.
+TEST_F(StudiesTest, AZoomLeavesTheMomentumAxisAsItWas)
+{
+    // Wild swings in the first half, a calm stretch after them.
+    std::vector<ReaderBar> bars;
+    for (int i = 0; i < 200; ++i) {
+        const TDateTime d = EncodeDate(2004, 1, 1) + i;
+        const float c = i < 100 ? 100.0f + static_cast<float>((i % 10) * 5) : 150.0f + (i % 2);
+        bars.push_back(MakeBar(DateToYmd(d), c, c + 1, c - 1, c));
+    }
+    Fake().bars = bars;
+    TMDIChild *c = Open();
+    ASSERT_TRUE(c);
+    form->resize(1200, 800);
+    form->show();
+    QCoreApplication::processEvents();
+    c->parentWidget()->resize(900, 600);
+    QCoreApplication::processEvents();
+    RunCommand("momentumindex1Click", *form);
+    ASSERT_NE(c->MyMOM, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        c->Chart1->Repaint();
+        QCoreApplication::processEvents();
+    }
+    const charting::TChartAxis &axis = *c->MyMOM->PaneAxis;
+    const double min0 = axis.Minimum(), max0 = axis.Maximum();
+    ASSERT_LT(min0, -10);
+    // A zoom box over the calm stretch at the right of the window.
+    const charting::TChartAxis &bottom = *c->Chart1->BottomAxis;
+    const charting::TRect r = c->Chart1->ChartRect();
+    const double lo = bottom.Minimum(), hi = bottom.Maximum();
+    ASSERT_LT(lo, 90);
+    ASSERT_GT(hi, 160);
+    const int x0 = bottom.CalcXPosValue(std::max(130.0, hi - (hi - lo) / 4)),
+              x1 = bottom.CalcXPosValue(std::min(195.0, hi - 2));
+    const int y0 = r.Top + 10, y1 = r.Top + r.Height() / 2;
+    ASSERT_GT(x1, x0 + 20) << lo << " " << hi << " " << r.Left << " " << r.Right << " "
+                           << c->Chart1->width();
+    QTest::mousePress(c->Chart1, Qt::LeftButton, {}, QPoint(x0, y0));
+    QTest::mouseMove(c->Chart1, QPoint(x1, y1));
+    QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(x1, y1));
+    QCoreApplication::processEvents();
+    c->Chart1->Repaint();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c->Chart1->Zoomed());
+    EXPECT_EQ(axis.Minimum(), min0);
+    EXPECT_EQ(axis.Maximum(), max0);
+    // Undone, the zoom leaves the pane fitted to the window again.
+    QTest::mousePress(c->Chart1, Qt::LeftButton, {}, QPoint(x1, y1));
+    QTest::mouseMove(c->Chart1, QPoint(x0, y0));
+    QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(x0, y0));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(c->Chart1->Zoomed());
+    EXPECT_EQ(axis.Minimum(), min0);
+    EXPECT_EQ(axis.Maximum(), max0);
+}
+
+} // namespace studies_test

@@ -3,6 +3,7 @@
 // window the box keeps to the price pane and leaves the pane and its label as they are without
 // the box; in a large one it shows all its lines at the top left of the plotting area.
 #include "chart/TMDIChild.h"
+#include "chart/kinds.h"
 #include "core/ini.h"
 #include "studies/TMyMACD.h"
 #include "tests/support/main_window_fixture.h"
@@ -251,3 +252,93 @@ INSTANTIATE_TEST_SUITE_P(
                            "   ZARVO +",
                            false}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+namespace
+{
+
+// The groups of a price box's lines: the bar's own lines, then each group opened by a blank
+// line (a study's or a system's heading and its values).
+std::vector<std::vector<std::string>> Groups(const std::vector<std::string> &lines)
+{
+    std::vector<std::vector<std::string>> groups(1);
+    for (const std::string &line : lines) {
+        if (line.find_first_not_of(' ') == std::string::npos)
+            groups.emplace_back();
+        groups.back().push_back(line);
+    }
+    return groups;
+}
+
+bool Overlap(const TRect &a, const TRect &b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+} // namespace
+
+// With the systems and the parabolic on, in windows from large to small and with no, three or
+// six study panes: the price box holds whole groups only and ends above the first pane, and a
+// tool's prompt covers neither the box nor the level labels.
+TEST_F(PriceBoxRoom, WhatTheChartDrawsFitsWhereItIsDrawnAtEverySize)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    QTabBar *tabs = form->OvcNotebook1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    // The TCI system and Zarvo Plus (Jolv and Zarvo Plus run one at a time).
+    for (const char *button : {"OvcSpeedButton34", "OvcSpeedButton24"}) {
+        QTest::mouseClick(B(button).Button(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    Trigger("Parabolic1");
+    ASSERT_TRUE(c->TCIsystemOn && c->ZarvoPlusOn && c->PARAOn);
+    const std::vector<std::vector<const char *>> paneSets = {
+        {}, {"RSI1", "MACD1", "CCI2"}, {"Stocastic1", "MoneyFlowIndicator1", "ADX1"}};
+    const QSize sizes[] = {{1600, 1000}, {900, 600}, {620, 380}, {420, 300}};
+    std::vector<std::string> full;
+    int panes = 0;
+    for (const auto &set : paneSets) {
+        for (const char *pane : set)
+            Trigger(pane);
+        panes += static_cast<int>(set.size());
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " +
+                         std::to_string(panes) + " panes");
+            Resize(*c, size);
+            Grab(*c);
+            const std::vector<std::string> lines = Lines(c->ChartTool5->Text());
+            if (panes == 0 && size == sizes[0]) {
+                full = lines;
+                ASSERT_GE(Groups(full).size(), 4u) << c->ChartTool5->Text();
+            }
+            // A prefix of the full box: of its bar's lines any, of its groups whole ones.
+            ASSERT_LE(lines.size(), full.size());
+            EXPECT_TRUE(std::equal(lines.begin(), lines.end(), full.begin()));
+            const auto groups = Groups(lines), fullGroups = Groups(full);
+            for (size_t g = 1; g < groups.size(); ++g)
+                EXPECT_EQ(groups[g], fullGroups[g]) << "group " << g << " cut";
+            const TRect box = c->ChartTool5->Bounds();
+            const TRect r = c->Chart1->ChartRect();
+            int paneTop = r.Bottom;
+            for (const StudyKind &kind : StudyKinds())
+                if (kind.axes && (!kind.flag || kind.flag(*c)))
+                    for (const charting::TChartAxis *axis : kind.axes(*c))
+                        if (axis)
+                            paneTop = std::min(paneTop, axis->CalcYPosValue(axis->Maximum()));
+            EXPECT_LE(box.Bottom, paneTop);
+            // A retracement's prompt, once drawn, covers neither the box nor a level label.
+            Press(*c, Qt::Key_F, Qt::ControlModifier);
+            ASSERT_TRUE(c->ChartTool2->Active());
+            Grab(*c);
+            const TRect prompt = c->ChartTool2->Bounds();
+            EXPECT_FALSE(Overlap(prompt, c->ChartTool5->Bounds()));
+            for (const TRect &label : c->ToolLabelBoxes)
+                EXPECT_FALSE(Overlap(prompt, label));
+            // A click on a tab of the tool strip ends the pick.
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(c->ChartTool2->Active());
+        }
+    }
+}

@@ -774,7 +774,8 @@ void TChart::DrawTitle(const QRect &r)
     int y = r.top() + mt + 2;
     for (const auto &l : lines) {
         const int w = Canvas->TextWidth(l);
-        int x = r.left() + (r.width() - w) / 2;
+        // A line wider than the chart shows from its start: what is cut is its end.
+        int x = w > r.width() - 4 ? r.left() + 2 : r.left() + (r.width() - w) / 2;
         if (Title.Alignment == taTitleLeft)
             x = chartRect_.Left;
         else if (Title.Alignment == taTitleRight)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -310,6 +311,34 @@ double TextToDouble(std::string_view text)
     return neg ? -v : v;
 }
 
+double TextToDoubleOrNaN(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const std::string_view rest = text.substr(i);
+    auto startsWith = [rest](std::string_view word) {
+        if (rest.size() < word.size())
+            return false;
+        for (size_t k = 0; k < word.size(); ++k)
+            if (std::tolower(static_cast<unsigned char>(rest[k])) != word[k])
+                return false;
+        return true;
+    };
+    if (startsWith("inf") || startsWith("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '.'))
+        return 0;
+    double v = 0;
+    const auto res =
+        std::from_chars(rest.data(), rest.data() + rest.size(), v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range)
+        return std::numeric_limits<double>::quiet_NaN();
+    return TextToDouble(text);
+}
+
 long TextToLong(std::string_view text)
 {
     size_t i = 0;
@@ -348,6 +377,11 @@ std::vector<std::string> SplitCommaList(std::string_view text)
 double CommaListNumber(const std::vector<std::string> &fields, size_t index)
 {
     return index < fields.size() ? TextToDouble(fields[index]) : 0.0;
+}
+
+double CommaListNumberOrNaN(const std::vector<std::string> &fields, size_t index)
+{
+    return index < fields.size() ? TextToDoubleOrNaN(fields[index]) : 0.0;
 }
 
 std::string FormatList(std::string_view fmt, const std::vector<FormatArg> &args)

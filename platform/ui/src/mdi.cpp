@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
@@ -77,7 +78,12 @@ void CascadeMdiChildren(QMdiArea &area)
         area.setActiveSubWindow(active);
 }
 
-bool CloseMdiChild(QMdiArea &area, QMdiSubWindow &child)
+namespace
+{
+// The front handed to the child just behind `child` (left to itself, the area brings up the
+// child it made first, above all the others), then `child` closed; on a refusal it is in
+// front again.
+bool CloseHandingOver(QMdiArea &area, QMdiSubWindow &child, bool quiet)
 {
     QPointer<QMdiSubWindow> closing(&child);
     const bool wasActive = area.activeSubWindow() == &child;
@@ -89,15 +95,55 @@ bool CloseMdiChild(QMdiArea &area, QMdiSubWindow &child)
             if (!w->isHidden() && !w->isMinimized())
                 behind = w;
         }
-        if (behind)
+        if (behind) {
+            const QSignalBlocker silence(quiet ? &area : nullptr);
             area.setActiveSubWindow(behind);
+        }
     }
     if (!closing)
         return true;
-    closing->close();
+    {
+        const QSignalBlocker silence(quiet ? &area : nullptr);
+        closing->close();
+    }
     if (!closing || closing->isHidden())
         return true;
-    if (wasActive)
+    if (wasActive) {
+        const QSignalBlocker silence(quiet ? &area : nullptr);
         area.setActiveSubWindow(closing);
+    }
     return false;
+}
+} // namespace
+
+bool CloseMdiChild(QMdiArea &area, QMdiSubWindow &child)
+{
+    return CloseHandingOver(area, child, false);
+}
+
+MdiFrontReplacement::MdiFrontReplacement(QMdiArea &area)
+    : area_(&area), announced_(area.activeSubWindow()), updates_(area.updatesEnabled())
+{
+    follow_ = QObject::connect(&area, &QMdiArea::subWindowActivated, &area,
+                               [this](QMdiSubWindow *w) { announced_ = w; });
+    area.setUpdatesEnabled(false);
+}
+
+MdiFrontReplacement::~MdiFrontReplacement()
+{
+    QObject::disconnect(follow_);
+    if (!area_)
+        return;
+    if (updates_)
+        area_->setUpdatesEnabled(true);
+    QMdiSubWindow *front = area_->activeSubWindow();
+    if (front && front != announced_) {
+        area_->setActiveSubWindow(nullptr);
+        area_->setActiveSubWindow(front);
+    }
+}
+
+bool MdiFrontReplacement::Close(QMdiSubWindow &child)
+{
+    return area_ ? CloseHandingOver(*area_, child, true) : false;
 }

@@ -158,11 +158,24 @@ TEST_F(PriceBox, DdsCalloutFromTheEntryBarOnInTheColourOfTheEquity)
     const std::string date = DateToStr(std::stod(chart->Bars->XLabel(150)));
     EXPECT_EQ(callout.Text(), "DDS  " + date + "\rEq   $0.00  ");
     EXPECT_EQ(callout.Shape.Font.Color, RGB(0, 128, 0));
-    const TRect r = chart->Chart1->ChartRect();
-    const int height = chart->Chart1->Canvas->TextHeight("A") * 2 + 4;
-    EXPECT_EQ(callout.Shape.Top,
-              chart->Chart1->LeftAxis->CalcYPosValue(chart->Chart1->LeftAxis->Minimum()) - height);
-    EXPECT_LT(callout.Shape.Left, r.Right);
+    // The box as drawn, in the callout's own font, with its right and bottom edges on the
+    // price pane's, at every size of the window and with the chart's font changed.
+    for (const QSize size : {QSize(1600, 1000), QSize(900, 600), QSize(620, 380), QSize(420, 300)})
+        for (const int canvasSize : {8, 14}) {
+            SCOPED_TRACE(std::to_string(size.width()) + " " + std::to_string(canvasSize));
+            chart->resize(size);
+            Settle();
+            chart->Chart1->Canvas->Font.Size = canvasSize;
+            chart->UpdatePriceBox();
+            ASSERT_TRUE(callout.Active());
+            const TRect r = chart->Chart1->ChartRect();
+            const TRect box = callout.CalcBounds();
+            EXPECT_EQ(box.Right, r.Right);
+            EXPECT_EQ(box.Bottom,
+                      chart->Chart1->LeftAxis->CalcYPosValue(chart->Chart1->LeftAxis->Minimum()));
+        }
+    chart->resize(900, 500);
+    Settle();
 
     chart->ZarvoPlusSummary.OpenEquity = -0.01;
     chart->UpdatePriceBox();
@@ -189,4 +202,30 @@ TEST(MoneyText, Amounts)
     EXPECT_EQ(chart::MoneyText(-12), "($12.00)");
     EXPECT_EQ(chart::MoneyText(1234567.891), "$1,234,567.89");
     EXPECT_EQ(chart::MoneyText(-0.001), "$0.00");
+}
+
+// In a window too narrow for the whole title, the title is cut from its end: its start, the
+// item's name, shows at the left edge.
+TEST_F(PriceBox, ANarrowWindowCutsTheTitleFromItsEnd)
+{
+    Open(DailyBars(200));
+    ASSERT_FALSE(chart->Chart1->Title.Text.empty());
+    EXPECT_EQ(chart->Chart1->Title.Text[0].rfind("Test Item", 0), 0u);
+    for (const int width : {900, 300}) {
+        SCOPED_TRACE(width);
+        chart->resize(width, 400);
+        Settle();
+        const QImage img = Picture();
+        const TRect r = chart->Chart1->ChartRect();
+        const QRgb ground = img.pixel(img.width() / 2, 1) & 0xFFFFFF;
+        int left = img.width();
+        for (int y = 0; y < r.Top - 2; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) & 0xFFFFFF) != ground)
+                    left = std::min(left, x);
+        if (width == 300)
+            EXPECT_LT(left, 8) << "the title's start is cut";
+        else
+            EXPECT_GT(left, 20) << "a title that fits stays centred";
+    }
 }

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -141,8 +142,9 @@ TEST_F(ChartReopen, WordsForNumbersReadAsZeroAndAreNotWrittenBack)
                    "Count=1\r\n"
                    "Note0=inf,nan,38010,101,1,0\r\n");
     OpenChart();
-    EXPECT_EQ(chart->WhatIfValues[0], 46370.0);
-    for (size_t i = 1; i < chart->WhatIfValues.size(); ++i)
+    // A word for a number is no price: the what-if bar is not there at all, rather than an
+    // empty bar after the last one.
+    for (size_t i = 0; i < chart->WhatIfValues.size(); ++i)
         EXPECT_EQ(chart->WhatIfValues[i], 0.0) << i;
     // Only the line with a date is drawn; the note without a place is not made.
     EXPECT_EQ(chart->ChartTool1->LineCount(), 1);
@@ -156,7 +158,7 @@ TEST_F(ChartReopen, WordsForNumbersReadAsZeroAndAreNotWrittenBack)
     CloseAll();
 
     const std::string text = Read("TST.INI");
-    EXPECT_EQ(Key("TST.INI", "Test Item", "WhatIf"), "46370,0,0,0,0");
+    EXPECT_EQ(Key("TST.INI", "Test Item", "WhatIf"), "0,0,0,0,0");
     EXPECT_EQ(Key("TST.INI", "Test Item TrLines279", "Count"), "1");
     QString upper = QString::fromStdString(text).toUpper();
     EXPECT_FALSE(upper.contains("INF")) << text;
@@ -236,32 +238,139 @@ TEST_F(ChartReopen, NumbersNoBarCouldCarryReadAsMissingAndAreNotWrittenBack)
     normalScale();
     CloseAll();
 
-    for (const char *number : {"1e300", "-1e300", "3e9", "1e-300"}) {
+    // Dates beyond 31 December 9999 (a year of about 275,000, the first day of 10000) are no
+    // dates, though prices may be that large; a word or a number beyond a double's range is
+    // no number.
+    const std::string huge = "1" + std::string(3000, '0');
+    struct Number {
+        std::string text;
+        bool datesOnly;
+    };
+    const std::vector<Number> numbers = {
+        {"1e300", false}, {"-1e300", false}, {"3e9", false}, {"1e-300", false},  {"inf", false},
+        {"-inf", false},  {"1e309", false},  {huge, false},  {"99999999", true}, {"2958466", true},
+    };
+    // The fields that hold dates.
+    const std::vector<std::pair<size_t, size_t>> dates = {{0, 0}, {1, 0}, {3, 0}, {5, 0},
+                                                          {7, 0}, {7, 2}, {8, 0}};
+    for (const Number &n : numbers) {
+        const char *number = n.text.c_str();
         const double v = TextToDouble(number);
         for (size_t value = 0; value < values.size(); ++value)
             for (size_t field = 0; field < std::min<size_t>(values[value].fields.size(), 4);
                  ++field) {
-                SCOPED_TRACE(values[value].key + " field " + std::to_string(field) + " " + number);
+                if (n.datesOnly && std::find(dates.begin(), dates.end(),
+                                             std::make_pair(value, field)) == dates.end())
+                    continue;
+                SCOPED_TRACE(values[value].key + " field " + std::to_string(field) + " " +
+                             n.text.substr(0, 12));
                 Put("TST.INI", file(value, field, number));
                 boxes.clear();
                 OpenChart();
                 Grab();
                 EXPECT_GE(chart->Bars->Count(), barCount);
                 normalScale();
-                for (double w : chart->WhatIfValues)
-                    EXPECT_NE(w, v);
+                for (double w : chart->WhatIfValues) {
+                    if (v != 0) {
+                        EXPECT_NE(w, v);
+                    }
+                }
+                // Nothing unseen is kept: the what-if bar, the line and the note are there
+                // whole or not at all, and not at 0.
+                if (value == 0) {
+                    EXPECT_EQ(chart->Bars->Count() > barCount &&
+                                  chart->Bars->CloseValues[barCount] > 0,
+                              chart->WhatIfValues[0] > 0);
+                }
+                for (int i = 0; i < chart->ChartTool1->LineCount(); ++i) {
+                    EXPECT_GT(chart->ChartTool1->Line(i)->Y0, 50.0);
+                    EXPECT_GT(chart->ChartTool1->Line(i)->Y1, 50.0);
+                }
                 EXPECT_TRUE(boxes.empty());
                 CloseAll();
                 const std::string written =
                     Key("TST.INI", values[value].section, values[value].key);
                 const std::vector<std::string> fields = SplitCommaList(written);
-                if (field < fields.size()) {
+                if (field < fields.size() && v != 0) {
                     EXPECT_NE(TextToDouble(fields[field]), v) << written;
                 }
+                if (values[value].key == "WhatIf" || values[value].key == "Line0") {
+                    for (size_t f = 0; f < 4 && f < fields.size(); ++f) {
+                        EXPECT_TRUE(written == "<none>" || written == "0,0,0,0,0" ||
+                                    TextToDouble(fields[f]) != 0)
+                            << written;
+                    }
+                }
                 const QString upper = QString::fromStdString(Read("TST.INI")).toUpper();
-                for (const char *form : {"E300", "E+300", "E-300", "3E9", "3E+09", "3000000000"})
+                for (const char *form :
+                     {"E300", "E+300", "E-300", "3E9", "3E+09", "3000000000", "INF", "E309",
+                      "E+309", "99999999", "2958466", "100000000000"})
                     EXPECT_FALSE(upper.contains(form)) << upper.toStdString();
             }
+    }
+}
+
+// A bar position no chart reaches, far past the bars and their blank bars, places no line
+// and no note; the close writes neither back.
+TEST_F(ChartReopen, BarPositionsPastTheBlankBarsPlaceNothing)
+{
+    for (const char *position : {"5000", "-5000", "99999999"}) {
+        SCOPED_TRACE(position);
+        Put("TST.INI", std::string("[Test Item TrLines279]\r\nCount=2\r\n") + "Line0=" + position +
+                           ",100,40,110,0\r\nLine1=10,100,40,110,0\r\n[Test Item Notes]\r\n" +
+                           "Count=1\r\nNote0=" + position + ",105,0,0,0,0\r\n");
+        OpenChart();
+        EXPECT_EQ(chart->ChartTool1->LineCount(), 1);
+        EXPECT_TRUE(chart->Notes.empty());
+        CloseAll();
+        const std::string text = Read("TST.INI");
+        EXPECT_EQ(text.find(std::string(position) + ","), std::string::npos) << text;
+        EXPECT_EQ(Key("TST.INI", "Test Item TrLines279", "Count"), "1");
+    }
+}
+
+// Whole-number keys are read within the values they can take, else as their default, and the
+// close writes back what was used: a table reference among the tables' rows, a period among
+// the periods offered, a day within the calendar, a move counter within the bars a chart
+// holds.
+TEST_F(ChartReopen, WholeNumberKeysOutOfTheirRangeReadAsTheirDefaults)
+{
+    struct Case {
+        std::string key, stored, used;
+    };
+    const std::vector<Case> cases = {
+        {"Reference", "2147483647", "-1"},   {"Reference", "99", "-1"},
+        {"Reference", "-7", "-1"},           {"Reference", "21", "21"},
+        {"UseShort", "2147483647", "-1"},    {"IntraDayTimePeriod", "2147483647", "1440"},
+        {"IntraDayTimePeriod", "7", "1440"}, {"IntraDayTimePeriod", "15", "15"},
+        {"DDSX1", "2147483647", "0"},        {"DDSX1", "-3", "0"},
+        {"DDSX1", "38100", "38100"},         {"DDSmoveflag1", "2147483647", "0"},
+        {"DDSmoveflag2", "2147483647", "0"}, {"DDSmoveflag3", "-1", "0"},
+        {"DDSmoveflag4", "2147483647", "0"}, {"DDSmoveflag4", "2", "2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key + "=" + c.stored);
+        Put("TST.INI", "[Test Item]\r\nIMT=1\r\n" + c.key + "=" + c.stored + "\r\n");
+        boxes.clear();
+        OpenChart();
+        Grab();
+        if (c.key == "Reference") {
+            EXPECT_EQ(chart->Reference, std::stoi(c.used));
+            // No turning-point file of a row that is not there is asked for or named.
+            if (c.used == "-1") {
+                EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+            }
+            ASSERT_FALSE(chart->Chart1->Title.Text.empty());
+            EXPECT_EQ(chart->Chart1->Title.Text[0].find("Using '-1"), std::string::npos)
+                << chart->Chart1->Title.Text[0];
+        }
+        if (c.key == "DDSX1") {
+            EXPECT_EQ(chart->DDSX1, std::stoi(c.used));
+        }
+        EXPECT_LT(chart->Chart1->RightAxis->Maximum() - chart->Chart1->RightAxis->Minimum(),
+                  1000.0);
+        CloseAll();
+        EXPECT_EQ(Key("TST.INI", "Test Item", c.key), c.used);
     }
 }
 

@@ -29,12 +29,18 @@ bool TryStrToFloat(std::string_view text, double &value);
 // The C library's text-to-number rule: the leading decimal number is taken; no number, a word
 // such as "nan" or "inf", or a value beyond a double's range gives 0.
 double TextToDouble(std::string_view text);
+// As TextToDouble, but NaN where the text stands for a number no double holds: the words
+// "inf", "infinity" and "nan" (with or without a sign) and a number beyond a double's range
+// ("1e309", thousands of digits). A reader of stored values tells such a word from a stored 0.
+double TextToDoubleOrNaN(std::string_view text);
 long TextToLong(std::string_view text);
 
 // A list value split at commas; runs of commas count as one separator.
 std::vector<std::string> SplitCommaList(std::string_view text);
 // Field i of such a list as a number, 0 when missing.
 double CommaListNumber(const std::vector<std::string> &fields, size_t index);
+// The same by TextToDoubleOrNaN (0 when missing).
+double CommaListNumberOrNaN(const std::vector<std::string> &fields, size_t index);
 
 // printf-like formatting as the program's Format: integer and text conversions as in C,
 // %g as FloatToStr (precision = significant digits, default 15), %f/%n default two decimals,

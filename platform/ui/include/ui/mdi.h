@@ -4,6 +4,9 @@ class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
+#include <QMetaObject>
+#include <QPointer>
+
 // Adds `form` to the area as a child window. The child's frame keeps Ctrl+F4 to close it but
 // leaves Ctrl+W to the program's own commands, so that no key is taken twice.
 QMdiSubWindow *AddMdiChild(QMdiArea &area, QWidget &form);
@@ -25,3 +28,27 @@ void PlaceNewMdiChild(QMdiArea &area, QMdiSubWindow &child, int width, int heigh
 // the area brings up the child it made first, above all the others). False when the child
 // refused to close; it is in front again then.
 bool CloseMdiChild(QMdiArea &area, QMdiSubWindow &child);
+
+// The child in front closed for a window that takes its place at once (its item opened again
+// in another bar period, or from a template). While the replacement lasts the area shows none
+// of the windows behind, and none of them is activated or deactivated: the one just behind
+// takes the front unseen and untold, so that the stack keeps its order and the closing child
+// ends as a child closed alone. When it ends, a child left in front that was never announced
+// (the new window did not open) is activated as usual.
+class MdiFrontReplacement
+{
+  public:
+    explicit MdiFrontReplacement(QMdiArea &area);
+    ~MdiFrontReplacement();
+    MdiFrontReplacement(const MdiFrontReplacement &) = delete;
+    MdiFrontReplacement &operator=(const MdiFrontReplacement &) = delete;
+
+    // As CloseMdiChild, without a word to the other children.
+    bool Close(QMdiSubWindow &child);
+
+  private:
+    QPointer<QMdiArea> area_;
+    QPointer<QMdiSubWindow> announced_;
+    QMetaObject::Connection follow_;
+    bool updates_ = true;
+};
