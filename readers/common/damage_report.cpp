@@ -127,14 +127,24 @@ void DamageReport::Decide()
         // (negated, so that the list rises and a binary search finds the place of a bar).
         uint32_t *const length = lengths_;
         std::vector<int64_t> firsts;
+        // Inside a rising run the place is the one after the place of the bar after it: tried
+        // first, so that most bars of a damaged file need no search.
+        std::size_t place = 0;
         for (std::size_t i = count_; i-- > 0;) {
             const int64_t negated = -MomentOf(held_[i]);
-            const auto at = std::lower_bound(firsts.begin(), firsts.end(), negated);
-            length[i] = uint32_t(at - firsts.begin()) + 1;
-            if (at == firsts.end()) {
+            const std::size_t n = firsts.size();
+            const std::size_t next = place + 1;
+            if (next <= n && firsts[place] < negated && (next == n || negated <= firsts[next])) {
+                place = next;
+            } else {
+                place = std::size_t(std::lower_bound(firsts.begin(), firsts.end(), negated) -
+                                    firsts.begin());
+            }
+            length[i] = uint32_t(place) + 1;
+            if (place == n) {
                 firsts.push_back(negated);
             } else {
-                *at = negated;
+                firsts[place] = negated;
             }
         }
         // The run itself, oldest bar first: at each step the first bar that begins a run as
