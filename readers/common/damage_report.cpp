@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
-#include <new>
+#include <sys/mman.h>
 #include <vector>
 
 namespace varnak::readers
@@ -51,37 +51,69 @@ bool DamageReport::HostAsksToStop() const
 void DamageReport::Abandon()
 {
     ended_ = true;
-    count_ = ready_ = cursor_ = 0;
     Release();
+    count_ = ready_ = cursor_ = 0;
     open_ = false;
     told_ = true; // nothing is to be told of a reading the host has given up
 }
 
+namespace
+{
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+// The hold's memory: kHoldLimit bars, then a length for each, whole huge pages.
+constexpr std::size_t kLengthsAt =
+    (DamageReport::kHoldLimit * sizeof(ReaderBar) + kHugePage - 1) / kHugePage * kHugePage;
+constexpr std::size_t kHoldBytes =
+    kLengthsAt +
+    (DamageReport::kHoldLimit * sizeof(uint32_t) + kHugePage - 1) / kHugePage * kHugePage;
+} // namespace
+
+DamageReport::~DamageReport()
+{
+    if (held_ != nullptr) {
+        ::munmap(held_, kHoldBytes);
+    }
+}
+
 bool DamageReport::Grow()
 {
-    const std::size_t capacity =
-        std::min(kHoldLimit, std::max<std::size_t>(kFirstHold, capacity_ * 2));
-    ReaderBar *grown = new (std::nothrow) ReaderBar[capacity];
-    if (grown == nullptr) {
+    if (held_ != nullptr) {
+        return false; // the hold is as large as it gets
+    }
+    // Address space only, on a huge-page boundary: the pages are there once they are written.
+    void *area = ::mmap(nullptr, kHoldBytes + kHugePage, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (area == MAP_FAILED) {
         return false;
     }
-    if (count_ > 0) {
-        std::memcpy(static_cast<void *>(grown), held_, count_ * sizeof(ReaderBar));
+    const auto at = reinterpret_cast<std::uintptr_t>(area);
+    const std::uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > at) {
+        ::munmap(area, aligned - at);
     }
-    delete[] held_;
-    held_ = grown;
-    capacity_ = capacity;
+    ::munmap(reinterpret_cast<void *>(aligned + kHoldBytes), at + kHugePage - aligned);
+    void *hold = reinterpret_cast<void *>(aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(hold, kHoldBytes, MADV_HUGEPAGE);
+#endif
+    held_ = static_cast<ReaderBar *>(hold);
+    lengths_ = reinterpret_cast<uint32_t *>(static_cast<unsigned char *>(hold) + kLengthsAt);
+    capacity_ = kHoldLimit;
     return true;
 }
 
 void DamageReport::Release()
 {
-    // A hold of a common file is kept for the next opening; a much larger one is given back.
-    if (capacity_ > kKeptHold) {
-        delete[] held_;
-        held_ = nullptr;
-        capacity_ = 0;
+    reached_ = std::max(reached_, count_);
+    // The pages of a common file's hold are kept for the next opening; those a much larger file
+    // filled are given back (they read as zeros when next written).
+    if (held_ == nullptr || reached_ <= kKeptHold) {
+        return;
     }
+    const std::size_t kept =
+        (kKeptHold * sizeof(ReaderBar) + kHugePage - 1) / kHugePage * kHugePage;
+    ::madvise(reinterpret_cast<unsigned char *>(held_) + kept, kHoldBytes - kept, MADV_DONTNEED);
+    reached_ = kKeptHold;
 }
 
 void DamageReport::Decide()
@@ -93,16 +125,26 @@ void DamageReport::Decide()
         // From the last bar back: the length of the longest rising run that begins with each
         // bar, through the latest first moment of a run of each length among the bars after it
         // (negated, so that the list rises and a binary search finds the place of a bar).
-        std::vector<uint32_t> length(count_);
+        uint32_t *const length = lengths_;
         std::vector<int64_t> firsts;
+        // Inside a rising run the place is the one after the place of the bar after it: tried
+        // first, so that most bars of a damaged file need no search.
+        std::size_t place = 0;
         for (std::size_t i = count_; i-- > 0;) {
             const int64_t negated = -MomentOf(held_[i]);
-            const auto at = std::lower_bound(firsts.begin(), firsts.end(), negated);
-            length[i] = uint32_t(at - firsts.begin()) + 1;
-            if (at == firsts.end()) {
+            const std::size_t n = firsts.size();
+            const std::size_t next = place + 1;
+            if (next <= n && firsts[place] < negated && (next == n || negated <= firsts[next])) {
+                place = next;
+            } else {
+                place = std::size_t(std::lower_bound(firsts.begin(), firsts.end(), negated) -
+                                    firsts.begin());
+            }
+            length[i] = uint32_t(place) + 1;
+            if (place == n) {
                 firsts.push_back(negated);
             } else {
-                *at = negated;
+                firsts[place] = negated;
             }
         }
         // The run itself, oldest bar first: at each step the first bar that begins a run as

@@ -69,7 +69,7 @@ class DamageReport
     static constexpr std::size_t kHoldLimit = std::size_t(1) << 22;
 
     DamageReport() = default;
-    ~DamageReport() { delete[] held_; }
+    ~DamageReport();
     DamageReport(const DamageReport &) = delete;
     DamageReport &operator=(const DamageReport &) = delete;
 
@@ -151,9 +151,9 @@ class DamageReport
     // At the close: the bars held back are dropped, and the damage told as by Finish.
     void Close()
     {
+        Release();
         count_ = cursor_ = ready_ = 0;
         ended_ = true;
-        Release();
         Finish();
     }
     // At the end of the bars (or at the close): one message through ReportMessage, naming the
@@ -231,12 +231,12 @@ class DamageReport
     }
     // The hold is decided: the bars kept move to its front, ready_ of them, in file order.
     void Decide();
-    // The hold grows, twice as large (at most kHoldLimit bars); false when there is no memory
-    // for it.
+    // The hold's memory: kHoldLimit bars and a length for each, reserved at once in huge pages
+    // (so that a file of a million bars costs a few dozen page faults, not thousands), and
+    // filled only as far as a file's bars reach; false when there is no memory for it.
     bool Grow();
-    // At the end of the bars: a hold much larger than a common file's is given back.
+    // At the end of the bars: what a much larger file than a common one filled is given back.
     void Release();
-    static constexpr std::size_t kFirstHold = 4096;
     static constexpr std::size_t kKeptHold = std::size_t(1) << 17;
 
     std::string path_;
@@ -252,7 +252,9 @@ class DamageReport
     // The hold: the bars read, in file order; after Decide the ready_ bars kept, cursor_ the
     // next to hand on.
     ReaderBar *held_ = nullptr;
+    uint32_t *lengths_ = nullptr; // while a hold is decided: the longest run from each bar
     std::size_t capacity_ = 0, count_ = 0, ready_ = 0, cursor_ = 0;
+    std::size_t reached_ = 0;      // bars of the hold's memory that a file has filled
     bool rises_ = true;            // every bar of the hold is later than the one before it
     int64_t heldAt_ = INT64_MIN;   // the moment of the bar held last
     int64_t handedAt_ = INT64_MIN; // the moment of the last bar kept of the holds before

@@ -181,8 +181,8 @@ int WatchedCsiRead(ReaderBar *bar)
     return got;
 }
 
-// A CSI file whose years repeat: after the first run of bars the reader passes over millions of
-// records out of date order inside one call. The windows take their events meanwhile, the meter
+// A CSI file whose years repeat: the reader passes over millions of records out of date order
+// inside one call before it decides which bars to keep. The windows take their events meanwhile, the meter
 // follows the reading through the file, and an Exit stops the reading at once: the load ends
 // before the file does, without the damage message of a file read to its end, and the program
 // quits with the session saved.
@@ -236,16 +236,15 @@ TEST_F(LongLoad, AnExitWhileTheReaderPassesOverARepeatingFileStopsTheLoad)
     gCsiBars = 0;
     Activate();
 
-    // Seen from the event loop while a reader's call passes over the repeats (the bars of the
-    // first run are out but for those the reader still holds back): the meter twice, then Exit
-    // by its button.
+    // Seen from the event loop while a reader's call passes over the repeats: the meter twice,
+    // then Exit by its button.
     QProgressBar *meter = form->ProgressMeter->Widget();
     std::vector<int> meterSeen;
     bool exitClicked = false;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (exitClicked || !gInsideRead || gCsiBars < long(days.size()) - 200)
+        if (exitClicked || !gInsideRead)
             return;
         meterSeen.push_back(meter->isVisible() ? meter->value() : -1);
         if (meterSeen.size() < 2 || meterSeen.back() == meterSeen.front())
