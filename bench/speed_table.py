@@ -80,7 +80,13 @@ def ms(v):
 
 def rate(v):
     """Bars a second in millions."""
-    return f"{v / 1e6:.3g} M"
+    m = v / 1e6
+    return f"{m:,.0f} M" if m >= 1000 else f"{m:.3g} M"
+
+
+def ratio(x, goal=None):
+    """A ratio to two decimals, to three where two would hide which side of its goal it is."""
+    return f"{x:.3f}" if goal is not None and round(x, 2) == goal and x != goal else f"{x:.2f}"
 
 
 class Row:
@@ -109,7 +115,7 @@ def share(r, pairs, field, goal=0.8):
     c = Cell()
     for label, reader, plain, reader_field in pairs:
         x = r.median(reader, reader_field or field) / r.median(plain, field)
-        c.add(f"{label} {x:.2f}", x < goal)
+        c.add(f"{label} {ratio(x, goal)}", x < goal)
     return c.text()
 
 
@@ -156,7 +162,7 @@ def chart_open_million(r):
     read = r.median("BM_OpenChartWindowIntraday/1000000", "read_ms")
     x = r.median("BM_OpenChartWindowIntraday/1000000", "x_read")
     recalc = r.median("BM_RecalcChartWindowIntraday/1000000")
-    return (Cell().add(f"x_read {x:.2f} ({ms(window)} against {ms(read)})", x > 3)
+    return (Cell().add(f"x_read {ratio(x, 3)} ({ms(window)} against {ms(read)})", x > 3)
             .add(f"a recalculation {ms(recalc)}").text("; "))
 
 
@@ -214,32 +220,25 @@ def systems(r):
     def bars(name):
         return rate(r.median(name, "bars/s"))
 
-    return (f"Jolv {bars('BM_JolvSystem')}, its first run {bars('BM_JolvSystemFirstRun')}, "
-            f"Zarvo Plus {bars('BM_ZarvoPlus/0')}, parabolic {bars('BM_ZarvoPlus/2')} bars/s")
-
-
-def systems_damaged(r):
     def span(kind):
         values = [r.median(f"BM_JolvSystemDamaged/{kind}/{n}", "bars/s")
                   for n in (50000, 100000, 200000)]
         return f"{rate(min(values))} to {rate(max(values))}"
 
-    return f"one bar out of date order {span(0)}, six positive closes {span(1)} bars/s"
+    return (f"Jolv {bars('BM_JolvSystem')}, its first run {bars('BM_JolvSystemFirstRun')}, "
+            f"Zarvo Plus {bars('BM_ZarvoPlus/0')}, parabolic {bars('BM_ZarvoPlus/2')}; damaged: a "
+            f"date out of order {span(1)}, six positive closes {span(2)} bars/s")
 
 
 def report(r):
     return ms(r.median("BM_TciReport1000Items/1000"))
 
 
-def paint_page(r):
-    return (f"{ms(r.median('BM_PaintCandlePage/1000'))} with 1,000 bars loaded, "
-            f"{ms(r.median('BM_PaintCandlePage/1000000'))} with 1,000,000")
-
-
-def paint_full(r):
-    return (f"{ms(r.median('BM_FullChart'))} (as a widget repaint "
-            f"{ms(r.median('BM_FullChartWidgetRepaint'))}); a rubber-band step "
-            f"{ms(r.median('BM_RubberBandMove'))}")
+def paint(r):
+    return (f"a page {ms(r.median('BM_PaintCandlePage/1000'))} with 1,000 bars loaded, "
+            f"{ms(r.median('BM_PaintCandlePage/1000000'))} with 1,000,000; a full paint "
+            f"{ms(r.median('BM_FullChart'))} ({ms(r.median('BM_FullChartWidgetRepaint'))} as a "
+            f"widget repaint); a rubber-band step {ms(r.median('BM_RubberBandMove'))}")
 
 
 def two_sizes(name, small, large):
@@ -312,7 +311,7 @@ def talib(series, only=None):
             if only is not None and name not in only:
                 continue
             x = r.median(f"{name}/series:{series}", "x_talib")
-            c.add(f"{label} {x:.2f}", x < 0.8)
+            c.add(f"{label} {ratio(x, 0.8)}", x < 0.8)
         return c.text()
 
     return make
@@ -341,15 +340,13 @@ ROWS = [
         "`main_window_bench` `BM_PrintAllPages/sample`", print_pages, "≤ 5 s"),
     Row("window", "closing the twelve, and the first chart after a start (off / on)",
         "`main_window_bench` `Close|FirstChart`", close_and_restart),
-    Row("systems", "the library trading systems over 1,000,000 bars", "`tradesys_bench`", systems),
-    Row("systems", "the Jolv system over damaged series of 50,000 to 200,000 bars",
-        "`tradesys_bench` `BM_JolvSystemDamaged`", systems_damaged),
+    Row("systems", "the library trading systems over 1,000,000 bars; Jolv over damaged series of "
+        "50,000 to 200,000 bars",
+        "`tradesys_bench`", systems),
     Row("reports", "a system report over 1,000 items of 250 bars, into a PDF file",
         "`report_bench`", report),
-    Row("paint", "painting a 135-bar page of candles", "`bench_charting` `BM_PaintCandlePage`",
-        paint_page),
-    Row("paint", "a full paint at 1600x1000 (bars, three line studies, three panes)",
-        "`bench_charting` `BM_FullChart|BM_RubberBandMove`", paint_full),
+    Row("paint", "painting a 135-bar page of candles; a full paint at 1600x1000 (bars, three line "
+        "studies, three panes)", "`bench_charting`", paint),
     Row("interact", "a mouse-move step (status bar and cursor lines)", "`chart_interact_bench`",
         two_sizes("BM_MouseMoveStep", 1000, 1000000)),
     Row("view", "an arrow-key scroll step with its repaint", "`chart_view_bench`", arrow_keys),
@@ -372,16 +369,22 @@ ROWS = [
 
 
 def machine():
-    model = platform.processor() or platform.machine()
+    model, mhz, virtual = platform.machine(), 0.0, False
     try:
         with open("/proc/cpuinfo") as f:
             for line in f:
-                if line.startswith("model name"):
-                    model = line.split(":", 1)[1].strip()
-                    break
-    except OSError:
+                key, _, value = line.partition(":")
+                key, value = key.strip(), value.strip()
+                if key == "model name" and model == platform.machine():
+                    model = value
+                elif key == "cpu MHz" and not mhz:
+                    mhz = float(value)
+                elif key == "flags":
+                    virtual |= "hypervisor" in value.split()
+    except (OSError, ValueError):
         pass
-    return f"{model}, {os.cpu_count()} cores"
+    text = model + (f" at {mhz / 1000:.1f} GHz" if mhz else "") + f", {os.cpu_count()} cores"
+    return ("a virtual machine, " if virtual else "") + text
 
 
 def read_text(path):

@@ -281,6 +281,17 @@ double SingleOpen(Data data)
     return best[data] = unit;
 }
 
+// The program on `data` with the grid lines on or off, its one-chart unit taken first: taking
+// it closes every chart, so a benchmark that runs first in a run must not have opened its
+// charts before.
+Program &Ready(Data data, bool gridLines)
+{
+    SingleOpen(data);
+    Program &p = Get(data);
+    p.GridLines(gridLines);
+    return p;
+}
+
 void Report(benchmark::State &state, Data data, double total, double runs)
 {
     state.counters["x_open"] = total / runs / SingleOpen(data);
@@ -289,8 +300,7 @@ void Report(benchmark::State &state, Data data, double total, double runs)
 
 void BM_OpenOneChart(benchmark::State &state, Data data, bool gridLines)
 {
-    Program &p = Get(data);
-    p.GridLines(gridLines);
+    Program &p = Ready(data, gridLines);
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -334,8 +344,7 @@ bool Go()
 
 void BM_OpenAllCharts(benchmark::State &state, Data data, bool gridLines)
 {
-    Program &p = Get(data);
-    p.GridLines(gridLines);
+    Program &p = Ready(data, gridLines);
     TimeRuns(
         state, data, [&] { p.CloseAll(); }, [&] { p.Trigger("OpenAllCharts1"); },
         [&] {
@@ -350,8 +359,7 @@ void BM_OpenAllCharts(benchmark::State &state, Data data, bool gridLines)
 void Arrange(benchmark::State &state, Data data, bool gridLines, const char *command,
              const char *other)
 {
-    Program &p = Get(data);
-    p.GridLines(gridLines);
+    Program &p = Ready(data, gridLines);
     p.OpenAll();
     TimeRuns(
         state, data, [&] { p.Trigger(other); }, [&] { p.Trigger(command); }, Go);
@@ -373,8 +381,7 @@ void BM_TileVertically(benchmark::State &state, Data data, bool gridLines)
 // other eleven charts open behind it; each key is one run, and each way has its own mean.
 void BM_PeriodChangeByKey(benchmark::State &state, Data data, bool gridLines)
 {
-    Program &p = Get(data);
-    p.GridLines(gridLines);
+    Program &p = Ready(data, gridLines);
     p.OpenAll();
     bool weekly = false;
     TMDIChild *c = nullptr;
@@ -413,8 +420,7 @@ void BM_PeriodChangeByKey(benchmark::State &state, Data data, bool gridLines)
 // The twelve charts closed, each storing its settings, as Exit closes them.
 void BM_CloseTwelveCharts(benchmark::State &state, Data data, bool gridLines)
 {
-    Program &p = Get(data);
-    p.GridLines(gridLines);
+    Program &p = Ready(data, gridLines);
     TimeRuns(
         state, data, [&] { p.OpenAll(); }, [&] { p.CloseAll(); }, Go);
 }
@@ -423,8 +429,7 @@ void BM_CloseTwelveCharts(benchmark::State &state, Data data, bool gridLines)
 // from the first bar.
 void BM_PrintAllPages(benchmark::State &state, Data data, bool gridLines)
 {
-    Program &p = Get(data);
-    p.GridLines(gridLines);
+    Program &p = Ready(data, gridLines);
     p.OpenAll();
     TimeRuns(
         state, data, [] {}, [&] { p.Trigger("PrintallPages1"); }, Go);
@@ -436,8 +441,7 @@ void BM_PrintAllPages(benchmark::State &state, Data data, bool gridLines)
 // the start itself is left out of the time.
 void BM_FirstChartAfterStart(benchmark::State &state, Data data, bool gridLines)
 {
-    Program &p = Get(data);
-    p.GridLines(gridLines);
+    Program &p = Ready(data, gridLines);
     TimeRuns(
         state, data, [&] { p.Restart(); }, [&] { p.OpenOne(0); }, Go);
     p.CloseAll();

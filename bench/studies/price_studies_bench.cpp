@@ -133,5 +133,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int status = bench::Main(argc, argv);
+    bench_chart::ReleaseFixtures();
     return status;
 }

@@ -87,12 +87,24 @@ struct Fixture {
     void Paint() { chart->Chart1->PaintTo(&image, image.rect()); }
 };
 
-inline Fixture &Get(int n)
+inline std::map<int, std::unique_ptr<Fixture>> &Fixtures()
 {
     static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto &f = fixtures[n];
+    return fixtures;
+}
+
+inline Fixture &Get(int n)
+{
+    auto &f = Fixtures()[n];
     if (!f)
         f = std::make_unique<Fixture>(n);
     return *f;
+}
+
+// Every fixture made by Get closed while the application still runs: a chart window closed
+// after it writes to a status bar that is gone.
+inline void ReleaseFixtures()
+{
+    Fixtures().clear();
 }
 } // namespace bench_chart
