@@ -478,17 +478,26 @@ void TMainForm::OnResumeSession()
     // folder that is away for a while (an unmounted drive) nor an Exit before the last chart is
     // open loses any of them.
     unreachedChildren_ = stored;
+    // None of them can be reopened now: they stay behind the charts the user opens.
+    auto noneReopened = [&] {
+        unopenedChildren_ = stored;
+        unreachedChildren_.clear();
+    };
     // Start-up has shown why the reader could not be bound; there is nothing to list or reopen.
     if (!ReaderTable.ReadMaster && !bindFailure_.empty()) {
+        noneReopened();
         Busy = false;
         return;
     }
-    {
+    try {
         WaitCursor wait;
         LoadItemList();
         // The live data type reopens its charts once the data manager says it is ready.
         if (DataType == 12)
             WaitForLiveData();
+    } catch (...) {
+        noneReopened();
+        throw;
     }
     std::vector<ChildEntry> notListed;
     // The entry is reached: it is an open chart now, or one that could not be reopened.
