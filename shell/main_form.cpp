@@ -742,6 +742,8 @@ void TMainForm::closeEvent(QCloseEvent *e)
 void TMainForm::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
+    // A window shown again after its Exit is in use again.
+    exitDone_ = false;
     if (formShown_)
         return;
     formShown_ = true;
