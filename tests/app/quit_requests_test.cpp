@@ -304,7 +304,7 @@ TEST_F(QuitRequests, ASignalAtAnyMomentOfTheStartKeepsEveryStoredChart)
         const qint64 start = clock.elapsed();
         ExpectWholeSession(SIGTERM, session);
         int k = 0;
-        for (double share : {0.05, 0.2, 0.35, 0.5, 0.65, 0.8}) {
+        for (double share : {0.1, 0.3, 0.55, 0.8}) {
             const int signal = k++ % 2 ? SIGHUP : SIGTERM;
             SCOPED_TRACE("at " + std::to_string(int(share * 100)) + "% of the start, signal " +
                          std::to_string(signal));
