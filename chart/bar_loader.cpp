@@ -15,13 +15,13 @@
 #include "ui/long_step.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
+#include "ui/quit_request.h"
 #include "ui/statusbar.h"
 
 #include <QAction>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -57,14 +57,29 @@ bool exitAsked = false;
 // What a reader's turns to the host do while a load runs (none outside a load).
 std::function<int(double)> readerTurn;
 
+bool ReportRunning()
+{
+    return TciReportRunning || ZarvoPlusReportRunning || JolvReportRunning;
+}
+
+// Whether the load ends here: the Exit was asked for, or a quit that waits for the load (a
+// logout) is. While a system report runs, its dialog is the one that stops the run.
+bool LoadEnds(const TMainForm &main)
+{
+    return main.Closing || (QuitRequested() && !ReportRunning());
+}
+
 // While the bars load the windows stay alive: they repaint (the meter shows how far the load
 // is) and the program's Exit is answered. The load then stops at once, and the exit runs once
-// the outermost load has returned, never inside one: it closes every chart, this one too.
-// While a system report runs, its dialog is the one that stops the run.
+// the outermost load and the step it belongs to have returned, never inside one: it closes
+// every chart, this one too.
 class LoadKeepAlive
 {
   public:
-    LoadKeepAlive(TMainForm *main, charting::TChart *chart) : main_(main)
+    // `fileShare` is set once the reader has said how far into its file it is: the meter
+    // then shows that share, not the one of the dates.
+    LoadKeepAlive(TMainForm *main, charting::TChart *chart, bool &fileShare)
+        : main_(main), fileShare_(fileShare)
     {
         ++loadsRunning;
         if (!main)
@@ -74,11 +89,11 @@ class LoadKeepAlive
             quit.button = main->Button("ToolButton5")->Button();
         } catch (const std::exception &) {
         }
-        if (TMenuItem *exit = main->Menus().Find("FileExitItem"))
+        if (TMenuItem *exit = main->Menus().Find("FileExitItem")) {
+            quit.action = exit->Action();
             quit.key = exit->Action()->shortcut();
-        quit.allowed = [] {
-            return !TciReportRunning && !ZarvoPlusReportRunning && !JolvReportRunning;
-        };
+        }
+        quit.allowed = [] { return !ReportRunning(); };
         quit.request = [main] {
             main->Closing = true;
             exitAsked = true;
@@ -99,14 +114,15 @@ class LoadKeepAlive
             TMainForm *main = main_.data();
             if (!main)
                 return 1;
-            if (done >= 0 && main->ProgressMeter) {
+            if (done >= 0) {
+                fileShare_ = true;
                 const int percent = int(done * 100);
-                if (percent > main->ProgressMeter->Position())
+                if (main->ProgressMeter && percent != main->ProgressMeter->Position())
                     main->ProgressMeter->SetPosition(percent);
             }
             if (pump_)
                 pump_->TickNow();
-            return main->Closing ? 1 : 0;
+            return LoadEnds(*main) ? 1 : 0;
         };
     }
     ~LoadKeepAlive()
@@ -117,7 +133,9 @@ class LoadKeepAlive
         if (--loadsRunning > 0 || !exitAsked || !main_)
             return;
         exitAsked = false;
-        QTimer::singleShot(0, main_.data(), [main = main_] {
+        // The step that started the load (a period change, the start reopening its charts)
+        // goes on to its end first.
+        RequestQuit([main = main_] {
             if (main)
                 main->FileExit1Execute();
         });
@@ -132,6 +150,7 @@ class LoadKeepAlive
 
   private:
     QPointer<TMainForm> main_;
+    bool &fileShare_;
     std::unique_ptr<LongStepPump> pump_;
     std::function<int(double)> previousTurn_;
     bool turnInstalled_ = false;
@@ -291,11 +310,14 @@ void TMDIChild::LoadBars()
     settings.zarvoPlusReportDate = ZarvoPlusReportDate;
     settings.jolvReport = JolvReportRunning;
     settings.jolvReportDate = JolvReportDate;
-    hooks.closing = [main] { return main->Closing; };
+    hooks.closing = [main] { return LoadEnds(*main); };
     const TDateTime today = Date();
     hooks.today = [today] { return today; };
-    hooks.progress = [main](int percent) {
-        if (main->ProgressMeter)
+    // The dates' share of the way to today, until the reader tells how much of its file it has
+    // read: a file whose years repeat reaches the last date long before its end.
+    bool fileShare = false;
+    hooks.progress = [main, &fileShare](int percent) {
+        if (main->ProgressMeter && !fileShare)
             main->ProgressMeter->SetPosition(percent);
     };
     hooks.message = [](const std::string &text, const std::string &caption, unsigned flags) {
@@ -340,13 +362,13 @@ void TMDIChild::LoadBars()
 
     chart::BarLoadEngine::ReadEnd end;
     {
-        LoadKeepAlive alive(main, Chart1);
+        LoadKeepAlive alive(main, Chart1, fileShare);
         hooks.pump = [&alive] { alive.Tick(); };
         end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });
         hooks.pump = nullptr;
     }
     // A reader stopped by the Exit inside its call ends its bars as at the end of its data.
-    if (main->Closing)
+    if (LoadEnds(*main))
         end = chart::BarLoadEngine::ReadEnd::Closing;
     if (end == chart::BarLoadEngine::ReadEnd::Closing) {
         publish();

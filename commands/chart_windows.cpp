@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "shell/main_form.h"
 
+#include "ui/application.h"
 #include "ui/menu.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ int ChartCount(const TMainForm &main)
 
 TMDIChild *ActiveChart(TMainForm &main)
 {
-    QApplication::processEvents();
+    ProcessMessages();
     if (TMDIChild *c = ChartOf(main.MdiArea->activeSubWindow()))
         return c;
     return FirstChart(main);
@@ -47,7 +48,7 @@ TMDIChild *ActiveChart(TMainForm &main)
 
 TMDIChild *FirstChart(TMainForm &main)
 {
-    QApplication::processEvents();
+    ProcessMessages();
     const std::vector<TMDIChild *> charts = OpenCharts(main);
     return charts.empty() ? nullptr : charts.front();
 }

@@ -19,6 +19,7 @@
 #include "ui/formstate.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
+#include "ui/quit_request.h"
 #include "ui/statusbar.h"
 
 #include <QApplication>
@@ -314,6 +315,7 @@ void TMainForm::FormShow()
     Button("OvcSpeedButton35")->SetEnabled(true);
     Button("OvcSpeedButton35")->SetVisible(true);
     PendingPeriod.clear();
+    unreachedChildren_.clear();
     ItemList = std::make_unique<TStringList>();
     PrintInProgress = false;
     {
@@ -342,6 +344,12 @@ void TMainForm::FormShow()
         // BindReader has shown its failure; the resume step reports the missing items.
     }
     UpdateMainCaption(DataFolder);
+    // From here until the resume has reopened them, an Exit keeps the stored charts.
+    try {
+        unreachedChildren_ = StoredChildren();
+    } catch (const std::exception &) {
+        unreachedChildren_.clear();
+    }
     PostMessage(this, WM_APP + 2);
 }
 
@@ -394,6 +402,17 @@ void TMainForm::OvcMenuMRU2Click(const std::string &itemText)
 
 void TMainForm::FileExit1Execute()
 {
+    if (exitDone_ || ExitRunning)
+        return;
+    // A step that pumps events may have the session half-changed (a chart closed for a period
+    // change and not yet open again): the Exit runs once it has returned.
+    if (InsideStep()) {
+        RequestQuit([self = QPointer<TMainForm>(this)] {
+            if (self)
+                self->FileExit1Execute();
+        });
+        return;
+    }
     Closing = true;
     ExitRunning = true;
     try {
@@ -716,12 +735,15 @@ void TMainForm::closeEvent(QCloseEvent *e)
             windowStoreWritten_ = true;
         });
     FormClose();
+    exitDone_ = true;
     e->accept();
 }
 
 void TMainForm::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
+    // A window shown again after its Exit is in use again.
+    exitDone_ = false;
     if (formShown_)
         return;
     formShown_ = true;

@@ -296,6 +296,11 @@ class TMainForm : public QMainWindow
         std::string item, period;
     };
     std::vector<ChildEntry> unopenedChildren_;
+    // The stored charts the start has not reached yet, in the order it reopens them (the last
+    // one in front): an Exit before they are open again keeps each in its place.
+    std::vector<ChildEntry> unreachedChildren_;
+    // The window has closed through its Exit: a later request to quit adds nothing.
+    bool exitDone_ = false;
     // The resume is reopening the stored charts: the combo box click asks nothing.
     bool reopeningSession_ = false;
     // The item list file start-up read the combo box from, and why it could not be read (empty

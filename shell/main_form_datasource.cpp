@@ -21,6 +21,7 @@
 #include "ui/application.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
+#include "ui/quit_request.h"
 #include "ui/statusbar.h"
 
 #include <QAbstractItemView>
@@ -448,6 +449,9 @@ std::vector<TMainForm::ChildEntry> TMainForm::StoredChildren()
 
 void TMainForm::OnResumeSession()
 {
+    // An Exit answered before the resume came has stored the charts as they were.
+    if (exitDone_)
+        return;
     ProcessMessages();
     repaint();
     OpenPending = false;
@@ -470,31 +474,49 @@ void TMainForm::OnResumeSession()
                 once.push_back(*it);
         stored.assign(once.rbegin(), once.rend());
     }
-    // Until the charts are open again every entry is kept, so a data folder that is away for a
-    // while (an unmounted drive) loses none of them.
-    unopenedChildren_ = stored;
+    // Until the charts are open again every entry is kept in its place, so neither a data
+    // folder that is away for a while (an unmounted drive) nor an Exit before the last chart is
+    // open loses any of them.
+    unreachedChildren_ = stored;
+    // None of them can be reopened now: they stay behind the charts the user opens.
+    auto noneReopened = [&] {
+        unopenedChildren_ = stored;
+        unreachedChildren_.clear();
+    };
     // Start-up has shown why the reader could not be bound; there is nothing to list or reopen.
     if (!ReaderTable.ReadMaster && !bindFailure_.empty()) {
+        noneReopened();
         Busy = false;
         return;
     }
-    {
+    try {
         WaitCursor wait;
         LoadItemList();
         // The live data type reopens its charts once the data manager says it is ready.
         if (DataType == 12)
             WaitForLiveData();
+    } catch (...) {
+        noneReopened();
+        throw;
     }
-    unopenedChildren_.clear();
     std::vector<ChildEntry> notListed;
+    // The entry is reached: it is an open chart now, or one that could not be reopened.
+    auto reached = [this] {
+        if (!unreachedChildren_.empty())
+            unreachedChildren_.erase(unreachedChildren_.begin());
+    };
     try {
         if (noEntries)
             ComboBox1->showPopup();
         for (const ChildEntry &entry : stored) {
-            if (Closing)
+            // An Exit, or a quit that waits for the reopening to stop, keeps the entries not
+            // reached yet.
+            if (Closing || QuitRequested())
                 break;
             if (OpenPending)
                 ProcessMessages();
+            if (Closing || QuitRequested())
+                break;
             OpenPending = true;
             PendingPeriod = entry.period;
             int index = ComboBox1->findText(ToQString(TrimRight(entry.item)), Qt::MatchFixedString);
@@ -502,6 +524,7 @@ void TMainForm::OnResumeSession()
             // A chart that cannot be reopened (no longer among the items, or failing) is kept
             // for the next start; the others still open.
             if (index < 0) {
+                reached();
                 unopenedChildren_.push_back(entry);
                 notListed.push_back(entry);
                 continue;
@@ -517,6 +540,10 @@ void TMainForm::OnResumeSession()
             bool opened = false;
             for (QMdiSubWindow *child : MDIChildren())
                 opened = opened || child->windowTitle() == caption;
+            // A load stopped by the Exit before its window stayed open keeps its place.
+            if (!opened && (Closing || QuitRequested()))
+                break;
+            reached();
             if (!opened)
                 unopenedChildren_.push_back(entry);
         }
@@ -526,7 +553,7 @@ void TMainForm::OnResumeSession()
         FileExit1Execute();
     }
     Busy = false;
-    if (!Closing)
+    if (!Closing && !QuitRequested())
         TellChartsNotReopened(notListed);
 }
 
@@ -637,6 +664,7 @@ void TMainForm::ToolButton6Click()
     // What the live charts of the type left had written there is no longer true.
     ResetStatusPanels();
     unopenedChildren_.clear();
+    unreachedChildren_.clear();
     if (ItemList)
         ItemList->Clear();
     FolderListFile = ListFileName(DataFolder);
@@ -713,6 +741,7 @@ void TMainForm::RunDataFolderCommand(const std::string &startFolder)
     }
     CloseAllCharts(true);
     unopenedChildren_.clear();
+    unreachedChildren_.clear();
     if (ItemList)
         ItemList->Clear();
     // The Select command shows the hour-glass while it lists, not over its dialog.
@@ -758,6 +787,9 @@ void TMainForm::UADataUpdate1Click()
         int active = UaServer->IsActive();
         while (active) {
             ProcessMessages();
+            // A logout does not wait for the download: it stops, and the program quits.
+            if (QuitRequested())
+                break;
             if (UaServer->IsComplete()) {
                 completed = true;
                 break;
@@ -809,7 +841,8 @@ void TMainForm::RefreashallOpenwindows1Click()
         if (liveData)
             stop(child);
         ProcessMessages();
-        if (!self || Closing)
+        // A quit waits for the reload under way, not for the charts after it.
+        if (!self || Closing || QuitRequested())
             return;
         if (!child)
             continue;
@@ -851,11 +884,11 @@ void TMainForm::WaitForLiveData()
     if (!live.ready)
         return;
     QPointer<TMainForm> self(this);
-    while (self && !Closing && !live.ready()) {
+    while (self && !Closing && !QuitRequested() && !live.ready()) {
         QEventLoop pause;
         QTimer::singleShot(1000, &pause, &QEventLoop::quit);
         pause.exec();
-        if (!self || Closing || live.ready())
+        if (!self || Closing || QuitRequested() || live.ready())
             break;
         StatusBar->SetText(0, "Wait..");
         if (StatusBar->Bar())

@@ -275,22 +275,25 @@ std::vector<TMainForm::ChildEntry> TMainForm::SessionCharts() const
 void TMainForm::WriteChildren(TCustomIniFile &ini, const std::vector<ChildEntry> &session)
 {
     ini.EraseSection("Children");
+    // Front first: the stored charts the start has not reopened yet (they stood in front of
+    // the ones it has), the open charts, then the charts that could not be reopened at the
+    // last start, behind the open charts and in their old order.
+    const int unreached = int(unreachedChildren_.size());
     const int open = int(session.size());
     const int unopened = int(unopenedChildren_.size());
-    ini.WriteInteger("Children", "Count", open + unopened);
-    // Charts that could not be reopened at the last start keep their entries, behind the open
-    // charts and in their old order.
-    for (int k = 0; k < unopened; ++k) {
-        const ChildEntry &e = unopenedChildren_[size_t(k)];
-        const int index = open + unopened - 1 - k;
+    ini.WriteInteger("Children", "Count", unreached + open + unopened);
+    auto write = [&](int index, const ChildEntry &e) {
         ini.WriteString("Children", Format("Item%d", index), e.item);
         ini.WriteString("Children", Format("Per%d", index), e.period);
-    }
+    };
+    for (int k = 0; k < unopened; ++k)
+        write(unreached + open + unopened - 1 - k, unopenedChildren_[size_t(k)]);
     for (int i = open - 1; i >= 0; --i) {
         const ChildEntry &e = session[size_t(i)];
         if (e.period.empty())
             continue;
-        ini.WriteString("Children", Format("Item%d", i), e.item);
-        ini.WriteString("Children", Format("Per%d", i), e.period);
+        write(unreached + i, e);
     }
+    for (int k = 0; k < unreached; ++k)
+        write(unreached - 1 - k, unreachedChildren_[size_t(k)]);
 }

@@ -1,6 +1,7 @@
 // Opening a chart window from an item line.
 #include "command_table.h"
 #include "main_form.h"
+#include "ui/application.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -23,7 +24,7 @@ void TMainForm::OpenChartWindow(const std::string &itemText)
 
 QMdiSubWindow *TMainForm::FirstChart()
 {
-    QApplication::processEvents();
+    ProcessMessages();
     std::vector<QMdiSubWindow *> children = MDIChildren();
     return children.empty() ? nullptr : children.front();
 }

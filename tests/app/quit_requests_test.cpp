@@ -1,6 +1,8 @@
 // The desktop's requests that the program end (SIGTERM at a logout or shutdown, SIGHUP when its
 // terminal goes) run the saving Exit of the real program: the session as it stood is on disk,
-// and the next start does not say the program was not terminated correctly.
+// and the next start does not say the program was not terminated correctly. A request that
+// comes while the start still reopens the stored charts keeps every one of them.
+#include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/library.h"
@@ -8,7 +10,9 @@
 #include "core/text.h"
 #include "shell/data_types.h"
 #include "varnak_reader.h"
+#include "vendor_files.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,6 +25,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -45,6 +51,21 @@ long long CpuTicks(qint64 pid)
     }
     return utime + stime;
 }
+
+// The bytes the process has read so far (-1 once it is gone).
+long long BytesRead(qint64 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (in >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// A stored chart: its item line and period code.
+using Entry = std::pair<std::string, std::string>;
 
 struct QuitRequests : ::testing::Test {
     QTemporaryDir dir;
@@ -104,7 +125,89 @@ struct QuitRequests : ::testing::Test {
         ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
     }
+    void Start()
+    {
+        program.setProgram(QString::fromStdString(folder + "varnak"));
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(30000));
+    }
+
+    // The item lines of a data folder, as the reader lists them.
+    std::vector<std::string> ItemLines(const std::string &data)
+    {
+        HMODULE reader = LoadLibrary(folder + "rdqmast.so");
+        EXPECT_NE(reader, nullptr);
+        if (!reader)
+            return {};
+        auto text = [&](const char *name, int item) {
+            auto f = reinterpret_cast<GetItemTextProc>(GetProcAddress(reader, name));
+            const char *t = f ? f(item) : nullptr;
+            return std::string(t ? t : "");
+        };
+        auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(reader, "ReadMaster"));
+        const int count = readMaster(data.c_str(), nullptr);
+        std::vector<std::string> lines;
+        for (int k = 0; k < count; ++k)
+            lines.push_back(ItemLine(text("GetName", k), text("GetSymbolA", k),
+                                     text("GetFormat", k), text("GetContractMon", k), false));
+        FreeLibrary(reader);
+        return lines;
+    }
+    // The session stored for the next start: `entries` front first, the item list of `data`
+    // holding `lines`, and whether the last run ended cleanly.
+    void StoreSession(const std::string &data, const std::vector<std::string> &lines,
+                      const std::vector<Entry> &entries, bool exitOk = true)
+    {
+        TStringList list;
+        for (const std::string &l : lines)
+            list.Add(l);
+        std::string listName = data;
+        for (char &c : listName)
+            if (c == '/')
+                c = ' ';
+        list.SaveToFile(folder + listName + " list.txt");
+        std::string text = "[Params]\r\nDataType=0\r\nDir=" + data +
+                           "\r\nSingleChart=0\r\nExitOK=" + (exitOk ? "1" : "0") +
+                           "\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n[Children]\r\nCount=" +
+                           std::to_string(entries.size()) + "\r\n";
+        for (size_t i = 0; i < entries.size(); ++i)
+            text += "Item" + std::to_string(i) + "=" + entries[i].first + "\r\nPer" +
+                    std::to_string(i) + "=" + entries[i].second + "\r\n";
+        AtomicWriteFile(folder + "ZV175.INI", text);
+    }
+    std::vector<Entry> Stored() const
+    {
+        TIniFile ini(folder + "ZV175.INI");
+        std::vector<Entry> entries;
+        const int count = ini.ReadInteger("Children", "Count", 0);
+        for (int i = 0; i < count; ++i)
+            entries.emplace_back(ini.ReadString("Children", "Item" + std::to_string(i), "?"),
+                                 ini.ReadString("Children", "Per" + std::to_string(i), "?"));
+        return entries;
+    }
+    // After the signal: the program ended by its Exit, with every stored chart in its place.
+    void ExpectWholeSession(int signal, const std::vector<Entry> &session)
+    {
+        ASSERT_EQ(::kill(pid_t(program.processId()), signal), 0);
+        ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
+        EXPECT_EQ(Stored(), session);
+        // A signal in the first moments of the process, before the program takes its signals,
+        // ends it at once with nothing written; any later one runs the saving Exit.
+        if (program.exitStatus() == QProcess::NormalExit) {
+            EXPECT_TRUE(TIniFile(folder + "ZV175.INI").ReadBool("Params", "ExitOK", false));
+        }
+    }
 };
+
+std::vector<Entry> Session(const std::vector<std::string> &lines, size_t count)
+{
+    const char *periods[] = {"~D", "~W", "~M", "~Q"};
+    std::vector<Entry> entries;
+    for (size_t k = 0; k < count; ++k)
+        entries.emplace_back(lines[k % lines.size()], periods[(k / lines.size()) % 4]);
+    return entries;
+}
 
 // The first start on a folder with the bundled data chooses that data and waits in the Select
 // Items dialog; a SIGTERM then closes the dialog and exits, saving the data type and folder the
@@ -177,6 +280,110 @@ TEST_F(QuitRequests, AHangUpSignalSavesTheOpenChart)
                             }),
               1)
         << "no chart INI file was written";
+}
+
+// Three stored charts and twelve: SIGTERM or SIGHUP at moments spread over the whole start,
+// from before the main window shows to the last chart reopened, measured on a start left to
+// become idle; and once more while the start's box of an unclean end is up. Every run keeps
+// every stored chart, in order and period.
+TEST_F(QuitRequests, ASignalAtAnyMomentOfTheStartKeepsEveryStoredChart)
+{
+    const std::string data = folder + "Data/";
+    std::vector<std::string> lines = ItemLines(data);
+    ASSERT_GE(lines.size(), 3u);
+    lines.resize(3);
+    for (size_t charts : {size_t(3), size_t(12)}) {
+        SCOPED_TRACE(std::to_string(charts) + " charts");
+        const std::vector<Entry> session = Session(lines, charts);
+        // How long the start takes here, to its idle end.
+        StoreSession(data, lines, session);
+        QElapsedTimer clock;
+        clock.start();
+        StartAndWaitUntilIdle();
+        ASSERT_FALSE(HasFailure());
+        const qint64 start = clock.elapsed();
+        ExpectWholeSession(SIGTERM, session);
+        int k = 0;
+        for (double share : {0.1, 0.3, 0.55, 0.8}) {
+            const int signal = k++ % 2 ? SIGHUP : SIGTERM;
+            SCOPED_TRACE("at " + std::to_string(int(share * 100)) + "% of the start, signal " +
+                         std::to_string(signal));
+            StoreSession(data, lines, session);
+            Start();
+            QThread::msleep(static_cast<unsigned long>(double(start) * share));
+            ExpectWholeSession(signal, session);
+        }
+    }
+    SCOPED_TRACE("the box of an unclean end");
+    const std::vector<Entry> session = Session(lines, 3);
+    StoreSession(data, lines, session, false);
+    StartAndWaitUntilIdle();
+    ASSERT_FALSE(HasFailure());
+    ExpectWholeSession(SIGTERM, session);
+}
+
+// The start's long load: the chart between two others is a file whose years repeat. A signal
+// while the reader passes over the repeats stops the load; every stored chart is kept.
+TEST_F(QuitRequests, ASignalDuringALongLoadOfTheStartKeepsEveryStoredChart)
+{
+    using namespace varnak::vendorfiles;
+    const std::string data = folder + "csi/";
+    fs::create_directories(data);
+    std::string master;
+    const char *names[] = {"Short One", "Repeating Years", "Short Two"};
+    for (int k = 0; k < 3; ++k) {
+        QmasterEntry item;
+        item.vendor = "010" + std::to_string(k + 1);
+        item.name = names[k];
+        item.code = " 2";
+        item.symbol = "S" + std::to_string(k);
+        master += QmasterRecord(item);
+    }
+    WriteFile(data + "QMASTER", master);
+    auto days = [](TDateTime from, TDateTime to) {
+        std::string run;
+        for (TDateTime d = from; d < to; d += 1) {
+            int y, m, dd;
+            DecodeDate(d, y, m, dd);
+            DtaBar b;
+            b.date = y * 10000 + m * 100 + dd;
+            b.open = b.close = 5000;
+            b.high = 5100;
+            b.low = 4900;
+            run += DtaRecord(b, false);
+        }
+        return run;
+    };
+    WriteFile(data + "F001.DTA",
+              DtaHeader(false) + days(EncodeDate(2020, 1, 1), EncodeDate(2020, 3, 1)));
+    WriteFile(data + "F003.DTA",
+              DtaHeader(false) + days(EncodeDate(2021, 1, 1), EncodeDate(2021, 3, 1)));
+    const std::string run = days(EncodeDate(1950, 1, 1), EncodeDate(1960, 1, 1));
+    std::string file = DtaHeader(false);
+    constexpr int kRuns = 1000;
+    file.reserve(file.size() + run.size() * kRuns);
+    for (int k = 0; k < kRuns; ++k)
+        file += run;
+    WriteFile(data + "F002.DTA", file);
+    const std::vector<std::string> lines = ItemLines(data);
+    ASSERT_EQ(lines.size(), 3u);
+    const std::vector<Entry> session = {{lines[2], "~D"}, {lines[1], "~W"}, {lines[0], "~D"}};
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        StoreSession(data, lines, session);
+        Start();
+        const qint64 pid = program.processId();
+        // The load is in the repeats once a tenth of the file has been read.
+        const long long base = BytesRead(pid);
+        for (int k = 0; k < 60000; ++k) {
+            const long long now = BytesRead(pid);
+            if (now < 0 || now - base > (long long)(file.size() / 10))
+                break;
+            QThread::usleep(500);
+        }
+        ExpectWholeSession(signal, session);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    }
 }
 
 } // namespace

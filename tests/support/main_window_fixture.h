@@ -17,6 +17,7 @@
 #include "tests/support/program_test.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
+#include "ui/quit_request.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -107,6 +108,8 @@ struct MainWindowTest : ::testing::Test {
     {
         SetModalDialogHook(nullptr);
         ClearKeyOverrides();
+        // A quit asked for and not answered goes with the test.
+        RemoveQuitRequests();
         form.reset();
         ReaderTable = TReaderTable{};
         ReleaseProgram();

@@ -9,6 +9,8 @@ namespace
 {
 std::string g_title = "Orvanta";
 ExceptionHandler g_handler;
+int g_eventNesting = 0;
+int g_pumpDepth = 0;
 
 class KeyStateFilter : public QObject
 {
@@ -32,6 +34,12 @@ VarnakApplication::VarnakApplication(int &argc, char **argv) : QApplication(argc
 
 bool VarnakApplication::notify(QObject *receiver, QEvent *event)
 {
+    struct Nesting {
+        Nesting() { ++g_eventNesting; }
+        ~Nesting() { --g_eventNesting; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+    } nesting;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
@@ -89,7 +97,25 @@ void ShowStepError(const std::exception &e)
 
 void ProcessMessages()
 {
+    PumpingEvents pumping;
     QCoreApplication::processEvents();
+}
+
+PumpingEvents::PumpingEvents()
+{
+    ++g_pumpDepth;
+}
+PumpingEvents::~PumpingEvents()
+{
+    --g_pumpDepth;
+}
+int PumpDepth()
+{
+    return g_pumpDepth;
+}
+int EventNesting()
+{
+    return g_eventNesting;
 }
 
 void InstallKeyStateTracking()

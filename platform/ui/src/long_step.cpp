@@ -1,9 +1,17 @@
 #include "ui/long_step.h"
 
+#include "ui/application.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -66,6 +74,79 @@ bool Within(const QWidget *w, const QWidget *ancestor)
             return true;
     return false;
 }
+
+bool IsMouse(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A menu of `window`: opened from its menu bar, or from one of those menus.
+QMenu *MenuOf(QWidget *w, const QWidget *window)
+{
+    auto *menu = qobject_cast<QMenu *>(w);
+    if (!menu)
+        return nullptr;
+    QWidget *from = menu;
+    while (qobject_cast<QMenu *>(from) && from->parentWidget())
+        from = from->parentWidget();
+    return from != menu && from->window() == window ? menu : nullptr;
+}
+
+// Whether `at` (global) lies on the close box of the chart window `w` belongs to: in its title
+// bar, or among the controls a maximised chart puts into the menu bar. The hit is the window's
+// own style's, as the window itself tests its clicks.
+bool OnCloseBox(QWidget *w, const QPoint &at)
+{
+    if (!w)
+        return false;
+    if (w->inherits("QMdi::ControllerWidget")) {
+        QStyleOptionComplex opt;
+        opt.initFrom(w);
+        opt.subControls =
+            QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
+        opt.activeSubControls = QStyle::SC_None;
+        return w->style()->hitTestComplexControl(QStyle::CC_MdiControls, &opt, w->mapFromGlobal(at),
+                                                 w) == QStyle::SC_MdiCloseButton;
+    }
+    auto *sub = qobject_cast<QMdiSubWindow *>(w);
+    if (!sub || sub->isMaximized())
+        return false;
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.subControls = QStyle::SC_All;
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = sub->windowState();
+    if (sub->isMinimized())
+        opt.titleBarFlags |= Qt::WindowMinimizeButtonHint;
+    const bool border = !(opt.titleBarFlags & Qt::FramelessWindowHint) &&
+                        !sub->style()->styleHint(QStyle::SH_TitleBar_NoBorder, &opt, sub);
+    const int frame = border ? 4 : 0;
+    int height = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub);
+    if (border)
+        height += sub->isMinimized() ? 8 : 4;
+    height -= sub->isMinimized() ? 2 * frame : frame;
+    opt.rect = QRect(frame, frame, sub->width() - 2 * frame, height);
+    return sub->style()->hitTestComplexControl(QStyle::CC_TitleBar, &opt, sub->mapFromGlobal(at),
+                                               sub) == QStyle::SC_TitleBarCloseButton;
+}
+
+void ClosePopups()
+{
+    for (int k = 0; k < 16; ++k) {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        popup->close();
+    }
+}
 } // namespace
 
 LongStepPump::LongStepPump(QWidget &window, Quit quit) : window_(&window), quit_(std::move(quit))
@@ -124,7 +205,10 @@ void LongStepPump::TickNow()
         for (const auto &hold : held_)
             hold(true);
     }
-    QCoreApplication::processEvents();
+    {
+        PumpingEvents pumping;
+        QCoreApplication::processEvents();
+    }
     sincePump_.restart();
 }
 
@@ -134,11 +218,73 @@ void LongStepPump::Request()
         quit_.request();
 }
 
+bool LongStepPump::FilterMouse(QWidget *under, QMouseEvent *mouse)
+{
+    // The menu bar opens its menus; their items are sorted out in FilterMenu.
+    if (auto *bar = qobject_cast<QMenuBar *>(under); bar && bar->window() == window_)
+        return false;
+    if (mouse->type() != QEvent::MouseButtonRelease || mouse->button() != Qt::LeftButton)
+        return true;
+    const QPoint at = mouse->globalPosition().toPoint();
+    if (quit_.button && Within(under, quit_.button)) {
+        if (quit_.button->rect().contains(quit_.button->mapFromGlobal(at)))
+            Request();
+        return true;
+    }
+    for (QWidget *w = under; w && w != window_; w = w->parentWidget())
+        if (OnCloseBox(w, at)) {
+            Request();
+            break;
+        }
+    return true;
+}
+
+bool LongStepPump::FilterMenu(QWidget *widget, QEvent *event)
+{
+    auto *menu = static_cast<QMenu *>(widget);
+    auto chosen = [&](QAction *action) {
+        if (!action || action->menu() || action->isSeparator())
+            return false; // a submenu opens, a separator does nothing
+        if (action == quit_.action) {
+            ClosePopups();
+            Request();
+        }
+        return true;
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        return chosen(menu->actionAt(static_cast<QMouseEvent *>(event)->position().toPoint()));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ShortcutOverride:
+        return false;
+    case QEvent::KeyPress:
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return chosen(menu->activeAction());
+        default:
+            return true;
+        }
+    default:
+        return true;
+    }
+}
+
 bool LongStepPump::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (!window_ || !(IsInput(type) || type == QEvent::Close))
         return false;
+    const bool atWindow = qobject_cast<QWindow *>(watched) != nullptr;
     QWidget *target = WidgetOf(watched);
     // A shortcut goes to its action or shortcut object: the widget that holds it decides.
     for (QObject *o = watched; !target && o; o = o->parent())
@@ -162,6 +308,14 @@ bool LongStepPump::eventFilter(QObject *watched, QEvent *event)
             Request();
         return true;
     }
+    // The menus of the window's menu bar: only their quit item acts. Their events come to the
+    // window in front first, which hands them on to the menu.
+    if (QMenu *menu = MenuOf(top, window_))
+        return atWindow ? false : FilterMenu(menu, event);
+    if (atWindow && top == window_ &&
+        (type == QEvent::KeyPress || type == QEvent::ShortcutOverride))
+        if (MenuOf(QApplication::activePopupWidget(), window_))
+            return false;
     if (top != window_)
         return true; // other windows wait
     if (type == QEvent::ShortcutOverride) {
@@ -176,11 +330,17 @@ bool LongStepPump::eventFilter(QObject *watched, QEvent *event)
             Request();
         return true;
     }
-    if (type == QEvent::MouseButtonRelease && quit_.button && Within(target, quit_.button)) {
+    if (IsMouse(type)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        const QPoint at = quit_.button->mapFromGlobal(mouse->globalPosition().toPoint());
-        if (mouse->button() == Qt::LeftButton && quit_.button->rect().contains(at))
-            Request();
+        // A click comes to the top-level window first, which hands it on to the widget under
+        // the pointer: that widget decides, at the window already.
+        QWidget *under = target;
+        if (atWindow) {
+            under = window_->childAt(window_->mapFromGlobal(mouse->globalPosition().toPoint()));
+            if (!under)
+                under = window_;
+        }
+        return FilterMouse(under, mouse);
     }
     return true;
 }

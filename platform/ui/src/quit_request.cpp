@@ -1,10 +1,13 @@
 #include "ui/quit_request.h"
 
+#include "ui/application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -29,36 +32,54 @@ void OnSignal(int)
     errno = saved;
 }
 
+bool InsideEventLoopOfItsOwn()
+{
+    // The application's own loop is the first; before it runs there is none.
+    return QThread::currentThread()->loopLevel() > 1;
+}
+
 class QuitRequests : public QObject
 {
   public:
-    explicit QuitRequests(std::function<void()> quit) : quit_(std::move(quit))
+    QuitRequests()
     {
-        notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] {
-            char bytes[64];
-            while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
-            }
-            Request();
-        });
-        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            connect(app, &QGuiApplication::commitDataRequest, this,
-                    [this](QSessionManager &) { Request(); });
         poll_.setInterval(20);
         connect(&poll_, &QTimer::timeout, this, [this] { CloseDialogsThenQuit(); });
     }
-
-  private:
-    void Request()
+    void Watch(std::function<void()> quit)
     {
-        if (answering_)
+        quit_ = std::move(quit);
+        if (!notifier_ && g_pipe[0] >= 0) {
+            notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+            connect(notifier_, &QSocketNotifier::activated, this, [this] {
+                char bytes[64];
+                while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+                }
+                Request({});
+            });
+        }
+        if (!sessionWatched_)
+            if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                sessionWatched_ = true;
+                connect(app, &QGuiApplication::commitDataRequest, this,
+                        [this](QSessionManager &) { Request({}); });
+            }
+    }
+    void Request(std::function<void()> quit)
+    {
+        if (answering_ || requested_)
             return;
-        answering_ = true;
+        requested_ = true;
+        once_ = std::move(quit);
         // Answered from the event loop, after whatever handler is running now returns.
         poll_.start();
     }
+    bool Requested() const { return requested_; }
+
+  private:
     // A dialog in front is rejected, as Escape would; each one closed lets its own step
-    // finish, and the exit runs once no dialog is left.
+    // finish, and the exit runs once no dialog is left and no step is under way: the timer
+    // then comes straight from the application's event loop.
     void CloseDialogsThenQuit()
     {
         if (QWidget *popup = QApplication::activePopupWidget()) {
@@ -72,32 +93,58 @@ class QuitRequests : public QObject
                 modal->close();
             return;
         }
+        if (InsideStep() || EventNesting() > 1)
+            return;
         poll_.stop();
+        requested_ = false;
+        answering_ = true;
+        std::function<void()> quit = once_ ? std::move(once_) : quit_;
+        once_ = nullptr;
         QPointer<QuitRequests> self(this);
-        if (quit_)
-            quit_();
+        if (quit)
+            quit();
         // The program may run on (its exit was refused): a later request is answered again.
         if (self)
             answering_ = false;
     }
 
     std::function<void()> quit_;
+    std::function<void()> once_;
     QSocketNotifier *notifier_ = nullptr;
+    bool sessionWatched_ = false;
     QTimer poll_;
+    bool requested_ = false;
     bool answering_ = false;
 };
 
-std::unique_ptr<QuitRequests> g_requests;
+// Goes with the application object at the latest.
+QPointer<QuitRequests> g_requests;
+bool g_signalsWatched = false;
+
+QuitRequests &Requests()
+{
+    if (!g_requests) {
+        g_requests = new QuitRequests;
+        g_requests->setParent(QCoreApplication::instance());
+    }
+    return *g_requests;
+}
 } // namespace
 
 void InstallQuitRequests(std::function<void()> quit)
 {
     RemoveQuitRequests();
+    if (!QCoreApplication::instance())
+        return;
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    g_requests = std::make_unique<QuitRequests>(std::move(quit));
+    // A request left from an earlier installation is not one for this one.
+    char bytes[64];
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    Requests().Watch(std::move(quit));
     struct sigaction action {
     };
     action.sa_handler = OnSignal;
@@ -105,6 +152,7 @@ void InstallQuitRequests(std::function<void()> quit)
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals)
         ::sigaction(signal, &action, nullptr);
+    g_signalsWatched = true;
 }
 
 void RemoveQuitRequests()
@@ -113,8 +161,27 @@ void RemoveQuitRequests()
     };
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
-    if (g_requests)
+    if (g_signalsWatched)
         for (int signal : kSignals)
             ::sigaction(signal, &action, nullptr);
-    g_requests.reset();
+    g_signalsWatched = false;
+    // Taken back from the application object and gone now.
+    std::unique_ptr<QuitRequests> gone(g_requests.data());
+    g_requests = nullptr;
+}
+
+void RequestQuit(std::function<void()> quit)
+{
+    if (QCoreApplication::instance())
+        Requests().Request(std::move(quit));
+}
+
+bool QuitRequested()
+{
+    return g_requests && g_requests->Requested();
+}
+
+bool InsideStep()
+{
+    return PumpDepth() > 0 || InsideEventLoopOfItsOwn();
 }

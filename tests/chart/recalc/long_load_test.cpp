@@ -1,11 +1,13 @@
 // A load of millions of records on the real main window: while it runs, the window takes its
 // events (the meter in the status bar is drawn as the load goes on) and Exit, by its button,
-// its key or the window's close button, stops the load and quits once the load has returned.
+// its menu item, its key, the window's close box or the chart's, each delivered to the window
+// as the window system delivers it, stops the load and quits once the load has returned.
 #include "chart/TMDIChild.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/library.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/window_input.h"
 #include "ui/menu.h"
 #include "ui/statusbar.h"
 #include "vendor_files.h"
@@ -84,10 +86,10 @@ struct LongLoad : fixture::MainWindowTest {
     }
 };
 
-TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonKeyAndCloseButton)
+TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonMenuKeyAndCloseBoxes)
 {
-    enum class Way { Button, Key, CloseButton };
-    for (Way way : {Way::Button, Way::Key, Way::CloseButton}) {
+    enum class Way { Button, Menu, Key, CloseBox, ChartCloseBox };
+    for (Way way : {Way::Button, Way::Menu, Way::Key, Way::CloseBox, Way::ChartCloseBox}) {
         SCOPED_TRACE(int(way));
         const std::string line = Line("Long History", "LH");
         form->ItemList->Add(line);
@@ -100,7 +102,7 @@ TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonKeyAndCloseButton)
         int percent = -1;
         int paintsByThen = 0;
         bool blueLeft = false, blueRight = true;
-        bool reached = false;
+        bool reached = false, delivered = true;
         gAtTrigger = [&] {
             reached = true;
             percent = meter->isVisible() ? meter->value() : -1;
@@ -114,20 +116,32 @@ TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonKeyAndCloseButton)
             blueRight = blue(0.95);
             switch (way) {
             case Way::Button:
-                QTest::mouseClick(form->Button("ToolButton5")->Button(), Qt::LeftButton);
+                window_input::Click(form->Button("ToolButton5")->Button());
+                break;
+            case Way::Menu:
+                delivered =
+                    window_input::ChooseFromMenuBar(form->menuBar(), M("FileExitItem").Action());
                 break;
             case Way::Key:
-                QTest::keyClick(form.get(), Qt::Key_Escape);
+                window_input::Key(form.get(), Qt::Key_Escape);
                 break;
-            case Way::CloseButton:
-                form->close();
+            case Way::CloseBox:
+                window_input::CloseBox(form.get());
                 break;
+            case Way::ChartCloseBox: {
+                const QList<QMdiSubWindow *> subs = form->MdiArea->subWindowList();
+                delivered = subs.size() == 1 && subs.front()->isVisible();
+                if (delivered)
+                    window_input::Click(subs.front(), window_input::CloseBoxOf(subs.front()));
+                break;
+            }
             }
         };
         qApp->installEventFilter(&paints);
         form->OpenChartWindow(line);
         qApp->removeEventFilter(&paints);
         ASSERT_TRUE(reached) << "the window took no event during the load";
+        ASSERT_TRUE(delivered) << "the way to exit was not there";
         EXPECT_LT(gRead, gCap) << "the load went on to the end";
         // The meter stood where the load was and had been drawn on the way.
         EXPECT_GT(percent, 40);
@@ -136,9 +150,7 @@ TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonKeyAndCloseButton)
         EXPECT_TRUE(blueLeft);
         EXPECT_FALSE(blueRight);
         // The exit runs once the load has returned: every chart saved, the session stored.
-        for (int i = 0; i < 5 && form->isVisible(); ++i)
-            QCoreApplication::processEvents();
-        EXPECT_TRUE(form->isHidden());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 10000));
         EXPECT_EQ(form->MDIChildCount(), 0);
         TIniFile settings(form->SettingsIniPath());
         EXPECT_EQ(settings.ReadInteger("Children", "Count", 0), 1);
@@ -147,6 +159,21 @@ TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonKeyAndCloseButton)
         TearDown();
         SetUp();
     }
+}
+
+// The place the test clicks as the chart's close box is the one the chart window itself takes
+// as its close box: outside a load the click closes the chart.
+TEST_F(LongLoad, TheChartsCloseBoxIsWhereTheWindowTakesIt)
+{
+    gCap = long(gReal.size());
+    TMDIChild *c = Open(Line("Short History", "SH"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(c->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    window_input::Click(sub, window_input::CloseBoxOf(sub));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub || sub->isHidden(); }, 5000));
+    EXPECT_TRUE(form->isVisible());
 }
 
 // A load that asks for no exit is whole, and leaves the program running.
@@ -181,8 +208,8 @@ int WatchedCsiRead(ReaderBar *bar)
     return got;
 }
 
-// A CSI file whose years repeat: the reader passes over millions of records out of date order
-// inside one call before it decides which bars to keep. The windows take their events meanwhile, the meter
+// A CSI file whose years repeat: after the first run of bars the reader passes over millions of
+// records out of date order inside one call. The windows take their events meanwhile, the meter
 // follows the reading through the file, and an Exit stops the reading at once: the load ends
 // before the file does, without the damage message of a file read to its end, and the program
 // quits with the session saved.
@@ -236,41 +263,38 @@ TEST_F(LongLoad, AnExitWhileTheReaderPassesOverARepeatingFileStopsTheLoad)
     gCsiBars = 0;
     Activate();
 
-    // Seen from the event loop while a reader's call passes over the repeats: the meter twice,
-    // then Exit by its button.
+    // Seen as the meter moves while a reader's call passes over the repeats: its value at two
+    // moments, then Exit by a click on its button, delivered to the window.
     QProgressBar *meter = form->ProgressMeter->Widget();
     std::vector<int> meterSeen;
     bool exitClicked = false;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    QObject context;
+    QObject::connect(meter, &QProgressBar::valueChanged, &context, [&](int value) {
         if (exitClicked || !gInsideRead)
             return;
-        meterSeen.push_back(meter->isVisible() ? meter->value() : -1);
-        if (meterSeen.size() < 2 || meterSeen.back() == meterSeen.front())
+        meterSeen.push_back(value);
+        if (meterSeen.size() < 2)
             return;
         exitClicked = true;
-        QTest::mouseClick(form->Button("ToolButton5")->Button(), Qt::LeftButton);
+        window_input::Click(form->Button("ToolButton5")->Button());
     });
-    watch.start();
     boxes.clear();
     form->OpenChartWindow(line);
     const bool insideAtTheEnd = gInsideRead;
-    watch.stop();
     ASSERT_TRUE(exitClicked) << "no event was taken while the reader passed over the repeats";
     EXPECT_FALSE(insideAtTheEnd);
-    // The meter moved with the reading and stood short of the file's end.
+    // The meter moved with the reading: past the first of the 500 runs of the file it shows
+    // about that share, not how far the dates of the first run came.
     EXPECT_GT(meterSeen.back(), meterSeen.front());
-    EXPECT_LT(meterSeen.back(), 100);
+    EXPECT_LE(meterSeen.front(), 2);
+    EXPECT_LT(meterSeen.back(), 10);
     // The reading stopped where the Exit came: its call ended the bars, and no message told of
     // the damage a reading to the end would have counted.
     EXPECT_TRUE(gCsiEnded);
     EXPECT_LE(gCsiBars, long(days.size()));
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
     // The exit runs once the load has returned: the session stored.
-    for (int i = 0; i < 5 && form->isVisible(); ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 10000));
     EXPECT_EQ(form->MDIChildCount(), 0);
     TIniFile settings(form->SettingsIniPath());
     EXPECT_EQ(settings.ReadString("Children", "Item0", ""), line);

@@ -30,6 +30,23 @@ std::string ExceptionBoxText(const std::string &message);
 // A step's failure as the handlers show it: the message with a full stop added, a stop icon.
 void ShowStepError(const std::exception &e);
 
+// Lets the windows take their pending events. A handler that does so is a step under way until
+// it returns: its pumping is counted (see PumpingEvents).
 void ProcessMessages();
+// Marks a handler's own pumping of events (ProcessMessages, a long step's pump) for as long as
+// it lives.
+class PumpingEvents
+{
+  public:
+    PumpingEvents();
+    ~PumpingEvents();
+    PumpingEvents(const PumpingEvents &) = delete;
+    PumpingEvents &operator=(const PumpingEvents &) = delete;
+};
+// How many pumps of events are running now, one inside the other.
+int PumpDepth();
+// How many events the application object is delivering now, one inside the other: 1 in a
+// handler called straight from the event loop. 0 without a VarnakApplication.
+int EventNesting();
 // Tracks Escape presses and releases for IsKeyDown(HeldKey::Escape).
 void InstallKeyStateTracking();

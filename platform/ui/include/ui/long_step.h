@@ -3,7 +3,8 @@
 // bars): Tick, called for every record, lets them repaint and take their timers and posted
 // messages every few tens of milliseconds. Input for the main window is not delivered
 // meanwhile, since its commands would act on what the step is still building, except a request
-// to quit: a click on the quit button, the quit key or the window's close button. The modal
+// to quit: a click on the quit button, on the quit item of the window's menu (the menus open),
+// or on a chart window's close box, the quit key, or the window's close button. The modal
 // dialog in front (one that started the step, or a box the step shows) gets its input as
 // usual.
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+class QAction;
+class QMouseEvent;
 class QWidget;
 
 class LongStepPump : public QObject
@@ -22,6 +25,7 @@ class LongStepPump : public QObject
   public:
     struct Quit {
         QWidget *button = nullptr;
+        QAction *action = nullptr; // the menu item
         QKeySequence key;
         // Whether a request may quit now; a request that may not is dropped.
         std::function<bool()> allowed;
@@ -49,6 +53,10 @@ class LongStepPump : public QObject
 
   private:
     void Request();
+    // A mouse event that came to the window: it would go on to `under`.
+    bool FilterMouse(QWidget *under, QMouseEvent *mouse);
+    // An event for a menu opened from the window's menu bar.
+    bool FilterMenu(QWidget *menu, QEvent *event);
     QPointer<QWidget> window_;
     Quit quit_;
     QList<QPointer<QWidget>> frozen_;
