@@ -287,7 +287,10 @@ void TMainForm::LoadItemList()
         DataFolder = Tc2000ListName;
         StBrowser1.SelectedFolder = DataFolder;
         ComboBox1->clear();
+        const int boxesBefore = ReaderBoxesShown();
         int count = t.ReadMaster(Format("%d", Tc2000ListIndex).c_str(), ReaderErrorBox);
+        if (count <= 0 && ReaderBoxesShown() != boxesBefore)
+            throw AlreadyTold(kNoData);
         if (count <= 0)
             throw Exception(kNoData);
         addLines(count, false);
@@ -299,10 +302,14 @@ void TMainForm::LoadItemList()
         return;
     }
     int count = 0;
+    const int boxesBefore = ReaderBoxesShown();
     {
         WaitCursor wait;
         count = t.ReadMaster(DataFolder.c_str(), ReaderErrorBox);
     }
+    // A reader that has said why it found nothing is not contradicted by a second box.
+    if (count <= 0 && ReaderBoxesShown() != boxesBefore)
+        throw AlreadyTold(kNoData);
     if (count <= 0)
         throw Exception(kNoData);
     addLines(count, DataType == 12);
@@ -315,7 +322,7 @@ void TMainForm::LoadComboBoxFrom(const std::string &path)
         if (!UnreadableReason(path).empty())
             throw Exception("Cannot open file \"" + path + "\"");
         TStringList lines;
-        lines.LoadFromFile(path);
+        lines.LoadKeptFile(path);
         ComboBox1->clear();
         for (const std::string &l : lines.Lines())
             ComboBox1->addItem(ToQString(l));
@@ -329,9 +336,13 @@ void TMainForm::SaveComboBoxTo(const std::string &path)
 {
     if (!DataSourceNamed())
         return;
-    // A list that could not be read (a folder, a link that loops, no right to read it) is left
-    // as it is: the combo box does not hold what it holds.
-    if (!UnreadableReason(path).empty())
+    // A list that could not be read (a folder, a link that loops, no right to read it, no text)
+    // is left as it is: the combo box does not hold what it holds.
+    std::string text;
+    if (!UnreadableReason(path).empty() || (SomethingToRead(path) && !ReadWholeText(path, text)))
+        return;
+    // A link whose drive is away, as the start found and told it.
+    if (path == listFileRead_ && !listFileTrouble_.empty())
         return;
     TStringList lines;
     for (int i = 0; i < ComboBox1->count(); ++i)
