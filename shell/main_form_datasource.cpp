@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <type_traits>
@@ -64,6 +65,22 @@ void ReportNotAvailable(int code)
 }
 
 const char *const kNoData = "No data found ";
+
+// Whether something in the folder (not below it) stands there that no read can take: a pipe, a
+// device, a file without the right to read it.
+bool FolderHoldsUnreadableFile(const std::string &folder)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind))
+            continue;
+        if (!UnreadableReason(it->path().string()).empty())
+            return true;
+    }
+    return false;
+}
 
 // The item combo box holds the live data's values back while the user works in it: from the
 // moment it takes the focus (ComboBox1Enter) until its drop-down list closes (ComboBox1CloseUp).
@@ -287,10 +304,7 @@ void TMainForm::LoadItemList()
         DataFolder = Tc2000ListName;
         StBrowser1.SelectedFolder = DataFolder;
         ComboBox1->clear();
-        const int boxesBefore = ReaderBoxesShown();
         int count = t.ReadMaster(Format("%d", Tc2000ListIndex).c_str(), ReaderErrorBox);
-        if (count <= 0 && ReaderBoxesShown() != boxesBefore)
-            throw AlreadyTold(kNoData);
         if (count <= 0)
             throw Exception(kNoData);
         addLines(count, false);
@@ -307,8 +321,9 @@ void TMainForm::LoadItemList()
         WaitCursor wait;
         count = t.ReadMaster(DataFolder.c_str(), ReaderErrorBox);
     }
-    // A reader that has said why it found nothing is not contradicted by a second box.
-    if (count <= 0 && ReaderBoxesShown() != boxesBefore)
+    // A reader that found nothing because a file of the folder cannot be read at all (a pipe
+    // in place of its master file) has said so in its own box: that is the one box.
+    if (count <= 0 && ReaderBoxesShown() != boxesBefore && FolderHoldsUnreadableFile(DataFolder))
         throw AlreadyTold(kNoData);
     if (count <= 0)
         throw Exception(kNoData);
