@@ -110,10 +110,10 @@ class FileBatch
 // that its keys are never replaced by an image that lacks them.
 std::unique_ptr<TMemIniFile> LoadImage(const std::string &path)
 {
-    std::string probe;
-    if (FileExists(path) && !ReadWholeFile(path, probe))
+    auto image = std::make_unique<TMemIniFile>(path);
+    if (!image->Unreadable().empty())
         throw Exception("Unable to read " + path);
-    return std::make_unique<TMemIniFile>(path);
+    return image;
 }
 
 // The first 20 characters of the item line, padded with blanks to 20.

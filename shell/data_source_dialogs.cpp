@@ -228,7 +228,7 @@ void TfrmSetup::FormShow()
     QComboBox *combo = main_.ComboBox1;
     try {
         TStringList lines;
-        lines.LoadFromFile(ProgramFile(main_.FolderListFile));
+        lines.LoadKeptFile(ProgramFile(main_.FolderListFile));
         combo->clear();
         for (const std::string &l : lines.Lines())
             combo->addItem(ToQString(l));

@@ -86,8 +86,19 @@ std::string DataTypeNotAvailableMessage(int code)
     return "The data source \"" + DataTypeDisplayName(code) + "\" is not available yet.";
 }
 
+namespace
+{
+int g_readerBoxes = 0;
+}
+
+int ReaderBoxesShown()
+{
+    return g_readerBoxes;
+}
+
 extern "C" int ReaderErrorBox(const char *text)
 {
+    ++g_readerBoxes;
     return MessageBox(text ? text : "", "ERROR", MB_ICONERROR | MB_OK);
 }
 

@@ -49,6 +49,9 @@ struct TReaderTable {
 };
 extern TReaderTable ReaderTable;
 
+// How many boxes ReaderErrorBox has shown so far.
+int ReaderBoxesShown();
+
 extern "C" {
 // The ReportCallback: a modal "ERROR" box with the text; returns the button pressed.
 int ReaderErrorBox(const char *text);

@@ -119,6 +119,12 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     BuildComponents();
     BindDataSourceCommands();
     BindInstalledCommands();
+    // A file the program keeps that is found damaged is told in a box, by name.
+    SetDamagedFileReporter(
+        [](const std::string &text) { MessageBox(text, ApplicationTitle(), MB_ICONWARNING); });
+    // The store is the update INI: one that cannot be used is said, and set aside, before the
+    // portfolio list is read from it.
+    SetAsideUnusableSettings(UpdateIniPath());
     // The portfolio list comes from the store while the form is built, before anything
     // below can delete the store.
     Guarded([&] {
@@ -294,6 +300,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormShow()
 {
+    startFailuresTold_.clear();
     // Before anything reads or writes them.
     SetAsideUnusableSettings();
     try {
@@ -305,6 +312,7 @@ void TMainForm::FormShow()
     } catch (const FolderNotWritable &e) {
         TellFolderNotWritable(e);
     } catch (const std::exception &e) {
+        startFailuresTold_.push_back(e.what());
         ShowException(e);
     }
     for (const char *n :
@@ -479,17 +487,25 @@ void TMainForm::RestoreComboBox()
         std::string once = ProgramFile(ItemListFile);
         if (FileExists(once)) {
             listFileRead_ = once;
-            lines.LoadFromFile(once);
+            lines.LoadKeptFile(once);
             DeleteFile(once);
         } else {
             listFileRead_ = ItemListPathToRead();
             // Something that cannot be read is not opened at all (a pipe would never answer);
             // the resume says why its charts are missing.
             listFileTrouble_ = UnreadableReason(listFileRead_);
+            // A link whose drive is away: it can be neither read nor written now, and is left.
+            if (listFileTrouble_.empty())
+                listFileTrouble_ = LinkIntoMissingFolder(listFileRead_);
             listFileMissing_ = listFileTrouble_.empty() && !FileExists(listFileRead_);
             if (!listFileTrouble_.empty())
                 throw Exception(listFileTrouble_);
-            lines.LoadFromFile(listFileRead_);
+            if (!listFileMissing_) {
+                std::string text;
+                if (!ReadWholeText(listFileRead_, text, &listFileTrouble_))
+                    throw Exception(listFileTrouble_);
+                lines.SetText(text);
+            }
         }
         ComboBox1->clear();
         for (const auto &l : lines.Lines())
@@ -562,7 +578,9 @@ void TMainForm::FormCloseQuery(bool &canClose)
         } catch (const FolderNotWritable &e) {
             TellFolderNotWritable(e);
         } catch (const std::exception &e) {
-            ShowException(e);
+            if (std::find(startFailuresTold_.begin(), startFailuresTold_.end(), e.what()) ==
+                startFailuresTold_.end())
+                ShowException(e);
             writeFailed = true;
         }
     };
@@ -847,6 +865,8 @@ void TMainForm::OnChartReZoom()
 
 void TMainForm::ApplicationEvents1Exception(const std::exception &e)
 {
+    if (dynamic_cast<const AlreadyTold *>(&e))
+        return;
     MessageBox(e.what(), "Application Error", MB_ICONERROR | MB_TASKMODAL);
 }
 

@@ -231,6 +231,7 @@ class TMainForm : public QMainWindow
     // A settings file (or the update INI) that cannot be read or holds no settings is said once,
     // by name, and moved aside before the program reads its first settings instead.
     void SetAsideUnusableSettings();
+    void SetAsideUnusableSettings(const std::string &path);
     void ApplySettingDefaultsAfterFailure();
     void ApplyColourFixups();
     struct ChildEntry;
@@ -279,6 +280,9 @@ class TMainForm : public QMainWindow
     // The update INI's sections of this Exit are on disk.
     bool windowStoreWritten_ = false;
     std::vector<std::string> foldersTold_;
+    // Write failures the start has shown (a settings file behind a link to a drive that is
+    // away): the exit does not show them again.
+    std::vector<std::string> startFailuresTold_;
     // The program folder, with a trailing '/', while another copy of the program works on it:
     // this one then writes nothing there.
     std::string keptFolder_;

@@ -37,6 +37,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <type_traits>
@@ -65,6 +66,22 @@ void ReportNotAvailable(int code)
 }
 
 const char *const kNoData = "No data found ";
+
+// Whether something in the folder (not below it) stands there that no read can take: a pipe, a
+// device, a file without the right to read it.
+bool FolderHoldsUnreadableFile(const std::string &folder)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_directory(kind))
+            continue;
+        if (!UnreadableReason(it->path().string()).empty())
+            return true;
+    }
+    return false;
+}
 
 // The item combo box holds the live data's values back while the user works in it: from the
 // moment it takes the focus (ComboBox1Enter) until its drop-down list closes (ComboBox1CloseUp).
@@ -300,10 +317,15 @@ void TMainForm::LoadItemList()
         return;
     }
     int count = 0;
+    const int boxesBefore = ReaderBoxesShown();
     {
         WaitCursor wait;
         count = t.ReadMaster(DataFolder.c_str(), ReaderErrorBox);
     }
+    // A reader that found nothing because a file of the folder cannot be read at all (a pipe
+    // in place of its master file) has said so in its own box: that is the one box.
+    if (count <= 0 && ReaderBoxesShown() != boxesBefore && FolderHoldsUnreadableFile(DataFolder))
+        throw AlreadyTold(kNoData);
     if (count <= 0)
         throw Exception(kNoData);
     addLines(count, DataType == 12);
@@ -316,7 +338,7 @@ void TMainForm::LoadComboBoxFrom(const std::string &path)
         if (!UnreadableReason(path).empty())
             throw Exception("Cannot open file \"" + path + "\"");
         TStringList lines;
-        lines.LoadFromFile(path);
+        lines.LoadKeptFile(path);
         ComboBox1->clear();
         for (const std::string &l : lines.Lines())
             ComboBox1->addItem(ToQString(l));
@@ -330,9 +352,13 @@ void TMainForm::SaveComboBoxTo(const std::string &path)
 {
     if (!DataSourceNamed())
         return;
-    // A list that could not be read (a folder, a link that loops, no right to read it) is left
-    // as it is: the combo box does not hold what it holds.
-    if (!UnreadableReason(path).empty())
+    // A list that could not be read (a folder, a link that loops, no right to read it, no text)
+    // is left as it is: the combo box does not hold what it holds.
+    std::string text;
+    if (!UnreadableReason(path).empty() || (SomethingToRead(path) && !ReadWholeText(path, text)))
+        return;
+    // A link whose drive is away, as the start found and told it.
+    if (path == listFileRead_ && !listFileTrouble_.empty())
         return;
     TStringList lines;
     for (int i = 0; i < ComboBox1->count(); ++i)

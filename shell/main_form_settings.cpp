@@ -50,25 +50,34 @@ std::string SecondCopyNote(const std::string &folder)
 }
 
 // Why a settings file cannot be used; empty when it can, and when there is none (a first run).
+// One that is damaged in part (cut short, NUL bytes after its end, a line with bytes no text
+// holds) is used as far as it is whole: the INI layer tells of it and keeps it aside as found.
 std::string SettingsFileTrouble(const std::string &path)
 {
     const std::string why = UnreadableReason(path);
     if (!why.empty() || !FileExists(path))
         return why;
-    std::string text;
-    if (!ReadWholeFile(path, text))
+    std::string raw;
+    if (!ReadWholeFile(path, raw))
         return "reading it failed";
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (raw.find_first_not_of(" \t\r\n") == std::string::npos)
         return "it is empty";
-    // A settings file is text: these bytes come from a damaged disk or some other kind of file.
-    for (const unsigned char c : text)
-        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != 0x1A)
-            return "it is no text file";
+    // A settings file is text: bytes that no text holds come from a damaged disk, or from some
+    // other kind of file when they are most of it.
+    TextDamage damage;
+    const std::string text = WholeText(raw, damage);
+    if (damage.NoText())
+        return "it is no text file";
     IniDocument doc;
     doc.Parse(text);
     for (const std::string &section : doc.SectionNames())
-        if (!doc.KeyNames(section).empty())
+        if (!doc.KeyNames(section).empty()) {
+            if (damage.Any()) {
+                std::string whole;
+                ReadWholeText(path, whole); // told once, and kept aside as found
+            }
             return {};
+        }
     return "it holds no settings";
 }
 
@@ -85,28 +94,35 @@ void TMainForm::SetAsideUnusableSettings()
     std::vector<std::string> paths = {SettingsIniPath()};
     if (!SameText(UpdateIniPath(), paths.front()))
         paths.push_back(UpdateIniPath());
-    for (const std::string &path : paths) {
-        const std::string why = SettingsFileTrouble(path);
-        if (why.empty())
-            continue;
-        // Moved aside, so that what it holds is not lost when the program writes its settings.
-        std::string aside;
-        try {
-            aside = KeepAside(path);
-        } catch (const std::exception &) {
-        }
-        std::string text = "The settings file " + path + " cannot be used: " + why + ".\r\r";
-        if (!aside.empty()) {
-            text += "It has been kept as " + aside + ".";
-        } else {
-            // Left where it is, it is never written over.
-            text += "It is left as it is.";
-            KeepUnchanged(path);
-            keptFiles_.push_back(path);
-        }
-        text += " The program starts with its first settings.";
-        MessageBox(text, ApplicationTitle(), MB_ICONWARNING);
+    for (const std::string &path : paths)
+        SetAsideUnusableSettings(path);
+}
+
+void TMainForm::SetAsideUnusableSettings(const std::string &path)
+{
+    // Told already (the store at the window's creation, then as the settings at its show).
+    if (std::find(keptFiles_.begin(), keptFiles_.end(), path) != keptFiles_.end())
+        return;
+    const std::string why = SettingsFileTrouble(path);
+    if (why.empty())
+        return;
+    // Moved aside, so that what it holds is not lost when the program writes its settings.
+    std::string aside;
+    try {
+        aside = KeepAside(path);
+    } catch (const std::exception &) {
     }
+    std::string text = "The settings file " + path + " cannot be used: " + why + ".\r\r";
+    if (!aside.empty()) {
+        text += "It has been kept as " + aside + ".";
+    } else {
+        // Left where it is, it is never written over.
+        text += "It is left as it is.";
+        KeepUnchanged(path);
+        keptFiles_.push_back(path);
+    }
+    text += " The program starts with its first settings.";
+    MessageBox(text, ApplicationTitle(), MB_ICONWARNING);
 }
 
 void TMainForm::ReadSettings(TIniFile &ini)

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 
 namespace stock_list
 {
@@ -155,7 +155,8 @@ void TfrmList::FormShow()
     // The list shows the file as it is now: a file gone or unreadable shows no stocks, not
     // those of an earlier showing.
     std::vector<Stock> stocks;
-    if (std::ifstream file(ProgramFile("list.csv"), std::ios::binary); file) {
+    if (std::string content; ReadWholeFile(ProgramFile("list.csv"), content)) {
+        std::istringstream file(content);
         std::string line;
         Stock stock;
         while (std::getline(file, line))

@@ -1,6 +1,7 @@
 // The INI layer fed any text as an INI file: it must read without a crash, and a file written
 // back must read as the same keys and values, whatever line ends, marks and stray text the
 // input holds. A write and an erase must show at once in the lookups.
+#include "core/files.h"
 #include "core/ini.h"
 #include "core/text.h"
 
@@ -69,5 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Check(doc.FindSection(section) == nullptr, "an erased section is still found");
     for (const std::string &name : doc.SectionNames())
         Check(!SameText(name, section), "an erased section is still listed");
+
+    // The whole part of a damaged text is whole: taken again it loses nothing more, and every
+    // line of it is a line of the text.
+    TextDamage damage, again;
+    const std::string whole = WholeText(text, damage);
+    Check(WholeText(whole, again) == whole && !again.Any(), "the whole part is damaged");
+    Check(whole.size() <= text.size(), "the whole part is longer than the text");
+    Check(damage.Any() || whole == text, "an intact text is changed");
     return 0;
 }

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 
 EsignalSlot EsignalSymbolTable[kEsignalSlots];
 int32_t HistoryDays = 0;
@@ -219,9 +219,11 @@ SymbolListLine SplitSymbolListLine(const std::string &line)
 int EsignalReadMaster(const char *, ReportCallback)
 {
     EsignalItemCount = 0;
-    std::ifstream in(ProgramFile("ESIGsymbols.txt"), std::ios::binary);
-    if (!in)
+    // Read whole through the layer: a pipe or a device under the name is refused, not waited on.
+    std::string content;
+    if (!ReadWholeFile(ProgramFile("ESIGsymbols.txt"), content))
         return 0;
+    std::istringstream in(content);
     auto trimRight = [](std::string s) {
         while (!s.empty() && s.back() == ' ')
             s.pop_back();

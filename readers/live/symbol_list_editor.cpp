@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace
 {
@@ -171,7 +171,10 @@ void TfrmESIGsym::FormShow()
 {
     EditorFileName = ProgramFile("ESIGsymbols.txt");
     rows_.clear();
-    std::ifstream in(EditorFileName, std::ios::binary);
+    // Read whole through the layer: a pipe or a device under the name is refused, not waited on.
+    std::string content;
+    ReadWholeFile(EditorFileName, content);
+    std::istringstream in(content);
     char chunk[256];
     // The table has room for kMaxRows - 2 lines and the empty row after them.
     while (in && rows_.size() < size_t(kMaxRows - 2)) {

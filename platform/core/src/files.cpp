@@ -3,11 +3,12 @@
 #include "core/error.h"
 #include "core/text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -25,6 +26,20 @@ long long g_failAfter = -1;
 std::function<void(const std::string &)> g_writeObserver;
 std::string g_readOnlyFolder;
 std::vector<std::string> g_kept; // folders with a trailing '/', or files
+std::function<int(const std::string &)> g_openFailure;
+std::function<void(const std::string &)> g_damageReporter;
+
+// Every open of a file for reading: never waits (a pipe without a writer, a device), and goes
+// through the test hook.
+int OpenForReading(const std::string &path)
+{
+    if (g_openFailure)
+        if (const int error = g_openFailure(path)) {
+            errno = error;
+            return -1;
+        }
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
 
 // The path as a plain absolute text, for comparing where a file lies.
 std::string Lexical(const std::string &path)
@@ -175,7 +190,7 @@ std::string UnreadableReason(const std::string &path)
     if (!S_ISREG(st.st_mode))
         return "it is no ordinary file";
     // Opened without waiting: nothing that is no regular file gets this far.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenForReading(path);
     if (fd < 0)
         return std::string("it cannot be opened (") + std::strerror(errno) + ")";
     char byte;
@@ -296,6 +311,11 @@ std::string ExtractFileName(std::string_view path)
     return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+void SetFileOpenFailureForTesting(std::function<int(const std::string &path)> fail)
+{
+    g_openFailure = std::move(fail);
+}
+
 void SetAtomicWriteFailureForTesting(long long bytes)
 {
     g_failAfter = bytes;
@@ -318,20 +338,58 @@ FolderNotWritable::FolderNotWritable(const std::string &folder, const std::strin
 
 namespace
 {
+// The file a name leads to through its links; false for a link that leads round in a loop or
+// cannot be read.
+bool LinkEnd(const std::string &given, std::string &path)
+{
+    path = given;
+    for (int hops = 0;; ++hops) {
+        struct stat link {
+        };
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return true;
+        if (hops == 40)
+            return false;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec)
+            return false;
+        path = target.is_absolute() ? target.string()
+                                    : (fs::path(path).parent_path() / target).string();
+    }
+}
+
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+} // namespace
+
+std::string LinkIntoMissingFolder(const std::string &path)
+{
+    std::string end;
+    if (!LinkEnd(path, end) || end == path || DirectoryExists(FolderOf(end)))
+        return {};
+    return "it is a link to " + end + ", in a folder that does not exist";
+}
+
+namespace
+{
 // Every byte of the name is passed to the system as it stands: a name that is not UTF-8
 // (a vendor's Latin-1 symbol) is written and read back under the very same bytes.
 void ReplaceWhole(const std::string &given, std::string_view content, bool durable)
 {
-    // A link is followed: the file it names is replaced, and the link stays.
-    std::string path = given;
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        const fs::path target = fs::weakly_canonical(path, ec);
-        if (!ec)
-            path = target.string();
-    }
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    // A link is followed: the file it leads to is replaced, or made when there is none yet
+    // (a drive not mounted at the moment), and the link stays.
+    std::string path;
+    if (!LinkEnd(given, path))
+        throw Exception("Unable to write to " + given +
+                        ": it is a link that leads round in a "
+                        "loop");
+    const std::string folder = FolderOf(path);
+    if (const std::string why = LinkIntoMissingFolder(given); !why.empty())
+        throw Exception("Unable to write to " + given + ": " + why);
     // A short temporary name, so that a target whose own name is near the limit still fits.
     std::string temp = folder + ".~vk.XXXXXX";
     int fd = -1;
@@ -382,6 +440,23 @@ void ReplaceWhole(const std::string &given, std::string_view content, bool durab
 }
 } // namespace
 
+namespace
+{
+std::string CopyAside(const std::string &path, std::string_view content)
+{
+    struct stat st {
+    };
+    for (int k = 1; k < 10000; ++k) {
+        const std::string aside = path + ".bad" + (k == 1 ? std::string() : std::to_string(k));
+        if (::lstat(aside.c_str(), &st) == 0)
+            continue;
+        ReplaceWhole(aside, content, true);
+        return aside;
+    }
+    throw Exception("Unable to write to " + path + ".bad");
+}
+} // namespace
+
 void AtomicWriteFile(const std::string &path, std::string_view content)
 {
     ReplaceWhole(path, content, true);
@@ -396,11 +471,204 @@ void WriteScratchFile(const std::string &path, std::string_view content)
 
 bool ReadWholeFile(const std::string &path, std::string &content)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    content.clear();
+    const int fd = OpenForReading(path);
+    if (fd < 0)
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    content = ss.str();
-    return !in.bad();
+    // What is opened is what is read: a name swapped for a pipe after a check is still refused.
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    std::string data;
+    data.resize(size_t(st.st_size));
+    size_t done = 0;
+    bool ok = true;
+    for (;;) {
+        if (done == data.size())
+            data.resize(data.size() + 65536); // a file that grows while it is read
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        done += size_t(n);
+    }
+    ::close(fd);
+    if (!ok)
+        return false;
+    data.resize(done);
+    content = std::move(data);
+    return true;
+}
+
+bool TextDamage::NoText() const
+{
+    return foreignLines.size() > wholeLines || (nulTail > 0 && wholeLines == 0 && cutLine == 0);
+}
+
+std::string TextDamage::Describe() const
+{
+    std::vector<std::string> parts;
+    if (!foreignLines.empty()) {
+        std::string lines;
+        const size_t shown = std::min<size_t>(foreignLines.size(), 5);
+        for (size_t i = 0; i < shown; ++i) {
+            if (i > 0)
+                lines += i + 1 == foreignLines.size() ? " and " : ", ";
+            lines += std::to_string(foreignLines[i]);
+        }
+        if (shown < foreignLines.size())
+            lines += " and " + std::to_string(foreignLines.size() - shown) + " more";
+        parts.push_back(foreignLines.size() == 1
+                            ? "line " + lines + " holds a byte that no text holds"
+                            : "lines " + lines + " hold bytes that no text holds");
+    }
+    if (cutLine > 0)
+        parts.push_back("its last line (line " + std::to_string(cutLine) + ") is cut short");
+    if (nulTail > 0)
+        parts.push_back("it ends in " + std::to_string(nulTail) + " NUL bytes");
+    std::string out;
+    for (const std::string &p : parts)
+        out += (out.empty() ? "" : "; ") + p;
+    return out;
+}
+
+std::string WholeText(std::string_view text, TextDamage &damage)
+{
+    damage = TextDamage{};
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\0')
+        --end;
+    damage.nulTail = text.size() - end;
+    const std::string_view body = text.substr(0, end);
+    auto foreign = [](std::string_view line) {
+        for (const char ch : line) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x20 && c != '\t' && c != 0x1A)
+                return true;
+        }
+        return false;
+    };
+    // The common case, an intact file, is handed back as it is.
+    bool intact = damage.nulTail == 0;
+    std::string out;
+    size_t pos = 0, number = 0;
+    while (pos < body.size()) {
+        ++number;
+        const size_t stop = body.find_first_of("\r\n", pos);
+        const bool ended = stop != std::string_view::npos;
+        size_t next = body.size();
+        if (ended) {
+            const bool crLf =
+                body[stop] == '\r' && stop + 1 < body.size() && body[stop + 1] == '\n';
+            next = stop + (crLf ? 2 : 1);
+        }
+        const std::string_view line = body.substr(pos, (ended ? stop : body.size()) - pos);
+        const bool blank = line.find_first_not_of(" \t\x1A") == std::string_view::npos;
+        bool keep = true;
+        if (foreign(line)) {
+            damage.foreignLines.push_back(number);
+            keep = false;
+        } else if (!ended && !blank) {
+            damage.cutLine = number;
+            keep = false;
+        }
+        if (keep) {
+            ++damage.wholeLines;
+            if (!intact)
+                out.append(body.substr(pos, next - pos));
+        } else if (intact) {
+            intact = false;
+            out.assign(body.substr(0, pos));
+        }
+        pos = next;
+    }
+    if (intact)
+        return std::string(text);
+    return out;
+}
+
+bool SomethingToRead(const std::string &path)
+{
+    struct stat st {
+    };
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    return ::stat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+void SetDamagedFileReporter(std::function<void(const std::string &message)> reporter)
+{
+    g_damageReporter = std::move(reporter);
+}
+
+namespace
+{
+// The damaged files met so far, each with the state it was met in: a file is told once, and
+// again only when it has changed and is damaged anew.
+struct SeenDamage {
+    unsigned long long device, inode, size;
+    long long mtimeNs;
+    bool operator==(const SeenDamage &) const = default;
+};
+std::map<std::string, SeenDamage> g_damageSeen;
+
+// A copy of the file as found, at the first free name of KeepAside's.
+std::string CopyAside(const std::string &path, std::string_view content);
+} // namespace
+
+bool ReadWholeText(const std::string &path, std::string &text, std::string *why)
+{
+    text.clear();
+    std::string raw;
+    if (!ReadWholeFile(path, raw)) {
+        if (why) {
+            *why = UnreadableReason(path);
+            if (why->empty())
+                *why =
+                    std::string("it cannot be read (") + std::strerror(errno ? errno : EIO) + ")";
+        }
+        return false;
+    }
+    TextDamage damage;
+    text = WholeText(raw, damage);
+    if (!damage.Any())
+        return true;
+    if (damage.NoText()) {
+        text.clear();
+        if (why)
+            *why = "it is no text file";
+        return false;
+    }
+    struct stat st {
+    };
+    SeenDamage seen{};
+    if (::stat(path.c_str(), &st) == 0)
+        seen = {static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino),
+                static_cast<unsigned long long>(st.st_size),
+                static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+    const std::string key = Lexical(path);
+    if (auto it = g_damageSeen.find(key); it != g_damageSeen.end() && it->second == seen)
+        return true;
+    g_damageSeen[key] = seen;
+    std::string message = "The file " + path + " is damaged: " + damage.Describe() +
+                          ".\r\rThe program uses the " + std::to_string(damage.wholeLines) +
+                          (damage.wholeLines == 1 ? " line" : " lines") + " of it that are whole. ";
+    try {
+        message += "The file as found has been kept as " + CopyAside(path, raw) + ".";
+    } catch (const std::exception &) {
+        KeepUnchanged(path);
+        message += "It is left as it is: nothing is written over it.";
+    }
+    if (g_damageReporter)
+        g_damageReporter(message);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+    return true;
 }

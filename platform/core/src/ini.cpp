@@ -379,9 +379,14 @@ void TIniFile::Refresh()
     if (loaded_ && now == stamp_)
         return;
     doc_.Clear();
+    unreadable_.clear();
     std::string text;
-    if (now.exists && ReadWholeFile(FileName(), text))
-        doc_.Parse(text);
+    if (SomethingToRead(FileName())) {
+        if (ReadWholeText(FileName(), text, &unreadable_))
+            doc_.Parse(text);
+        else if (unreadable_.empty())
+            unreadable_ = "it cannot be read";
+    }
     stamp_ = now;
     loaded_ = true;
 }
@@ -395,7 +400,16 @@ const IniDocument &TIniFile::ForRead()
 IniDocument &TIniFile::BeginWrite()
 {
     Refresh();
+    // An image without the keys of the file it stands for is never written over that file.
+    if (!unreadable_.empty())
+        throw Exception("Unable to read " + FileName());
     return doc_;
+}
+
+const std::string &TIniFile::Unreadable()
+{
+    Refresh();
+    return unreadable_;
 }
 
 void TIniFile::EndWrite()
@@ -414,11 +428,17 @@ void TIniFile::EndWrite()
 TMemIniFile::TMemIniFile(const std::string &fileName) : TCustomIniFile(ResolveAnyPath(fileName))
 {
     std::string text;
-    if (ReadWholeFile(FileName(), text))
-        doc_.Parse(text);
+    if (SomethingToRead(FileName())) {
+        if (ReadWholeText(FileName(), text, &unreadable_))
+            doc_.Parse(text);
+        else if (unreadable_.empty())
+            unreadable_ = "it cannot be read";
+    }
 }
 
 void TMemIniFile::UpdateFile()
 {
+    if (!unreadable_.empty())
+        throw Exception("Unable to read " + FileName());
     AtomicWriteFile(FileName(), doc_.Serialize());
 }

@@ -70,4 +70,12 @@ void TStringList::LoadFromFile(const std::string &path)
     SetText(content);
 }
 
+void TStringList::LoadKeptFile(const std::string &path)
+{
+    std::string content, why;
+    if (!ReadWholeText(path, content, &why))
+        throw Exception("Cannot open file \"" + path + "\": " + why);
+    SetText(content);
+}
+
 void TStringList::SaveToFile(const std::string &path) const { AtomicWriteFile(path, Text()); }

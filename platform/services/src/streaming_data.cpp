@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -67,7 +66,10 @@ struct FileBar {
 std::vector<FileBar> ReadBarsFile(const std::string &path)
 {
     std::vector<FileBar> bars;
-    std::ifstream in(path);
+    // Read whole through the layer: a pipe or a device under the name is refused, not waited on.
+    std::string content;
+    ReadWholeFile(path, content);
+    std::istringstream in(content);
     std::string line;
     while (std::getline(in, line)) {
         for (char &ch : line)
@@ -89,7 +91,9 @@ std::vector<FileBar> ReadBarsFile(const std::string &path)
 std::vector<double> ReadTicksFile(const std::string &path)
 {
     std::vector<double> ticks;
-    std::ifstream in(path);
+    std::string content;
+    ReadWholeFile(path, content);
+    std::istringstream in(content);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream field(line);

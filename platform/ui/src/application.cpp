@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include "core/error.h"
 #include "core/keystate.h"
 #include "ui/messagebox.h"
 
@@ -84,6 +85,8 @@ std::string ExceptionBoxText(const std::string &message)
 
 void ShowException(const std::exception &e)
 {
+    if (dynamic_cast<const AlreadyTold *>(&e))
+        return;
     MessageBox(ExceptionBoxText(e.what()), g_title, MB_ICONSTOP);
 }
 

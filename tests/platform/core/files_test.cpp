@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,4 +244,229 @@ TEST(Files, AReadOnlyFolderIsToldApartFromAFailedWrite)
     AtomicWriteFile(folder + "A.INI", "new");
     ReadWholeFile(folder + "A.INI", now);
     EXPECT_EQ(now, "new");
+}
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Fails the test by ending it when a read waits: a pipe or a device opened the blocking way
+// would never answer.
+struct Watchdog {
+    explicit Watchdog(unsigned seconds) { alarm(seconds); }
+    ~Watchdog() { alarm(0); }
+};
+
+std::string Slurped(const std::string &path)
+{
+    std::string s;
+    ReadWholeFile(path, s);
+    return s;
+}
+} // namespace
+
+// Whatever stands under a name, a read of it answers at once: only a regular file (or one that
+// a link leads to) gives its bytes; a pipe without a writer, a device, a folder, a link to
+// nothing or round in a loop, and a file the open refuses give false and nothing.
+TEST(Files, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString() + "/";
+    AtomicWriteFile(root + "real.ini", "[A]\r\nx=1\r\n");
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> make;
+        bool reads;
+        std::string reason; // UnreadableReason's answer
+    } cases[] = {
+        {"regular file", [&](const std::string &p) { AtomicWriteFile(p, "[A]\r\nx=1\r\n"); }, true,
+         ""},
+        {"link to a file", [&](const std::string &p) { fs::create_symlink("real.ini", p); }, true,
+         ""},
+        {"pipe", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false,
+         "it is no ordinary file"},
+        {"link to a pipe",
+         [&](const std::string &p) {
+             ASSERT_EQ(mkfifo((root + "pipe2").c_str(), 0600), 0);
+             fs::create_symlink(root + "pipe2", p);
+         },
+         false, "it is no ordinary file"},
+        {"device", [](const std::string &p) { fs::create_symlink("/dev/zero", p); }, false,
+         "it is no ordinary file"},
+        {"folder", [](const std::string &p) { fs::create_directory(p); }, false, "it is a folder"},
+        {"link to nothing", [](const std::string &p) { fs::create_symlink("gone.ini", p); }, false,
+         ""},
+        {"link in a loop",
+         [](const std::string &p) { fs::create_symlink(fs::path(p).filename(), p); }, false,
+         "it is a link that leads round in a loop"},
+    };
+    Watchdog watchdog(60);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = root + "case.ini";
+        c.make(path);
+        std::string content = "left over";
+        EXPECT_EQ(ReadWholeFile(path, content), c.reads);
+        EXPECT_EQ(content, c.reads ? "[A]\r\nx=1\r\n" : "");
+        EXPECT_EQ(UnreadableReason(path), c.reason);
+        std::string text, why;
+        EXPECT_EQ(ReadWholeText(path, text, &why), c.reads);
+        if (!c.reads && !c.reason.empty()) {
+            EXPECT_EQ(why, c.reason);
+        }
+        fs::remove_all(path);
+    }
+    // The layer's open hook stands for a file without the right to read it, whoever runs the
+    // test; it is asked with the name as given.
+    std::vector<std::string> asked;
+    SetFileOpenFailureForTesting([&](const std::string &p) {
+        asked.push_back(p);
+        return p.ends_with("real.ini") ? EACCES : 0;
+    });
+    std::string content;
+    EXPECT_FALSE(ReadWholeFile(root + "real.ini", content));
+    EXPECT_EQ(UnreadableReason(root + "real.ini"), "it cannot be opened (Permission denied)");
+    std::string text, why;
+    EXPECT_FALSE(ReadWholeText(root + "real.ini", text, &why));
+    EXPECT_EQ(why, "it cannot be opened (Permission denied)");
+    SetFileOpenFailureForTesting({});
+    EXPECT_EQ(asked.front(), root + "real.ini");
+    EXPECT_TRUE(ReadWholeFile(root + "real.ini", content));
+}
+
+// The whole part of a text: NUL bytes after its end, lines with bytes no text holds and a last
+// line without its line end are left out, each said by its line; an intact text of any line
+// ends comes back as it is.
+TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
+{
+    struct Case {
+        const char *name;
+        std::string text, whole, told;
+        bool noText;
+    } cases[] = {
+        {"intact CR LF", "[A]\r\nx=1\r\n", "[A]\r\nx=1\r\n", "", false},
+        {"intact LF and CR", "[A]\nx=1\ry=2\n", "[A]\nx=1\ry=2\n", "", false},
+        {"end-of-text mark", "[A]\r\nx=1\r\n\x1A", "[A]\r\nx=1\r\n\x1A", "", false},
+        {"tab and blanks last", "[A]\r\nx=1\tz\r\n \t", "[A]\r\nx=1\tz\r\n \t", "", false},
+        {"empty", "", "", "", false},
+        {"cut in a key", "[A]\r\nx=1\r\ny=12", "[A]\r\nx=1\r\n",
+         "its last line (line 3) is cut short", false},
+        {"cut in a header", "[A]\r\nx=1\r\n[Chil", "[A]\r\nx=1\r\n",
+         "its last line (line 3) is cut short", false},
+        {"NUL tail", "[A]\r\nx=1\r\n" + std::string(4096, '\0'), "[A]\r\nx=1\r\n",
+         "it ends in 4096 NUL bytes", false},
+        {"cut, then NULs", "[A]\r\nx=1\r\ny=1" + std::string(10, '\0'), "[A]\r\nx=1\r\n",
+         "its last line (line 3) is cut short; it ends in 10 NUL bytes", false},
+        {"NUL inside", std::string("[A]\r\nx=1\r\nbad\0line\r\n[B]\r\ny=2\r\n", 30),
+         "[A]\r\nx=1\r\n[B]\r\ny=2\r\n", "line 3 holds a byte that no text holds", false},
+        {"control bytes", "a\x01\r\nb=1\r\nc\x1b\r\nd=2\r\ne=3\r\n", "b=1\r\nd=2\r\ne=3\r\n",
+         "lines 1 and 3 hold bytes that no text holds", false},
+        {"only NULs", std::string(512, '\0'), "", "it ends in 512 NUL bytes", true},
+        {"mostly bytes", "\x01\x02\r\n\x03\r\nx=1\r\n", "x=1\r\n",
+         "lines 1 and 2 hold bytes that no text holds", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextDamage damage;
+        EXPECT_EQ(WholeText(c.text, damage), c.whole);
+        EXPECT_EQ(damage.Any(), !c.told.empty());
+        EXPECT_EQ(damage.Describe(), c.told);
+        EXPECT_EQ(damage.NoText(), c.noText);
+    }
+    TextDamage many;
+    std::string text;
+    for (int i = 0; i < 20; ++i)
+        text += i % 2 ? "k=1\r\n" : "\x02\r\n";
+    WholeText(text + "k=1\r\nk=2\r\n", many);
+    EXPECT_EQ(many.Describe(), "lines 1, 3, 5, 7, 9 and 5 more hold bytes that no text holds");
+}
+
+// A damaged file is told once, by name, with what was left out and what is used; the file as
+// found is kept beside it, byte for byte, before anything can be written over it. Where no
+// copy can be made the file is kept from every write instead.
+TEST(Files, ADamagedTextIsToldOnceAndKeptAsFound)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString() + "/";
+    const std::string path = root + "GC.INI";
+    const std::string damaged = "[Gold]\r\nMACD=1\r\n" + std::string(4096, '\0');
+    AtomicWriteFile(path, damaged);
+    std::vector<std::string> told;
+    SetDamagedFileReporter([&](const std::string &m) { told.push_back(m); });
+    std::string text;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(ReadWholeText(path, text));
+        EXPECT_EQ(text, "[Gold]\r\nMACD=1\r\n");
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The file " + path +
+                           " is damaged: it ends in 4096 NUL bytes.\r\rThe program uses the 2 "
+                           "lines of it that are whole. The file as found has been kept as " +
+                           path + ".bad.");
+    EXPECT_EQ(Slurped(path + ".bad"), damaged);
+    EXPECT_EQ(Slurped(path), damaged); // the file itself waits for its next write
+    // Written whole, then damaged anew: a new report and a copy beside the first one.
+    AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\nRSI=");
+    ASSERT_TRUE(ReadWholeText(path, text));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(Slurped(path + ".bad2"), "[Gold]\r\nMACD=1\r\nRSI=");
+    EXPECT_EQ(Slurped(path + ".bad"), damaged);
+    // A folder that takes no copy: the file is kept from every write.
+    AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\n\x01\r\n");
+    SetReadOnlyFolderForTesting(root);
+    ASSERT_TRUE(ReadWholeText(path, text));
+    SetReadOnlyFolderForTesting("");
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NE(told[2].find("It is left as it is: nothing is written over it."), std::string::npos);
+    EXPECT_TRUE(KeptUnchanged(path));
+    EXPECT_THROW(AtomicWriteFile(path, "x"), Exception);
+    StopKeepingUnchanged(path);
+    SetDamagedFileReporter({});
+}
+
+// A write through a link replaces the file it leads to and keeps the link, also when that file
+// is not there yet; a link into a folder that does not exist is refused, by name, and stays.
+TEST(Files, AWriteThroughALinkReplacesItsTargetAndKeepsTheLink)
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString() + "/";
+    fs::create_directory(root + "drive");
+    AtomicWriteFile(root + "drive/SP.INI", "old");
+    struct Case {
+        const char *name;
+        std::string link, target; // the link's text, the file it leads to
+    } cases[] = {
+        {"relative", "drive/SP.INI", root + "drive/SP.INI"},
+        {"absolute", root + "drive/SP.INI", root + "drive/SP.INI"},
+        {"to a file not there yet", "drive/NEW.INI", root + "drive/NEW.INI"},
+        {"through another link", "hop", root + "drive/SP.INI"},
+    };
+    fs::create_symlink("drive/SP.INI", root + "hop");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = root + "link.ini";
+        fs::create_symlink(c.link, link);
+        AtomicWriteFile(link, std::string("new ") + c.name);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), fs::path(c.link));
+        EXPECT_EQ(Slurped(c.target), std::string("new ") + c.name);
+        fs::remove(link);
+    }
+    // The drive is not mounted: its folder is not there.
+    const std::string link = root + "ZV175.INI";
+    fs::create_symlink(root + "away/ZV175.INI", link);
+    try {
+        AtomicWriteFile(link, "new");
+        ADD_FAILURE() << "the write went through";
+    } catch (const FolderNotWritable &) {
+        ADD_FAILURE() << "told as a folder that takes no file";
+    } catch (const Exception &e) {
+        EXPECT_STREQ(e.what(), ("Unable to write to " + link + ": it is a link to " + root +
+                                "away/ZV175.INI, in a folder that does not exist")
+                                   .c_str());
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(root + "away"));
+    for (const auto &e : fs::directory_iterator(root))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".~vk")) << "a temporary is left";
 }

@@ -3,7 +3,11 @@
 #include "core/ini.h"
 
 #include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -163,7 +167,7 @@ TEST_F(IniFileTest, EveryLineEndAndAByteOrderMarkReadAlike)
                   "[Params]\r\nExitOK=1\r\nMaxP=200\r\n\r\n[COLORS]\r\nKRDColor=7\r\n\r\n");
     }
     // Line ends mixed in one file.
-    Write("m.ini", "[A]\rx=1\r\ny=2\nz=3");
+    Write("m.ini", "[A]\rx=1\r\ny=2\nz=3\n");
     TIniFile mixed(Path("m.ini"));
     EXPECT_EQ(mixed.ReadSection("A"), (std::vector<std::string>{"x", "y", "z"}));
 }
@@ -228,4 +232,113 @@ TEST_F(IniFileTest, LookupsFollowEveryChangeOfTheFile)
     j.WriteInteger("T", "d", 4); // no key left: after the comment
     j.UpdateFile();
     EXPECT_EQ(Slurp(Path("j.ini")), "[T]\r\n; tail\r\nd=4\r\n\r\n");
+}
+
+// A file that stands under the name but cannot be read reads as empty and is never written
+// over: neither object's write goes through, whatever the write is, and the file stays as it
+// was. A link to nothing is no such file: the write makes the file it leads to.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    namespace fs = std::filesystem;
+    const std::string kept = "[Gold]\r\nMACD=1\r\nRSI=1\r\n";
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> make;
+    } cases[] = {
+        {"no right to read it",
+         [&](const std::string &p) {
+             AtomicWriteFile(p, kept);
+             SetFileOpenFailureForTesting(
+                 [p](const std::string &opened) { return opened == p ? EACCES : 0; });
+         }},
+        {"pipe", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::string &p) { fs::create_directory(p); }},
+        {"link in a loop",
+         [](const std::string &p) { fs::create_symlink(fs::path(p).filename(), p); }},
+        {"no text", [](const std::string &p) { AtomicWriteFile(p, "\x01\x02\x03\r\n\x04\r\n"); }},
+    };
+    alarm(60); // a read that waits fails the test
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path("GC.INI");
+        c.make(path);
+        auto state = [&] {
+            struct stat st {
+            };
+            std::string bytes;
+            if (::lstat(path.c_str(), &st) != 0)
+                return std::string("gone");
+            if (S_ISREG(st.st_mode))
+                ReadWholeFile(path, bytes);
+            return std::to_string(st.st_mode) + ":" + std::to_string(st.st_ino) + ":" + bytes;
+        };
+        const std::string before = state();
+        {
+            TMemIniFile image(path);
+            EXPECT_FALSE(image.Unreadable().empty());
+            EXPECT_FALSE(image.SectionExists("Gold"));
+            image.WriteString("Gold FormState", "Left", "10");
+            try {
+                image.UpdateFile();
+                ADD_FAILURE() << "written over";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), "Unable to read " + path);
+            }
+        }
+        {
+            TIniFile ini(path);
+            EXPECT_EQ(ini.ReadInteger("Gold", "MACD", 0), 0);
+            EXPECT_FALSE(ini.Unreadable().empty());
+            EXPECT_THROW(ini.WriteInteger("Gold FormState", "Left", 10), Exception);
+            EXPECT_THROW(ini.EraseSection("Gold"), Exception);
+            EXPECT_THROW(ini.DeleteKey("Gold", "MACD"), Exception);
+        }
+        EXPECT_EQ(state(), before);
+        SetFileOpenFailureForTesting({});
+        fs::remove_all(path);
+    }
+    alarm(0);
+    // A link to nothing: the write makes its file and the link stays.
+    fs::create_directory(Path("drive"));
+    fs::create_symlink("drive/SP.INI", Path("SP.INI"));
+    {
+        TMemIniFile image(Path("SP.INI"));
+        EXPECT_TRUE(image.Unreadable().empty());
+        image.WriteInteger("SP", "MACD", 1);
+        image.UpdateFile();
+        TIniFile ini(Path("SP.INI"));
+        ini.WriteInteger("SP", "RSI", 1);
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("SP.INI")));
+    EXPECT_EQ(Slurp(Path("drive/SP.INI")), "[SP]\r\nMACD=1\r\nRSI=1\r\n\r\n");
+}
+
+// A damaged file reads as far as it is whole; its first write keeps the copy as found beside
+// it, so nothing of it is lost, and replaces it with the whole part and the change.
+TEST_F(IniFileTest, ADamagedFileReadsAsFarAsItIsWhole)
+{
+    std::vector<std::string> told;
+    SetDamagedFileReporter([&](const std::string &m) { told.push_back(m); });
+    const std::string damaged =
+        std::string("[Params]\r\nMaxP=200\r\nbad\0line\r\n[Children]\r\nCount=2\r\nItem0=Go", 59);
+    Write("ZV175.INI", damaged);
+    {
+        TIniFile ini(Path("ZV175.INI"));
+        EXPECT_EQ(ini.ReadInteger("Params", "MaxP", 135), 200);
+        EXPECT_EQ(ini.ReadInteger("Children", "Count", 0), 2);
+        EXPECT_FALSE(ini.ValueExists("Children", "Item0"));
+        EXPECT_TRUE(ini.Unreadable().empty());
+        TMemIniFile image(Path("ZV175.INI"));
+        image.WriteBool("Params", "ExitOK", false);
+        image.UpdateFile();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("The file " + Path("ZV175.INI") +
+                           " is damaged: line 3 holds a byte that no text holds; its last line "
+                           "(line 6) is cut short."),
+              std::string::npos);
+    EXPECT_EQ(Slurp(Path("ZV175.INI.bad")), damaged);
+    EXPECT_EQ(Slurp(Path("ZV175.INI")),
+              "[Params]\r\nMaxP=200\r\nExitOK=0\r\n\r\n[Children]\r\nCount=2\r\n\r\n");
+    SetDamagedFileReporter({});
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The folder of the running executable, with a trailing '/'. Tests point it elsewhere.
 std::string ProgramFolder();
@@ -56,11 +57,55 @@ class FolderNotWritable : public Exception
 // Replaces the file as a whole: the new content goes to a temporary file beside it, which is
 // renamed over the old one only when every byte is written. Throws Exception on failure
 // (FolderNotWritable when the folder refuses the new file), and the old file is left as it was.
+// A link is followed: the file it leads to is replaced (or made) and the link stays; a link
+// into a folder that does not exist is refused, and left as it is.
 void AtomicWriteFile(const std::string &path, std::string_view content);
 // The same whole-or-nothing replacement for a scratch file that no one needs after a crash:
 // the data is not forced to the disk first, which makes a write of it cheap.
 void WriteScratchFile(const std::string &path, std::string_view content);
+// The bytes of a regular file (or of the one a link leads to). Anything else (a folder, a pipe,
+// a device) is refused without waiting for it, and so is a file that cannot be opened: false,
+// and `content` is then empty.
 bool ReadWholeFile(const std::string &path, std::string &content);
+
+// What the bytes of a text file show of damage: NUL bytes after the text (a crash leaves a
+// file so), lines holding a byte that no text holds, a last line without its line end (a file
+// cut short; every text the program writes ends its last line).
+struct TextDamage {
+    size_t nulTail = 0;               // NUL bytes after the text
+    std::vector<size_t> foreignLines; // numbers (from 1) of the lines left out for such a byte
+    size_t cutLine = 0;               // the number of a last line cut short; 0 when none
+    size_t wholeLines = 0;            // lines kept
+    bool Any() const { return nulTail > 0 || !foreignLines.empty() || cutLine > 0; }
+    // So damaged that nothing of it is a text: more lines left out than kept.
+    bool NoText() const;
+    // "its last line (line 57) is cut short; it ends in 4096 NUL bytes"
+    std::string Describe() const;
+};
+// The part of `text` that is whole: the NUL bytes at its end, every line holding a byte below
+// a blank other than a tab (or the end-of-text mark 0x1A), and a last line without its line
+// end are left out. The text itself when nothing is.
+std::string WholeText(std::string_view text, TextDamage &damage);
+
+// Reads a text file the program keeps (an INI file, an item list) as far as it is whole. A file
+// that cannot be read, or that holds no text at all, gives false and, in `why`, the reason
+// as a phrase that follows "cannot be read: ". A damaged one gives what is whole of it; the
+// first time it is met so, the file as found is copied aside (to the first free name of
+// KeepAside) and the damaged-file reporter is told, by name, what was left out and where the
+// copy is. Where no copy can be made, the file is kept unchanged (KeepUnchanged), so that what
+// was left out is never written over.
+bool ReadWholeText(const std::string &path, std::string &text, std::string *why = nullptr);
+// For a link that leads, maybe through other links, to a file in a folder that does not exist
+// (a drive not mounted at the moment), where no write can make the file: "it is a link to
+// <file>, in a folder that does not exist". Empty for anything else.
+std::string LinkIntoMissingFolder(const std::string &path);
+// Whether something stands under the name that a reader would read: a file, a folder, a pipe,
+// a link that leads to something or round in a loop; not a link to nothing, which a write
+// turns into its file.
+bool SomethingToRead(const std::string &path);
+// Where the report of a damaged file goes (a message box in the program); without one it goes
+// to standard error.
+void SetDamagedFileReporter(std::function<void(const std::string &message)> reporter);
 
 // From now on nothing under `path` is written, replaced, moved or deleted by this process: a
 // folder (named with a trailing '/') and everything in it, or one file. The writes are refused
@@ -94,6 +139,10 @@ class FolderClaim
 // ends (each main window of one run is the same copy): false while another copy holds it.
 bool ClaimFolderForThisProcess(const std::string &folder);
 
+// Test hook: each open of a file for reading asks `fail` with the path as given; a nonzero
+// answer fails the open with that error number (EACCES: as for a file without the right to read
+// it). An empty function turns it off.
+void SetFileOpenFailureForTesting(std::function<int(const std::string &path)> fail);
 // Test hook: the next atomic writes fail after `bytes` bytes (negative turns it off).
 void SetAtomicWriteFailureForTesting(long long bytes);
 // Test hook: called with the path after each atomic write has replaced its file, the moment a

@@ -6,6 +6,10 @@
 // TIniFile writes every change through to disk at once and always reads what is on disk now,
 // so two objects on one file see each other's writes. TMemIniFile keeps the file in memory and
 // writes it whole on UpdateFile. Every write replaces the file atomically.
+//
+// A file is read as far as it is whole (ReadWholeText). One that stands under the name but
+// cannot be read (no right to read it, a folder, a pipe, no text) reads as empty and is never
+// written over: every write throws Exception "Unable to read <file>" and leaves it as it is.
 #include <iterator>
 #include <list>
 #include <memory>
@@ -134,6 +138,9 @@ class TIniFile : public TCustomIniFile
     // The name is resolved in its folder without regard to case.
     explicit TIniFile(const std::string &fileName);
     void UpdateFile() override {}
+    // Why the file cannot be read, as UnreadableReason says it; empty when it can be, or when
+    // there is none.
+    const std::string &Unreadable();
 
   protected:
     const IniDocument &ForRead() override;
@@ -143,6 +150,7 @@ class TIniFile : public TCustomIniFile
   private:
     void Refresh();
     IniDocument doc_;
+    std::string unreadable_;
     struct Stamp {
         bool exists = false;
         unsigned long long inode = 0, size = 0;
@@ -161,6 +169,8 @@ class TMemIniFile : public TCustomIniFile
     // keeps its old content.
     void UpdateFile() override;
     const IniDocument &Document() const { return doc_; }
+    // Why the file could not be read; empty when it could be, or when there was none.
+    const std::string &Unreadable() const { return unreadable_; }
 
   protected:
     const IniDocument &ForRead() override { return doc_; }
@@ -169,4 +179,5 @@ class TMemIniFile : public TCustomIniFile
 
   private:
     IniDocument doc_;
+    std::string unreadable_;
 };

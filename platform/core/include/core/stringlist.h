@@ -19,6 +19,9 @@ public:
     // Lines split at CR LF, LF or CR; a final line break adds no empty line.
     void SetText(std::string_view text);
     std::string Text() const; // each line followed by CR LF
+    // A text file the program keeps (an item list), read as far as it is whole (ReadWholeText).
+    // Throws Exception "Cannot open file <name>: <why>" when it cannot be read.
+    void LoadKeptFile(const std::string &path);
     // Throws Exception "Cannot open file <name>" when the file cannot be read.
     void LoadFromFile(const std::string &path);
     // Atomic; throws Exception when the file cannot be written.

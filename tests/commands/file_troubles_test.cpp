@@ -1,0 +1,464 @@
+// Every file the program reads and writes, met in each state that a reader cannot take as it
+// is: no right to read it, a pipe, a folder, a link to nothing, a link into a folder that is not
+// there, a good link, a last line cut short, NUL bytes after its end, a NUL byte inside. Each
+// goes through the real start (or opening) that reads it and the real command that writes it:
+// the file is named in one box (none for a good link), nothing waits on it, and afterwards it
+// is as it was, or kept aside as found, or for a link, the link stays and its file is written.
+#include "chart/TMDIChild.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/text.h"
+#include "tests/support/main_window_fixture.h"
+#include "ui/mru.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The files of the table, each known by the program's name for it.
+enum class Target {
+    DefaultSettings,   // ZV175.INI
+    PortfolioSettings, // <portfolio>.ini
+    ListFile,          // the item list file of the data folder
+    PortfolioList,     // ZV175.INI while a named portfolio is open: the store of the list
+    PeriodFreeIni,     // the daily chart's INI
+    PerPeriodIni,      // the weekly chart's own INI
+    FormStateStore,    // the daily chart's placement store
+    Template,          // template.INI
+};
+
+enum class State {
+    NoReadRight,
+    Pipe,
+    Folder,
+    LinkToNothing,
+    LinkIntoMissingFolder,
+    GoodLink,
+    CutLastLine,
+    NulTail,
+    NulInside,
+};
+
+const char *Name(State s)
+{
+    switch (s) {
+    case State::NoReadRight:
+        return "no right to read it";
+    case State::Pipe:
+        return "a pipe";
+    case State::Folder:
+        return "a folder";
+    case State::LinkToNothing:
+        return "a link to nothing";
+    case State::LinkIntoMissingFolder:
+        return "a link into a folder that is not there";
+    case State::GoodLink:
+        return "a good link";
+    case State::CutLastLine:
+        return "its last line cut";
+    case State::NulTail:
+        return "NUL bytes after its end";
+    case State::NulInside:
+        return "a NUL byte inside";
+    }
+    return "";
+}
+
+using Files = std::map<std::string, std::string>;
+
+// What stands under a name: its kind, the link's text, the bytes of a file.
+std::string Standing(const std::string &path)
+{
+    struct stat st {
+    };
+    if (::lstat(path.c_str(), &st) != 0)
+        return "nothing";
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        return "link to " + fs::read_symlink(path, ec).string();
+    }
+    if (S_ISFIFO(st.st_mode))
+        return "pipe " + std::to_string(st.st_ino);
+    if (S_ISDIR(st.st_mode))
+        return "folder " + std::to_string(st.st_ino);
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return "file " + bytes;
+}
+
+struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface<Target> {
+    std::vector<std::string> lines;
+    Files base; // every file of the session to start from
+    std::string target, listFile;
+    bool portfolio = false;
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        SetMessageBoxHook([this](const MessageBoxRequest &r) {
+            boxes.push_back(r);
+            // Quit without what could not be saved; every other box is acknowledged.
+            return r.caption == "Confirm" ? int(IDYES) : int(IDOK);
+        });
+        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        portfolio = GetParam() == Target::PortfolioSettings || GetParam() == Target::PortfolioList;
+        const std::string settings = portfolio ? "Metals.ini" : "ZV175.INI";
+        // The sample items listed once; the first two as a daily and a weekly chart. The
+        // fixture's window goes first: it keeps its portfolio list as it goes.
+        form.reset();
+        WriteSettings(settings, "");
+        Restart();
+        for (const MessageBoxRequest &b : boxes)
+            ADD_FAILURE() << b.text;
+        lines = form->ItemList->Lines();
+        ASSERT_GE(lines.size(), 2u);
+        lines.resize(2);
+        listFile = form->ListFileName(DataFolder);
+        form.reset();
+        TStringList list;
+        for (const std::string &l : lines)
+            list.Add(l);
+        list.SaveToFile(ProgramFile(listFile));
+        WriteSettings(settings, "[Children]\r\nCount=2\r\nItem0=" + lines[0] +
+                                    "\r\nPer0=~D\r\nItem1=" + lines[1] + "\r\nPer1=~W\r\n");
+        // A first session saves the charts (a study on), their placements and a template.
+        Restart();
+        ASSERT_EQ(form->MDIChildCount(), 2);
+        Trigger("CCI1");
+        Trigger("SaveTemplate1");
+        TMDIChild *daily = Chart(lines[0]), *weekly = Chart(lines[1]);
+        ASSERT_TRUE(daily && weekly);
+        const std::string periodFree = daily->ChartFilePath(daily->SymbolFile, "");
+        const std::string perPeriod =
+            weekly->ChartFilePath(weekly->SymbolFile, weekly->PeriodSuffix);
+        const std::string formState = daily->FormStateFile;
+        const std::string templateIni = daily->ChartFilePath("template", "");
+        Trigger("FileExitItem");
+        ASSERT_FALSE(form->isVisible());
+        form.reset();
+        switch (GetParam()) {
+        case Target::DefaultSettings:
+            target = ProgramFile("ZV175.INI");
+            break;
+        case Target::PortfolioSettings:
+            target = ProgramFile("Metals.ini");
+            break;
+        case Target::ListFile:
+            target = ProgramFile(listFile);
+            break;
+        case Target::PortfolioList:
+            target = ProgramFile("ZV175.INI");
+            break;
+        case Target::PeriodFreeIni:
+            target = periodFree;
+            break;
+        case Target::PerPeriodIni:
+            target = perPeriod;
+            break;
+        case Target::FormStateStore:
+            target = formState;
+            break;
+        case Target::Template:
+            target = templateIni;
+            break;
+        }
+        base = Snapshot();
+        ASSERT_TRUE(base.count(ExtractFileName(target))) << target;
+        if (GetParam() == Target::PortfolioList) {
+            ASSERT_NE(base[ExtractFileName(target)].find("Item0=Metals"), std::string::npos);
+        }
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        SetFileOpenFailureForTesting({});
+        fixture::MainWindowTest::TearDown();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+
+    void WriteSettings(const std::string &name, const std::string &children)
+    {
+        const std::string params = "[Params]\r\nDataType=0\r\nMaxP=77\r\nSingleChart=0\r\nDir=" +
+                                   std::string(VARNAK_BIN_DIR) + "/Data/\r\n" + children;
+        if (name == "ZV175.INI") {
+            AtomicWriteFile(ProgramFile(name), params + "[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+            return;
+        }
+        AtomicWriteFile(ProgramFile("ZV175.INI"), "[CkUpdate]\r\nAutoUpdateCheck=0\r\n"
+                                                  "[OvcMenuMRU2]\r\nCount=1\r\nItem0=Metals\r\n");
+        AtomicWriteFile(ProgramFile(name), params);
+    }
+    void Restart()
+    {
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    TMDIChild *Chart(const std::string &line) const
+    {
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            if (!w->isHidden() && w->windowTitle().toStdString() == line)
+                return qobject_cast<TMDIChild *>(w->widget());
+        return nullptr;
+    }
+    // Every regular file of the program folder but the libraries.
+    Files Snapshot() const
+    {
+        Files files;
+        for (const auto &e : fs::directory_iterator(ProgramFolder())) {
+            const std::string name = e.path().filename().string();
+            if (!fs::is_regular_file(fs::symlink_status(e.path())) || name.ends_with(".so"))
+                continue;
+            ReadWholeFile(e.path().string(), files[name]);
+        }
+        return files;
+    }
+    // The program folder holds the session of `base` alone again.
+    void Reset()
+    {
+        for (const auto &e : fs::directory_iterator(ProgramFolder()))
+            if (!e.path().filename().string().ends_with(".so"))
+                fs::remove_all(e.path());
+        for (const auto &[name, content] : base)
+            AtomicWriteFile(ProgramFolder() + name, content);
+    }
+    int BoxesNaming(const std::string &path) const
+    {
+        return int(std::count_if(boxes.begin(), boxes.end(), [&](const MessageBoxRequest &b) {
+            return b.text.find(path) != std::string::npos;
+        }));
+    }
+    bool Settings() const
+    {
+        return GetParam() == Target::DefaultSettings || GetParam() == Target::PortfolioSettings ||
+               GetParam() == Target::PortfolioList;
+    }
+    // The command that writes the target, through the window.
+    void Write()
+    {
+        if (GetParam() == Target::Template) {
+            form->MdiArea->setActiveSubWindow(
+                qobject_cast<QMdiSubWindow *>(Chart(lines[0])->parentWidget()));
+            QCoreApplication::processEvents();
+            Trigger("SaveTemplate1");
+        }
+        Trigger("FileExitItem");
+        EXPECT_FALSE(form->isVisible());
+        form.reset();
+    }
+};
+
+// Puts the file into the state; `found` becomes what stands under its name then.
+void MakeState(State state, const std::string &path, std::string &found)
+{
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    const std::string folder = ExtractFilePath(path);
+    switch (state) {
+    case State::NoReadRight: {
+        // The file as another user's, mode 000: the open of this very file is refused.
+        struct stat st {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        const ino_t inode = st.st_ino;
+        found = Standing(path);
+        SetFileOpenFailureForTesting([inode](const std::string &p) {
+            struct stat now {
+            };
+            return ::stat(p.c_str(), &now) == 0 && now.st_ino == inode ? EACCES : 0;
+        });
+        return;
+    }
+    case State::Pipe:
+        fs::remove(path);
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        break;
+    case State::Folder:
+        fs::remove(path);
+        fs::create_directory(path);
+        AtomicWriteFile(path + "/inside.txt", "kept");
+        break;
+    case State::LinkToNothing:
+        fs::remove(path);
+        fs::create_directory(folder + "drive");
+        fs::create_symlink("drive/" + ExtractFileName(path), path);
+        break;
+    case State::LinkIntoMissingFolder:
+        fs::remove(path);
+        fs::create_symlink(folder + "away/" + ExtractFileName(path), path);
+        break;
+    case State::GoodLink:
+        fs::create_directory(folder + "drive");
+        fs::rename(path, folder + "drive/" + ExtractFileName(path));
+        fs::create_symlink("drive/" + ExtractFileName(path), path);
+        break;
+    case State::CutLastLine:
+        AtomicWriteFile(path, bytes + "[Chil");
+        break;
+    case State::NulTail:
+        AtomicWriteFile(path, bytes + std::string(4096, '\0'));
+        break;
+    case State::NulInside: {
+        const size_t first = bytes.find('\n') + 1;
+        AtomicWriteFile(path,
+                        bytes.substr(0, first) + std::string("x\0y\r\n", 5) + bytes.substr(first));
+        break;
+    }
+    }
+    found = Standing(path);
+}
+
+TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
+{
+    const State states[] = {State::NoReadRight,
+                            State::Pipe,
+                            State::Folder,
+                            State::LinkToNothing,
+                            State::LinkIntoMissingFolder,
+                            State::GoodLink,
+                            State::CutLastLine,
+                            State::NulTail,
+                            State::NulInside};
+    const std::string folder = ExtractFilePath(target);
+    const std::string name = ExtractFileName(target);
+    for (const State state : states) {
+        SCOPED_TRACE(Name(state));
+        Reset();
+        std::string found;
+        MakeState(state, target, found);
+        const std::string drive = folder + "drive/" + name;
+        const std::string before = Standing(drive);
+        struct stat st {
+        };
+        // A replace makes a new file: its number may be the old one's again, its time is not.
+        auto stamp = [&] {
+            return ::stat(drive.c_str(), &st) == 0
+                       ? std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                             std::to_string(st.st_mtim.tv_nsec)
+                       : std::string();
+        };
+        const std::string driveStamp = stamp();
+        boxes.clear();
+        alarm(300); // a read that waits on the file ends the test
+        Restart();
+        const bool damaged =
+            state == State::CutLastLine || state == State::NulTail || state == State::NulInside;
+        const bool unreadable =
+            state == State::NoReadRight || state == State::Pipe || state == State::Folder;
+        // Without its settings the start is a first run; without its item list no chart is
+        // listed to reopen. Damaged, each keeps what is whole: the whole session here.
+        const bool sessionLost =
+            (Settings() || GetParam() == Target::ListFile) && !damaged && state != State::GoodLink;
+        EXPECT_EQ(form->MDIChildCount(), sessionLost ? 0 : 2);
+        Write();
+        alarm(0);
+        SetFileOpenFailureForTesting({});
+        // A link to nothing is a missing file: the list file's absence is told as for one.
+        int expected = 1;
+        if (state == State::GoodLink)
+            expected = 0;
+        if (state == State::LinkToNothing)
+            expected = GetParam() == Target::ListFile ? 1 : 0;
+        EXPECT_EQ(BoxesNaming(target), expected);
+        for (const MessageBoxRequest &b : boxes)
+            if (b.text.find(target) != std::string::npos && BoxesNaming(target) != expected)
+                ADD_FAILURE() << "told: " << b.text;
+        if (unreadable && Settings()) {
+            // The settings start without it: it is moved aside as it was.
+            EXPECT_EQ(Standing(target + ".bad"), found);
+        } else if (unreadable) {
+            EXPECT_EQ(Standing(target), found);
+        } else if (damaged) {
+            // The copy as found is kept; the file itself is whole again.
+            EXPECT_EQ(Standing(target + ".bad"), found);
+            TextDamage damage;
+            std::string now;
+            ReadWholeFile(target, now);
+            WholeText(now, damage);
+            EXPECT_FALSE(damage.Any()) << now;
+        } else if (state == State::LinkIntoMissingFolder) {
+            EXPECT_EQ(Standing(target), found);
+            EXPECT_FALSE(fs::exists(folder + "away"));
+        } else {
+            // The link stays, and the file it leads to is the one written: made, or replaced.
+            EXPECT_EQ(Standing(target), found);
+            EXPECT_EQ(Standing(drive).substr(0, 5), "file ");
+            EXPECT_NE(stamp(), driveStamp) << "not written through the link";
+            if (state == State::LinkToNothing) {
+                EXPECT_EQ(before, "nothing");
+            }
+        }
+    }
+}
+
+std::string TargetName(const ::testing::TestParamInfo<Target> &info)
+{
+    static const char *const names[] = {"DefaultSettings", "PortfolioSettings", "ListFile",
+                                        "PortfolioList",   "PeriodFreeIni",     "PerPeriodIni",
+                                        "FormStateStore",  "Template"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFile, FileTroublesTest,
+                         ::testing::Values(Target::DefaultSettings, Target::PortfolioSettings,
+                                           Target::ListFile, Target::PortfolioList,
+                                           Target::PeriodFreeIni, Target::PerPeriodIni,
+                                           Target::FormStateStore, Target::Template),
+                         TargetName);
+
+} // namespace
+
+namespace
+{
+using ReaderFileTest = fixture::MainWindowTest;
+
+// A pipe where the data folder's QMASTER lies: the reader says there are no records, once, and
+// the start adds no second box of its own; nothing waits on the pipe.
+TEST_F(ReaderFileTest, APipeAsTheMasterFileIsToldOnce)
+{
+    form.reset();
+    const std::string data = ProgramFile("Data") + "/";
+    fs::create_directory(data);
+    ASSERT_EQ(mkfifo((data + "QMASTER").c_str(), 0600), 0);
+    fs::copy_file(std::string(VARNAK_BIN_DIR) + "/rdqmast.so", ProgramFile("rdqmast.so"));
+    for (const char *lib : {"ZarvoDll.so", "tradesys.so"})
+        fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+    AtomicWriteFile(ProgramFile("ZV175.INI"), "[Params]\r\nDataType=0\r\nDir=" + data +
+                                                  "\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n");
+    ReaderTable = TReaderTable{};
+    boxes.clear();
+    alarm(300);
+    form = std::make_unique<TMainForm>();
+    form->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    alarm(0);
+    std::vector<std::string> texts;
+    for (const MessageBoxRequest &b : boxes)
+        texts.push_back(b.caption + ": " + b.text);
+    EXPECT_EQ(texts, std::vector<std::string>{"ERROR: No records found\n" + data});
+    form.reset();
+    FreeLibrary(ReaderLibrary);
+    ReaderLibrary = nullptr;
+}
+} // namespace
