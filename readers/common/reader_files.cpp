@@ -57,10 +57,15 @@ long long FileSize(const std::string &path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? (long long)info.st_size : -1;
 }
 
-std::string FindFileNoCase(const std::string &folder, const std::string &name)
+namespace
+{
+// The entry of `folder` named `name` in any case that `fits`: the exact spelling first, else of
+// several spellings the smallest in byte order, so the choice is stable.
+template <typename Fits>
+std::string FindNoCase(const std::string &folder, const std::string &name, Fits fits)
 {
     const std::string exact = JoinPath(folder, name);
-    if (IsRegularFile(exact)) {
+    if (fits(exact)) {
         return exact;
     }
     DIR *dir = ::opendir(FolderPath(folder).c_str());
@@ -73,13 +78,24 @@ std::string FindFileNoCase(const std::string &folder, const std::string &name)
             continue;
         }
         const std::string candidate = JoinPath(folder, entry->d_name);
-        // Of several spellings take the smallest in byte order, so the choice is stable.
-        if (IsRegularFile(candidate) && (best.empty() || candidate < best)) {
+        if (fits(candidate) && (best.empty() || candidate < best)) {
             best = candidate;
         }
     }
     ::closedir(dir);
     return best;
+}
+
+bool IsFolder(const std::string &path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+} // namespace
+
+std::string FindFileNoCase(const std::string &folder, const std::string &name)
+{
+    return FindNoCase(folder, name, IsRegularFile);
 }
 
 std::vector<std::string> ListRegularFiles(const std::string &folder, std::size_t limit,
@@ -113,37 +129,9 @@ std::vector<std::string> ListRegularFiles(const std::string &folder, std::size_t
     return names;
 }
 
-namespace
-{
-bool IsFolder(const std::string &path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-} // namespace
-
 std::string FindFolderNoCase(const std::string &folder, const std::string &name)
 {
-    const std::string exact = JoinPath(folder, name);
-    if (IsFolder(exact)) {
-        return exact;
-    }
-    DIR *dir = ::opendir(FolderPath(folder).c_str());
-    if (dir == nullptr) {
-        return {};
-    }
-    std::string best;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) != 0) {
-            continue;
-        }
-        const std::string candidate = JoinPath(folder, entry->d_name);
-        if (IsFolder(candidate) && (best.empty() || candidate < best)) {
-            best = candidate;
-        }
-    }
-    ::closedir(dir);
-    return best;
+    return FindNoCase(folder, name, IsFolder);
 }
 
 std::string FindPathNoCase(const std::string &folder, const std::string &relative)

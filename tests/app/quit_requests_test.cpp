@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "shell/data_types.h"
 #include "varnak_reader.h"
+#include "tests/support/long_load_files.h"
 #include "vendor_files.h"
 
 #include <QElapsedTimer>
@@ -326,45 +327,9 @@ TEST_F(QuitRequests, ASignalAtAnyMomentOfTheStartKeepsEveryStoredChart)
 // while the reader passes over the repeats stops the load; every stored chart is kept.
 TEST_F(QuitRequests, ASignalDuringALongLoadOfTheStartKeepsEveryStoredChart)
 {
-    using namespace varnak::vendorfiles;
     const std::string data = folder + "csi/";
     fs::create_directories(data);
-    std::string master;
-    const char *names[] = {"Short One", "Repeating Years", "Short Two"};
-    for (int k = 0; k < 3; ++k) {
-        QmasterEntry item;
-        item.vendor = "010" + std::to_string(k + 1);
-        item.name = names[k];
-        item.code = " 2";
-        item.symbol = "S" + std::to_string(k);
-        master += QmasterRecord(item);
-    }
-    WriteFile(data + "QMASTER", master);
-    auto days = [](TDateTime from, TDateTime to) {
-        std::string run;
-        for (TDateTime d = from; d < to; d += 1) {
-            int y, m, dd;
-            DecodeDate(d, y, m, dd);
-            DtaBar b;
-            b.date = y * 10000 + m * 100 + dd;
-            b.open = b.close = 5000;
-            b.high = 5100;
-            b.low = 4900;
-            run += DtaRecord(b, false);
-        }
-        return run;
-    };
-    WriteFile(data + "F001.DTA",
-              DtaHeader(false) + days(EncodeDate(2020, 1, 1), EncodeDate(2020, 3, 1)));
-    WriteFile(data + "F003.DTA",
-              DtaHeader(false) + days(EncodeDate(2021, 1, 1), EncodeDate(2021, 3, 1)));
-    const std::string run = days(EncodeDate(1950, 1, 1), EncodeDate(1960, 1, 1));
-    std::string file = DtaHeader(false);
-    constexpr int kRuns = 1000;
-    file.reserve(file.size() + run.size() * kRuns);
-    for (int k = 0; k < kRuns; ++k)
-        file += run;
-    WriteFile(data + "F002.DTA", file);
+    const std::size_t fileSize = varnak::test::WriteLongLoadFolder(data, 1000);
     const std::vector<std::string> lines = ItemLines(data);
     ASSERT_EQ(lines.size(), 3u);
     const std::vector<Entry> session = {{lines[2], "~D"}, {lines[1], "~W"}, {lines[0], "~D"}};
@@ -377,7 +342,7 @@ TEST_F(QuitRequests, ASignalDuringALongLoadOfTheStartKeepsEveryStoredChart)
         const long long base = BytesRead(pid);
         for (int k = 0; k < 60000; ++k) {
             const long long now = BytesRead(pid);
-            if (now < 0 || now - base > (long long)(file.size() / 10))
+            if (now < 0 || now - base > (long long)(fileSize / 10))
                 break;
             QThread::usleep(500);
         }

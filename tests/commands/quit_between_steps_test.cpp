@@ -9,6 +9,7 @@
 #include "core/ini.h"
 #include "core/library.h"
 #include "core/text.h"
+#include "tests/support/long_load_files.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
 #include "ui/quit_request.h"
@@ -273,45 +274,9 @@ struct QuitDuringTheLongLoadOfTheStart : QuitBetweenSteps {
     {
         QuitBetweenSteps::SetUp();
         ASSERT_FALSE(HasFailure());
-        using namespace varnak::vendorfiles;
         dataFolder = ProgramFolder() + "csi/";
         fs::create_directories(dataFolder);
-        std::string master;
-        const char *names[] = {"Short One", "Repeating Years", "Short Two"};
-        for (int k = 0; k < 3; ++k) {
-            QmasterEntry item;
-            item.vendor = "010" + std::to_string(k + 1);
-            item.name = names[k];
-            item.code = " 2";
-            item.symbol = "S" + std::to_string(k);
-            master += QmasterRecord(item);
-        }
-        WriteFile(dataFolder + "QMASTER", master);
-        auto days = [](TDateTime from, TDateTime to) {
-            std::string run;
-            for (TDateTime d = from; d < to; d += 1) {
-                int y, m, dd;
-                DecodeDate(d, y, m, dd);
-                DtaBar b;
-                b.date = y * 10000 + m * 100 + dd;
-                b.open = b.close = 5000;
-                b.high = 5100;
-                b.low = 4900;
-                run += DtaRecord(b, false);
-            }
-            return run;
-        };
-        WriteFile(dataFolder + "F001.DTA",
-                  DtaHeader(false) + days(EncodeDate(2020, 1, 1), EncodeDate(2020, 3, 1)));
-        WriteFile(dataFolder + "F003.DTA",
-                  DtaHeader(false) + days(EncodeDate(2021, 1, 1), EncodeDate(2021, 3, 1)));
-        // Ten years of days, told over and over.
-        const std::string run = days(EncodeDate(1950, 1, 1), EncodeDate(1960, 1, 1));
-        std::string file = DtaHeader(false);
-        file.reserve(file.size() + run.size() * 500);
-        for (int k = 0; k < 500; ++k)
-            file += run;
-        WriteFile(dataFolder + "F002.DTA", file);
+        varnak::test::WriteLongLoadFolder(dataFolder, 500);
         Restart({});
         lines = form->ItemList->Lines();
         ASSERT_EQ(lines.size(), 3u);
