@@ -9,8 +9,8 @@
 #include "core/stringlist.h"
 #include "core/text.h"
 #include "shell/data_types.h"
-#include "varnak_reader.h"
 #include "tests/support/long_load_files.h"
+#include "varnak_reader.h"
 #include "vendor_files.h"
 
 #include <QElapsedTimer>
