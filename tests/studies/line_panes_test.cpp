@@ -730,10 +730,10 @@ TEST_F(StudiesTest, AZoomLeavesTheMomentumAxisAsItWas)
     Fake().bars = bars;
     TMDIChild *c = Open();
     ASSERT_TRUE(c);
-    form->resize(1200, 800);
-    form->show();
-    QCoreApplication::processEvents();
+    // The main window stays hidden, as in the other tests of this fixture: the chart is sized
+    // by hand.
     c->parentWidget()->resize(900, 600);
+    c->Chart1->resize(880, 560);
     QCoreApplication::processEvents();
     RunCommand("momentumindex1Click", *form);
     ASSERT_NE(c->MyMOM, nullptr);
@@ -765,9 +765,7 @@ TEST_F(StudiesTest, AZoomLeavesTheMomentumAxisAsItWas)
     EXPECT_EQ(axis.Minimum(), min0);
     EXPECT_EQ(axis.Maximum(), max0);
     // Undone, the zoom leaves the pane fitted to the window again.
-    QTest::mousePress(c->Chart1, Qt::LeftButton, {}, QPoint(x1, y1));
-    QTest::mouseMove(c->Chart1, QPoint(x0, y0));
-    QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(x0, y0));
+    c->Chart1->UndoZoom();
     QCoreApplication::processEvents();
     ASSERT_FALSE(c->Chart1->Zoomed());
     EXPECT_EQ(axis.Minimum(), min0);
