@@ -66,7 +66,8 @@ long long BytesRead(qint64 pid)
 }
 
 // A stored chart: its item line and period code.
-using Entry = std::pair<std::string, std::string>;
+using Entry = varnak::test::SessionEntry;
+using varnak::test::Session;
 
 struct QuitRequests : ::testing::Test {
     QTemporaryDir dir;
@@ -200,15 +201,6 @@ struct QuitRequests : ::testing::Test {
         }
     }
 };
-
-std::vector<Entry> Session(const std::vector<std::string> &lines, size_t count)
-{
-    const char *periods[] = {"~D", "~W", "~M", "~Q"};
-    std::vector<Entry> entries;
-    for (size_t k = 0; k < count; ++k)
-        entries.emplace_back(lines[k % lines.size()], periods[(k / lines.size()) % 4]);
-    return entries;
-}
 
 // The first start on a folder with the bundled data chooses that data and waits in the Select
 // Items dialog; a SIGTERM then closes the dialog and exits, saving the data type and folder the

@@ -39,7 +39,8 @@ namespace fs = std::filesystem;
 const char *const kKilledWarning = "This program was not terminated correctly";
 
 // A stored chart: its item line and period code, front first in a list.
-using Entry = std::pair<std::string, std::string>;
+using Entry = varnak::test::SessionEntry;
+using varnak::test::Session;
 
 // Runs `act` at the n-th time (from 0) a chart window of the main window is shown or hidden.
 struct AtChartWindow : QObject {
@@ -168,16 +169,6 @@ struct QuitBetweenSteps : fixture::MainWindowTest {
         return titles;
     }
 };
-
-// Three charts, and twelve: the item lines in three periods each, as a session may hold them.
-std::vector<Entry> Session(const std::vector<std::string> &lines, size_t count)
-{
-    const char *periods[] = {"~D", "~W", "~M", "~Q"};
-    std::vector<Entry> entries;
-    for (size_t k = 0; k < count; ++k)
-        entries.emplace_back(lines[k % lines.size()], periods[(k / lines.size()) % 4]);
-    return entries;
-}
 
 TEST_F(QuitBetweenSteps, ASignalAtAnyMomentOfTheStartKeepsEveryStoredChart)
 {

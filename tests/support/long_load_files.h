@@ -1,11 +1,14 @@
-// A CSI data folder for the long loads of a start: three items, the one in the middle a file
-// whose ten years of days are told over and over, between two short files.
+// The sessions and the data folder of the quit tests. The folder, for the long loads of a start:
+// three CSI items, the one in the middle a file whose ten years of days are told over and over,
+// between two short files.
 #pragma once
 
 #include "core/datetime.h"
 #include "vendor_files.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace varnak::test
 {
@@ -51,6 +54,20 @@ inline std::size_t WriteLongLoadFolder(const std::string &data, int runs)
         file += run;
     WriteFile(data + "F002.DTA", file);
     return file.size();
+}
+
+// A stored chart of a session: its item line and its period ("~D", "~W", "~M", "~Q").
+using SessionEntry = std::pair<std::string, std::string>;
+
+// `count` charts over the item lines, in a period each, as a session of three or twelve may
+// hold them.
+inline std::vector<SessionEntry> Session(const std::vector<std::string> &lines, size_t count)
+{
+    const char *periods[] = {"~D", "~W", "~M", "~Q"};
+    std::vector<SessionEntry> entries;
+    for (size_t k = 0; k < count; ++k)
+        entries.emplace_back(lines[k % lines.size()], periods[(k / lines.size()) % 4]);
+    return entries;
 }
 
 } // namespace varnak::test
