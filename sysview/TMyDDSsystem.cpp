@@ -1,6 +1,7 @@
 #include "TMyDDSsystem.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/contract_price.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
 #include "chart/kinds.h"
@@ -273,7 +274,7 @@ int TMyDDSsystem::Analyze(int startBar, const std::string &modeText)
         return ReaderTable.Rconv ? ReaderTable.Rconv(c.DataIndex, price)
                                  : static_cast<int>(std::lround(price));
     };
-    a.units.twoPart = sysview::DdsSplitSymbol(c);
+    a.units.text = [&c](int value) { return chart::FormatContractPrice(c, value); };
     a.stopsOnly = c.DDSZ1 == "S";
     a.moveFlags = c.DDSMoveFlags;
     a.SummaryText = SummaryText;
