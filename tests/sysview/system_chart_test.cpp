@@ -2,6 +2,7 @@
 // its bars through a fake reader and runs the real tradesys.so: what is drawn, bar for bar,
 // against the systems' own records, the boxes of a click, and the grabbed pixels.
 #include "chart/TMDIChild.h"
+#include "chart/chart_titles.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/contract_price.h"
 #include "chart/kinds.h"
@@ -427,8 +428,9 @@ TEST_F(SystemChart, SwingPointsFollowTheRunAndTheClickShowsTheBar)
     int y, m, d;
     DecodeDate(chart->BarToDateTime(bar), y, m, d);
     EXPECT_EQ(boxes[0].text,
-              Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%d/%d/%d\r\r Entry =  %f\r SAR   =  %f",
-                     2.0, m, d, y, run.entryByBar[bar], run.sarByBar[bar]));
+              Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%d/%d/%d\r\r Entry =  %s\r SAR   =  %s",
+                     2.0, m, d, y, chart::TitleNumber(run.entryByBar[bar], 3),
+                     chart::TitleNumber(run.sarByBar[bar], 3)));
     // A click left of every bar names none and shows nothing.
     boxes.clear();
     chart->MySWING->SeriesClick(sw.SarPoints, 0, mbLeft, {}, -5000, 0);
