@@ -213,15 +213,19 @@ void TMyDDSsystem::Run()
     if (c.DDSOn && FirstRun) {
         FirstRun = false;
         c.RescalePriceAxis();
+        c.DdsBroughtVolatility = c.DdsBroughtZarvoPlus = false;
         if (!c.VOLITOn) {
             const StudyKind *volatility = FindStudyKind("VOLIT");
             if (volatility && volatility->create) {
                 c.VOLITOn = true;
+                c.DdsBroughtVolatility = true;
                 volatility->create(c);
             }
         }
-        if (!c.ZarvoPlusOn)
+        if (!c.ZarvoPlusOn) {
             c.ZarvoPlusOn = true;
+            c.DdsBroughtZarvoPlus = true;
+        }
     }
     // 8.
     if (c.VOLITOn)
