@@ -133,6 +133,30 @@ std::string FormatContractPrice(const TMDIChild &c, int value)
     return BondPriceText(symbol, ReaderTable.Dconv(c.DataIndex, double(value)));
 }
 
+int NearestUnits(const TMDIChild &c, double price)
+{
+    if (!ReaderTable.Rconv)
+        return static_cast<int>(std::lround(price));
+    const int item = c.DataIndex;
+    const int units = ReaderTable.Rconv(item, price);
+    if (!ReaderTable.Dconv || !std::isfinite(price))
+        return units;
+    // Some price codes truncate: the unit above, half a unit up, may lie nearer. A tie keeps
+    // the reader's own unit.
+    const double half = std::fabs(ReaderTable.Dconv(item, 1.0)) / 2;
+    int best = units;
+    double distance = std::fabs(ReaderTable.Dconv(item, double(units)) - price);
+    for (double shifted : {price + half, price - half}) {
+        const int u = ReaderTable.Rconv(item, shifted);
+        const double d = std::fabs(ReaderTable.Dconv(item, double(u)) - price);
+        if (d < distance - 1e-12 * std::max(1.0, std::fabs(price))) {
+            best = u;
+            distance = d;
+        }
+    }
+    return best;
+}
+
 std::string PriceText(const TMDIChild &c, double price)
 {
     return TitleNumber(price, PriceDecimals(c));

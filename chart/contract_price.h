@@ -43,6 +43,10 @@ int ItemFractionDigits(const TMDIChild &c);
 // price box, the system boxes and the system reports goes through this.
 std::string FormatContractPrice(const TMDIChild &c, int value);
 
+// A price (a stop, say, that lies between two ticks) in the item's integer form: the unit
+// nearest to it, where the reader's own conversion may truncate.
+int NearestUnits(const TMDIChild &c, double price);
+
 // A price as a number with the decimals the chart writes its item's prices with (the title's
 // and the status bar's): the click messages of the stop studies and the retracement.
 std::string PriceText(const TMDIChild &c, double price);

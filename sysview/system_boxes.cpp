@@ -29,18 +29,10 @@ namespace sysview
 namespace
 {
 
-// A price in the item's integer units (the reader's Rconv for the chart's item).
-int Units(const TMDIChild &c, double price)
-{
-    if (ReaderTable.Rconv)
-        return ReaderTable.Rconv(c.DataIndex, price);
-    return static_cast<int>(std::lround(price));
-}
-
-// A price in the item's notation, through the one contract-price table.
+// A price in the item's notation, through the one contract-price table, at its nearest unit.
 std::string Contract(const TMDIChild &c, double price)
 {
-    return chart::FormatContractPrice(c, Units(c, price));
+    return chart::FormatContractPrice(c, chart::NearestUnits(c, price));
 }
 
 std::string Money(double amount)
