@@ -104,10 +104,22 @@ std::vector<std::string> Lines(const std::string &text)
     return out;
 }
 
+// What an item's own chart computed, for the report rows of the same item.
+struct Seen {
+    std::string file, section; // the chart's file and section
+    int item = 0;
+    double close = 0;
+    ::SystemSummary jolv{};
+    ::ZarvoPlusSummary zarvo{};
+    TciSystemResult tci{};
+};
+
 struct PriceNotation : fixture::MainWindowTest {
     HMODULE lib = nullptr;
+    std::map<std::string, Seen> seen; // by item line
     TMDIChild *c = nullptr;
     const Row *row = nullptr;
+    int item = 0; // the reader's item of the prices read
     std::string notes;
 
     PriceNotation() { chartSize = {1100, 650}; }
@@ -263,7 +275,7 @@ struct PriceNotation : fixture::MainWindowTest {
         // Every other item reads its plain units; a bond only in the bar lines.
         if ((row->fractionDigits > 0 && !plainBond) || !std::regex_match(text, plain))
             return std::nullopt;
-        return ReaderTable.Dconv(c->DataIndex, std::stod(text));
+        return ReaderTable.Dconv(item, std::stod(text));
     }
     template <class Read>
     void Expect(const std::string &place, const std::string &text, double price, Read read)
@@ -303,7 +315,7 @@ struct PriceNotation : fixture::MainWindowTest {
                      double price)
     {
         const std::vector<std::string> lines = Lines(text);
-        static const std::regex entry(R"(\s*(Re)?Entry\s*=\s*(.*))");
+        static const std::regex entry(R"(\s*(Re)?Entry\s*[=:]\s*(.*))");
         size_t k = 0;
         while (k < lines.size() && lines[k].find(header) == std::string::npos)
             ++k;
@@ -418,7 +430,7 @@ struct PriceNotation : fixture::MainWindowTest {
         ASSERT_FALSE(c->DDSOn);
     }
     // The DDS, the Jolv system, Zarvo Plus, Para Zarvo Plus and the TCI system in turn.
-    void Systems()
+    void Systems(const std::string &line)
     {
         Dds();
         if (HasFatalFailure())
@@ -429,6 +441,7 @@ struct PriceNotation : fixture::MainWindowTest {
         ASSERT_TRUE(c->JolvOn);
         {
             const ::SystemSummary &s = c->SystemSummary;
+            seen[line].jolv = s;
             ExpectEntry("Jolv entry", Box(), "JOLV", s.ShownPrice);
             ExpectUnits("Jolv stop", After(Box(), "JOLV", "Stop="), s.Stop);
             const std::string message = LineClick(*c->JOLVSeries);
@@ -442,6 +455,7 @@ struct PriceNotation : fixture::MainWindowTest {
         ASSERT_TRUE(c->ZarvoPlusOn && !c->JolvOn);
         {
             const ::ZarvoPlusSummary &z = c->ZarvoPlusSummary;
+            seen[line].zarvo = z;
             ExpectEntry("Zarvo Plus entry", Box(), "ZARVO +", z.EntryPrice);
             ExpectUnits("Zarvo Plus SAR", After(Box(), "ZARVO +", "SAR="), z.Stop);
             const std::string message = LineClick(*c->ZPSeries);
@@ -463,46 +477,108 @@ struct PriceNotation : fixture::MainWindowTest {
         ASSERT_TRUE(c->TCIsystemOn);
         {
             const ::TciSystemResult &t = c->TciSystemResult;
+            seen[line].tci = t;
             ExpectEntry("TCI entry", Box(), "TCI System", t.EntryPrice);
             const std::string sar = After(Box(), "TCI System", "SAR=");
             if (sar != "None")
                 ExpectUnits("TCI SAR", sar, t.TurnStop);
         }
     }
+    // The Jolv, Zarvo Plus and TCI reports over the futures of a source, every item listed: each
+    // row's prices against what the item's own chart computed.
+    void Reports(Source source)
+    {
+        std::vector<std::string> lines;
+        for (const Row &r : kRows)
+            if (r.source == source && r.futures)
+                lines.push_back(LineOf(r.line));
+        form->ComboBox1->clear();
+        for (const std::string &l : lines) {
+            const Seen &e = seen[l];
+            TIniFile ini(e.file);
+            ini.WriteBool(e.section, "ZarvoPReportAddToTop16", true);
+            ini.WriteBool(e.section, "TCIReportAddToTop17", true);
+            form->ComboBox1->addItem(QString::fromStdString(l));
+        }
+        c = Open(lines[0]); // the reports run from a chart
+        ASSERT_NE(c, nullptr);
+        for (const char *command : {"JolvSystem2", "ZarvoPlusReport1", "TCISystemReport1"}) {
+            SCOPED_TRACE(command);
+            sysview::ReportPageData page;
+            dialogs.push_back(fixture::CollectReport(page));
+            Trigger(command);
+            ASSERT_EQ(page.items.size(), lines.size()) << page.incomplete;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const Seen &e = seen[lines[i]];
+                for (const Row &r : kRows)
+                    if (lines[i].rfind(r.line, 0) == 0)
+                        row = &r;
+                item = e.item;
+                const sysview::ReportItem &it = page.items[i];
+                const std::string place = std::string(command) + " " + lines[i];
+                ExpectUnits(place + " close", After(it.CloseText, "", " Close : "), e.close);
+                const std::string command_ = command;
+                if (command_ == "JolvSystem2") {
+                    ExpectEntry(place + " entry", it.EntryText, "", e.jolv.ShownPrice);
+                    ExpectUnits(place + " stop", After(it.StopText, "", " Stop: "), e.jolv.Stop);
+                    continue;
+                }
+                if (it.Flat)
+                    continue;
+                const bool zarvo = command_ == "ZarvoPlusReport1";
+                ExpectUnits(place + " entry", After(it.EntryText, "", " Entry : "),
+                            zarvo ? e.zarvo.EntryPrice : e.tci.EntryPrice);
+                static const std::regex stop(R"( (Sell|Buy) Stop ?: (.*))");
+                std::smatch m;
+                if (std::regex_match(it.StopText, m, stop))
+                    ExpectUnits(place + " stop", m[2],
+                                zarvo ? e.zarvo.StopIfSet : e.tci.ReportStop);
+            }
+        }
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(PriceNotation, EveryPlaceAPriceIsWrittenReadsBackAsThatPrice)
 {
-    for (const Row &r : kRows) {
-        row = &r;
-        SCOPED_TRACE(r.line);
-        Use(r.source);
-        const std::string line = LineOf(r.line);
-        ASSERT_FALSE(line.empty()) << r.line;
-        c = Open(line);
-        ASSERT_NE(c, nullptr);
-        Paint();
-        BarPlaces();
-        AxisPlaces("price axis");
+    for (const Source source : {Source::Csi, Source::CsiNotes, Source::Ascii}) {
+        Use(source);
+        for (const Row &r : kRows) {
+            if (r.source != source)
+                continue;
+            row = &r;
+            SCOPED_TRACE(r.line);
+            const std::string line = LineOf(r.line);
+            ASSERT_FALSE(line.empty()) << r.line;
+            c = Open(line);
+            ASSERT_NE(c, nullptr);
+            item = c->DataIndex;
+            Paint();
+            BarPlaces();
+            AxisPlaces("price axis");
 
-        if (r.futures)
-            Systems();
-        ASSERT_FALSE(HasFatalFailure());
-        // The parabolic study by itself, with a point on every bar.
-        Key(Qt::Key_P, Qt::ControlModifier);
-        ASSERT_TRUE(c->PARAOn && c->MyPARA);
-        {
-            const charting::TChartSeries &s = *c->MyPARA->Series;
-            ASSERT_GT(s.Count(), 2);
-            const int i = s.Count() - 2;
-            const std::string message = ClickMessage(QPoint(s.CalcXPos(i), s.CalcYPos(i)));
-            ExpectDecimal("parabolic value", After(message, "", "Value  "), s.YValue(i));
-            ExpectDecimal("parabolic next", After(message, "", "Next   "), s.YValue(i + 1));
+            seen[line] = {c->ChartFilePath(c->SymbolFile, ""), c->IniSection, item, c->LastClose};
+            if (r.futures)
+                Systems(line);
+            ASSERT_FALSE(HasFatalFailure());
+            // The parabolic study by itself, with a point on every bar.
+            Key(Qt::Key_P, Qt::ControlModifier);
+            ASSERT_TRUE(c->PARAOn && c->MyPARA);
+            {
+                const charting::TChartSeries &s = *c->MyPARA->Series;
+                ASSERT_GT(s.Count(), 2);
+                const int i = s.Count() - 2;
+                const std::string message = ClickMessage(QPoint(s.CalcXPos(i), s.CalcYPos(i)));
+                ExpectDecimal("parabolic value", After(message, "", "Value  "), s.YValue(i));
+                ExpectDecimal("parabolic next", After(message, "", "Next   "), s.YValue(i + 1));
+            }
+            Key(Qt::Key_P, Qt::ControlModifier);
+            form->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
         }
-        Key(Qt::Key_P, Qt::ControlModifier);
-
-        form->MdiArea->closeAllSubWindows();
-        QCoreApplication::processEvents();
+        Reports(source);
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 
@@ -545,9 +621,9 @@ TEST_F(PriceNotation, TheLogScaleAxisIsLabelledAsRichlyAsTheLinearOne)
                 for (double step = std::pow(10.0, std::ceil(std::log10(least)) - 1);
                      step <= v && !round; step *= 10)
                     for (double m : {1.0, 2.0, 5.0})
-                        round = round || (m * step >= least &&
-                                          std::fabs(v / (m * step) - std::round(v / (m * step))) <
-                                              1e-6);
+                        round = round ||
+                                (m * step >= least &&
+                                 std::fabs(v / (m * step) - std::round(v / (m * step))) < 1e-6);
                 EXPECT_TRUE(round) << label.Text;
             }
             Trigger("LogScale1");
