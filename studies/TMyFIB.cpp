@@ -1,8 +1,8 @@
 #include "TMyFIB.h"
 
-#include "chart/contract_price.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/contract_price.h"
 #include "core/error.h"
 #include "core/ini.h"
 #include "core/numfmt.h"

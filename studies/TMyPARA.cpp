@@ -1,9 +1,9 @@
 #include "TMyPARA.h"
 
-#include "chart/contract_price.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/contract_price.h"
 #include "core/datetime.h"
 #include "core/ini.h"
 #include "core/numfmt.h"

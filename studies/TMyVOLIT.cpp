@@ -1,9 +1,9 @@
 #include "TMyVOLIT.h"
 
-#include "chart/contract_price.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/contract_price.h"
 #include "chart/kinds.h"
 #include "core/ini.h"
 #include "core/numfmt.h"

@@ -1,9 +1,9 @@
 #include "TMyDDSsystem.h"
 
 #include "chart/TMDIChild.h"
-#include "chart/contract_price.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/contract_price.h"
 #include "chart/kinds.h"
 #include "core/error.h"
 #include "core/numfmt.h"

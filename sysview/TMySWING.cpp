@@ -1,9 +1,9 @@
 #include "TMySWING.h"
 
-#include "chart/contract_price.h"
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/chart_ini_writer.h"
+#include "chart/contract_price.h"
 #include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"

@@ -171,8 +171,8 @@ std::string DdsStopLines(TMDIChild &c)
     }
     // The bond and note futures name their entry in the notation of their market.
     text += "\r" + (DdsSplitSymbol(c) ? "Entry=" + Contract(c, z.EntryPrice)
-                                       : ShownEntryText(z.ShownText, sizeof z.ShownText,
-                                                        Contract(c, z.EntryPrice)));
+                                      : ShownEntryText(z.ShownText, sizeof z.ShownText,
+                                                       Contract(c, z.EntryPrice)));
     if (DdsEntryBar(b) <= 0)
         return text;
     text += "\rSTOP=" + Contract(c, z.Stop);
@@ -214,7 +214,8 @@ std::string ShownEntryText(const char *text, size_t size, const std::string &pri
 std::string JolvBoxText(TMDIChild &c)
 {
     const ::SystemSummary &s = c.SystemSummary;
-    const std::string entry = ShownEntryText(s.ShownText, sizeof s.ShownText, Contract(c, s.ShownPrice));
+    const std::string entry =
+        ShownEntryText(s.ShownText, sizeof s.ShownText, Contract(c, s.ShownPrice));
     return "JOLV Theory System\n\n" + c.IniSection + "\n\n" + "  " + entry + "\n\n" +
            "  Stop  = " + Contract(c, s.Stop) + "\n\n" + "  Equity = " + Money(s.OpenProfit) +
            "\n\n" + "  Prev Trade Profit = " + Money(s.LastTradeProfit) + "\n\n";
@@ -378,7 +379,8 @@ std::string PriceBoxSystemLines(TMDIChild &c, int)
         } catch (const std::exception &) {
             // The date line is left out.
         }
-        text += "\r" + ShownEntryText(r.EntryFormat, sizeof r.EntryFormat, Contract(c, r.EntryPrice));
+        text +=
+            "\r" + ShownEntryText(r.EntryFormat, sizeof r.EntryFormat, Contract(c, r.EntryPrice));
         text += r.Sar == 0 ? std::string("\rSAR=None") : "\rSAR=" + Contract(c, r.TurnStop);
         text += "\rEq=" + Money(r.OpenEquity) + "\rPT Eq=" + Money(r.TradeEquity);
     }
@@ -404,7 +406,8 @@ std::string PriceBoxSystemLines(TMDIChild &c, int)
             text += "\r \r   ZARVO +" + RankSuffix(z.MarketId);
             text += z.SignalDate == 0 ? std::string("\rDate= None")
                                       : "\rDate=" + DateToStr(z.SignalDate);
-            text += "\r" + ShownEntryText(z.ShownText, sizeof z.ShownText, Contract(c, z.EntryPrice));
+            text +=
+                "\r" + ShownEntryText(z.ShownText, sizeof z.ShownText, Contract(c, z.EntryPrice));
             text += "\rSAR=" + Contract(c, z.Stop);
             text += "\rEq=" + Money(z.OpenEquity) + "\rPT Eq=" + Money(z.PrevTradeEquity);
         }

@@ -2,8 +2,8 @@
 // its bars through a fake reader and runs the real tradesys.so: what is drawn, bar for bar,
 // against the systems' own records, the boxes of a click, and the grabbed pixels.
 #include "chart/TMDIChild.h"
-#include "chart/chart_titles.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/chart_titles.h"
 #include "chart/contract_price.h"
 #include "chart/kinds.h"
 #include "core/files.h"

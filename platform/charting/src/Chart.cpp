@@ -957,7 +957,8 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             lastEdge = topY + h;
             const int lp = axis->LinePos();
             const int textLeft = axis->OtherSide() ? lp + kTick + 3 : lp - kTick - 3 - w;
-            axis->PaintedLabels().push_back({TRect{textLeft, topY, textLeft + w, topY + h}, -1, text});
+            axis->PaintedLabels().push_back(
+                {TRect{textLeft, topY, textLeft + w, topY + h}, -1, text});
             if (axis->OtherSide()) {
                 Canvas->Line(lp, pos, lp + kTick, pos);
                 for (size_t k = 0; k < lines.size(); ++k)
