@@ -482,6 +482,13 @@ struct PriceNotation : fixture::MainWindowTest {
             const std::string sar = After(Box(), "TCI System", "SAR=");
             if (sar != "None")
                 ExpectUnits("TCI SAR", sar, t.TurnStop);
+            // The box of a clicked turn mark.
+            ASSERT_TRUE(c->MyTCIsystem);
+            const charting::TChartSeries &marks = *c->MyTCIsystem->Series;
+            ASSERT_GT(marks.Count(), 0);
+            const int i = marks.Count() - 1;
+            const std::string message = ClickMessage(QPoint(marks.CalcXPos(i), marks.CalcYPos(i)));
+            ExpectUnits("TCI mark box", After(message, "", "SAR  "), marks.YValue(i));
         }
     }
     // The Jolv, Zarvo Plus and TCI reports over the futures of a source, every item listed: each
