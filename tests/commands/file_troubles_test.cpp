@@ -1,9 +1,12 @@
 // Every file the program reads and writes, met in each state that a reader cannot take as it
 // is: no right to read it, a pipe, a folder, a link to nothing, a link into a folder that is not
-// there, a good link, a last line cut short, NUL bytes after its end, a NUL byte inside. Each
-// goes through the real start (or opening) that reads it and the real command that writes it:
-// the file is named in one box (none for a good link), nothing waits on it, and afterwards it
-// is as it was, or kept aside as found, or for a link, the link stays and its file is written.
+// there, a good link, a last line cut short, NUL bytes after its end, a NUL byte inside, a byte
+// no text holds in a key line or in a section header, a whole last line without its line end.
+// Each goes through the real start (or opening) that reads it and the real command that writes
+// it: the file is named in one box (none for a good link or a whole last line; a chart file
+// that cannot be read at its opening and again at the Exit's question), nothing waits on it,
+// and afterwards it is as it was, or kept aside as found, or for a link, the link stays and its
+// file is written. Every key that was not damaged is read and written back in its own section.
 #include "chart/TMDIChild.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -49,6 +52,9 @@ enum class State {
     CutLastLine,
     NulTail,
     NulInside,
+    KeyLineByte,
+    HeaderLineByte,
+    UnendedLastLine,
 };
 
 const char *Name(State s)
@@ -72,6 +78,12 @@ const char *Name(State s)
         return "NUL bytes after its end";
     case State::NulInside:
         return "a NUL byte inside";
+    case State::KeyLineByte:
+        return "a control byte in a key line";
+    case State::HeaderLineByte:
+        return "a NUL byte in a section header";
+    case State::UnendedLastLine:
+        return "a whole last line without its line end";
     }
     return "";
 }
@@ -102,6 +114,8 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
     std::vector<std::string> lines;
     Files base; // every file of the session to start from
     std::string target, listFile;
+    // The section whose header line is damaged, and the key whose line is.
+    std::string section, key;
     bool portfolio = false;
 
     void SetUp() override
@@ -147,33 +161,49 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
             weekly->ChartFilePath(weekly->SymbolFile, weekly->PeriodSuffix);
         const std::string formState = daily->FormStateFile;
         const std::string templateIni = daily->ChartFilePath("template", "");
+        const std::string dailySection = daily->IniSection, weeklySection = weekly->IniSection,
+                          formStateSection = daily->FormStateSection;
         Trigger("FileExitItem");
         ASSERT_FALSE(form->isVisible());
         form.reset();
         switch (GetParam()) {
         case Target::DefaultSettings:
             target = ProgramFile("ZV175.INI");
+            section = "Children";
+            key = "MaxP";
             break;
         case Target::PortfolioSettings:
             target = ProgramFile("Metals.ini");
+            section = "Children";
+            key = "MaxP";
             break;
         case Target::ListFile:
             target = ProgramFile(listFile);
             break;
         case Target::PortfolioList:
             target = ProgramFile("ZV175.INI");
+            section = "OvcMenuMRU2";
+            key = "Width";
             break;
         case Target::PeriodFreeIni:
             target = periodFree;
+            section = dailySection;
+            key = "LogScale";
             break;
         case Target::PerPeriodIni:
             target = perPeriod;
+            section = weeklySection;
+            key = "LogScale";
             break;
         case Target::FormStateStore:
             target = formState;
+            section = formStateSection;
+            key = "Width";
             break;
         case Target::Template:
             target = templateIni;
+            section = "template";
+            key = "LogScale";
             break;
         }
         base = Snapshot();
@@ -248,6 +278,11 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
             return b.text.find(path) != std::string::npos;
         }));
     }
+    bool ChartFile() const
+    {
+        return GetParam() == Target::PeriodFreeIni || GetParam() == Target::PerPeriodIni ||
+               GetParam() == Target::FormStateStore;
+    }
     bool Settings() const
     {
         return GetParam() == Target::DefaultSettings || GetParam() == Target::PortfolioSettings ||
@@ -268,8 +303,36 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
     }
 };
 
-// Puts the file into the state; `found` becomes what stands under its name then.
-void MakeState(State state, const std::string &path, std::string &found)
+// Every key of `before` stands in its own section of `after`, but the key `lostKey` of the
+// section `lostSection` and the section itself; no key of that section is in another section of
+// the file that did not hold it before.
+void ExpectKeysWhereTheyStood(const std::string &before, const std::string &after,
+                              const std::string &lostSection, const std::string &lostKey)
+{
+    IniDocument old, now;
+    old.Parse(before);
+    now.Parse(after);
+    for (const std::string &s : old.SectionNames()) {
+        if (SameText(s, lostSection))
+            continue;
+        for (const std::string &k : old.KeyNames(s))
+            if (!SameText(k, lostKey)) {
+                EXPECT_TRUE(now.FindEntry(s, k)) << "[" << s << "] " << k << " is gone";
+            }
+    }
+    if (lostSection.empty())
+        return;
+    for (const std::string &k : old.KeyNames(lostSection))
+        for (const std::string &s : now.SectionNames())
+            if (!SameText(s, lostSection) && old.FindSection(s) && now.FindEntry(s, k) &&
+                !old.FindEntry(s, k))
+                ADD_FAILURE() << k << " of [" << lostSection << "] went into [" << s << "]";
+}
+
+// Puts the file into the state; `found` becomes what stands under its name then. `section` is
+// the section whose header a damaged header hits, `key` the key line a stray byte hits.
+void MakeState(State state, const std::string &path, const std::string &section,
+               const std::string &key, std::string &found)
 {
     std::string bytes;
     ReadWholeFile(path, bytes);
@@ -324,6 +387,27 @@ void MakeState(State state, const std::string &path, std::string &found)
                         bytes.substr(0, first) + std::string("x\0y\r\n", 5) + bytes.substr(first));
         break;
     }
+    case State::KeyLineByte: {
+        const size_t at = bytes.find("\n" + key + "=");
+        ASSERT_NE(at, std::string::npos) << key;
+        bytes.insert(at + key.size() + 2, "\x01");
+        AtomicWriteFile(path, bytes);
+        break;
+    }
+    case State::HeaderLineByte: {
+        const std::string header = "[" + section + "]";
+        const size_t after = bytes.find("\n" + header);
+        ASSERT_TRUE(bytes.starts_with(header) || after != std::string::npos) << section;
+        const size_t at = bytes.starts_with(header) ? 0 : after + 1;
+        bytes.insert(at, 1, '\0');
+        AtomicWriteFile(path, bytes);
+        break;
+    }
+    case State::UnendedLastLine:
+        while (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n'))
+            bytes.pop_back();
+        AtomicWriteFile(path, bytes);
+        break;
     }
     found = Standing(path);
 }
@@ -338,14 +422,23 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
                             State::GoodLink,
                             State::CutLastLine,
                             State::NulTail,
-                            State::NulInside};
+                            State::NulInside,
+                            State::KeyLineByte,
+                            State::HeaderLineByte,
+                            State::UnendedLastLine};
     const std::string folder = ExtractFilePath(target);
     const std::string name = ExtractFileName(target);
     for (const State state : states) {
+        // The item list has no sections, and its lines no keys.
+        if (GetParam() == Target::ListFile &&
+            (state == State::KeyLineByte || state == State::HeaderLineByte ||
+             state == State::UnendedLastLine))
+            continue;
         SCOPED_TRACE(Name(state));
         Reset();
         std::string found;
-        MakeState(state, target, found);
+        MakeState(state, target, section, key, found);
+        ASSERT_FALSE(HasFatalFailure());
         const std::string drive = folder + "drive/" + name;
         const std::string before = Standing(drive);
         struct stat st {
@@ -361,41 +454,63 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
         boxes.clear();
         alarm(300); // a read that waits on the file ends the test
         Restart();
-        const bool damaged =
-            state == State::CutLastLine || state == State::NulTail || state == State::NulInside;
+        const bool damaged = state == State::CutLastLine || state == State::NulTail ||
+                             state == State::NulInside || state == State::KeyLineByte ||
+                             state == State::HeaderLineByte;
         const bool unreadable =
             state == State::NoReadRight || state == State::Pipe || state == State::Folder;
         // Without its settings the start is a first run; without its item list no chart is
-        // listed to reopen. Damaged, each keeps what is whole: the whole session here.
+        // listed to reopen. Damaged, each keeps what is whole: the whole session here, but
+        // where the section of the session's charts, or of the portfolio list, is what was
+        // damaged.
         const bool sessionLost =
-            (Settings() || GetParam() == Target::ListFile) && !damaged && state != State::GoodLink;
+            ((Settings() || GetParam() == Target::ListFile) && !damaged &&
+             state != State::GoodLink && state != State::UnendedLastLine) ||
+            (Settings() && state == State::HeaderLineByte);
         EXPECT_EQ(form->MDIChildCount(), sessionLost ? 0 : 2);
         Write();
         alarm(0);
         SetFileOpenFailureForTesting({});
         // A link to nothing is a missing file: the list file's absence is told as for one.
         int expected = 1;
-        if (state == State::GoodLink)
+        if (state == State::GoodLink || state == State::UnendedLastLine)
             expected = 0;
+        // A chart file is told as the chart opens, and the Exit still asks about it.
+        if (unreadable && ChartFile())
+            expected = 2;
         if (state == State::LinkToNothing)
             expected = GetParam() == Target::ListFile ? 1 : 0;
         EXPECT_EQ(BoxesNaming(target), expected);
-        for (const MessageBoxRequest &b : boxes)
-            if (b.text.find(target) != std::string::npos && BoxesNaming(target) != expected)
+        for (const MessageBoxRequest &b : boxes) {
+            if (b.text.find(target) == std::string::npos)
+                continue;
+            if (BoxesNaming(target) != expected)
                 ADD_FAILURE() << "told: " << b.text;
+            // The section left out is named with its header.
+            if (state == State::HeaderLineByte) {
+                EXPECT_NE(b.text.find("the section [" + section + "] are left out"),
+                          std::string::npos)
+                    << b.text;
+            }
+        }
         if (unreadable && Settings()) {
             // The settings start without it: it is moved aside as it was.
             EXPECT_EQ(Standing(target + ".bad"), found);
         } else if (unreadable) {
             EXPECT_EQ(Standing(target), found);
-        } else if (damaged) {
-            // The copy as found is kept; the file itself is whole again.
-            EXPECT_EQ(Standing(target + ".bad"), found);
+        } else if (damaged || state == State::UnendedLastLine) {
+            // The copy as found is kept; the file itself is whole again, and holds every key
+            // that was not damaged where it stood.
+            EXPECT_EQ(Standing(target + ".bad"), damaged ? found : "nothing");
             TextDamage damage;
             std::string now;
             ReadWholeFile(target, now);
             WholeText(now, damage);
             EXPECT_FALSE(damage.Any()) << now;
+            if (GetParam() != Target::ListFile)
+                ExpectKeysWhereTheyStood(base[name], now,
+                                         state == State::HeaderLineByte ? section : "",
+                                         state == State::KeyLineByte ? key : "");
         } else if (state == State::LinkIntoMissingFolder) {
             EXPECT_EQ(Standing(target), found);
             EXPECT_FALSE(fs::exists(folder + "away"));
