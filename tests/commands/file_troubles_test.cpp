@@ -16,6 +16,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -575,5 +577,162 @@ TEST_F(ReaderFileTest, APipeAsTheMasterFileIsToldOnce)
     form.reset();
     FreeLibrary(ReaderLibrary);
     ReaderLibrary = nullptr;
+}
+} // namespace
+
+namespace
+{
+// The charts of the last session, reopened at the start while one chart's INI file is found
+// damaged: the box that tells it comes up while the chart's window is made, and, as a modal
+// box does, it takes the activation from the main window and gives it back, so that the chart
+// in front names itself in the item box meanwhile. Every chart still is the item it was
+// reopened for, and writes its changes into its own file.
+struct ReopenDamagedChartTest : fixture::MainWindowTest {
+    std::vector<std::string> lines;
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        SetMessageBoxHook([this](const MessageBoxRequest &r) {
+            boxes.push_back(r);
+            AsAModalBoxDoes();
+            return r.caption == "Confirm" ? int(IDYES) : int(IDOK);
+        });
+        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        Restart("", false);
+        lines = form->ItemList->Lines();
+        ASSERT_GE(lines.size(), 12u);
+        lines.resize(12);
+        TStringList list;
+        for (const std::string &l : lines)
+            list.Add(l);
+        list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
+        form.reset();
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+    // What a modal box does to the main window: the activation goes to the box and comes
+    // back, and the area announces its window in front again, which names itself in the item
+    // box meanwhile. (On a desktop the new chart's window is not activated before its opening
+    // runs: see the desktop test of the same reopening.)
+    void AsAModalBoxDoes()
+    {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->MdiArea)
+            return;
+        QMdiArea &area = *MainForm->MdiArea;
+        QPointer<QMdiSubWindow> front = area.activeSubWindow();
+        if (!front)
+            return;
+        area.setActiveSubWindow(nullptr);
+        QCoreApplication::processEvents();
+        if (front)
+            area.setActiveSubWindow(front);
+        QCoreApplication::processEvents();
+    }
+    void Restart(const std::string &children, bool single)
+    {
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+        AtomicWriteFile(ProgramFile("ZV175.INI"),
+                        "[Params]\r\nDataType=0\r\nMaxP=77\r\nSingleChart=" +
+                            std::string(single ? "1" : "0") + "\r\nDir=" VARNAK_BIN_DIR
+                            "/Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" + children);
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    int BoxesNaming(const std::string &path) const
+    {
+        return int(std::count_if(boxes.begin(), boxes.end(), [&](const MessageBoxRequest &b) {
+            return b.text.find(path) != std::string::npos;
+        }));
+    }
+    static std::string Section(const std::string &line) { return TrimRight(line.substr(0, 20)); }
+    std::string IniOf(size_t k) const
+    {
+        const std::string symbol = TrimRight(lines[k].substr(21, 6));
+        return ProgramFile(symbol + ".INI");
+    }
+    // A chart file as a session leaves it: its placement and its settings, a study off.
+    void WriteChartFile(size_t k) const
+    {
+        const std::string name = Section(lines[k]);
+        AtomicWriteFile(IniOf(k), "[" + name + " FormState]\r\nLeft=" + std::to_string(10 * k) +
+                                      "\r\nTop=" + std::to_string(10 * k) +
+                                      "\r\nWidth=420\r\nHeight=300\r\nShowCmd=1\r\n\r\n[" + name +
+                                      "]\r\nIntraDayTimePeriod=1440\r\nDaily=1\r\nCCI=0\r\n\r\n");
+    }
+};
+
+TEST_F(ReopenDamagedChartTest, EveryChartStaysItsOwnItemAndWritesItsOwnFile)
+{
+    alarm(600);
+    for (const size_t count : {size_t(1), size_t(3), size_t(12)})
+        for (const bool single : {false, true})
+            for (const size_t damaged : std::set<size_t>{0, count / 2, count - 1}) {
+                SCOPED_TRACE(std::to_string(count) + " charts, single " + (single ? "on" : "off") +
+                             ", the damaged one at " + std::to_string(damaged));
+                std::string children = "[Children]\r\nCount=" + std::to_string(count) + "\r\n";
+                for (size_t k = 0; k < count; ++k) {
+                    WriteChartFile(k);
+                    children += "Item" + std::to_string(k) + "=" + lines[k] + "\r\nPer" +
+                                std::to_string(k) + "=~D\r\n";
+                }
+                for (size_t k = 0; k < lines.size(); ++k)
+                    fs::remove(IniOf(k) + ".bad");
+                std::string bytes;
+                ReadWholeFile(IniOf(damaged), bytes);
+                AtomicWriteFile(IniOf(damaged), bytes + std::string(64, '\0'));
+                boxes.clear();
+                Restart(children, single);
+                EXPECT_EQ(BoxesNaming(IniOf(damaged)), 1);
+                // Each window is the chart of its caption; each gets a study.
+                const auto windows = form->MdiArea->subWindowList();
+                EXPECT_EQ(windows.size(), single ? 1 : qsizetype(count));
+                std::set<std::string> changed, items;
+                for (QMdiSubWindow *w : windows) {
+                    auto *chart = qobject_cast<TMDIChild *>(w->widget());
+                    ASSERT_NE(chart, nullptr);
+                    const std::string caption = w->windowTitle().toStdString();
+                    EXPECT_EQ(chart->ChartName, caption);
+                    EXPECT_EQ(chart->IniSection, Section(caption));
+                    EXPECT_EQ(chart->SymbolFile, TrimRight(caption.substr(21, 6)));
+                    form->MdiArea->setActiveSubWindow(w);
+                    QCoreApplication::processEvents();
+                    Trigger("CCI1");
+                    changed.insert(Section(caption));
+                    items.insert(chart->ChartName);
+                }
+                // Every chart of the session is there once, as its own item; with Single
+                // Charts on, the last one reopened stays.
+                EXPECT_EQ(items.size(), size_t(windows.size()));
+                if (!single) {
+                    EXPECT_EQ(items, std::set<std::string>(lines.begin(), lines.begin() + count));
+                }
+                Trigger("FileExitItem");
+                EXPECT_FALSE(form->isVisible());
+                form.reset();
+                // Every file holds its own chart's sections alone, with its own change.
+                for (size_t k = 0; k < count; ++k) {
+                    const std::string name = Section(lines[k]);
+                    TIniFile ini(IniOf(k));
+                    for (const std::string &s : ini.ReadSections())
+                        EXPECT_TRUE(s == name || s.starts_with(name + " "))
+                            << "[" << s << "] in " << IniOf(k);
+                    EXPECT_EQ(ini.ReadInteger(name, "CCI", -1), changed.count(name) ? 1 : 0)
+                        << IniOf(k);
+                }
+            }
+    alarm(0);
 }
 } // namespace
