@@ -483,6 +483,17 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
         if (state == State::LinkToNothing)
             expected = GetParam() == Target::ListFile ? 1 : 0;
         EXPECT_EQ(BoxesNaming(target), expected);
+        // The chart file is told as the chart opens, with the reason; the Exit still asks.
+        if (unreadable && ChartFile()) {
+            std::vector<std::string> told;
+            for (const MessageBoxRequest &b : boxes)
+                if (b.text.find(target) != std::string::npos)
+                    told.push_back(b.text);
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_EQ(told[0].find("The chart file " + target + " cannot be read: it "), 0u)
+                << told[0];
+            EXPECT_NE(told[1].find("Unable to read " + target), std::string::npos) << told[1];
+        }
         for (const MessageBoxRequest &b : boxes) {
             if (b.text.find(target) == std::string::npos)
                 continue;
