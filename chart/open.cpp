@@ -404,9 +404,10 @@ void TMDIChild::OpenPerPeriodFile()
         ChartIniName = ChartFilePath(SymbolFile, PeriodSuffix);
     }
     notesSuffix_ = PeriodSuffix;
-    // A file of its own that stands but cannot be read is not this period's file either; the
-    // close will not write over it, and the user knows that before working on the chart.
-    if (!ReportRunning() && SomethingToRead(ChartIniName))
+    // A file of its own that stands but is no file to read (a pipe, a folder) is passed over
+    // for the period-free one; the close will not write over it, and the user knows that
+    // before working on the chart.
+    if (!ReportRunning() && !FileExists(ChartIniName) && SomethingToRead(ChartIniName))
         TellUnreadableChartFile(ChartIniName, UnreadableReason(ChartIniName));
     if (!FileExists(ChartIniName)) {
         ChartIniName = ChartFilePath(SymbolFile, "");
@@ -419,6 +420,8 @@ void TMDIChild::OpenPerPeriodFile()
         notesSuffix_.clear();
     }
     ChartIni = std::make_unique<TIniFile>(ChartIniName);
+    if (!ReportRunning())
+        TellUnreadableChartFile(ChartIniName, ChartIni->Unreadable());
     // An applied template's swing limit goes with its other settings.
     chart_ini::SetTemplateSwingLimit(*this, owner_ && owner_->TemplateBusy
                                                 ? ChartIni->ReadFloat("template", "SwingLIMIT", 0)

@@ -192,9 +192,6 @@ bool HoldsDrawings(const TMDIChild &chart)
     return false;
 }
 
-// The template's settings on the front chart, over its own bars. The template carries the
-// drawing tools and trend lines of the chart it was saved from, so a chart that holds its own
-// is asked about first; its notes stay in any case.
 // Why the template cannot be applied to the chart: missing, or standing but not readable;
 // empty when it can. The reopen would otherwise put every default in place of the chart's own
 // settings, and its close would write them into the chart's files.
@@ -215,6 +212,9 @@ std::string TemplateTrouble(const TMDIChild &chart)
     return {};
 }
 
+// The template's settings on the front chart, over its own bars. The template carries the
+// drawing tools and trend lines of the chart it was saved from, so a chart that holds its own
+// is asked about first; its notes stay in any case.
 void GetTemplate1Click(TMainForm &main)
 {
     TMDIChild *chart = FirstChart(main);
