@@ -424,8 +424,6 @@ class TMDIChild : public QWidget,
     void SetChartIdentity();          // opening step 2
     void ReadPeriodFreeFile();        // opening steps 3 and 4
     void ReconcilePeriod();           // opening step 5
-    // Tells, by name and with the reason, of a chart file that stands but cannot be read.
-    void TellUnreadableChartFile(const std::string &path, const std::string &why);
     void OpenPerPeriodFile();         // opening step 6 (file and first keys)
     void ReadDisplayKeys();           // opening step 7
     void ReadToolLists();             // opening step 8
@@ -437,6 +435,8 @@ class TMDIChild : public QWidget,
     void CompleteOpening(QObject *Sender); // opening step 10
     void CreateFlaggedObjects();
     void RestorePlacement();
+    // Tells, by name and with the reason, of a chart file that stands but cannot be read.
+    void TellUnreadableChartFile(const std::string &path, const std::string &why);
     // The period suffix of the file that the opening read the notes from: the chart's own
     // period, or "" when a period without a file of its own took the period-free one.
     std::string notesSuffix_;

@@ -121,7 +121,9 @@ TEST_F(DamagedChartOnTheDesktop, EveryReopenedChartKeepsItsOwnItemAndFile)
         ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == box.front(); }, 10000));
         desktop.Key("Return");
         ASSERT_TRUE(x11::WaitFor(
-            [&] { return desktop.Xdo({"search", "--onlyvisible", "--name", "^Orvanta$"}).isEmpty(); },
+            [&] {
+                return desktop.Xdo({"search", "--onlyvisible", "--name", "^Orvanta$"}).isEmpty();
+            },
             10000));
         WaitUntilSettled();
         const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");

@@ -465,10 +465,9 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
         // listed to reopen. Damaged, each keeps what is whole: the whole session here, but
         // where the section of the session's charts, or of the portfolio list, is what was
         // damaged.
-        const bool sessionLost =
-            ((Settings() || GetParam() == Target::ListFile) && !damaged &&
-             state != State::GoodLink && state != State::UnendedLastLine) ||
-            (Settings() && state == State::HeaderLineByte);
+        const bool sessionLost = ((Settings() || GetParam() == Target::ListFile) && !damaged &&
+                                  state != State::GoodLink && state != State::UnendedLastLine) ||
+                                 (Settings() && state == State::HeaderLineByte);
         EXPECT_EQ(form->MDIChildCount(), sessionLost ? 0 : 2);
         Write();
         alarm(0);
@@ -515,6 +514,7 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
             // The copy as found is kept; the file itself is whole again, and holds every key
             // that was not damaged where it stood.
             EXPECT_EQ(Standing(target + ".bad"), damaged ? found : "nothing");
+            EXPECT_EQ(Standing(target + ".bad2"), "nothing");
             TextDamage damage;
             std::string now;
             ReadWholeFile(target, now);
@@ -653,10 +653,11 @@ struct ReopenDamagedChartTest : fixture::MainWindowTest {
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
         ReaderTable = TReaderTable{};
-        AtomicWriteFile(ProgramFile("ZV175.INI"),
-                        "[Params]\r\nDataType=0\r\nMaxP=77\r\nSingleChart=" +
-                            std::string(single ? "1" : "0") + "\r\nDir=" VARNAK_BIN_DIR
-                            "/Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" + children);
+        AtomicWriteFile(
+            ProgramFile("ZV175.INI"),
+            "[Params]\r\nDataType=0\r\nMaxP=77\r\nSingleChart=" + std::string(single ? "1" : "0") +
+                "\r\nDir=" VARNAK_BIN_DIR "/Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" +
+                children);
         form = std::make_unique<TMainForm>();
         form->show();
         QCoreApplication::processEvents();

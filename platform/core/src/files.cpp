@@ -546,11 +546,10 @@ std::string TextDamage::Describe() const
         std::vector<std::string> names;
         for (const std::string &name : sectionsLeftOut)
             names.push_back("[" + name + "]");
-        parts.push_back(sectionsLeftOut.size() == 1
-                            ? "the keys of the section " + names[0] +
-                                  " are left out with its header"
-                            : "the keys of the sections " + Listed(names) +
-                                  " are left out with their headers");
+        parts.push_back(
+            sectionsLeftOut.size() == 1
+                ? "the keys of the section " + names[0] + " are left out with its header"
+                : "the keys of the sections " + Listed(names) + " are left out with their headers");
     }
     if (cutLine > 0)
         parts.push_back("its last line (line " + std::to_string(cutLine) + ") is cut short");
@@ -764,7 +763,8 @@ bool ReadWholeText(const std::string &path, std::string &text, std::string *why)
     if (const std::string last = LastCopyAside(path); !last.empty()) {
         std::string copy;
         if (ReadWholeFile(last, copy) && copy == raw) {
-            std::fprintf(stderr, "%s is damaged as when it was kept as %s; its whole part is used.\n",
+            std::fprintf(stderr,
+                         "%s is damaged as when it was kept as %s; its whole part is used.\n",
                          path.c_str(), last.c_str());
             return true;
         }

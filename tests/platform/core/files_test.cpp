@@ -351,19 +351,22 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
         {"tab and blanks last", "[A]\r\nx=1\tz\r\n \t", "[A]\r\nx=1\tz\r\n \t", "", false},
         {"empty", "", "", "", false},
         {"last key without its line end", "[A]\r\nx=1\r\ny=12", "[A]\r\nx=1\r\ny=12", "", false},
-        {"last header without its line end", "[A]\r\nx=1\r\n[B] ", "[A]\r\nx=1\r\n[B] ", "",
-         false},
+        {"last header without its line end", "[A]\r\nx=1\r\n[B] ", "[A]\r\nx=1\r\n[B] ", "", false},
         {"last comment without its line end", "[A]\r\nx=1\r\n;x", "[A]\r\nx=1\r\n;x", "", false},
         {"cut before the '='", "[A]\r\nx=1\r\nIte", "[A]\r\nx=1\r\n",
          "its last line (line 3) is cut short", false},
         {"cut in a header", "[A]\r\nx=1\r\n[Chil", "[A]\r\nx=1\r\n",
          "its last line (line 3) is cut short", false},
-        {"damaged header", std::string("[A]\r\nx=1\r\n\0[B]\r\ny=2\r\n\r\nz=3\r\n[C]\r\nw=4\r\n", 38),
+        {"damaged header",
+         std::string("[A]\r\nx=1\r\n\0[B]\r\ny=2\r\n\r\nz=3\r\n[C]\r\nw=4\r\n", 38),
          "[A]\r\nx=1\r\n[C]\r\nw=4\r\n",
          "line 3 holds a byte that no text holds; the keys of the section [B] are left out with "
          "its header",
          false},
-        {"header lost its '['", "[A]\r\nx=1\r\n\x01" "Children]\r\nCount=2\r\n", "[A]\r\nx=1\r\n",
+        {"header lost its '['",
+         "[A]\r\nx=1\r\n\x01"
+         "Children]\r\nCount=2\r\n",
+         "[A]\r\nx=1\r\n",
          "line 3 holds a byte that no text holds; the keys of the section [Children] are left "
          "out with its header",
          false},
@@ -371,8 +374,8 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
          "line 1 holds a byte that no text holds; the keys of the section [A] are left out with "
          "its header",
          false},
-        {"two headers damaged, last key unended",
-         "\x01[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\x01\r\nz=1", "[B]\r\ny=2\r\n",
+        {"two headers damaged, last key unended", "\x01[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\x01\r\nz=1",
+         "[B]\r\ny=2\r\n",
          "lines 1 and 5 hold bytes that no text holds; the keys of the sections [A] and [C] are "
          "left out with their headers",
          false},
