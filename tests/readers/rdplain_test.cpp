@@ -225,6 +225,79 @@ TEST_F(RdplainTest, LinesAcrossTheFilesReads)
     EXPECT_TRUE(Messages().empty());
 }
 
+// A CR alone ends a line as an LF and a CR LF do (old Mac line ends): a file gives the same
+// bars and the same message whichever it uses, read oldest first or newest first from its end
+// back, with its last line ended or not, and with a line end at the last byte of one of the
+// reader's 64 KiB reads of the file (forward from the start, back from the end).
+TEST_F(RdplainTest, EveryKindOfLineEndEndsALine)
+{
+    // `count` bar lines of rising days, oldest first or newest first, under a heading line;
+    // `lf` ends every line. `pad` characters more in the heading of a file oldest first, and
+    // blanks after the last line's numbers in one newest first, move its line ends.
+    const auto file = [](int count, bool newestFirst, std::size_t pad, const std::string &lf,
+                         bool lastEnded) {
+        std::string text =
+            "Date,Open,High,Low,Close" + std::string(newestFirst ? 0 : pad, 'x') + lf;
+        for (int n = 0; n < count; ++n) {
+            const int k = newestFirst ? count - 1 - n : n;
+            const int date = (2001 + k / 336) * 10000 + (k / 28 % 12 + 1) * 100 + k % 28 + 1;
+            text += std::to_string(date) + "," +
+                    std::to_string(10 + k % 50) + ".25," + std::to_string(12 + k % 50) + "," +
+                    std::to_string(9 + k % 50) + ",11.5," + std::to_string(k);
+            if (n + 1 == count && newestFirst) {
+                text += std::string(pad, ' ');
+            }
+            if (n + 1 < count || lastEnded) {
+                text += lf;
+            }
+        }
+        return text;
+    };
+    struct Case {
+        const char *what;
+        int count;
+        bool newestFirst, lastEnded;
+        // The line end put at this offset of the file by the length of the heading line
+        // (counted from the end when negative); none when 0.
+        long long endAt = 0;
+    } const cases[] = {
+        {"short, oldest first", 5, false, true},
+        {"short, newest first", 5, true, true},
+        {"last line unended, oldest first", 5, false, false},
+        {"last line unended, newest first", 5, true, false},
+        {"a line end ending the first read", 3000, false, true, 65535},
+        {"a line end ending the second read back", 3000, true, true, -65537},
+    };
+    const Params layout{5, 2, 1, 0, 0, 0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages().clear();
+        const std::vector<ReaderBar> expected =
+            BarsOf(file(c.count, c.newestFirst, 0, "\n", c.lastEnded), layout);
+        ASSERT_EQ(expected.size(), std::size_t(c.count));
+        const std::vector<std::string> message = Messages();
+        for (const std::string lf : {"\r", "\r\n"}) {
+            SCOPED_TRACE(lf == "\r" ? "CR" : "CR LF");
+            std::size_t pad = 0;
+            std::string text = file(c.count, c.newestFirst, pad, lf, c.lastEnded);
+            if (c.endAt != 0) {
+                const auto at = [&] {
+                    return c.endAt > 0 ? std::size_t(c.endAt)
+                                       : std::size_t((long long)text.size() + c.endAt);
+                };
+                while (text[at()] != '\r' && pad < 60) {
+                    text = file(c.count, c.newestFirst, ++pad, lf, c.lastEnded);
+                }
+                ASSERT_EQ(text[at()], '\r');
+            }
+            Messages().clear();
+            const std::vector<ReaderBar> bars = BarsOf(text, layout);
+            ExpectBars(bars, expected);
+            EXPECT_EQ(Messages(), message);
+        }
+    }
+}
+
 TEST_F(RdplainTest, ConversionCodeBecomesHundredthsOnceOpened)
 {
     WriteFile(dir / "A.TXT", "040312,1,2,0.5,1.5\n");
@@ -388,6 +461,29 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
             EXPECT_EQ(bars[2].openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
             EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
         } else {
+            EXPECT_THAT(Messages(), ElementsAre(leftOut + ", and " + unended));
+        }
+    }
+    // The same cuts in a file newest first, read from its end back: its last line, the
+    // oldest bar, comes first, and the bar line before it in the file tells a cut as before.
+    const std::string newestFirst = "Date,Time,Open,High,Low,Close,Vol,Oi\r\n"
+                                    "20260109,09:30,58,59,57,58,100,10\r\n"
+                                    "20260108,09:30,56,57,55,56,100,10\r\n";
+    for (std::size_t length = 1; length <= last.size(); ++length) {
+        const std::string cut = last.substr(0, length);
+        SCOPED_TRACE("newest first: " + cut);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = BarsOf(newestFirst + cut, layout);
+        const bool whole = length > last.rfind(',') + 1;
+        ASSERT_EQ(bars.size(), whole ? 3u : 2u);
+        EXPECT_EQ(bars.back().date, 20260109);
+        if (whole) {
+            EXPECT_EQ(bars[0].date, 20260107);
+            EXPECT_FLOAT_EQ(bars[0].close, 54.5f);
+            EXPECT_EQ(bars[0].openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
+            EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+        } else {
+            EXPECT_EQ(bars[0].date, 20260108);
             EXPECT_THAT(Messages(), ElementsAre(leftOut + ", and " + unended));
         }
     }
