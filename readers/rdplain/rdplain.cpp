@@ -144,10 +144,26 @@ void LoneCrsToLf(char *bytes, std::size_t size, int next)
         return;
     }
     char *const last = bytes + size - 1;
-    // Branch-free from the first CR on, so that a file of CR LF lines costs a pass, not a
-    // branch a line.
-    for (char *c = cr; c < last; ++c) {
-        *c = c[0] == '\r' && c[1] != '\n' ? '\n' : c[0];
+    // Sixteen bytes at a time from the first CR on, each against the byte after it, written
+    // only where a CR stands alone: a file of CR LF lines costs a pass, not a branch a line.
+    typedef char Block __attribute__((vector_size(16)));
+    char *c = cr;
+    for (; c + 16 < last; c += 16) {
+        Block here, after;
+        std::memcpy(&here, c, 16);
+        std::memcpy(&after, c + 1, 16);
+        const Block alone = (here == '\r') & (after != '\n');
+        uint64_t halves[2];
+        std::memcpy(halves, &alone, 16);
+        if ((halves[0] | halves[1]) != 0) {
+            here = (here & ~alone) | ((Block{} + '\n') & alone);
+            std::memcpy(c, &here, 16);
+        }
+    }
+    for (; c < last; ++c) {
+        if (c[0] == '\r' && c[1] != '\n') {
+            c[0] = '\n';
+        }
     }
     if (*last == '\r' && next != '\n') {
         *last = '\n';
@@ -383,6 +399,41 @@ struct LineScanner {
             sign = At(pos) == '-' ? -1.0 : 1.0;
             ++pos;
         }
+        // Up to 15 digits the number is taken as a whole number: every step of the sum below
+        // is then an exact double too, and the quotient by the same power of ten is the same.
+        static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const std::size_t start = pos;
+        const char *const text = line.data();
+        const std::size_t size = line.size();
+        uint64_t whole = 0;
+        int count = 0;
+        std::size_t k = pos;
+        for (; k < size && IsDigit(text[k]); ++k) {
+            whole = whole * 10 + uint64_t(text[k] - '0');
+            ++count;
+        }
+        int places = 0;
+        if (k < size && text[k] == '.') {
+            std::size_t last = k + 1; // one past the last fractional digit that is not a 0
+            std::size_t f = k + 1;
+            for (; f < size && IsDigit(text[f]); ++f) {
+                if (text[f] != '0') {
+                    last = f + 1;
+                }
+            }
+            for (std::size_t d = k + 1; d < last && count <= 15; ++d) {
+                whole = whole * 10 + uint64_t(text[d] - '0');
+                ++count;
+                ++places;
+            }
+            k = f;
+        }
+        if (count <= 15) {
+            pos = k;
+            return sign * double(whole) / kTens[places];
+        }
+        pos = start;
         double digits = 0.0;
         while (IsDigit(At(pos))) {
             digits = digits * 10.0 + (At(pos) - '0');

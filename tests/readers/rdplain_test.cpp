@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -295,6 +297,40 @@ TEST_F(RdplainTest, EveryKindOfLineEndEndsALine)
             ExpectBars(bars, expected);
             EXPECT_EQ(Messages(), message);
         }
+    }
+}
+
+// A price of up to fifteen digits is the float of the double nearest its decimal value, with
+// any number of zeros after its last decimal, a sign or none, and digits on either side of the
+// point or only on one.
+TEST_F(RdplainTest, PricesAreTheirDecimalValue)
+{
+    std::vector<std::string> prices = {"0",     "-0",        ".5",          "5.",
+                                       "+7.25", "007.2500",  "0.1",         "0.3",
+                                       "-12.375", "99999.999", "123456789.012345",
+                                       "0.00000000000001", "1.23456789012345",
+                                       "900719925.4740991", "3.14159265358979000000"};
+    for (int k = 0; k < 3000; ++k) {
+        prices.push_back(std::to_string(k * 7919 % 200000 / 100) + "." +
+                         std::to_string(10 + k % 90) + std::string(std::size_t(k % 9), '0') +
+                         std::to_string(k % 10));
+    }
+    std::string text;
+    for (std::size_t k = 0; k < prices.size(); ++k) {
+        const int32_t date = (2000 + int32_t(k / 336)) * 10000 + int32_t(k / 28 % 12 + 1) * 100 +
+                             int32_t(k % 28 + 1);
+        const std::string &p = prices[k];
+        text += std::to_string(date) + "," + p + "," + p + "," + p + "," + p + "\n";
+    }
+    const std::vector<ReaderBar> bars = BarsOf(text, {5, 2, 1, 0, 0, 0});
+    ASSERT_EQ(bars.size(), prices.size());
+    for (std::size_t k = 0; k < prices.size(); ++k) {
+        const float nearest = float(std::strtod(prices[k].c_str(), nullptr));
+        uint32_t got, expected;
+        std::memcpy(&got, &bars[k].close, 4);
+        std::memcpy(&expected, &nearest, 4);
+        EXPECT_EQ(got, expected) << prices[k];
+        EXPECT_EQ(bars[k].open, bars[k].close) << prices[k];
     }
 }
 
