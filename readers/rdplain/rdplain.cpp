@@ -431,7 +431,8 @@ struct LineScanner {
         }
         if (count <= 15) {
             pos = k;
-            return sign * double(whole) / kTens[places];
+            // A whole number needs no division (by 1, which changes nothing).
+            return places == 0 ? sign * double(whole) : sign * double(whole) / kTens[places];
         }
         pos = start;
         double digits = 0.0;
