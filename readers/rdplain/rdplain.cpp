@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <emmintrin.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -144,20 +145,27 @@ void LoneCrsToLf(char *bytes, std::size_t size, int next)
         return;
     }
     char *const last = bytes + size - 1;
-    // Sixteen bytes at a time from the first CR on, each against the byte after it, written
-    // only where a CR stands alone: a file of CR LF lines costs a pass, not a branch a line.
-    typedef char Block __attribute__((vector_size(16)));
+    // Thirty-two bytes at a time from the first CR on, each against the byte after it,
+    // written only where a CR stands alone: a file of CR LF lines costs a pass, not a branch a
+    // line.
+    const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
     char *c = cr;
-    for (; c + 16 < last; c += 16) {
-        Block here, after;
-        std::memcpy(&here, c, 16);
-        std::memcpy(&after, c + 1, 16);
-        const Block alone = (here == '\r') & (after != '\n');
-        uint64_t halves[2];
-        std::memcpy(halves, &alone, 16);
-        if ((halves[0] | halves[1]) != 0) {
-            here = (here & ~alone) | ((Block{} + '\n') & alone);
-            std::memcpy(c, &here, 16);
+    for (; c + 32 < last; c += 32) {
+        const __m128i here0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+        const __m128i here1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 16));
+        const __m128i after0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 1));
+        const __m128i after1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 17));
+        const __m128i alone0 =
+            _mm_andnot_si128(_mm_cmpeq_epi8(after0, lfs), _mm_cmpeq_epi8(here0, crs));
+        const __m128i alone1 =
+            _mm_andnot_si128(_mm_cmpeq_epi8(after1, lfs), _mm_cmpeq_epi8(here1, crs));
+        if (_mm_movemask_epi8(_mm_or_si128(alone0, alone1)) != 0) [[unlikely]] {
+            // A CR is 13 and an LF 10: a CR alone less 3 is the LF.
+            const __m128i three = _mm_set1_epi8(3);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(c),
+                             _mm_sub_epi8(here0, _mm_and_si128(alone0, three)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 16),
+                             _mm_sub_epi8(here1, _mm_and_si128(alone1, three)));
         }
     }
     for (; c < last; ++c) {

@@ -297,6 +297,21 @@ TEST_F(RdplainTest, EveryKindOfLineEndEndsALine)
             ExpectBars(bars, expected);
             EXPECT_EQ(Messages(), message);
         }
+        // Every kind in one file, in turn: CR, LF, CR LF.
+        SCOPED_TRACE("all three in turn");
+        std::string mixed;
+        int line = 0;
+        for (const char ch : file(c.count, c.newestFirst, 0, "\n", c.lastEnded)) {
+            if (ch != '\n') {
+                mixed += ch;
+            } else {
+                mixed += line % 3 == 0 ? "\r" : line % 3 == 1 ? "\n" : "\r\n";
+                ++line;
+            }
+        }
+        Messages().clear();
+        ExpectBars(BarsOf(mixed, layout), expected);
+        EXPECT_EQ(Messages(), message);
     }
 }
 
