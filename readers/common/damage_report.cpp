@@ -62,7 +62,7 @@ namespace
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // The hold's memory: kHoldLimit bars, then a length for each, whole huge pages.
 constexpr std::size_t kLengthsAt =
-    (DamageReport::kHoldLimit * DamageReport::kHeldBytes + kHugePage - 1) / kHugePage * kHugePage;
+    (DamageReport::kHoldLimit * sizeof(ReaderBar) + kHugePage - 1) / kHugePage * kHugePage;
 constexpr std::size_t kHoldBytes =
     kLengthsAt +
     (DamageReport::kHoldLimit * sizeof(uint32_t) + kHugePage - 1) / kHugePage * kHugePage;
@@ -96,7 +96,7 @@ bool DamageReport::Grow()
 #ifdef MADV_HUGEPAGE
     ::madvise(hold, kHoldBytes, MADV_HUGEPAGE);
 #endif
-    held_ = static_cast<Held *>(hold);
+    held_ = static_cast<ReaderBar *>(hold);
     lengths_ = reinterpret_cast<uint32_t *>(static_cast<unsigned char *>(hold) + kLengthsAt);
     capacity_ = kHoldLimit;
     return true;
@@ -111,7 +111,7 @@ void DamageReport::Release()
         return;
     }
     const std::size_t kept =
-        (kKeptHold * sizeof(Held) + kHugePage - 1) / kHugePage * kHugePage;
+        (kKeptHold * sizeof(ReaderBar) + kHugePage - 1) / kHugePage * kHugePage;
     ::madvise(reinterpret_cast<unsigned char *>(held_) + kept, kHoldBytes - kept, MADV_DONTNEED);
     reached_ = kKeptHold;
 }

@@ -68,8 +68,6 @@ class DamageReport
     // Bars held at most before they are decided. A file of more decides each hold of this many
     // as though its data ended there.
     static constexpr std::size_t kHoldLimit = std::size_t(1) << 22;
-    // Bytes the hold takes for a bar.
-    static constexpr std::size_t kHeldBytes = 32;
 
     DamageReport() = default;
     ~DamageReport();
@@ -182,21 +180,13 @@ class DamageReport
     // The reading ends here at the host's request: no bar more, and no message.
     void Abandon();
 
-    // A bar of the hold: a bar without its year, month and day, which its date gives back
-    // exactly (every bar held is plausible, and a plausible bar's date is their yyyymmdd).
-    // 32 bytes rather than 44: a long file's hold writes, faults and reads that much less.
-    struct Held {
-        int32_t date;
-        int32_t time;
-        float open, high, low, close;
-        int32_t volume;
-        int32_t openInterest;
-    };
-    static_assert(sizeof(Held) == kHeldBytes);
     // A bar just read joins the hold field by field: its fields are still in registers, and a
     // block copy would load them back from where they were just stored, which stalls.
-    static void Place(Held &to, const ReaderBar &bar)
+    static void Place(ReaderBar &to, const ReaderBar &bar)
     {
+        to.year = bar.year;
+        to.month = bar.month;
+        to.day = bar.day;
         to.date = bar.date;
         to.time = bar.time;
         to.open = bar.open;
@@ -206,28 +196,23 @@ class DamageReport
         to.volume = bar.volume;
         to.openInterest = bar.openInterest;
     }
-    // A bar of the hold goes to the caller whole again.
-    static void HandOn(ReaderBar *out, const Held &bar)
+    // A bar of the hold, long since written, goes to the caller in three 16-byte moves (the
+    // last overlapping the second). Spelt out, so that no copy routine is called for it.
+    static void HandOn(ReaderBar *out, const ReaderBar &bar)
     {
-        out->year = bar.date / 10000;
-        out->month = bar.date / 100 % 100;
-        out->day = bar.date % 100;
-        out->date = bar.date;
-        out->time = bar.time;
-        out->open = bar.open;
-        out->high = bar.high;
-        out->low = bar.low;
-        out->close = bar.close;
-        out->volume = bar.volume;
-        out->openInterest = bar.openInterest;
+        typedef int32_t Block __attribute__((vector_size(16), aligned(1), may_alias));
+        const unsigned char *from = reinterpret_cast<const unsigned char *>(&bar);
+        unsigned char *to = reinterpret_cast<unsigned char *>(out);
+        const Block a = *reinterpret_cast<const Block *>(from);
+        const Block b = *reinterpret_cast<const Block *>(from + 16);
+        const Block c = *reinterpret_cast<const Block *>(from + 28);
+        *reinterpret_cast<Block *>(to) = a;
+        *reinterpret_cast<Block *>(to + 16) = b;
+        *reinterpret_cast<Block *>(to + 28) = c;
     }
     // Date and time as one number that rises with both: the time (hhmm, 0 for a daily bar)
     // stays far inside the gap between two dates.
     static int64_t MomentOf(const ReaderBar &bar)
-    {
-        return int64_t(bar.date) * (int64_t(1) << 32) + int64_t(bar.time);
-    }
-    static int64_t MomentOf(const Held &bar)
     {
         return int64_t(bar.date) * (int64_t(1) << 32) + int64_t(bar.time);
     }
@@ -270,7 +255,7 @@ class DamageReport
 
     // The hold: the bars read, in file order; after Decide the ready_ bars kept, cursor_ the
     // next to hand on.
-    Held *held_ = nullptr;
+    ReaderBar *held_ = nullptr;
     uint32_t *lengths_ = nullptr; // while a hold is decided: the longest run from each bar
     std::size_t capacity_ = 0, count_ = 0, ready_ = 0, cursor_ = 0;
     std::size_t reached_ = 0;      // bars of the hold's memory that a file has filled
