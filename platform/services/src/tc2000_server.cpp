@@ -128,25 +128,23 @@ const char *ShortPrice(const char *p, const char *end, float &value)
                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     const bool negative = p < end && *p == '-';
     p += negative;
-    uint32_t digits = 0;
-    int decimals = -1, count = 0;
-    for (; p < end; ++p) {
-        const unsigned d = unsigned(*p) - '0';
-        if (d <= 9) {
-            digits = digits * 10 + d;
-            ++count;
-            decimals += decimals >= 0;
-            if (digits > (uint32_t(1) << 24) || decimals > 10)
-                return nullptr;
-        } else if (*p == '.' && decimals < 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
+    // The digits before the point and after it as one whole number (at most 19 digits fit).
+    const char *const first = p;
+    uint64_t digits = 0;
+    for (; p < end && unsigned(*p) - '0' <= 9; ++p)
+        digits = digits * 10 + unsigned(*p - '0');
+    std::ptrdiff_t count = p - first, decimals = 0;
+    if (p < end && *p == '.') {
+        const char *const point = ++p;
+        for (; p < end && unsigned(*p) - '0' <= 9; ++p)
+            digits = digits * 10 + unsigned(*p - '0');
+        decimals = p - point;
+        count += decimals;
     }
-    if (count == 0 || (p < end && (*p == 'e' || *p == 'E')))
+    if (count == 0 || count > 19 || digits > (uint64_t(1) << 24) || decimals > 10 ||
+        (p < end && (*p == 'e' || *p == 'E')))
         return nullptr;
-    const float whole = float(digits) / kTens[decimals > 0 ? decimals : 0];
+    const float whole = float(digits) / kTens[decimals];
     value = negative ? -whole : whole;
     return p;
 }
