@@ -207,7 +207,7 @@ int ComReader::OpenComm(int item)
     // bars pass the checks of the file readers' records, date order included, and what they
     // leave out is told once.
     const int32_t count = date.Count();
-    std::vector<Bar> bars;
+    std::vector<ReaderBar> bars;
     bars.reserve(std::size_t(std::max(count, 0)));
     // The hold of the bars is kept from one opening to the next: its memory is reserved and
     // filled once, not at every chart.
@@ -241,7 +241,7 @@ int ComReader::OpenComm(int item)
             break;
         }
         lastDate = b.date;
-        bars.push_back({b.date, b.open, b.high, b.low, b.close, b.volume});
+        bars.push_back(b);
     }
     if (!rising) {
         bars.clear();
@@ -261,7 +261,7 @@ int ComReader::OpenComm(int item)
         };
         ReaderBar b;
         while (damage.ReadInOrder(&b, next) == 1)
-            bars.push_back({b.date, b.open, b.high, b.low, b.close, b.volume});
+            bars.push_back(b);
     }
     bars_ = std::move(bars);
     if (const std::string text = damage.Finished(); !text.empty())
@@ -278,8 +278,7 @@ int ComReader::ReadComm(ReaderBar *bar)
 {
     if (bar == nullptr || cursor_ >= bars_.size())
         return 0;
-    const Bar &b = bars_[cursor_++];
-    *bar = DailyBar(b.date, b.open, b.high, b.low, b.close, b.volume);
+    *bar = bars_[cursor_++];
     return 1;
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -435,16 +434,9 @@ class LocalTc2000Server : public ITc2000Server
         std::string text;
         if (!Read(symbol + ".day", text))
             return bars;
-        // Every line is a record, so the file's line count is the most it holds. Counted line
-        // by line: a count of every byte widens each to a 64-bit sum, and took longer than the
-        // reading of the prices.
-        std::size_t lines = 1;
-        for (const char *at = text.data(), *const end = at + text.size();
-             (at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))) !=
-             nullptr;
-             ++at)
-            ++lines;
-        bars.reserve(lines);
+        // Room for a record in every 24 bytes of the file (a price line is longer): a file of
+        // shorter lines grows the list, and no pass over the text counts them first.
+        bars.reserve(text.size() / 24 + 1);
         ForEachLine(text, [&](std::string_view line) {
             if (TrimView(line).empty())
                 return;
