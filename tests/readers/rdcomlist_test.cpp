@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -438,6 +439,20 @@ TEST_F(RdcomlistTest, EveryFormOfAPriceComesAsTheNearestFloat)
         prices.push_back(std::to_string(k * 7919 % 200000 / 100) + "." +
                          std::to_string(10 + k % 90) + std::string(std::size_t(k % 9), '0') +
                          std::to_string(k % 10));
+    }
+    // Digits of every size up to 2^24, with none to ten decimals.
+    uint64_t state = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const uint32_t digits = uint32_t(state >> 40) % ((uint32_t(1) << 24) + 1) >> (k % 24);
+        const int decimals = k % 11;
+        std::string text = std::to_string(digits);
+        if (decimals > 0) {
+            const int zeros = std::max(0, decimals + 1 - int(text.size()));
+            text.insert(0, std::string(std::size_t(zeros), '0'));
+            text.insert(text.size() - std::size_t(decimals), ".");
+        }
+        prices.push_back(text);
     }
     const std::vector<std::string> volumes = {"5",          "0",          "-0",   "007",
                                               "999999999",  "1000000000", "-5",   "123",

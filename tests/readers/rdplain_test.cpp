@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -329,6 +330,20 @@ TEST_F(RdplainTest, PricesAreTheirDecimalValue)
         prices.push_back(std::to_string(k * 7919 % 200000 / 100) + "." +
                          std::to_string(10 + k % 90) + std::string(std::size_t(k % 9), '0') +
                          std::to_string(k % 10));
+    }
+    // Digits of every size up to 2^25, with none to nine decimals.
+    uint64_t state = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const uint32_t digits = uint32_t(state >> 39) % ((uint32_t(1) << 25) + 1) >> (k % 25);
+        const int decimals = k % 10;
+        std::string number = std::to_string(digits);
+        if (decimals > 0) {
+            const int zeros = std::max(0, decimals + 1 - int(number.size()));
+            number.insert(0, std::string(std::size_t(zeros), '0'));
+            number.insert(number.size() - std::size_t(decimals), ".");
+        }
+        prices.push_back(number);
     }
     std::string text;
     for (std::size_t k = 0; k < prices.size(); ++k) {
