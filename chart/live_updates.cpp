@@ -51,6 +51,16 @@ void AskForReload(EsignalSlot &slot)
         PostMessage(MainForm, kRefreshMessage);
 }
 
+// Seconds since 1970 as the moment of a bar would show them.
+TDateTime ExchangeMoment(int64_t seconds)
+{
+    const ExchangeFields f = ExchangeTime(seconds);
+    TDateTime day = 0;
+    if (!TryEncodeDate(f.year, f.month, f.day, day))
+        return 0;
+    return day + (f.hour * 60 + f.minute) / 1440.0 + f.second / 86400.0;
+}
+
 // The moment of bar k of a chart: its day (the X label) at the hour and minute of its time.
 TDateTime BarMoment(const TMDIChild &chart, int k)
 {
@@ -69,7 +79,10 @@ void UpdateChart(TMDIChild &chart, EsignalSlot &slot)
     if (slot.LiveTime == 0 || !chart.Bars)
         return;
     int k = std::min(chart.BarCount, chart.Bars->Count()) - 1;
-    const TDateTime now = Clock() ? Clock()() : Now();
+    // The bars' moments are exchange time, with the daylight-saving hour when the main window
+    // uses it: the value's own moment is taken the same way, not from the local clock, which
+    // differs from it by an hour whenever the machine's zone and that setting disagree.
+    const TDateTime now = Clock() ? Clock()() : ExchangeMoment(slot.LiveTime);
     while (k > 0 && BarMoment(chart, k) > now)
         --k;
     if (k <= 0)

@@ -19,8 +19,9 @@ void InstallLiveChartUpdates();
 void EsignalDataArrived(int slot);
 // WM_APP+9: reloads a chart of every slot that asked for a reload.
 void OnEsignalRefresh();
-// The local clock the live updates compare bar times with (tests and benchmarks set their own;
-// an empty function goes back to the machine's clock).
+// The moment of a live value that the live updates compare bar times with, in the bars' own
+// time (tests and benchmarks set their own; an empty function goes back to the value's arrival
+// in exchange time).
 void SetLiveUpdateClock(std::function<TDateTime()> clock);
 // The first load of a live chart at its opening: LiveOpeningLoadStarts marks the slot of the
 // chart's item as reloading (live values keep away from the bars being loaded) and returns it

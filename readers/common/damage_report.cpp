@@ -104,7 +104,7 @@ bool DamageReport::Grow()
 
 void DamageReport::Release()
 {
-    reached_ = std::max(reached_, count_);
+    reached_ = std::max(reached_, count_); // a hold the host stopped halfway
     // The pages of a common file's hold are kept for the next opening; those a much larger file
     // filled are given back (they read as zeros when next written).
     if (held_ == nullptr || reached_ <= kKeptHold) {

@@ -5,6 +5,7 @@
 #include "reader_files.h"
 #include "varnak_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -144,6 +145,9 @@ class DamageReport
                     return 0;
                 }
             }
+            // What this hold filled is what the end of the file has to give back, whatever
+            // the holds after it fill.
+            reached_ = std::max(reached_, count_);
             Decide();
         }
     }

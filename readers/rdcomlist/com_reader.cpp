@@ -207,33 +207,62 @@ int ComReader::OpenComm(int item)
     // bars pass the checks of the file readers' records, date order included, and what they
     // leave out is told once.
     const int32_t count = date.Count();
-    std::vector<Bar> bars;
+    std::vector<ReaderBar> bars;
     bars.reserve(std::size_t(std::max(count, 0)));
-    DamageReport damage;
-    damage.Start(it->symbol + " (TC2000 server)", false);
-    if (Server().LastPricesUnended())
-        damage.LastLineUnended();
-    int32_t k = count;
-    // The server's elements from the oldest on: the next plausible bar, or 0 after the last.
-    auto next = [&](ReaderBar *out) {
-        for (; k >= 1; --k) {
-            const int32_t *d = date.At(k);
-            const float *o = open.At(k), *h = high.At(k), *l = low.At(k), *c = close.At(k);
-            const int32_t *v = volume.At(k);
-            // A bar some of whose values the server left out is not a bar.
-            if (!d || !o || !h || !l || !c || !v)
-                continue;
-            *out = DailyBar(*d, *o, *h, *l, *c, *v);
-            if (damage.Check(*out)) {
-                --k;
-                return 1;
-            }
-        }
-        return 0;
+    // The hold of the bars is kept from one opening to the next: its memory is reserved and
+    // filled once, not at every chart.
+    static DamageReport damage;
+    const std::string source = it->symbol + " (TC2000 server)";
+    const bool unended = Server().LastPricesUnended();
+    // Element k as a bar; false when the server left out one of its values (then it is no bar).
+    const auto barAt = [&](int32_t k, ReaderBar &out) {
+        const int32_t *d = date.At(k);
+        const float *o = open.At(k), *h = high.At(k), *l = low.At(k), *c = close.At(k);
+        const int32_t *v = volume.At(k);
+        if (!d || !o || !h || !l || !c || !v)
+            return false;
+        out = DailyBar(*d, *o, *h, *l, *c, *v);
+        return true;
     };
-    ReaderBar b;
-    while (damage.ReadInOrder(&b, next) == 1)
-        bars.push_back({b.date, b.open, b.high, b.low, b.close, b.volume});
+    // The elements lie in memory already: while every plausible bar is later than the one
+    // before it (the common case), they are the bars kept, taken with no hold. At the first
+    // that is not, the bars are read again through the hold, which finds the run to keep.
+    damage.Start(source, false);
+    if (unended)
+        damage.LastLineUnended();
+    bool rising = true;
+    int32_t lastDate = INT32_MIN;
+    for (int32_t k = count; k >= 1; --k) {
+        ReaderBar b;
+        if (!barAt(k, b) || !damage.Check(b))
+            continue;
+        if (b.date <= lastDate) {
+            rising = false;
+            break;
+        }
+        lastDate = b.date;
+        bars.push_back(b);
+    }
+    if (!rising) {
+        bars.clear();
+        damage.Start(source, false);
+        if (unended)
+            damage.LastLineUnended();
+        int32_t k = count;
+        // The server's elements from the oldest on: the next plausible bar, or 0 after the last.
+        auto next = [&](ReaderBar *out) {
+            for (; k >= 1; --k) {
+                if (barAt(k, *out) && damage.Check(*out)) {
+                    --k;
+                    return 1;
+                }
+            }
+            return 0;
+        };
+        ReaderBar b;
+        while (damage.ReadInOrder(&b, next) == 1)
+            bars.push_back(b);
+    }
     bars_ = std::move(bars);
     if (const std::string text = damage.Finished(); !text.empty())
         Report(text);
@@ -249,8 +278,7 @@ int ComReader::ReadComm(ReaderBar *bar)
 {
     if (bar == nullptr || cursor_ >= bars_.size())
         return 0;
-    const Bar &b = bars_[cursor_++];
-    *bar = DailyBar(b.date, b.open, b.high, b.low, b.close, b.volume);
+    *bar = bars_[cursor_++];
     return 1;
 }
 

@@ -75,11 +75,6 @@ class ComReader
         std::string symbol;
         std::string company;
     };
-    struct Bar {
-        int32_t date;
-        float open, high, low, close;
-        int32_t volume;
-    };
     ITc2000Server &Server();
     const Item *ItemAt(int item) const;
     const char *Text(const std::string &text);
@@ -89,7 +84,7 @@ class ComReader
     std::unique_ptr<ITc2000Server> server_;
     std::vector<std::string> chartLists_;
     std::vector<Item> items_;
-    std::vector<Bar> bars_;
+    std::vector<ReaderBar> bars_; // as ReadComm hands them on
     std::size_t cursor_ = 0;
     ReportCallback report_ = nullptr;
     ReportCallback fallback_ = nullptr;

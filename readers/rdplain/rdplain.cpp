@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <emmintrin.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -63,6 +64,7 @@ bool g_backward = false;
 std::vector<char> g_back, g_backSpare;
 std::size_t g_backEnd = 0;
 long long g_backAt = 0;
+long long g_backLimit = 0; // the file offset at which the data ends
 bool g_backAtLastLine = true; // the bytes after the file's last line end are still to come
 bool g_backDone = false;
 bool g_backFailed = false;
@@ -132,6 +134,50 @@ AsciiItem MakeItem(const std::string &folder, const std::string &fileName)
 
 // --- Lines of the open file ---
 
+// A CR ends a line as an LF does, and as a CR LF does (old Mac line ends, which some exports
+// still write): each CR of `bytes` that `next` (the byte after them, or -1 when none is known
+// to come) or the byte after it does not follow with an LF becomes the LF the lines are cut
+// at. A CR LF keeps its CR, which ends the numbers of its line.
+void LoneCrsToLf(char *bytes, std::size_t size, int next)
+{
+    char *cr = static_cast<char *>(std::memchr(bytes, '\r', size));
+    if (cr == nullptr) {
+        return;
+    }
+    char *const last = bytes + size - 1;
+    // Thirty-two bytes at a time from the first CR on, each against the byte after it,
+    // written only where a CR stands alone: a file of CR LF lines costs a pass, not a branch a
+    // line.
+    const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
+    char *c = cr;
+    for (; c + 32 < last; c += 32) {
+        const __m128i here0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
+        const __m128i here1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 16));
+        const __m128i after0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 1));
+        const __m128i after1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 17));
+        const __m128i alone0 =
+            _mm_andnot_si128(_mm_cmpeq_epi8(after0, lfs), _mm_cmpeq_epi8(here0, crs));
+        const __m128i alone1 =
+            _mm_andnot_si128(_mm_cmpeq_epi8(after1, lfs), _mm_cmpeq_epi8(here1, crs));
+        if (_mm_movemask_epi8(_mm_or_si128(alone0, alone1)) != 0) [[unlikely]] {
+            // A CR is 13 and an LF 10: a CR alone less 3 is the LF.
+            const __m128i three = _mm_set1_epi8(3);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(c),
+                             _mm_sub_epi8(here0, _mm_and_si128(alone0, three)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 16),
+                             _mm_sub_epi8(here1, _mm_and_si128(alone1, three)));
+        }
+    }
+    for (; c < last; ++c) {
+        if (c[0] == '\r' && c[1] != '\n') {
+            c[0] = '\n';
+        }
+    }
+    if (*last == '\r' && next != '\n') {
+        *last = '\n';
+    }
+}
+
 bool FillChunk()
 {
     if (g_chunk.empty()) {
@@ -140,6 +186,13 @@ bool FillChunk()
     g_chunkAt += static_cast<long long>(g_chunkEnd);
     g_chunkPos = 0;
     g_chunkEnd = g_file.Read(g_chunk.data(), g_chunk.size());
+    // A CR at the end of a full chunk is left to the next one, where the byte after it tells
+    // whether it ends a line alone; a shorter chunk ends the file.
+    if (g_chunkEnd == g_chunk.size() && g_chunk[g_chunkEnd - 1] == '\r' &&
+        g_file.Seek(g_chunkAt + static_cast<long long>(g_chunkEnd) - 1)) {
+        --g_chunkEnd;
+    }
+    LoneCrsToLf(g_chunk.data(), g_chunkEnd, -1);
     return g_chunkEnd > 0;
 }
 
@@ -216,7 +269,7 @@ void StartBackward(long long end)
     g_backward = true;
     g_back.clear();
     g_backEnd = 0;
-    g_backAt = std::max(0LL, end);
+    g_backAt = g_backLimit = std::max(0LL, end);
     g_backAtLastLine = true;
     g_backDone = false;
     g_backFailed = false;
@@ -244,22 +297,28 @@ bool BackwardLine(std::string_view &line)
                 continue;
             }
             line = std::string_view(base + start, std::min(kLineLength, stop - start));
-            // Read back, no line comes before the last one to hold fewer numbers than it: a cut
-            // last line is told by its fields, and by the line end it lacks.
-            g_lineEnded = true;
+            // The file's last line, taken first, lacks its line end (the bytes after the last
+            // line end are a line only when there are some).
+            g_lineEnded = !last;
             g_lastUnended = last && lf != nullptr;
             return true;
         }
         // No line end before the lines taken: the block before them joins, in front of the
         // first characters of the line they begin.
+        // The block comes with the byte after it, as it stands in the file, unless the data
+        // ends there: a CR at the block's end ends a line alone unless an LF follows it.
         const std::size_t keep = std::min(g_backEnd, kLineLength);
         const std::size_t block = std::size_t(std::min<long long>(g_backAt, 1 << 16));
-        g_backSpare.resize(block + keep);
+        const std::size_t after = g_backAt < g_backLimit ? 1 : 0;
+        g_backSpare.resize(block + std::max(keep, after));
         if (!g_file.Seek(g_backAt - static_cast<long long>(block)) ||
-            g_file.Read(g_backSpare.data(), block) != block) {
+            g_file.Read(g_backSpare.data(), block + after) != block + after) {
             g_backFailed = true;
             return false;
         }
+        LoneCrsToLf(g_backSpare.data(), block,
+                    after > 0 ? static_cast<unsigned char>(g_backSpare[block]) : -1);
+        g_backSpare.resize(block + keep);
         if (keep > 0) {
             std::memcpy(g_backSpare.data() + block, base, keep);
         }
@@ -348,6 +407,42 @@ struct LineScanner {
             sign = At(pos) == '-' ? -1.0 : 1.0;
             ++pos;
         }
+        // Up to 15 digits the number is taken as a whole number: every step of the sum below
+        // is then an exact double too, and the quotient by the same power of ten is the same.
+        static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const std::size_t start = pos;
+        const char *const text = line.data();
+        const std::size_t size = line.size();
+        uint64_t whole = 0;
+        int count = 0;
+        std::size_t k = pos;
+        for (; k < size && IsDigit(text[k]); ++k) {
+            whole = whole * 10 + uint64_t(text[k] - '0');
+            ++count;
+        }
+        int places = 0;
+        if (k < size && text[k] == '.') {
+            std::size_t last = k + 1; // one past the last fractional digit that is not a 0
+            std::size_t f = k + 1;
+            for (; f < size && IsDigit(text[f]); ++f) {
+                if (text[f] != '0') {
+                    last = f + 1;
+                }
+            }
+            for (std::size_t d = k + 1; d < last && count <= 15; ++d) {
+                whole = whole * 10 + uint64_t(text[d] - '0');
+                ++count;
+                ++places;
+            }
+            k = f;
+        }
+        if (count <= 15) {
+            pos = k;
+            // A whole number needs no division (by 1, which changes nothing).
+            return places == 0 ? sign * double(whole) : sign * double(whole) / kTens[places];
+        }
+        pos = start;
         double digits = 0.0;
         while (IsDigit(At(pos))) {
             digits = digits * 10.0 + (At(pos) - '0');
@@ -610,6 +705,33 @@ int OpenComm(const char *folder, int item)
     }
 }
 
+static int ReadLine(ReaderBar &bar);
+
+// Read back, the numbers of the bar line before the file's last line, which is taken first:
+// that line is read and then given back, so that the reading goes on from where it was; 0 when
+// there is no bar line before it.
+static int NumbersOfTheLineBefore()
+{
+    const std::vector<char> back = g_back;
+    const std::size_t backEnd = g_backEnd;
+    const long long backAt = g_backAt;
+    const bool atLastLine = g_backAtLastLine, done = g_backDone, failed = g_backFailed;
+    const bool probing = g_probing, lastUnended = g_lastUnended;
+    g_probing = true; // a read error is told by the reading itself
+    ReaderBar bar{};
+    const int numbers = ReadLine(bar) == 1 ? g_fieldsBefore : 0;
+    g_back = back;
+    g_backEnd = backEnd;
+    g_backAt = backAt;
+    g_backAtLastLine = atLastLine;
+    g_backDone = done;
+    g_backFailed = failed;
+    g_probing = probing;
+    g_lastUnended = lastUnended;
+    g_lineEnded = false;
+    return numbers;
+}
+
 // The next bar line of the open file into `bar`: 1, or 0 at the end of the data.
 static int ReadLine(ReaderBar &bar)
 {
@@ -664,12 +786,16 @@ static int ReadLine(ReaderBar &bar)
         const double close = scan.Number();
         // A line without a field of its layout (the date, the time, the open, high, low and
         // close) is no bar: a line cut short. So is a file's last line cut inside: one without
-        // its line end that holds fewer numbers than the bar line before it.
-        g_lineCut = scan.missing > 0;
+        // its line end that holds fewer numbers than the bar line before it, which a file read
+        // from its end back has yet to come to.
+        const bool cutShort = scan.missing > 0;
         const double volume = scan.Number();
         const double openInterest = scan.Number();
-        g_lineCut = g_lineCut || (!g_lineEnded && scan.found < g_fieldsBefore);
-        g_fieldsBefore = scan.found;
+        const bool ended = g_lineEnded;
+        const int found = scan.found;
+        const int before = g_backward && !ended ? NumbersOfTheLineBefore() : g_fieldsBefore;
+        g_lineCut = cutShort || (!ended && found < before);
+        g_fieldsBefore = found;
 
         int64_t year = date / 10000;
         if (year < 1000) {

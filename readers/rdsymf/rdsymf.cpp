@@ -36,6 +36,7 @@ std::string g_folder;
 InputFile g_file;
 std::string g_path;
 DamageReport g_damage;
+DayDates g_days; // the dates of the intraday records' days
 bool g_intraday = false;
 char g_text[120];   // GetName, GetSymbolA
 char g_symbol[120]; // GetSymbol, GetKWSymbolA, GetContractMon, GetMenuLine
@@ -275,15 +276,13 @@ template <bool kIntraday> static int ReadNextBar(ReaderBar *bar)
         const int32_t stored = int32_t(Le32(r));
         int64_t date;
         if (kIntraday) {
-            const std::time_t seconds = stored;
-            std::tm moment{};
-            if (::gmtime_r(&seconds, &moment) == nullptr) {
-                g_damage.Bad();
-                continue;
-            }
-            date =
-                int64_t(moment.tm_year + 1900) * 10000 + (moment.tm_mon + 1) * 100 + moment.tm_mday;
-            out.time = moment.tm_hour * 100 + moment.tm_min;
+            // Seconds since 1970 in UTC, split by arithmetic: the C library's conversion takes
+            // a lock and looks at the time zone at every bar.
+            const int64_t seconds = stored;
+            const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+            const int64_t inDay = seconds - days * 86400;
+            date = g_days(days);
+            out.time = int32_t(inDay / 3600 * 100 + inDay % 3600 / 60);
         } else {
             date = int64_t(stored) + 19000000;
             out.time = 0;

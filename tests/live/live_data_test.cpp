@@ -372,6 +372,75 @@ TEST_F(LiveDataTest, HistoryThenLiveValuesUpdateTheLastBar)
     EXPECT_EQ(chart->BarCount, 3 * BarsADay(15) + MaxS);
 }
 
+// A live value goes into the bar whose period holds its own moment, whether or not the
+// machine's zone keeps summer time when the value comes and whether or not the main window adds
+// the daylight-saving hour to the bars: the machine clock, which follows only the zone, is an
+// hour off the bars whenever the two disagree. The zone is made so that the machine's standard
+// time is near noon now (the bars of one day around it), with its summer time either in the
+// northern months or in the southern ones (from October to March).
+TEST_F(LiveDataTest, ALiveValueLandsInTheBarOfItsOwnMoment)
+{
+    const char *const zone = std::getenv("TZ");
+    const std::string oldZone = zone ? zone : "";
+    const int64_t now = EsignalNow();
+    const int offset = int(((now / 3600 - 12) % 24 + 24 + 11) % 24) - 11; // hours west of UTC
+    struct Case {
+        const char *rules;
+        bool useDst;
+    } const cases[] = {
+        {"M3.2.0,M11.1.0", true},
+        {"M3.2.0,M11.1.0", false},
+        {"M10.1.0,M3.5.0", true},
+        {"M10.1.0,M3.5.0", false},
+    };
+    ASSERT_TRUE(Connect());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.rules) + (c.useDst ? " with" : " without") + " the hour");
+        setenv("TZ", Format("AST%+dADT,%s", offset, c.rules).c_str(), 1);
+        tzset();
+        form->IsDST = c.useDst;
+        // Minute bars of the history file around the machine's standard time, as the data
+        // manager writes them.
+        const int64_t standard = now - timezone;
+        const int64_t day = standard / 86400 * 86400;
+        std::string text;
+        for (int64_t t = (standard - 5400) / 60 * 60; t <= standard + 5400; t += 60) {
+            const ExchangeFields f = ExchangeTime(t + timezone - (c.useDst ? 3600 : 0));
+            text += Format("%d,%d,100,101,99,100.5,10\r\n",
+                           f.year * 10000 + f.month * 100 + f.day, f.hour * 100 + f.minute);
+        }
+        ASSERT_GE(standard - 5400, day);
+        AtomicWriteFile(managerFolder + "AAPL.bars", text);
+        SetLiveUpdateClock(nullptr);
+        TMDIChild *chart = OpenItem(0);
+        ASSERT_NE(chart, nullptr);
+        ASSERT_EQ(chart->BarMinutes, 15);
+        // The bar of the value's moment: its 15 minutes as the bars show time.
+        const ExchangeFields at = ExchangeTime(now);
+        const int hhmm = at.hour * 100 + at.minute / 15 * 15;
+        TMyCandleSeries &bars = *chart->Bars;
+        int expected = -1;
+        for (int k = 0; k < chart->BarCount; ++k)
+            if (bars.CloseValues[k] != 0 && (*chart->BarTimes)[size_t(k)] == hhmm)
+                expected = k;
+        ASSERT_GT(expected, 0);
+        const std::vector<double> before = bars.CloseValues.Values();
+        Manager().SetTicks("AAPL", {250.0});
+        Tick();
+        std::vector<double> after = bars.CloseValues.Values();
+        EXPECT_DOUBLE_EQ(after[size_t(expected)], 250.0);
+        after[size_t(expected)] = before[size_t(expected)];
+        EXPECT_EQ(after, before);
+        form->MdiArea->subWindowList().back()->close();
+        QCoreApplication::processEvents();
+    }
+    if (zone)
+        setenv("TZ", oldZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 // A long live session: the main window keeps only the latest of the messages it handled.
 TEST_F(LiveDataTest, ALongRunOfValuesKeepsTheRecordOfHandledMessagesSmall)
 {

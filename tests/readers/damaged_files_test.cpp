@@ -10,9 +10,11 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 
 using namespace readers_test;
 using namespace varnak::vendorfiles;
@@ -577,4 +579,50 @@ TEST(DamagedFiles, ALongRunOfBarsOutOfOrderIsReadToTheEnd)
     EXPECT_THAT(Messages(), ::testing::ElementsAre(
                                 "Damaged data: " + std::to_string((runs - 1) * days) +
                                 " records left out (a date out of order)\n" + (data / "F001.DTA")));
+}
+
+// What a file of more bars than one hold holds filled is given back after it, however few bars
+// its last hold held: a reading of kHoldLimit + 1 bars leaves the process hardly larger than
+// before it (the first hold filled to the last bar, the second with one).
+TEST(DamagedFiles, TheHoldOfALongFileIsGivenBackAfterIt)
+{
+    const auto resident = [] {
+        long pages = 0, size = 0;
+        std::FILE *statm = std::fopen("/proc/self/statm", "r");
+        EXPECT_NE(statm, nullptr);
+        if (statm != nullptr) {
+            EXPECT_EQ(std::fscanf(statm, "%ld %ld", &size, &pages), 2);
+            std::fclose(statm);
+        }
+        return int64_t(pages) * ::sysconf(_SC_PAGESIZE);
+    };
+    using varnak::readers::DamageReport;
+    DamageReport damage;
+    const int64_t before = resident();
+    for (const std::size_t count : {DamageReport::kHoldLimit + 1, std::size_t(1000)}) {
+        SCOPED_TRACE(count);
+        damage.Start("long", false);
+        std::size_t made = 0;
+        const auto next = [&](ReaderBar *bar) {
+            if (made == count) {
+                return 0;
+            }
+            *bar = Bar(20260105, 50, 51, 49, 50, 0, 0);
+            bar->time = int32_t(made++);
+            return 1;
+        };
+        ReaderBar bar;
+        std::size_t read = 0;
+        int32_t time = -1;
+        bool rising = true;
+        while (damage.ReadInOrder(&bar, next) == 1) {
+            rising = rising && bar.time > time;
+            time = bar.time;
+            ++read;
+        }
+        EXPECT_EQ(read, count);
+        EXPECT_TRUE(rising);
+        EXPECT_EQ(damage.Finished(), "");
+        EXPECT_LT(resident() - before, int64_t(32) << 20);
+    }
 }

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,6 +228,142 @@ TEST_F(RdplainTest, LinesAcrossTheFilesReads)
     EXPECT_TRUE(Messages().empty());
 }
 
+// A CR alone ends a line as an LF and a CR LF do (old Mac line ends): a file gives the same
+// bars and the same message whichever it uses, read oldest first or newest first from its end
+// back, with its last line ended or not, and with a line end at the last byte of one of the
+// reader's 64 KiB reads of the file (forward from the start, back from the end).
+TEST_F(RdplainTest, EveryKindOfLineEndEndsALine)
+{
+    // `count` bar lines of rising days, oldest first or newest first, under a heading line;
+    // `lf` ends every line. `pad` characters more in the heading of a file oldest first, and
+    // blanks after the last line's numbers in one newest first, move its line ends.
+    const auto file = [](int count, bool newestFirst, std::size_t pad, const std::string &lf,
+                         bool lastEnded) {
+        std::string text =
+            "Date,Open,High,Low,Close" + std::string(newestFirst ? 0 : pad, 'x') + lf;
+        for (int n = 0; n < count; ++n) {
+            const int k = newestFirst ? count - 1 - n : n;
+            const int date = (2001 + k / 336) * 10000 + (k / 28 % 12 + 1) * 100 + k % 28 + 1;
+            text += std::to_string(date) + "," +
+                    std::to_string(10 + k % 50) + ".25," + std::to_string(12 + k % 50) + "," +
+                    std::to_string(9 + k % 50) + ",11.5," + std::to_string(k);
+            if (n + 1 == count && newestFirst) {
+                text += std::string(pad, ' ');
+            }
+            if (n + 1 < count || lastEnded) {
+                text += lf;
+            }
+        }
+        return text;
+    };
+    struct Case {
+        const char *what;
+        int count;
+        bool newestFirst, lastEnded;
+        // The line end put at this offset of the file by the length of the heading line
+        // (counted from the end when negative); none when 0.
+        long long endAt = 0;
+    } const cases[] = {
+        {"short, oldest first", 5, false, true},
+        {"short, newest first", 5, true, true},
+        {"last line unended, oldest first", 5, false, false},
+        {"last line unended, newest first", 5, true, false},
+        {"a line end ending the first read", 3000, false, true, 65535},
+        {"a line end ending the second read back", 3000, true, true, -65537},
+    };
+    const Params layout{5, 2, 1, 0, 0, 0};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Messages().clear();
+        const std::vector<ReaderBar> expected =
+            BarsOf(file(c.count, c.newestFirst, 0, "\n", c.lastEnded), layout);
+        ASSERT_EQ(expected.size(), std::size_t(c.count));
+        const std::vector<std::string> message = Messages();
+        for (const std::string lf : {"\r", "\r\n"}) {
+            SCOPED_TRACE(lf == "\r" ? "CR" : "CR LF");
+            std::size_t pad = 0;
+            std::string text = file(c.count, c.newestFirst, pad, lf, c.lastEnded);
+            if (c.endAt != 0) {
+                const auto at = [&] {
+                    return c.endAt > 0 ? std::size_t(c.endAt)
+                                       : std::size_t((long long)text.size() + c.endAt);
+                };
+                while (text[at()] != '\r' && pad < 60) {
+                    text = file(c.count, c.newestFirst, ++pad, lf, c.lastEnded);
+                }
+                ASSERT_EQ(text[at()], '\r');
+            }
+            Messages().clear();
+            const std::vector<ReaderBar> bars = BarsOf(text, layout);
+            ExpectBars(bars, expected);
+            EXPECT_EQ(Messages(), message);
+        }
+        // Every kind in one file, in turn: CR, LF, CR LF.
+        SCOPED_TRACE("all three in turn");
+        std::string mixed;
+        int line = 0;
+        for (const char ch : file(c.count, c.newestFirst, 0, "\n", c.lastEnded)) {
+            if (ch != '\n') {
+                mixed += ch;
+            } else {
+                mixed += line % 3 == 0 ? "\r" : line % 3 == 1 ? "\n" : "\r\n";
+                ++line;
+            }
+        }
+        Messages().clear();
+        ExpectBars(BarsOf(mixed, layout), expected);
+        EXPECT_EQ(Messages(), message);
+    }
+}
+
+// A price of up to fifteen digits is the float of the double nearest its decimal value, with
+// any number of zeros after its last decimal, a sign or none, and digits on either side of the
+// point or only on one.
+TEST_F(RdplainTest, PricesAreTheirDecimalValue)
+{
+    std::vector<std::string> prices = {"0",     "-0",        ".5",          "5.",
+                                       "+7.25", "007.2500",  "0.1",         "0.3",
+                                       "-12.375", "99999.999", "123456789.012345",
+                                       "0.00000000000001", "1.23456789012345",
+                                       "900719925.4740991", "3.14159265358979000000"};
+    for (int k = 0; k < 3000; ++k) {
+        prices.push_back(std::to_string(k * 7919 % 200000 / 100) + "." +
+                         std::to_string(10 + k % 90) + std::string(std::size_t(k % 9), '0') +
+                         std::to_string(k % 10));
+    }
+    // Digits of every size up to 2^25, with none to nine decimals.
+    uint64_t state = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const uint32_t digits = uint32_t(state >> 39) % ((uint32_t(1) << 25) + 1) >> (k % 25);
+        const int decimals = k % 10;
+        std::string number = std::to_string(digits);
+        if (decimals > 0) {
+            const int zeros = std::max(0, decimals + 1 - int(number.size()));
+            number.insert(0, std::string(std::size_t(zeros), '0'));
+            number.insert(number.size() - std::size_t(decimals), ".");
+        }
+        prices.push_back(number);
+    }
+    std::string text;
+    for (std::size_t k = 0; k < prices.size(); ++k) {
+        const int32_t date = (2000 + int32_t(k / 336)) * 10000 + int32_t(k / 28 % 12 + 1) * 100 +
+                             int32_t(k % 28 + 1);
+        const std::string &p = prices[k];
+        text += std::to_string(date) + "," + p + "," + p + "," + p + "," + p + "\n";
+    }
+    const std::vector<ReaderBar> bars = BarsOf(text, {5, 2, 1, 0, 0, 0});
+    ASSERT_EQ(bars.size(), prices.size());
+    for (std::size_t k = 0; k < prices.size(); ++k) {
+        const float nearest = float(std::strtod(prices[k].c_str(), nullptr));
+        uint32_t got, expected;
+        std::memcpy(&got, &bars[k].close, 4);
+        std::memcpy(&expected, &nearest, 4);
+        EXPECT_EQ(got, expected) << prices[k];
+        EXPECT_EQ(bars[k].open, bars[k].close) << prices[k];
+    }
+}
+
 TEST_F(RdplainTest, ConversionCodeBecomesHundredthsOnceOpened)
 {
     WriteFile(dir / "A.TXT", "040312,1,2,0.5,1.5\n");
@@ -388,6 +527,29 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
             EXPECT_EQ(bars[2].openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
             EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
         } else {
+            EXPECT_THAT(Messages(), ElementsAre(leftOut + ", and " + unended));
+        }
+    }
+    // The same cuts in a file newest first, read from its end back: its last line, the
+    // oldest bar, comes first, and the bar line before it in the file tells a cut as before.
+    const std::string newestFirst = "Date,Time,Open,High,Low,Close,Vol,Oi\r\n"
+                                    "20260109,09:30,58,59,57,58,100,10\r\n"
+                                    "20260108,09:30,56,57,55,56,100,10\r\n";
+    for (std::size_t length = 1; length <= last.size(); ++length) {
+        const std::string cut = last.substr(0, length);
+        SCOPED_TRACE("newest first: " + cut);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = BarsOf(newestFirst + cut, layout);
+        const bool whole = length > last.rfind(',') + 1;
+        ASSERT_EQ(bars.size(), whole ? 3u : 2u);
+        EXPECT_EQ(bars.back().date, 20260109);
+        if (whole) {
+            EXPECT_EQ(bars[0].date, 20260107);
+            EXPECT_FLOAT_EQ(bars[0].close, 54.5f);
+            EXPECT_EQ(bars[0].openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
+            EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+        } else {
+            EXPECT_EQ(bars[0].date, 20260108);
             EXPECT_THAT(Messages(), ElementsAre(leftOut + ", and " + unended));
         }
     }

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 using namespace readers_test;
@@ -112,6 +114,42 @@ TEST_F(RdsymfTest, ReadsDailyAndIntradayRecords)
                             "no finite number, or a high below the low), and the file ends "
                             "inside a record\n" +
                             (dir / "IBM.D")));
+}
+
+// An intraday record's seconds since 1970 are its UTC date and time, minutes kept and seconds
+// dropped, over the whole range the field holds: before 1970, across leap days and the turns of
+// the centuries, up to 2038.
+TEST_F(RdsymfTest, IntradaySecondsAreTheirUtcDateAndTime)
+{
+    std::vector<int64_t> seconds = {INT32_MIN, -86401, -86400, -1, 0, 59, 86399, 86400,
+                                    951782400, 951868799, 978307200, INT32_MAX};
+    for (int64_t k = 0; k < 2000; ++k) {
+        seconds.push_back(int64_t(INT32_MIN) + k * 2147483 + k * 61 % 86400);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    seconds.erase(std::unique(seconds.begin(), seconds.end(),
+                              [](int64_t a, int64_t b) { return a / 60 == b / 60; }),
+                  seconds.end());
+    std::string file;
+    std::vector<ReaderBar> expected;
+    for (const int64_t t : seconds) {
+        file += SymfRecord(int32_t(t), 10, 11, 9, 10.5f, 1);
+        const std::time_t at = std::time_t(t);
+        std::tm utc{};
+        ASSERT_NE(::gmtime_r(&at, &utc), nullptr);
+        ReaderBar bar = Bar((utc.tm_year + 1900) * 10000 + (utc.tm_mon + 1) * 100 + utc.tm_mday,
+                            10, 11, 9, 10.5f, 1, 0);
+        bar.time = utc.tm_hour * 100 + utc.tm_min;
+        // Within one minute, the record after the first is no later and is left out.
+        if (expected.empty() || expected.back().date != bar.date ||
+            expected.back().time != bar.time) {
+            expected.push_back(bar);
+        }
+    }
+    WriteFile(dir / "IBM.5", file);
+    Reader &r = Rdsymf();
+    ASSERT_EQ(r.ReadMaster(dir.Str().c_str(), CollectReport), 1);
+    ExpectBars(r.ReadBars(dir.Str(), 0), expected);
 }
 
 TEST_F(RdsymfTest, DamagedInputs)

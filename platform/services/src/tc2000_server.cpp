@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <string_view>
+#include <type_traits>
 
 namespace
 {
@@ -117,6 +118,56 @@ struct DayBar {
 // A price line "yyyymmdd,open,high,low,close,volume" into `b`: every field one number, blanks
 // about it and a '+' before it allowed. False for a line of another form. The fields are read
 // where they lie, with no split of the line first: this is the loop of every price reading.
+// A price of few digits ("101.25") as from_chars reads it, without its general conversion: at
+// most 2^24 in its digits and ten decimals, the number and the power of ten are exact floats,
+// so that their quotient is the float nearest the price, as from_chars gives it. Null for any
+// other form (more digits, an exponent, no digits), which from_chars reads.
+const char *ShortPrice(const char *p, const char *end, float &value)
+{
+    static constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    // The digits before the point and after it as one whole number (at most 19 digits fit).
+    const char *const first = p;
+    uint64_t digits = 0;
+    for (; p < end && unsigned(*p) - '0' <= 9; ++p)
+        digits = digits * 10 + unsigned(*p - '0');
+    std::ptrdiff_t count = p - first, decimals = 0;
+    if (p < end && *p == '.') {
+        const char *const point = ++p;
+        for (; p < end && unsigned(*p) - '0' <= 9; ++p)
+            digits = digits * 10 + unsigned(*p - '0');
+        decimals = p - point;
+        count += decimals;
+    }
+    if (count == 0 || count > 19 || digits > (uint64_t(1) << 24) || decimals > 10 ||
+        (p < end && (*p == 'e' || *p == 'E')))
+        return nullptr;
+    const float whole = float(digits) / kTens[decimals];
+    value = negative ? -whole : whole;
+    return p;
+}
+
+// A whole number of at most nine digits (a date, a volume) as from_chars reads it; null for a
+// longer one or none, which from_chars reads.
+const char *ShortWhole(const char *p, const char *end, int32_t &value)
+{
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char *const first = p;
+    int32_t digits = 0;
+    for (; p < end && unsigned(*p) - '0' <= 9; ++p) {
+        if (p - first == 9)
+            return nullptr;
+        digits = digits * 10 + (*p - '0');
+    }
+    if (p == first)
+        return nullptr;
+    value = negative ? -digits : digits;
+    return p;
+}
+
 bool PriceLine(std::string_view line, DayBar &b)
 {
     const char *p = line.data(), *const end = p + line.size();
@@ -125,9 +176,17 @@ bool PriceLine(std::string_view line, DayBar &b)
             ++p;
         if (p < end && *p == '+')
             ++p;
-        const auto [next, error] = std::from_chars(p, end, value);
-        if (error != std::errc())
-            return false;
+        const char *next = nullptr;
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, float>)
+            next = ShortPrice(p, end, value);
+        else
+            next = ShortWhole(p, end, value);
+        if (next == nullptr) {
+            const auto [after, error] = std::from_chars(p, end, value);
+            if (error != std::errc())
+                return false;
+            next = after;
+        }
         for (p = next; p < end && IsBlank(*p);)
             ++p;
         if (last)
@@ -375,8 +434,9 @@ class LocalTc2000Server : public ITc2000Server
         std::string text;
         if (!Read(symbol + ".day", text))
             return bars;
-        // Every line is a record, so the file's line count is the most it holds.
-        bars.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
+        // Room for a record in every 24 bytes of the file (a price line is longer): a file of
+        // shorter lines grows the list, and no pass over the text counts them first.
+        bars.reserve(text.size() / 24 + 1);
         ForEachLine(text, [&](std::string_view line) {
             if (TrimView(line).empty())
                 return;
