@@ -241,6 +241,8 @@ class TMainForm : public QMainWindow
     void WriteSettings(TCustomIniFile &ini, const std::vector<ChildEntry> &session);
     void WriteChildren(TCustomIniFile &ini, const std::vector<ChildEntry> &session);
     // The user's own open charts, front first; the charts of a report run are not among them.
+    // The next start after an exit the system asked for tells once what it could not save.
+    void TellWhatTheLastExitCouldNotSave(TIniFile &ini);
     std::vector<ChildEntry> SessionCharts() const;
     void RestoreComboBox();
     void SaveComboBox();
