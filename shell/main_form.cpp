@@ -327,6 +327,7 @@ void TMainForm::FormShow()
     Button("OvcSpeedButton35")->SetVisible(true);
     PendingPeriod.clear();
     unreachedChildren_.clear();
+    closedByRefusedExit_.clear();
     ItemList = std::make_unique<TStringList>();
     PrintInProgress = false;
     {
@@ -685,6 +686,17 @@ void TMainForm::FormCloseQuery(bool &canClose)
                                       "Quit without saving them?",
                                       "Confirm", MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) {
+            // The charts this Exit closed stay in the session, each once, wherever the charts
+            // still open now stand.
+            const std::vector<ChildEntry> open = SessionCharts();
+            for (const ChildEntry &e : session) {
+                const auto same = [&](const ChildEntry &o) {
+                    return o.item == e.item && o.period == e.period;
+                };
+                if (std::none_of(open.begin(), open.end(), same) &&
+                    std::none_of(closedByRefusedExit_.begin(), closedByRefusedExit_.end(), same))
+                    closedByRefusedExit_.push_back(e);
+            }
             // The program runs on: its clean-exit mark goes down again.
             if (settingsWritten && ArmExitCheck)
                 Guarded([&] { TIniFile(SettingsIniPath()).WriteBool("Params", "ExitOK", false); });

@@ -305,6 +305,9 @@ class TMainForm : public QMainWindow
     // The stored charts the start has not reached yet, in the order it reopens them (the last
     // one in front): an Exit before they are open again keeps each in its place.
     std::vector<ChildEntry> unreachedChildren_;
+    // The charts an Exit closed before the user answered No to quitting without what could not
+    // be saved: the session keeps them, behind the charts open now.
+    std::vector<ChildEntry> closedByRefusedExit_;
     // The window has closed through its Exit: a later request to quit adds nothing.
     bool exitDone_ = false;
     // The resume is reopening the stored charts: the combo box click asks nothing.
