@@ -162,7 +162,9 @@ void InstallQuitRequests(std::function<void()> quit)
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    // A request left from an earlier installation is not one for this one.
+    // A request left from an earlier installation is not one for this one, nor are the boxes
+    // it kept from waiting.
+    SetBoxesWait(true);
     char bytes[64];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
