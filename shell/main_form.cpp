@@ -463,7 +463,10 @@ void TMainForm::FormActivate()
     Recalculating = false;
     TemplateBusy = false;
     Busy = false;
-    Closing = false;
+    // An Exit asked for and not answered yet stays asked: the window manager may activate the
+    // window after it.
+    if (!QuitRequested())
+        Closing = false;
     LiveUpdates = true;
 }
 
@@ -788,6 +791,14 @@ void TMainForm::WriteWindowStore(TMemIniFile &store)
 
 void TMainForm::closeEvent(QCloseEvent *e)
 {
+    // The window system's close (the frame's close box) while a step pumps events (the start
+    // between two of the charts it reopens) is the Exit asked at that moment: it runs once the
+    // step has returned, as the Exit command's does, never on a half-changed session.
+    if (!ExitRunning && InsideStep()) {
+        e->ignore();
+        FileExit1Execute();
+        return;
+    }
     bool canClose = true;
     exitWritesWindowStore_ = true;
     windowStoreWritten_ = false;
