@@ -8,6 +8,7 @@
 #include "tests/support/long_load_files.h"
 #include "tests/support/x11_desktop.h"
 #include "varnak_reader.h"
+#include "vendor_files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -111,6 +112,7 @@ long long BytesRead(qint64 pid)
 // A long load on the desktop: the start reopens a chart whose file tells its years over and
 // over, and the user's clicks on the screen come while the reader is inside the repeats.
 struct LongLoadOnTheDesktop : OnTheDesktop {
+    static constexpr int kRuns = 5000;
     std::string data;
     std::vector<std::string> lines;
     std::size_t fileSize = 0;
@@ -122,7 +124,18 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
         ASSERT_FALSE(HasFailure());
         data = folder + "csi/";
         fs::create_directories(data);
-        fileSize = varnak::test::WriteLongLoadFolder(data, 1500);
+        // The repeating file told once, then its run appended until the load takes seconds in
+        // the optimised build too, written piece by piece.
+        varnak::test::WriteLongLoadFolder(data, 1);
+        {
+            std::string once;
+            ReadWholeFile(data + "F002.DTA", once);
+            const std::string run = once.substr(varnak::vendorfiles::DtaHeader(false).size());
+            std::ofstream out(data + "F002.DTA", std::ios::binary | std::ios::app);
+            for (int k = 1; k < kRuns; ++k)
+                out.write(run.data(), std::streamsize(run.size()));
+        }
+        fileSize = size_t(fs::file_size(data + "F002.DTA"));
         HMODULE reader = LoadLibrary(folder + "rdqmast.so");
         ASSERT_NE(reader, nullptr);
         auto text = [&](const char *name, int item) {
@@ -165,7 +178,7 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
                     "=~D\r\n";
         AtomicWriteFile(folder + "ZV175.INI", text);
     }
-    // Until the reader is a tenth into the repeating file.
+    // Until the reader is a fiftieth into the repeating file.
     void WaitForTheRepeats()
     {
         const qint64 pid = program.processId();
@@ -173,7 +186,7 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
         ASSERT_TRUE(x11::WaitFor(
             [&] {
                 const long long now = BytesRead(pid);
-                return now < 0 || now - base > (long long)(fileSize / 10);
+                return now < 0 || now - base > (long long)(fileSize / 50);
             },
             30000, 2));
         ASSERT_EQ(program.state(), QProcess::Running) << "the load ended by itself";
