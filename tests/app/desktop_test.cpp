@@ -253,11 +253,11 @@ TEST_F(LongLoadOnTheDesktop, FileExitClickedOnTheScreenEndsTheLoadAndTheProgram)
     ExpectEndedWith(session);
 }
 
-// Two charts stored maximised, the one of the long file in front, opening last. The close
-// control of the maximised chart at the right end of the menu bar, clicked while it loads, acts
-// as the chart's close box does during a load: the load stops and the program ends, its session
-// kept.
-TEST_F(LongLoadOnTheDesktop, TheMaximisedChartsCloseControlEndsTheLoad)
+// Two charts stored maximised, the one of the long file in front, opening last. While it loads,
+// the area shows its own empty chart, never the bars of the chart behind it. The close control
+// of the maximised chart at the right end of the menu bar, clicked while it loads, acts as the
+// chart's close box does during a load: the load stops and the program ends, its session kept.
+TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControlEndsTheLoad)
 {
     const std::vector<std::string> session = {repeating, shortOne};
     StoreSession(session);
@@ -272,6 +272,20 @@ TEST_F(LongLoadOnTheDesktop, TheMaximisedChartsCloseControlEndsTheLoad)
     WaitForTheRepeats();
     ASSERT_FALSE(HasFailure());
     const QRect frame = desktop.Geometry(main.front());
+    // While it loads, the chart area (below the tool strips, above the status bar) shows no
+    // bar of the chart behind: those are the program's yellow.
+    const QImage screen = desktop.Grab();
+    ASSERT_FALSE(screen.isNull());
+    const QRect area(frame.left() + 10, frame.top() + 200, frame.width() - 20,
+                     frame.height() - 260);
+    int yellow = 0;
+    for (int y = area.top(); y < area.bottom(); y += 2)
+        for (int x = area.left(); x < area.right(); x += 2) {
+            const QColor c = screen.pixelColor(x, y);
+            yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+        }
+    EXPECT_EQ(yellow, 0) << "the loading chart shows the bars of the chart behind it";
+    ASSERT_EQ(program.state(), QProcess::Running) << "the load ended before the click";
     // The close control is the last of the controls at the menu bar's right end.
     desktop.Click(main.front(), QPoint(frame.width() - 10, 10));
     ASSERT_TRUE(program.waitForFinished(10000)) << "the close control did not act";
