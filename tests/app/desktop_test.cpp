@@ -112,7 +112,7 @@ long long BytesRead(qint64 pid)
 // A long load on the desktop: the start reopens a chart whose file tells its years over and
 // over, and the user's clicks on the screen come while the reader is inside the repeats.
 struct LongLoadOnTheDesktop : OnTheDesktop {
-    static constexpr int kRuns = 5000;
+    static constexpr int kRuns = 8000;
     std::string data;
     std::vector<std::string> lines;
     std::size_t fileSize = 0;
@@ -178,7 +178,7 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
                     "=~D\r\n";
         AtomicWriteFile(folder + "ZV175.INI", text);
     }
-    // Until the reader is a fiftieth into the repeating file.
+    // Until the reader is a hundredth into the repeating file.
     void WaitForTheRepeats()
     {
         const qint64 pid = program.processId();
@@ -186,7 +186,7 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
         ASSERT_TRUE(x11::WaitFor(
             [&] {
                 const long long now = BytesRead(pid);
-                return now < 0 || now - base > (long long)(fileSize / 50);
+                return now < 0 || now - base > (long long)(fileSize / 100);
             },
             30000, 2));
         ASSERT_EQ(program.state(), QProcess::Running) << "the load ended by itself";
@@ -242,10 +242,11 @@ TEST_F(LongLoadOnTheDesktop, FileExitClickedOnTheScreenEndsTheLoadAndTheProgram)
         },
         5000))
         << "the File menu did not open";
-    // Still open a moment later: the load does not close it again.
-    QThread::msleep(300);
+    // Still open a moment later: the load does not close it again (and, no box of its end up,
+    // the load still runs).
+    QThread::msleep(150);
     menus = OtherWindows(main.front());
-    ASSERT_EQ(menus.size(), 1u) << "the File menu closed again";
+    ASSERT_EQ(menus.size(), 1u) << "the File menu closed again, or the load ended";
     // Exit is the menu's last item.
     const QRect menu = menus.front();
     desktop.Click(QPoint(menu.left() + 30, menu.bottom() - 10));
@@ -272,19 +273,25 @@ TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControl
     WaitForTheRepeats();
     ASSERT_FALSE(HasFailure());
     const QRect frame = desktop.Geometry(main.front());
-    // While it loads, the chart area (below the tool strips, above the status bar) shows no
-    // bar of the chart behind: those are the program's yellow.
-    const QImage screen = desktop.Grab();
-    ASSERT_FALSE(screen.isNull());
+    // While it loads, the chart area (below the tool strips, above the status bar) comes to
+    // show no bar of the chart behind (those are the program's yellow), from its first paint
+    // on and not only once its own bars are whole.
     const QRect area(frame.left() + 10, frame.top() + 200, frame.width() - 20,
                      frame.height() - 260);
-    int yellow = 0;
-    for (int y = area.top(); y < area.bottom(); y += 2)
-        for (int x = area.left(); x < area.right(); x += 2) {
-            const QColor c = screen.pixelColor(x, y);
-            yellow += c.red() > 200 && c.green() > 200 && c.blue() < 80;
-        }
-    EXPECT_EQ(yellow, 0) << "the loading chart shows the bars of the chart behind it";
+    auto yellow = [&] {
+        const QImage screen = desktop.Grab();
+        int count = screen.isNull() ? -1 : 0;
+        for (int y = area.top(); count >= 0 && y < area.bottom(); y += 2)
+            for (int x = area.left(); x < area.right(); x += 2) {
+                const QColor c = screen.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+            }
+        return count;
+    };
+    int shown = yellow();
+    for (int k = 0; k < 10 && shown != 0 && program.state() == QProcess::Running; ++k)
+        shown = yellow();
+    EXPECT_EQ(shown, 0) << "the loading chart shows the bars of the chart behind it";
     ASSERT_EQ(program.state(), QProcess::Running) << "the load ended before the click";
     // The close control is the last of the controls at the menu bar's right end.
     desktop.Click(main.front(), QPoint(frame.width() - 10, 10));

@@ -104,7 +104,6 @@ void PrintTo(const DialogRoute &route, std::ostream *out)
 }
 
 struct EscapeAfterEachDialog : EscapeAfterDialog, ::testing::WithParamInterface<DialogRoute> {
-    void TestBody() override {}
     // The dialog opened, closed by Escape; what it says itself is not the charts' business.
     void EscapeOutOfTheDialog()
     {
