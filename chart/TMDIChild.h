@@ -64,7 +64,10 @@ class TMDIChild : public QWidget,
 {
     Q_OBJECT
   public:
-    // The main window passes itself; the window joins its MDI area in OpenChartWindow.
+    // The main window passes itself and the item line the chart is opened for; the window
+    // joins its MDI area in OpenChartWindow. Without a line, the item box's current line is
+    // the chart's, as it stands now.
+    TMDIChild(TMainForm *Owner, std::string itemLine);
     explicit TMDIChild(TMainForm *Owner);
     ~TMDIChild() override;
 
@@ -382,6 +385,10 @@ class TMDIChild : public QWidget,
     bool DDSOn = false;
     bool DDSPick = false;
     bool DDSthirdOn = false;
+    // What the DDS system switched on for its stop when it first ran (Zarvo Plus, the
+    // volatility study), not the user: stored off, so that the chart of another period does
+    // not inherit them; the system switches them on again when it reruns.
+    bool DdsBroughtZarvoPlus = false, DdsBroughtVolatility = false;
     // "DDSmoveflag4", "DDSmoveflag3", "DDSmoveflag2", "DDSmoveflag1", in this order.
     std::array<int, 4> DDSMoveFlags{};
     bool ShowIMT = false, ShowMDM = false, ShowLNG = false;
@@ -432,11 +439,18 @@ class TMDIChild : public QWidget,
     void CompleteOpening(QObject *Sender); // opening step 10
     void CreateFlaggedObjects();
     void RestorePlacement();
+    // Tells, by name and with the reason, of a chart file that stands but cannot be read.
+    void TellUnreadableChartFile(const std::string &path, const std::string &why);
     // The period suffix of the file that the opening read the notes from: the chart's own
     // period, or "" when a period without a file of its own took the period-free one.
     std::string notesSuffix_;
 
     TMainForm *owner_;
+    // The item line and period the chart was created for: its identity is theirs, whatever
+    // a box or another window does to the item box before the opening reads them.
+    std::string itemLine_;
+    std::string pendingPeriod_;
+    std::string toldUnreadable_; // the chart file last told as unreadable at this opening
     bool shown_ = false;
     bool placed_ = false;
     bool closed_ = false;

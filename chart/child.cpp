@@ -85,7 +85,13 @@ void SetUpPointSeries(TPointSeries *s, TSeriesPointerStyle style, bool hollow)
 }
 } // namespace
 
-TMDIChild::TMDIChild(TMainForm *Owner) : QWidget(nullptr), owner_(Owner)
+TMDIChild::TMDIChild(TMainForm *Owner)
+    : TMDIChild(Owner, Owner ? CurrentItemLine(*Owner) : std::string())
+{
+}
+
+TMDIChild::TMDIChild(TMainForm *Owner, std::string itemLine)
+    : QWidget(nullptr), owner_(Owner), itemLine_(std::move(itemLine))
 {
     setObjectName(QStringLiteral("MDIChild"));
     BuildComponents();
@@ -94,13 +100,14 @@ TMDIChild::TMDIChild(TMainForm *Owner) : QWidget(nullptr), owner_(Owner)
     IntraDay = false;
     Saved = false;
     openedForReport_ = TciReportRunning || ZarvoPlusReportRunning || JolvReportRunning;
-    PeriodSuffix = owner_ ? owner_->PendingPeriod : std::string();
+    pendingPeriod_ = owner_ ? owner_->PendingPeriod : std::string();
+    PeriodSuffix = pendingPeriod_;
     if (PeriodSuffix == "~D")
         PeriodSuffix.clear();
     MenuRebuild = false;
 
     // The form-state store: <portfolio><symbol columns><period>[.INI] in the program folder.
-    const std::string line = owner_ ? CurrentItemLine(*owner_) : std::string();
+    const std::string &line = itemLine_;
     std::string name = SafeFileNamePart(WindowStateSymbol(line, DataType == 12));
     if (owner_ && owner_->PeriodChange) {
         owner_->PeriodChange = false;
@@ -365,7 +372,7 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
 {
     QMdiArea *area = main.MdiArea;
     area->setUpdatesEnabled(false);
-    auto *child = new TMDIChild(&main);
+    auto *child = new TMDIChild(&main, itemText);
     child->setWindowTitle(::ToQString(itemText));
     QMdiSubWindow *sub = AddMdiChild(*area, *child);
     sub->setAttribute(Qt::WA_DeleteOnClose);

@@ -21,6 +21,7 @@
 #include "stored_numbers.h"
 #include "ui/application.h"
 #include "ui/menu.h"
+#include "ui/messagebox.h"
 #include "ui/mru.h"
 
 #include <QPointer>
@@ -220,7 +221,7 @@ void TMDIChild::PrepareChart()
 
 void TMDIChild::SetChartIdentity()
 {
-    std::string line = owner_ ? CurrentItemLine(*owner_) : std::string();
+    std::string line = itemLine_;
     if (line.empty())
         line = ::FromQString(windowTitle());
 
@@ -231,7 +232,7 @@ void TMDIChild::SetChartIdentity()
     SymbolFile = SafeFileNamePart(symbol);
 
     if (owner_) {
-        PeriodSuffix = owner_->PendingPeriod;
+        PeriodSuffix = pendingPeriod_;
         owner_->PendingPeriod.clear();
     }
     ChartName = line;
@@ -243,14 +244,28 @@ void TMDIChild::SetChartIdentity()
     IniSection = SafeSectionName(TrimRight(section));
 }
 
+void TMDIChild::TellUnreadableChartFile(const std::string &path, const std::string &why)
+{
+    if (why.empty() || path == toldUnreadable_)
+        return;
+    toldUnreadable_ = path;
+    MessageBox("The chart file " + path + " cannot be read: " + why +
+                   ".\r\rThe chart opens without what the file holds, and nothing is written "
+                   "over it.",
+               ApplicationTitle(), MB_ICONWARNING);
+}
+
 void TMDIChild::ReadPeriodFreeFile()
 {
     const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
     const bool templateBusy = owner_ && owner_->TemplateBusy;
 
     ChartIniName = ChartFilePath(SymbolFile, "");
-    if (!FileExists(ChartIniName))
+    if (!FileExists(ChartIniName)) {
+        if (!templateBusy && !ReportRunning() && SomethingToRead(ChartIniName))
+            TellUnreadableChartFile(ChartIniName, UnreadableReason(ChartIniName));
         ChartIniName = ProgramFile(SafeFileNamePart(SymbolFile) + ".INI");
+    }
     if (templateBusy) {
         ChartIniName = ChartFilePath("template", "");
         SavedSection = IniSection;
@@ -265,6 +280,7 @@ void TMDIChild::ReadPeriodFreeFile()
 
     try {
         TIniFile ini(ChartIniName);
+        TellUnreadableChartFile(ChartIniName, ini.Unreadable());
         const std::string &s = IniSection;
         BarMinutes = ini.ReadInteger(s, "IntraDayTimePeriod", 1440);
         IntraDay = ini.ReadBool(s, "IntraDay", false) && ItemGivesIntraday(owner_, ChartName);
@@ -388,6 +404,11 @@ void TMDIChild::OpenPerPeriodFile()
         ChartIniName = ChartFilePath(SymbolFile, PeriodSuffix);
     }
     notesSuffix_ = PeriodSuffix;
+    // A file of its own that stands but is no file to read (a pipe, a folder) is passed over
+    // for the period-free one; the close will not write over it, and the user knows that
+    // before working on the chart.
+    if (!ReportRunning() && !FileExists(ChartIniName) && SomethingToRead(ChartIniName))
+        TellUnreadableChartFile(ChartIniName, UnreadableReason(ChartIniName));
     if (!FileExists(ChartIniName)) {
         ChartIniName = ChartFilePath(SymbolFile, "");
         notesSuffix_.clear();
@@ -399,6 +420,8 @@ void TMDIChild::OpenPerPeriodFile()
         notesSuffix_.clear();
     }
     ChartIni = std::make_unique<TIniFile>(ChartIniName);
+    if (!ReportRunning())
+        TellUnreadableChartFile(ChartIniName, ChartIni->Unreadable());
     // An applied template's swing limit goes with its other settings.
     chart_ini::SetTemplateSwingLimit(*this, owner_ && owner_->TemplateBusy
                                                 ? ChartIni->ReadFloat("template", "SwingLIMIT", 0)
@@ -483,7 +506,11 @@ void TMDIChild::ReadAndrewsStudiesSystems()
     if (JolvReportRunning)
         JolvOn = TCIOn = true;
 
-    DDSOn = ini.ReadBool(s, "DDS", false);
+    // The DDS system runs on daily bars only: a chart of another period that reads the daily
+    // chart's file (it has none of its own yet) leaves the daily chart's system there.
+    const bool dailyFileBorrowed = !PeriodSuffix.empty() && notesSuffix_.empty();
+    DDSOn = ini.ReadBool(s, "DDS", false) &&
+            (Period() == chart::ChartPeriod::Daily || !dailyFileBorrowed);
     DDSthirdOn = false;
     DDSX1 = StoredDay(ini.ReadInteger(s, "DDSX1", 0));
     // The file holds "none" as one blank, which reading trims away: it comes back as the

@@ -3,6 +3,8 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "chart_windows.h"
+#include "core/files.h"
+#include "core/ini.h"
 #include "core/text.h"
 #include "shell/command_table.h"
 #include "shell/globals.h"
@@ -190,6 +192,26 @@ bool HoldsDrawings(const TMDIChild &chart)
     return false;
 }
 
+// Why the template cannot be applied to the chart: missing, or standing but not readable;
+// empty when it can. The reopen would otherwise put every default in place of the chart's own
+// settings, and its close would write them into the chart's files.
+std::string TemplateTrouble(const TMDIChild &chart)
+{
+    const std::string periodFree = chart.ChartFilePath("template", "");
+    if (!SomethingToRead(periodFree))
+        return "The template " + periodFree + " is missing.";
+    std::vector<std::string> files{periodFree};
+    if (const std::string own = chart.ChartFilePath("template", chart.PeriodSuffix);
+        own != periodFree && SomethingToRead(own))
+        files.push_back(own);
+    for (const std::string &path : files) {
+        TIniFile file(path);
+        if (const std::string why = file.Unreadable(); !why.empty())
+            return "The template " + path + " cannot be read: " + why + ".";
+    }
+    return {};
+}
+
 // The template's settings on the front chart, over its own bars. The template carries the
 // drawing tools and trend lines of the chart it was saved from, so a chart that holds its own
 // is asked about first; its notes stay in any case.
@@ -198,6 +220,10 @@ void GetTemplate1Click(TMainForm &main)
     TMDIChild *chart = FirstChart(main);
     if (!chart)
         return;
+    if (const std::string trouble = TemplateTrouble(*chart); !trouble.empty()) {
+        MessageBox(trouble + "\r\rThe chart is left as it is.", "Get Template", MB_ICONWARNING);
+        return;
+    }
     if (HoldsDrawings(*chart)) {
         const QWidget *window = chart->parentWidget() ? chart->parentWidget() : chart;
         const std::string text =

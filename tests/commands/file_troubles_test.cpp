@@ -1,9 +1,12 @@
 // Every file the program reads and writes, met in each state that a reader cannot take as it
 // is: no right to read it, a pipe, a folder, a link to nothing, a link into a folder that is not
-// there, a good link, a last line cut short, NUL bytes after its end, a NUL byte inside. Each
-// goes through the real start (or opening) that reads it and the real command that writes it:
-// the file is named in one box (none for a good link), nothing waits on it, and afterwards it
-// is as it was, or kept aside as found, or for a link, the link stays and its file is written.
+// there, a good link, a last line cut short, NUL bytes after its end, a NUL byte inside, a byte
+// no text holds in a key line or in a section header, a whole last line without its line end.
+// Each goes through the real start (or opening) that reads it and the real command that writes
+// it: the file is named in one box (none for a good link or a whole last line; a chart file
+// that cannot be read at its opening and again at the Exit's question), nothing waits on it,
+// and afterwards it is as it was, or kept aside as found, or for a link, the link stays and its
+// file is written. Every key that was not damaged is read and written back in its own section.
 #include "chart/TMDIChild.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -13,6 +16,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +54,9 @@ enum class State {
     CutLastLine,
     NulTail,
     NulInside,
+    KeyLineByte,
+    HeaderLineByte,
+    UnendedLastLine,
 };
 
 const char *Name(State s)
@@ -72,6 +80,12 @@ const char *Name(State s)
         return "NUL bytes after its end";
     case State::NulInside:
         return "a NUL byte inside";
+    case State::KeyLineByte:
+        return "a control byte in a key line";
+    case State::HeaderLineByte:
+        return "a NUL byte in a section header";
+    case State::UnendedLastLine:
+        return "a whole last line without its line end";
     }
     return "";
 }
@@ -102,6 +116,8 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
     std::vector<std::string> lines;
     Files base; // every file of the session to start from
     std::string target, listFile;
+    // The section whose header line is damaged, and the key whose line is.
+    std::string section, key;
     bool portfolio = false;
 
     void SetUp() override
@@ -147,33 +163,49 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
             weekly->ChartFilePath(weekly->SymbolFile, weekly->PeriodSuffix);
         const std::string formState = daily->FormStateFile;
         const std::string templateIni = daily->ChartFilePath("template", "");
+        const std::string dailySection = daily->IniSection, weeklySection = weekly->IniSection,
+                          formStateSection = daily->FormStateSection;
         Trigger("FileExitItem");
         ASSERT_FALSE(form->isVisible());
         form.reset();
         switch (GetParam()) {
         case Target::DefaultSettings:
             target = ProgramFile("ZV175.INI");
+            section = "Children";
+            key = "MaxP";
             break;
         case Target::PortfolioSettings:
             target = ProgramFile("Metals.ini");
+            section = "Children";
+            key = "MaxP";
             break;
         case Target::ListFile:
             target = ProgramFile(listFile);
             break;
         case Target::PortfolioList:
             target = ProgramFile("ZV175.INI");
+            section = "OvcMenuMRU2";
+            key = "Width";
             break;
         case Target::PeriodFreeIni:
             target = periodFree;
+            section = dailySection;
+            key = "LogScale";
             break;
         case Target::PerPeriodIni:
             target = perPeriod;
+            section = weeklySection;
+            key = "LogScale";
             break;
         case Target::FormStateStore:
             target = formState;
+            section = formStateSection;
+            key = "Width";
             break;
         case Target::Template:
             target = templateIni;
+            section = "template";
+            key = "LogScale";
             break;
         }
         base = Snapshot();
@@ -248,6 +280,11 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
             return b.text.find(path) != std::string::npos;
         }));
     }
+    bool ChartFile() const
+    {
+        return GetParam() == Target::PeriodFreeIni || GetParam() == Target::PerPeriodIni ||
+               GetParam() == Target::FormStateStore;
+    }
     bool Settings() const
     {
         return GetParam() == Target::DefaultSettings || GetParam() == Target::PortfolioSettings ||
@@ -268,8 +305,36 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
     }
 };
 
-// Puts the file into the state; `found` becomes what stands under its name then.
-void MakeState(State state, const std::string &path, std::string &found)
+// Every key of `before` stands in its own section of `after`, but the key `lostKey` of the
+// section `lostSection` and the section itself; no key of that section is in another section of
+// the file that did not hold it before.
+void ExpectKeysWhereTheyStood(const std::string &before, const std::string &after,
+                              const std::string &lostSection, const std::string &lostKey)
+{
+    IniDocument old, now;
+    old.Parse(before);
+    now.Parse(after);
+    for (const std::string &s : old.SectionNames()) {
+        if (SameText(s, lostSection))
+            continue;
+        for (const std::string &k : old.KeyNames(s))
+            if (!SameText(k, lostKey)) {
+                EXPECT_TRUE(now.FindEntry(s, k)) << "[" << s << "] " << k << " is gone";
+            }
+    }
+    if (lostSection.empty())
+        return;
+    for (const std::string &k : old.KeyNames(lostSection))
+        for (const std::string &s : now.SectionNames())
+            if (!SameText(s, lostSection) && old.FindSection(s) && now.FindEntry(s, k) &&
+                !old.FindEntry(s, k))
+                ADD_FAILURE() << k << " of [" << lostSection << "] went into [" << s << "]";
+}
+
+// Puts the file into the state; `found` becomes what stands under its name then. `section` is
+// the section whose header a damaged header hits, `key` the key line a stray byte hits.
+void MakeState(State state, const std::string &path, const std::string &section,
+               const std::string &key, std::string &found)
 {
     std::string bytes;
     ReadWholeFile(path, bytes);
@@ -324,6 +389,27 @@ void MakeState(State state, const std::string &path, std::string &found)
                         bytes.substr(0, first) + std::string("x\0y\r\n", 5) + bytes.substr(first));
         break;
     }
+    case State::KeyLineByte: {
+        const size_t at = bytes.find("\n" + key + "=");
+        ASSERT_NE(at, std::string::npos) << key;
+        bytes.insert(at + key.size() + 2, "\x01");
+        AtomicWriteFile(path, bytes);
+        break;
+    }
+    case State::HeaderLineByte: {
+        const std::string header = "[" + section + "]";
+        const size_t after = bytes.find("\n" + header);
+        ASSERT_TRUE(bytes.starts_with(header) || after != std::string::npos) << section;
+        const size_t at = bytes.starts_with(header) ? 0 : after + 1;
+        bytes.insert(at, 1, '\0');
+        AtomicWriteFile(path, bytes);
+        break;
+    }
+    case State::UnendedLastLine:
+        while (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n'))
+            bytes.pop_back();
+        AtomicWriteFile(path, bytes);
+        break;
     }
     found = Standing(path);
 }
@@ -338,14 +424,23 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
                             State::GoodLink,
                             State::CutLastLine,
                             State::NulTail,
-                            State::NulInside};
+                            State::NulInside,
+                            State::KeyLineByte,
+                            State::HeaderLineByte,
+                            State::UnendedLastLine};
     const std::string folder = ExtractFilePath(target);
     const std::string name = ExtractFileName(target);
     for (const State state : states) {
+        // The item list has no sections, and its lines no keys.
+        if (GetParam() == Target::ListFile &&
+            (state == State::KeyLineByte || state == State::HeaderLineByte ||
+             state == State::UnendedLastLine))
+            continue;
         SCOPED_TRACE(Name(state));
         Reset();
         std::string found;
-        MakeState(state, target, found);
+        MakeState(state, target, section, key, found);
+        ASSERT_FALSE(HasFatalFailure());
         const std::string drive = folder + "drive/" + name;
         const std::string before = Standing(drive);
         struct stat st {
@@ -361,41 +456,74 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
         boxes.clear();
         alarm(300); // a read that waits on the file ends the test
         Restart();
-        const bool damaged =
-            state == State::CutLastLine || state == State::NulTail || state == State::NulInside;
+        const bool damaged = state == State::CutLastLine || state == State::NulTail ||
+                             state == State::NulInside || state == State::KeyLineByte ||
+                             state == State::HeaderLineByte;
         const bool unreadable =
             state == State::NoReadRight || state == State::Pipe || state == State::Folder;
         // Without its settings the start is a first run; without its item list no chart is
-        // listed to reopen. Damaged, each keeps what is whole: the whole session here.
-        const bool sessionLost =
-            (Settings() || GetParam() == Target::ListFile) && !damaged && state != State::GoodLink;
+        // listed to reopen. Damaged, each keeps what is whole: the whole session here, but
+        // where the section of the session's charts, or of the portfolio list, is what was
+        // damaged.
+        const bool sessionLost = ((Settings() || GetParam() == Target::ListFile) && !damaged &&
+                                  state != State::GoodLink && state != State::UnendedLastLine) ||
+                                 (Settings() && state == State::HeaderLineByte);
         EXPECT_EQ(form->MDIChildCount(), sessionLost ? 0 : 2);
         Write();
         alarm(0);
         SetFileOpenFailureForTesting({});
         // A link to nothing is a missing file: the list file's absence is told as for one.
         int expected = 1;
-        if (state == State::GoodLink)
+        if (state == State::GoodLink || state == State::UnendedLastLine)
             expected = 0;
+        // A chart file is told as the chart opens, and the Exit still asks about it.
+        if (unreadable && ChartFile())
+            expected = 2;
         if (state == State::LinkToNothing)
             expected = GetParam() == Target::ListFile ? 1 : 0;
         EXPECT_EQ(BoxesNaming(target), expected);
-        for (const MessageBoxRequest &b : boxes)
-            if (b.text.find(target) != std::string::npos && BoxesNaming(target) != expected)
+        // The chart file is told as the chart opens, with the reason; the Exit still asks.
+        if (unreadable && ChartFile()) {
+            std::vector<std::string> told;
+            for (const MessageBoxRequest &b : boxes)
+                if (b.text.find(target) != std::string::npos)
+                    told.push_back(b.text);
+            ASSERT_EQ(told.size(), 2u);
+            EXPECT_EQ(told[0].find("The chart file " + target + " cannot be read: it "), 0u)
+                << told[0];
+            EXPECT_NE(told[1].find("Unable to read " + target), std::string::npos) << told[1];
+        }
+        for (const MessageBoxRequest &b : boxes) {
+            if (b.text.find(target) == std::string::npos)
+                continue;
+            if (BoxesNaming(target) != expected)
                 ADD_FAILURE() << "told: " << b.text;
+            // The section left out is named with its header.
+            if (state == State::HeaderLineByte) {
+                EXPECT_NE(b.text.find("the section [" + section + "] are left out"),
+                          std::string::npos)
+                    << b.text;
+            }
+        }
         if (unreadable && Settings()) {
             // The settings start without it: it is moved aside as it was.
             EXPECT_EQ(Standing(target + ".bad"), found);
         } else if (unreadable) {
             EXPECT_EQ(Standing(target), found);
-        } else if (damaged) {
-            // The copy as found is kept; the file itself is whole again.
-            EXPECT_EQ(Standing(target + ".bad"), found);
+        } else if (damaged || state == State::UnendedLastLine) {
+            // The copy as found is kept; the file itself is whole again, and holds every key
+            // that was not damaged where it stood.
+            EXPECT_EQ(Standing(target + ".bad"), damaged ? found : "nothing");
+            EXPECT_EQ(Standing(target + ".bad2"), "nothing");
             TextDamage damage;
             std::string now;
             ReadWholeFile(target, now);
             WholeText(now, damage);
             EXPECT_FALSE(damage.Any()) << now;
+            if (GetParam() != Target::ListFile)
+                ExpectKeysWhereTheyStood(base[name], now,
+                                         state == State::HeaderLineByte ? section : "",
+                                         state == State::KeyLineByte ? key : "");
         } else if (state == State::LinkIntoMissingFolder) {
             EXPECT_EQ(Standing(target), found);
             EXPECT_FALSE(fs::exists(folder + "away"));
@@ -460,5 +588,163 @@ TEST_F(ReaderFileTest, APipeAsTheMasterFileIsToldOnce)
     form.reset();
     FreeLibrary(ReaderLibrary);
     ReaderLibrary = nullptr;
+}
+} // namespace
+
+namespace
+{
+// The charts of the last session, reopened at the start while one chart's INI file is found
+// damaged: the box that tells it comes up while the chart's window is made, and, as a modal
+// box does, it takes the activation from the main window and gives it back, so that the chart
+// in front names itself in the item box meanwhile. Every chart still is the item it was
+// reopened for, and writes its changes into its own file.
+struct ReopenDamagedChartTest : fixture::MainWindowTest {
+    std::vector<std::string> lines;
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        SetMessageBoxHook([this](const MessageBoxRequest &r) {
+            boxes.push_back(r);
+            AsAModalBoxDoes();
+            return r.caption == "Confirm" ? int(IDYES) : int(IDOK);
+        });
+        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        Restart("", false);
+        lines = form->ItemList->Lines();
+        ASSERT_GE(lines.size(), 12u);
+        lines.resize(12);
+        TStringList list;
+        for (const std::string &l : lines)
+            list.Add(l);
+        list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
+        form.reset();
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+    // What a modal box does to the main window: the activation goes to the box and comes
+    // back, and the area announces its window in front again, which names itself in the item
+    // box meanwhile. (On a desktop the new chart's window is not activated before its opening
+    // runs: see the desktop test of the same reopening.)
+    void AsAModalBoxDoes()
+    {
+        if (!MainForm || !MainForm->isVisible() || !MainForm->MdiArea)
+            return;
+        QMdiArea &area = *MainForm->MdiArea;
+        QPointer<QMdiSubWindow> front = area.activeSubWindow();
+        if (!front)
+            return;
+        area.setActiveSubWindow(nullptr);
+        QCoreApplication::processEvents();
+        if (front)
+            area.setActiveSubWindow(front);
+        QCoreApplication::processEvents();
+    }
+    void Restart(const std::string &children, bool single)
+    {
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+        AtomicWriteFile(
+            ProgramFile("ZV175.INI"),
+            "[Params]\r\nDataType=0\r\nMaxP=77\r\nSingleChart=" + std::string(single ? "1" : "0") +
+                "\r\nDir=" VARNAK_BIN_DIR "/Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" +
+                children);
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    int BoxesNaming(const std::string &path) const
+    {
+        return int(std::count_if(boxes.begin(), boxes.end(), [&](const MessageBoxRequest &b) {
+            return b.text.find(path) != std::string::npos;
+        }));
+    }
+    static std::string Section(const std::string &line) { return TrimRight(line.substr(0, 20)); }
+    std::string IniOf(size_t k) const
+    {
+        const std::string symbol = TrimRight(lines[k].substr(21, 6));
+        return ProgramFile(symbol + ".INI");
+    }
+    // A chart file as a session leaves it: its placement and its settings, a study off.
+    void WriteChartFile(size_t k) const
+    {
+        const std::string name = Section(lines[k]);
+        AtomicWriteFile(IniOf(k), "[" + name + " FormState]\r\nLeft=" + std::to_string(10 * k) +
+                                      "\r\nTop=" + std::to_string(10 * k) +
+                                      "\r\nWidth=420\r\nHeight=300\r\nShowCmd=1\r\n\r\n[" + name +
+                                      "]\r\nIntraDayTimePeriod=1440\r\nDaily=1\r\nCCI=0\r\n\r\n");
+    }
+};
+
+TEST_F(ReopenDamagedChartTest, EveryChartStaysItsOwnItemAndWritesItsOwnFile)
+{
+    alarm(600);
+    for (const size_t count : {size_t(1), size_t(3), size_t(12)})
+        for (const bool single : {false, true})
+            for (const size_t damaged : std::set<size_t>{0, count / 2, count - 1}) {
+                SCOPED_TRACE(std::to_string(count) + " charts, single " + (single ? "on" : "off") +
+                             ", the damaged one at " + std::to_string(damaged));
+                std::string children = "[Children]\r\nCount=" + std::to_string(count) + "\r\n";
+                for (size_t k = 0; k < count; ++k) {
+                    WriteChartFile(k);
+                    children += "Item" + std::to_string(k) + "=" + lines[k] + "\r\nPer" +
+                                std::to_string(k) + "=~D\r\n";
+                }
+                for (size_t k = 0; k < lines.size(); ++k)
+                    fs::remove(IniOf(k) + ".bad");
+                std::string bytes;
+                ReadWholeFile(IniOf(damaged), bytes);
+                AtomicWriteFile(IniOf(damaged), bytes + std::string(64, '\0'));
+                boxes.clear();
+                Restart(children, single);
+                EXPECT_EQ(BoxesNaming(IniOf(damaged)), 1);
+                // Each window is the chart of its caption; each gets a study.
+                const auto windows = form->MdiArea->subWindowList();
+                EXPECT_EQ(windows.size(), single ? 1 : qsizetype(count));
+                std::set<std::string> changed, items;
+                for (QMdiSubWindow *w : windows) {
+                    auto *chart = qobject_cast<TMDIChild *>(w->widget());
+                    ASSERT_NE(chart, nullptr);
+                    const std::string caption = w->windowTitle().toStdString();
+                    EXPECT_EQ(chart->ChartName, caption);
+                    EXPECT_EQ(chart->IniSection, Section(caption));
+                    EXPECT_EQ(chart->SymbolFile, TrimRight(caption.substr(21, 6)));
+                    form->MdiArea->setActiveSubWindow(w);
+                    QCoreApplication::processEvents();
+                    Trigger("CCI1");
+                    changed.insert(Section(caption));
+                    items.insert(chart->ChartName);
+                }
+                // Every chart of the session is there once, as its own item; with Single
+                // Charts on, the last one reopened stays.
+                EXPECT_EQ(items.size(), size_t(windows.size()));
+                if (!single) {
+                    EXPECT_EQ(items, std::set<std::string>(lines.begin(), lines.begin() + count));
+                }
+                Trigger("FileExitItem");
+                EXPECT_FALSE(form->isVisible());
+                form.reset();
+                // Every file holds its own chart's sections alone, with its own change.
+                for (size_t k = 0; k < count; ++k) {
+                    const std::string name = Section(lines[k]);
+                    TIniFile ini(IniOf(k));
+                    for (const std::string &s : ini.ReadSections())
+                        EXPECT_TRUE(s == name || s.starts_with(name + " "))
+                            << "[" << s << "] in " << IniOf(k);
+                    EXPECT_EQ(ini.ReadInteger(name, "CCI", -1), changed.count(name) ? 1 : 0)
+                        << IniOf(k);
+                }
+            }
+    alarm(0);
 }
 } // namespace

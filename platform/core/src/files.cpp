@@ -508,25 +508,48 @@ bool ReadWholeFile(const std::string &path, std::string &content)
 
 bool TextDamage::NoText() const
 {
-    return foreignLines.size() > wholeLines || (nulTail > 0 && wholeLines == 0 && cutLine == 0);
+    return foreignLines.size() > wholeLines + sectionLines ||
+           (nulTail > 0 && wholeLines == 0 && cutLine == 0);
 }
+
+namespace
+{
+// "a", "a and b", "a, b and c"; past five names, the count of the rest.
+std::string Listed(const std::vector<std::string> &items)
+{
+    std::string out;
+    const size_t shown = std::min<size_t>(items.size(), 5);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            out += i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    if (shown < items.size())
+        out += " and " + std::to_string(items.size() - shown) + " more";
+    return out;
+}
+} // namespace
 
 std::string TextDamage::Describe() const
 {
     std::vector<std::string> parts;
     if (!foreignLines.empty()) {
-        std::string lines;
-        const size_t shown = std::min<size_t>(foreignLines.size(), 5);
-        for (size_t i = 0; i < shown; ++i) {
-            if (i > 0)
-                lines += i + 1 == foreignLines.size() ? " and " : ", ";
-            lines += std::to_string(foreignLines[i]);
-        }
-        if (shown < foreignLines.size())
-            lines += " and " + std::to_string(foreignLines.size() - shown) + " more";
+        std::vector<std::string> numbers;
+        for (const size_t n : foreignLines)
+            numbers.push_back(std::to_string(n));
+        const std::string lines = Listed(numbers);
         parts.push_back(foreignLines.size() == 1
                             ? "line " + lines + " holds a byte that no text holds"
                             : "lines " + lines + " hold bytes that no text holds");
+    }
+    if (!sectionsLeftOut.empty()) {
+        std::vector<std::string> names;
+        for (const std::string &name : sectionsLeftOut)
+            names.push_back("[" + name + "]");
+        parts.push_back(
+            sectionsLeftOut.size() == 1
+                ? "the keys of the section " + names[0] + " are left out with its header"
+                : "the keys of the sections " + Listed(names) + " are left out with their headers");
     }
     if (cutLine > 0)
         parts.push_back("its last line (line " + std::to_string(cutLine) + ") is cut short");
@@ -538,6 +561,63 @@ std::string TextDamage::Describe() const
     return out;
 }
 
+namespace
+{
+bool Foreign(std::string_view line)
+{
+    for (const char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 && c != '\t' && c != 0x1A)
+            return true;
+    }
+    return false;
+}
+
+std::string_view Trimmed(std::string_view s)
+{
+    const size_t first = s.find_first_not_of(" \t\x1A");
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\x1A") - first + 1);
+}
+
+// The section a line holding bytes that no text holds was the header of, as far as its text
+// shows it: a line that begins with '[', or ends with ']' and holds no '=' (its '[' the
+// damaged byte). False for any other line.
+bool DamagedHeader(std::string_view line, std::string &name)
+{
+    std::string text;
+    for (const char ch : line)
+        if (!Foreign(std::string_view(&ch, 1)))
+            text += ch;
+    const std::string_view t = Trimmed(text);
+    if (t.empty())
+        return false;
+    const bool opens = t.front() == '[';
+    if (!opens && !(t.back() == ']' && t.find('=') == std::string_view::npos))
+        return false;
+    std::string_view inner = t.substr(opens ? 1 : 0);
+    if (const size_t close = inner.find(']'); close != std::string_view::npos)
+        inner = inner.substr(0, close);
+    name = std::string(Trimmed(inner));
+    return true;
+}
+
+// Whether a last line that has no line end can be whole as it stands: a section header with
+// its ']', a key with its '=', a comment. Every text the program writes ends its lines, but a
+// hand edit often leaves the last one without.
+bool WholeWithoutLineEnd(std::string_view line)
+{
+    const std::string_view t = Trimmed(line);
+    if (t.empty() || t.front() == ';')
+        return true;
+    if (t.front() == '[')
+        return t.find(']') != std::string_view::npos;
+    const size_t eq = t.find('=');
+    return eq != std::string_view::npos && eq > 0;
+}
+} // namespace
+
 std::string WholeText(std::string_view text, TextDamage &damage)
 {
     damage = TextDamage{};
@@ -546,16 +626,11 @@ std::string WholeText(std::string_view text, TextDamage &damage)
         --end;
     damage.nulTail = text.size() - end;
     const std::string_view body = text.substr(0, end);
-    auto foreign = [](std::string_view line) {
-        for (const char ch : line) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (c < 0x20 && c != '\t' && c != 0x1A)
-                return true;
-        }
-        return false;
-    };
     // The common case, an intact file, is handed back as it is.
     bool intact = damage.nulTail == 0;
+    // Inside a section whose header was left out: its keys go with it, up to the next header,
+    // so that none of them is ever read under the section above.
+    bool headerLost = false;
     std::string out;
     size_t pos = 0, number = 0;
     while (pos < body.size()) {
@@ -569,13 +644,25 @@ std::string WholeText(std::string_view text, TextDamage &damage)
             next = stop + (crLf ? 2 : 1);
         }
         const std::string_view line = body.substr(pos, (ended ? stop : body.size()) - pos);
-        const bool blank = line.find_first_not_of(" \t\x1A") == std::string_view::npos;
+        const std::string_view trimmed = Trimmed(line);
         bool keep = true;
-        if (foreign(line)) {
+        std::string section;
+        if (Foreign(line)) {
             damage.foreignLines.push_back(number);
             keep = false;
-        } else if (!ended && !blank) {
+            if (DamagedHeader(line, section)) {
+                headerLost = true;
+                damage.sectionsLeftOut.push_back(section);
+            }
+        } else if (!ended && (damage.nulTail > 0 ? !trimmed.empty() : !WholeWithoutLineEnd(line))) {
+            // A line that runs into NUL bytes lost its end with them.
             damage.cutLine = number;
+            keep = false;
+        } else if (!trimmed.empty() && trimmed.front() == '[') {
+            headerLost = false;
+        } else if (headerLost) {
+            if (!trimmed.empty())
+                ++damage.sectionLines;
             keep = false;
         }
         if (keep) {
@@ -620,6 +707,20 @@ std::map<std::string, SeenDamage> g_damageSeen;
 
 // A copy of the file as found, at the first free name of KeepAside's.
 std::string CopyAside(const std::string &path, std::string_view content);
+// The copy of the file made last: the one before the first free name; empty when none.
+std::string LastCopyAside(const std::string &path)
+{
+    struct stat st {
+    };
+    std::string last;
+    for (int k = 1; k < 10000; ++k) {
+        const std::string aside = path + ".bad" + (k == 1 ? std::string() : std::to_string(k));
+        if (::lstat(aside.c_str(), &st) != 0)
+            break;
+        last = aside;
+    }
+    return last;
+}
 } // namespace
 
 bool ReadWholeText(const std::string &path, std::string &text, std::string *why)
@@ -657,6 +758,17 @@ bool ReadWholeText(const std::string &path, std::string &text, std::string *why)
     if (auto it = g_damageSeen.find(key); it != g_damageSeen.end() && it->second == seen)
         return true;
     g_damageSeen[key] = seen;
+    // Met so at an earlier start, the file unchanged since (a file the program does not write
+    // back): its copy stands, and one line says so.
+    if (const std::string last = LastCopyAside(path); !last.empty()) {
+        std::string copy;
+        if (ReadWholeFile(last, copy) && copy == raw) {
+            std::fprintf(stderr,
+                         "%s is damaged as when it was kept as %s; its whole part is used.\n",
+                         path.c_str(), last.c_str());
+            return true;
+        }
+    }
     std::string message = "The file " + path + " is damaged: " + damage.Describe() +
                           ".\r\rThe program uses the " + std::to_string(damage.wholeLines) +
                           (damage.wholeLines == 1 ? " line" : " lines") + " of it that are whole. ";

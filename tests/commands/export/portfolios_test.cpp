@@ -16,6 +16,11 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
 using fixture::Line;
 
 namespace
@@ -425,6 +430,70 @@ TEST_F(Templates, TheSwingSystemComesWithItsLimitAndAsksNothing)
     EXPECT_EQ(TIniFile(Front()->ChartFilePath(Front()->SymbolFile, "~W"))
                   .ReadFloat(TrimRight(wheat.substr(0, 20)), "SwingLIMIT", 0),
               3);
+}
+
+// A template that stands but cannot be read (no right to read it, a pipe) or that is missing is
+// told by name in one box, and Get Template then leaves the chart as it is: the same window
+// with its own settings, its file unchanged.
+TEST_F(Templates, ATemplateThatCannotBeReadIsToldAndChangesNothing)
+{
+    const std::string gold = Line("Gold", "GC");
+    ASSERT_TRUE(Open(gold));
+    Trigger("MACD1");
+    Trigger("SaveTemplate1");
+    ASSERT_TRUE(form->UseTemplate);
+    ASSERT_TRUE(Front()->MACDOn);
+    Trigger("CCI2");
+    ASSERT_TRUE(Front()->CCIOn);
+    const std::string templ = Front()->ChartFilePath("template", "");
+    const std::string own = Front()->ChartFilePath(Front()->SymbolFile, "");
+    const std::string saved = Read("template.INI");
+    ASSERT_NE(saved.find("MACD=1"), std::string::npos);
+    struct Case {
+        const char *name;
+        std::function<void()> make;
+        std::string told;
+    } cases[] = {
+        {"no right to read it",
+         [&] {
+             SetFileOpenFailureForTesting(
+                 [&](const std::string &p) { return p == templ ? EACCES : 0; });
+         },
+         "The template " + templ + " cannot be read: it cannot be opened (Permission denied)."},
+        {"a pipe",
+         [&] {
+             std::filesystem::remove(templ);
+             ASSERT_EQ(::mkfifo(templ.c_str(), 0600), 0);
+         },
+         "The template " + templ + " cannot be read: it is no ordinary file."},
+        {"missing", [&] { std::filesystem::remove(templ); },
+         "The template " + templ + " is missing."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(templ);
+        AtomicWriteFile(templ, saved);
+        c.make();
+        TMDIChild *before = Front();
+        const std::string ownBefore = Read(ExtractFileName(own));
+        boxes.clear();
+        Trigger("GetTemplate1");
+        SetFileOpenFailureForTesting({});
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Get Template");
+        EXPECT_EQ(boxes[0].text, c.told + "\r\rThe chart is left as it is.");
+        ASSERT_EQ(form->MDIChildCount(), 1);
+        EXPECT_EQ(Front(), before);
+        EXPECT_TRUE(before->MACDOn && before->CCIOn);
+        EXPECT_FALSE(form->TemplateBusy);
+        EXPECT_EQ(Read(ExtractFileName(own)), ownBefore);
+    }
+    // Readable again, the template is applied: its study set, without the chart's CCI.
+    std::filesystem::remove(templ);
+    AtomicWriteFile(templ, saved);
+    Trigger("GetTemplate1");
+    EXPECT_TRUE(Front()->MACDOn);
+    EXPECT_FALSE(Front()->CCIOn);
 }
 
 TEST_F(Templates, NoChartMakesTheTemplateCommandsDoNothing)

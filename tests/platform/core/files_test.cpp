@@ -334,9 +334,10 @@ TEST(Files, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
     EXPECT_TRUE(ReadWholeFile(root + "real.ini", content));
 }
 
-// The whole part of a text: NUL bytes after its end, lines with bytes no text holds and a last
-// line without its line end are left out, each said by its line; an intact text of any line
-// ends comes back as it is.
+// The whole part of a text: NUL bytes after its end, lines with bytes no text holds (a header
+// among them with the keys of its section) and a last line that cannot be whole are left out,
+// each said by its line; an intact text of any line ends, its last line ended or not, comes
+// back as it is.
 TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
 {
     struct Case {
@@ -349,10 +350,37 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
         {"end-of-text mark", "[A]\r\nx=1\r\n\x1A", "[A]\r\nx=1\r\n\x1A", "", false},
         {"tab and blanks last", "[A]\r\nx=1\tz\r\n \t", "[A]\r\nx=1\tz\r\n \t", "", false},
         {"empty", "", "", "", false},
-        {"cut in a key", "[A]\r\nx=1\r\ny=12", "[A]\r\nx=1\r\n",
+        {"last key without its line end", "[A]\r\nx=1\r\ny=12", "[A]\r\nx=1\r\ny=12", "", false},
+        {"last header without its line end", "[A]\r\nx=1\r\n[B] ", "[A]\r\nx=1\r\n[B] ", "", false},
+        {"last comment without its line end", "[A]\r\nx=1\r\n;x", "[A]\r\nx=1\r\n;x", "", false},
+        {"cut before the '='", "[A]\r\nx=1\r\nIte", "[A]\r\nx=1\r\n",
          "its last line (line 3) is cut short", false},
         {"cut in a header", "[A]\r\nx=1\r\n[Chil", "[A]\r\nx=1\r\n",
          "its last line (line 3) is cut short", false},
+        {"damaged header",
+         std::string("[A]\r\nx=1\r\n\0[B]\r\ny=2\r\n\r\nz=3\r\n[C]\r\nw=4\r\n", 38),
+         "[A]\r\nx=1\r\n[C]\r\nw=4\r\n",
+         "line 3 holds a byte that no text holds; the keys of the section [B] are left out with "
+         "its header",
+         false},
+        {"header lost its '['",
+         "[A]\r\nx=1\r\n\x01"
+         "Children]\r\nCount=2\r\n",
+         "[A]\r\nx=1\r\n",
+         "line 3 holds a byte that no text holds; the keys of the section [Children] are left "
+         "out with its header",
+         false},
+        {"first header damaged", "[A\x02]\r\nx=1\r\ny=2\r\n[B]\r\nz=1\r\n", "[B]\r\nz=1\r\n",
+         "line 1 holds a byte that no text holds; the keys of the section [A] are left out with "
+         "its header",
+         false},
+        {"two headers damaged, last key unended", "\x01[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\x01\r\nz=1",
+         "[B]\r\ny=2\r\n",
+         "lines 1 and 5 hold bytes that no text holds; the keys of the sections [A] and [C] are "
+         "left out with their headers",
+         false},
+        {"whole header runs into NULs", "[A]\r\nx=1\r\n[B]" + std::string(8, '\0'),
+         "[A]\r\nx=1\r\n", "its last line (line 3) is cut short; it ends in 8 NUL bytes", false},
         {"NUL tail", "[A]\r\nx=1\r\n" + std::string(4096, '\0'), "[A]\r\nx=1\r\n",
          "it ends in 4096 NUL bytes", false},
         {"cut, then NULs", "[A]\r\nx=1\r\ny=1" + std::string(10, '\0'), "[A]\r\nx=1\r\n",
@@ -405,11 +433,18 @@ TEST(Files, ADamagedTextIsToldOnceAndKeptAsFound)
                            path + ".bad.");
     EXPECT_EQ(Slurped(path + ".bad"), damaged);
     EXPECT_EQ(Slurped(path), damaged); // the file itself waits for its next write
+    // Found so again at a later start, the file never written back since: the copy stands,
+    // nothing new is made or told.
+    AtomicWriteFile(path, damaged);
+    ASSERT_TRUE(ReadWholeText(path, text));
+    EXPECT_EQ(text, "[Gold]\r\nMACD=1\r\n");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_FALSE(fs::exists(path + ".bad2"));
     // Written whole, then damaged anew: a new report and a copy beside the first one.
-    AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\nRSI=");
+    AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\nRSI");
     ASSERT_TRUE(ReadWholeText(path, text));
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(Slurped(path + ".bad2"), "[Gold]\r\nMACD=1\r\nRSI=");
+    EXPECT_EQ(Slurped(path + ".bad2"), "[Gold]\r\nMACD=1\r\nRSI");
     EXPECT_EQ(Slurped(path + ".bad"), damaged);
     // A folder that takes no copy: the file is kept from every write.
     AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\n\x01\r\n");

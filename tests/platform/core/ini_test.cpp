@@ -320,7 +320,7 @@ TEST_F(IniFileTest, ADamagedFileReadsAsFarAsItIsWhole)
     std::vector<std::string> told;
     SetDamagedFileReporter([&](const std::string &m) { told.push_back(m); });
     const std::string damaged =
-        std::string("[Params]\r\nMaxP=200\r\nbad\0line\r\n[Children]\r\nCount=2\r\nItem0=Go", 59);
+        std::string("[Params]\r\nMaxP=200\r\nbad\0line\r\n[Children]\r\nCount=2\r\nIte", 54);
     Write("ZV175.INI", damaged);
     {
         TIniFile ini(Path("ZV175.INI"));

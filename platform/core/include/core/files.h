@@ -69,22 +69,28 @@ void WriteScratchFile(const std::string &path, std::string_view content);
 bool ReadWholeFile(const std::string &path, std::string &content);
 
 // What the bytes of a text file show of damage: NUL bytes after the text (a crash leaves a
-// file so), lines holding a byte that no text holds, a last line without its line end (a file
-// cut short; every text the program writes ends its last line).
+// file so), lines holding a byte that no text holds, a last line cut short.
 struct TextDamage {
     size_t nulTail = 0;               // NUL bytes after the text
     std::vector<size_t> foreignLines; // numbers (from 1) of the lines left out for such a byte
-    size_t cutLine = 0;               // the number of a last line cut short; 0 when none
-    size_t wholeLines = 0;            // lines kept
+    // The sections whose header line was among them: each one's lines up to the next header
+    // are left out with it (sectionLines of them, blank lines not counted).
+    std::vector<std::string> sectionsLeftOut;
+    size_t sectionLines = 0;
+    size_t cutLine = 0;    // the number of a last line cut short; 0 when none
+    size_t wholeLines = 0; // lines kept
     bool Any() const { return nulTail > 0 || !foreignLines.empty() || cutLine > 0; }
-    // So damaged that nothing of it is a text: more lines left out than kept.
+    // So damaged that nothing of it is a text: more lines left out for their bytes than kept.
     bool NoText() const;
     // "its last line (line 57) is cut short; it ends in 4096 NUL bytes"
     std::string Describe() const;
 };
-// The part of `text` that is whole: the NUL bytes at its end, every line holding a byte below
-// a blank other than a tab (or the end-of-text mark 0x1A), and a last line without its line
-// end are left out. The text itself when nothing is.
+// The part of `text` that is whole: the NUL bytes at its end and every line holding a byte
+// below a blank other than a tab (or the end-of-text mark 0x1A) are left out; such a line that
+// was a section header takes the lines of its section with it, up to the next header. A last
+// line without its line end is kept when it can be whole as it stands (a header with its ']', a
+// key with its '=', a comment), and left out as cut short when it cannot, or when NUL bytes
+// follow it. The text itself when nothing is left out.
 std::string WholeText(std::string_view text, TextDamage &damage);
 
 // Reads a text file the program keeps (an INI file, an item list) as far as it is whole. A file
