@@ -97,6 +97,12 @@ class LoadKeepAlive
         quit.request = [main] {
             main->Closing = true;
             exitAsked = true;
+            // Asked now, so that the start's later steps and the load see it whatever becomes
+            // of Closing; it runs once the load and its step have returned.
+            RequestQuit([main = QPointer<TMainForm>(main)] {
+                if (main)
+                    main->FileExit1Execute();
+            });
         };
         pump_ = std::make_unique<LongStepPump>(*main, std::move(quit));
         // The chart keeps showing what it showed (or its bare background, when it is new)

@@ -430,6 +430,17 @@ void TMDIChild::showEvent(QShowEvent *e)
         return;
     shown_ = true;
     RestorePlacement();
+    // The MDI area keeps from painting while a new window takes the place of a maximised one,
+    // until the new one is maximised, which comes after this first show and so after the
+    // opening's load: the load would show the other chart's picture under this chart's name.
+    // The area paints again now, this window in front, and the chart's own empty background
+    // goes there; a command's own hand-over of the front window keeps its hold.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        if (QMdiArea *area = sub->mdiArea();
+            area && !area->updatesEnabled() && !MdiFrontBeingReplaced(*area)) {
+            sub->raise();
+            area->setUpdatesEnabled(true);
+        }
     // Whatever escapes the opening's own handling ends in the application's exception
     // handler, as for every other event.
     try {

@@ -121,11 +121,17 @@ void ClearStudies(TMainForm &main)
     combo->setCurrentIndex(index);
     main.PendingPeriod.clear();
     // The chart writes its files while it closes; the per-period one is replaced after that.
-    if (QWidget *window = c->parentWidget())
+    QPointer<QWidget> window = c->parentWidget();
+    QPointer<TMDIChild> chart = c;
+    if (window)
         window->close();
     else
         c->close();
     ProcessMessages();
+    // A chart that would not close (Escape held, a save that failed) keeps its files, and no
+    // second copy of it opens.
+    if (window ? !window->isHidden() : chart && chart->isVisible())
+        return;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     try {

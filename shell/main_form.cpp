@@ -41,6 +41,9 @@ namespace
 // The store of the window placement, the chart font and the portfolio list.
 constexpr const char *kUpdateIni = "ZV175.INI";
 constexpr const char *kFormStateStore = "zv175.INI";
+// What an exit asked for by the system could not save, for the next start to tell.
+constexpr const char *kNotSavedSection = "NotSavedAtExit";
+constexpr size_t kNotSavedKept = 20;
 
 template <typename F> void Guarded(F &&f)
 {
@@ -324,6 +327,7 @@ void TMainForm::FormShow()
     Button("OvcSpeedButton35")->SetVisible(true);
     PendingPeriod.clear();
     unreachedChildren_.clear();
+    closedByRefusedExit_.clear();
     ItemList = std::make_unique<TStringList>();
     PrintInProgress = false;
     {
@@ -334,6 +338,7 @@ void TMainForm::FormShow()
             ApplySettingDefaultsAfterFailure();
         }
         ApplyColourFixups();
+        TellWhatTheLastExitCouldNotSave(ini);
     }
     ProcessMessages();
     libraryLoadFailed_ = true;
@@ -359,6 +364,28 @@ void TMainForm::FormShow()
         unreachedChildren_.clear();
     }
     PostMessage(this, WM_APP + 2);
+}
+
+void TMainForm::TellWhatTheLastExitCouldNotSave(TIniFile &ini)
+{
+    std::vector<std::string> texts;
+    try {
+        for (int k = 1; k <= int(kNotSavedKept); ++k) {
+            const std::string text = ini.ReadString(kNotSavedSection, Format("Text%d", k), "");
+            if (!text.empty())
+                texts.push_back(text);
+        }
+        if (texts.empty())
+            return;
+        // Told once: gone before the box shows.
+        ini.EraseSection(kNotSavedSection);
+    } catch (const std::exception &) {
+        return;
+    }
+    std::string text = "When the system ended the program last time, this could not be saved:";
+    for (const std::string &t : texts)
+        text += "\r" + t;
+    MessageBox(text, ApplicationTitle(), MB_ICONWARNING);
 }
 
 void TMainForm::UpdateMenuItems()
@@ -436,7 +463,10 @@ void TMainForm::FormActivate()
     Recalculating = false;
     TemplateBusy = false;
     Busy = false;
-    Closing = false;
+    // An Exit asked for and not answered yet stays asked: the window manager may activate the
+    // window after it.
+    if (!QuitRequested())
+        Closing = false;
     LiveUpdates = true;
 }
 
@@ -629,6 +659,14 @@ void TMainForm::FormCloseQuery(bool &canClose)
     write([&] {
         TMemIniFile ini(SettingsIniPath());
         WriteSettings(ini, session);
+        // An exit the system asked for has shown no box: what it could not save is told at the
+        // next start.
+        ini.EraseSection(kNotSavedSection);
+        if (!BoxesWait()) {
+            const std::vector<std::string> notSaved = TakeBoxesNotShown();
+            for (size_t k = 0; k < notSaved.size() && k < kNotSavedKept; ++k)
+                ini.WriteString(kNotSavedSection, Format("Text%d", int(k + 1)), notSaved[k]);
+        }
         // The default portfolio's settings share the file with the window's store.
         const bool withStore =
             exitWritesWindowStore_ && SameText(ini.FileName(), ProgramFile(kFormStateStore));
@@ -638,11 +676,30 @@ void TMainForm::FormCloseQuery(bool &canClose)
         settingsWritten = true;
         windowStoreWritten_ = withStore;
     });
-    if (writeFailed) {
+    // Nobody may be there to answer when the system ends the program: it quits with what
+    // could be saved, and each file that could not has been named on standard error.
+    if (writeFailed && !BoxesWait()) {
+        for (const QPointer<QMdiSubWindow> &child : stillOpen)
+            if (child)
+                if (auto *chart = dynamic_cast<IChartWindow *>(child->widget()))
+                    chart->CloseWithoutSaving();
+        ProcessMessages();
+    } else if (writeFailed) {
         const int answer = MessageBox("Some of your settings and charts could not be saved.\r\r"
                                       "Quit without saving them?",
                                       "Confirm", MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) {
+            // The charts this Exit closed stay in the session, each once, wherever the charts
+            // still open now stand.
+            const std::vector<ChildEntry> open = SessionCharts();
+            for (const ChildEntry &e : session) {
+                const auto same = [&](const ChildEntry &o) {
+                    return o.item == e.item && o.period == e.period;
+                };
+                if (std::none_of(open.begin(), open.end(), same) &&
+                    std::none_of(closedByRefusedExit_.begin(), closedByRefusedExit_.end(), same))
+                    closedByRefusedExit_.push_back(e);
+            }
             // The program runs on: its clean-exit mark goes down again.
             if (settingsWritten && ArmExitCheck)
                 Guarded([&] { TIniFile(SettingsIniPath()).WriteBool("Params", "ExitOK", false); });
@@ -734,6 +791,14 @@ void TMainForm::WriteWindowStore(TMemIniFile &store)
 
 void TMainForm::closeEvent(QCloseEvent *e)
 {
+    // The window system's close (the frame's close box) while a step pumps events (the start
+    // between two of the charts it reopens) is the Exit asked at that moment: it runs once the
+    // step has returned, as the Exit command's does, never on a half-changed session.
+    if (!ExitRunning && InsideStep()) {
+        e->ignore();
+        FileExit1Execute();
+        return;
+    }
     bool canClose = true;
     exitWritesWindowStore_ = true;
     windowStoreWritten_ = false;

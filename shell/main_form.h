@@ -241,6 +241,8 @@ class TMainForm : public QMainWindow
     void WriteSettings(TCustomIniFile &ini, const std::vector<ChildEntry> &session);
     void WriteChildren(TCustomIniFile &ini, const std::vector<ChildEntry> &session);
     // The user's own open charts, front first; the charts of a report run are not among them.
+    // The next start after an exit the system asked for tells once what it could not save.
+    void TellWhatTheLastExitCouldNotSave(TIniFile &ini);
     std::vector<ChildEntry> SessionCharts() const;
     void RestoreComboBox();
     void SaveComboBox();
@@ -303,6 +305,9 @@ class TMainForm : public QMainWindow
     // The stored charts the start has not reached yet, in the order it reopens them (the last
     // one in front): an Exit before they are open again keeps each in its place.
     std::vector<ChildEntry> unreachedChildren_;
+    // The charts an Exit closed before the user answered No to quitting without what could not
+    // be saved: the session keeps them, behind the charts open now.
+    std::vector<ChildEntry> closedByRefusedExit_;
     // The window has closed through its Exit: a later request to quit adds nothing.
     bool exitDone_ = false;
     // The resume is reopening the stored charts: the combo box click asks nothing.

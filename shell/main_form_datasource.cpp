@@ -691,6 +691,7 @@ void TMainForm::ToolButton6Click()
     ResetStatusPanels();
     unopenedChildren_.clear();
     unreachedChildren_.clear();
+    closedByRefusedExit_.clear();
     if (ItemList)
         ItemList->Clear();
     FolderListFile = ListFileName(DataFolder);
@@ -768,6 +769,7 @@ void TMainForm::RunDataFolderCommand(const std::string &startFolder)
     CloseAllCharts(true);
     unopenedChildren_.clear();
     unreachedChildren_.clear();
+    closedByRefusedExit_.clear();
     if (ItemList)
         ItemList->Clear();
     // The Select command shows the hour-glass while it lists, not over its dialog.

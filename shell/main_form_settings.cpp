@@ -292,18 +292,28 @@ void TMainForm::WriteChildren(TCustomIniFile &ini, const std::vector<ChildEntry>
 {
     ini.EraseSection("Children");
     // Front first: the stored charts the start has not reopened yet (they stood in front of
-    // the ones it has), the open charts, then the charts that could not be reopened at the
-    // last start, behind the open charts and in their old order.
+    // the ones it has), the open charts, the charts a refused Exit closed (unless open again),
+    // then the charts that could not be reopened at the last start, behind the open charts
+    // and in their old order.
+    std::vector<ChildEntry> kept;
+    for (const ChildEntry &e : closedByRefusedExit_)
+        if (std::none_of(session.begin(), session.end(), [&](const ChildEntry &o) {
+                return o.item == e.item && o.period == e.period;
+            }))
+            kept.push_back(e);
     const int unreached = int(unreachedChildren_.size());
     const int open = int(session.size());
+    const int closed = int(kept.size());
     const int unopened = int(unopenedChildren_.size());
-    ini.WriteInteger("Children", "Count", unreached + open + unopened);
+    ini.WriteInteger("Children", "Count", unreached + open + closed + unopened);
     auto write = [&](int index, const ChildEntry &e) {
         ini.WriteString("Children", Format("Item%d", index), e.item);
         ini.WriteString("Children", Format("Per%d", index), e.period);
     };
     for (int k = 0; k < unopened; ++k)
-        write(unreached + open + unopened - 1 - k, unopenedChildren_[size_t(k)]);
+        write(unreached + open + closed + unopened - 1 - k, unopenedChildren_[size_t(k)]);
+    for (int k = closed - 1; k >= 0; --k)
+        write(unreached + open + k, kept[size_t(k)]);
     for (int i = open - 1; i >= 0; --i) {
         const ChildEntry &e = session[size_t(i)];
         if (e.period.empty())

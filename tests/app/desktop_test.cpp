@@ -2,14 +2,23 @@
 // user's keys do, and what they save is on disk when it ends.
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/library.h"
+#include "core/stringlist.h"
+#include "shell/data_types.h"
+#include "tests/support/long_load_files.h"
 #include "tests/support/x11_desktop.h"
+#include "varnak_reader.h"
+#include "vendor_files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -86,6 +95,208 @@ TEST_F(OnTheDesktop, EscapeTypedOnTheScreenClosesTheDialogAndThenEndsTheProgram)
     TIniFile saved(folder + "ZV175.INI");
     EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
     EXPECT_EQ(saved.ReadString("Params", "Dir", ""), folder + "Data/");
+}
+
+// The bytes the process has read so far (-1 once it is gone).
+long long BytesRead(qint64 pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (in >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// A long load on the desktop: the start reopens a chart whose file tells its years over and
+// over, and the user's clicks on the screen come while the reader is inside the repeats.
+struct LongLoadOnTheDesktop : OnTheDesktop {
+    static constexpr int kRuns = 8000;
+    std::string data;
+    std::vector<std::string> lines;
+    std::size_t fileSize = 0;
+    std::string repeating, shortOne;
+
+    void SetUp() override
+    {
+        OnTheDesktop::SetUp();
+        ASSERT_FALSE(HasFailure());
+        data = folder + "csi/";
+        fs::create_directories(data);
+        // The repeating file told once, then its run appended until the load takes seconds in
+        // the optimised build too, written piece by piece.
+        varnak::test::WriteLongLoadFolder(data, 1);
+        {
+            std::string once;
+            ReadWholeFile(data + "F002.DTA", once);
+            const std::string run = once.substr(varnak::vendorfiles::DtaHeader(false).size());
+            std::ofstream out(data + "F002.DTA", std::ios::binary | std::ios::app);
+            for (int k = 1; k < kRuns; ++k)
+                out.write(run.data(), std::streamsize(run.size()));
+        }
+        fileSize = size_t(fs::file_size(data + "F002.DTA"));
+        HMODULE reader = LoadLibrary(folder + "rdqmast.so");
+        ASSERT_NE(reader, nullptr);
+        auto text = [&](const char *name, int item) {
+            auto f = reinterpret_cast<GetItemTextProc>(GetProcAddress(reader, name));
+            const char *t = f ? f(item) : nullptr;
+            return std::string(t ? t : "");
+        };
+        auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(reader, "ReadMaster"));
+        const int count = readMaster(data.c_str(), nullptr);
+        for (int k = 0; k < count; ++k)
+            lines.push_back(ItemLine(text("GetName", k), text("GetSymbolA", k),
+                                     text("GetFormat", k), text("GetContractMon", k), false));
+        FreeLibrary(reader);
+        ASSERT_EQ(lines.size(), 3u);
+        for (const std::string &l : lines) {
+            if (l.find("Repeating") == 0)
+                repeating = l;
+            if (l.find("Short One") == 0)
+                shortOne = l;
+        }
+        ASSERT_FALSE(repeating.empty() || shortOne.empty());
+        TStringList list;
+        for (const std::string &l : lines)
+            list.Add(l);
+        std::string listName = data;
+        for (char &c : listName)
+            if (c == '/')
+                c = ' ';
+        list.SaveToFile(folder + listName + " list.txt");
+    }
+    // The stored session: `charts` front first, all daily.
+    void StoreSession(const std::vector<std::string> &charts)
+    {
+        std::string text = "[Params]\r\nDataType=0\r\nDir=" + data +
+                           "\r\nSingleChart=0\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n"
+                           "[Children]\r\nCount=" +
+                           std::to_string(charts.size()) + "\r\n";
+        for (size_t i = 0; i < charts.size(); ++i)
+            text += "Item" + std::to_string(i) + "=" + charts[i] + "\r\nPer" + std::to_string(i) +
+                    "=~D\r\n";
+        AtomicWriteFile(folder + "ZV175.INI", text);
+    }
+    // Until the reader is a hundredth into the repeating file.
+    void WaitForTheRepeats()
+    {
+        const qint64 pid = program.processId();
+        const long long base = BytesRead(pid);
+        ASSERT_TRUE(x11::WaitFor(
+            [&] {
+                const long long now = BytesRead(pid);
+                return now < 0 || now - base > (long long)(fileSize / 100);
+            },
+            30000, 2));
+        ASSERT_EQ(program.state(), QProcess::Running) << "the load ended by itself";
+    }
+    // The program's shown windows other than `main`, with their places.
+    std::vector<QRect> OtherWindows(const QString &main) const
+    {
+        std::vector<QRect> rects;
+        const QStringList ids =
+            desktop.Xdo({"search", "--onlyvisible", "--pid", QString::number(program.processId())})
+                .split('\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids)
+            if (id != main)
+                rects.push_back(desktop.Geometry(id));
+        return rects;
+    }
+    std::vector<std::string> Stored() const
+    {
+        TIniFile ini(folder + "ZV175.INI");
+        std::vector<std::string> items;
+        const int count = ini.ReadInteger("Children", "Count", 0);
+        for (int i = 0; i < count; ++i)
+            items.push_back(ini.ReadString("Children", "Item" + std::to_string(i), "?"));
+        return items;
+    }
+    void ExpectEndedWith(const std::vector<std::string> &session)
+    {
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        TIniFile saved(folder + "ZV175.INI");
+        EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+        EXPECT_EQ(Stored(), session);
+    }
+};
+
+// The menu bar's File menu, clicked, opens and stays open; its Exit, clicked, ends the load and
+// the program.
+TEST_F(LongLoadOnTheDesktop, FileExitClickedOnTheScreenEndsTheLoadAndTheProgram)
+{
+    const std::vector<std::string> session = {repeating};
+    StoreSession(session);
+    Start();
+    const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+    ASSERT_FALSE(main.isEmpty());
+    WaitForTheRepeats();
+    ASSERT_FALSE(HasFailure());
+    // "File" is the menu bar's first title, at the window's top left.
+    desktop.Click(main.front(), QPoint(18, 10));
+    std::vector<QRect> menus;
+    ASSERT_TRUE(x11::WaitFor(
+        [&] {
+            menus = OtherWindows(main.front());
+            return !menus.empty();
+        },
+        5000))
+        << "the File menu did not open";
+    // Still open a moment later: the load does not close it again (and, no box of its end up,
+    // the load still runs).
+    QThread::msleep(150);
+    menus = OtherWindows(main.front());
+    ASSERT_EQ(menus.size(), 1u) << "the File menu closed again, or the load ended";
+    // Exit is the menu's last item.
+    const QRect menu = menus.front();
+    desktop.Click(QPoint(menu.left() + 30, menu.bottom() - 10));
+    ASSERT_TRUE(program.waitForFinished(10000)) << "File, Exit did not end the program";
+    ExpectEndedWith(session);
+}
+
+// Two charts stored maximised, the one of the long file in front, opening last. While it loads,
+// the area shows its own empty chart, never the bars of the chart behind it. The close control
+// of the maximised chart at the right end of the menu bar, clicked while it loads, acts as the
+// chart's close box does during a load: the load stops and the program ends, its session kept.
+TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControlEndsTheLoad)
+{
+    const std::vector<std::string> session = {repeating, shortOne};
+    StoreSession(session);
+    for (const auto &[file, name] : {std::pair<const char *, const char *>{"S0.INI", "Short One"},
+                                     {"S1.INI", "Repeating Years"}})
+        AtomicWriteFile(folder + file, std::string("[") + name +
+                                           " FormState]\r\nLeft=0\r\nTop=0\r\nWidth=600\r\n"
+                                           "Height=400\r\nShowCmd=3\r\n");
+    Start();
+    const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+    ASSERT_FALSE(main.isEmpty());
+    WaitForTheRepeats();
+    ASSERT_FALSE(HasFailure());
+    const QRect frame = desktop.Geometry(main.front());
+    // While it loads, the chart area (below the tool strips, above the status bar) comes to
+    // show no bar of the chart behind (those are the program's yellow), from its first paint
+    // on and not only once its own bars are whole.
+    const QRect area(frame.left() + 10, frame.top() + 200, frame.width() - 20,
+                     frame.height() - 260);
+    auto yellow = [&] {
+        const QImage screen = desktop.Grab();
+        int count = screen.isNull() ? -1 : 0;
+        for (int y = area.top(); count >= 0 && y < area.bottom(); y += 2)
+            for (int x = area.left(); x < area.right(); x += 2) {
+                const QColor c = screen.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+            }
+        return count;
+    };
+    int shown = yellow();
+    for (int k = 0; k < 10 && shown != 0 && program.state() == QProcess::Running; ++k)
+        shown = yellow();
+    EXPECT_EQ(shown, 0) << "the loading chart shows the bars of the chart behind it";
+    ASSERT_EQ(program.state(), QProcess::Running) << "the load ended before the click";
+    // The close control is the last of the controls at the menu bar's right end.
+    desktop.Click(main.front(), QPoint(frame.width() - 10, 10));
+    ASSERT_TRUE(program.waitForFinished(10000)) << "the close control did not act";
+    ExpectEndedWith(session);
 }
 
 } // namespace

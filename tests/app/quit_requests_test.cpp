@@ -26,6 +26,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -101,10 +102,11 @@ struct QuitRequests : ::testing::Test {
         return text;
     }
     // Started, shown and then idle: the start's steps are over and it waits for the user.
-    void StartAndWaitUntilIdle()
+    void
+    StartAndWaitUntilIdle(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         program.setProgram(QString::fromStdString(folder + "varnak"));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setProcessChannelMode(channels);
         program.start();
         ASSERT_TRUE(program.waitForStarted(30000));
         const qint64 pid = program.processId();
@@ -127,10 +129,10 @@ struct QuitRequests : ::testing::Test {
         ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
     }
-    void Start()
+    void Start(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         program.setProgram(QString::fromStdString(folder + "varnak"));
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.setProcessChannelMode(channels);
         program.start();
         ASSERT_TRUE(program.waitForStarted(30000));
     }
@@ -340,6 +342,69 @@ TEST_F(QuitRequests, ASignalDuringALongLoadOfTheStartKeepsEveryStoredChart)
         }
         ExpectWholeSession(signal, session);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    }
+}
+
+// A chart INI the program cannot read (a pipe, a folder in its place): a quit the system asks
+// for shows no box that would wait. It ends within seconds, names the file on standard error
+// and leaves it as it was, writes everything else with the clean-exit mark, and keeps for the
+// next start what it could not save.
+TEST_F(QuitRequests, ASignalQuitsWithoutABoxWhenAChartCannotBeSaved)
+{
+    const std::string data = folder + "Data/";
+    std::vector<std::string> lines = ItemLines(data);
+    ASSERT_GE(lines.size(), 3u);
+    lines.resize(3);
+    const std::vector<Entry> session = Session(lines, 3);
+    // The daily chart's one INI file: the symbol column of its item line.
+    auto iniOf = [](const std::string &line) {
+        std::string symbol = TrimRight(line.substr(21, 6));
+        symbol.erase(0, std::min(symbol.size(), symbol.find_first_not_of(" @:*")));
+        return symbol + ".INI";
+    };
+    const Entry *daily = nullptr;
+    for (const Entry &e : session)
+        if (e.second == "~D" && !daily)
+            daily = &e;
+    ASSERT_NE(daily, nullptr);
+    const std::string blocked = folder + iniOf(daily->first);
+    struct Case {
+        const char *name;
+        int signal;
+        bool pipe;
+    };
+    for (const Case &c :
+         {Case{"a pipe, SIGTERM", SIGTERM, true}, Case{"a folder, SIGHUP", SIGHUP, false}}) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(blocked, ec);
+        if (c.pipe)
+            ASSERT_EQ(::mkfifo(blocked.c_str(), 0644), 0);
+        else
+            ASSERT_TRUE(fs::create_directory(blocked));
+        StoreSession(data, lines, session);
+        StartAndWaitUntilIdle(QProcess::SeparateChannels);
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(::kill(pid_t(program.processId()), c.signal), 0);
+        QElapsedTimer ending;
+        ending.start();
+        ASSERT_TRUE(program.waitForFinished(5000)) << "the quit waits";
+        EXPECT_LT(ending.elapsed(), 5000);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        const std::string errors = program.readAllStandardError().toStdString();
+        EXPECT_NE(errors.find(iniOf(daily->first)), std::string::npos) << errors;
+        EXPECT_EQ(fs::is_fifo(blocked), c.pipe);
+        EXPECT_EQ(fs::is_directory(blocked), !c.pipe);
+        TIniFile saved(folder + "ZV175.INI");
+        EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+        EXPECT_EQ(Stored(), session);
+        EXPECT_NE(saved.ReadString("NotSavedAtExit", "Text1", "").find(iniOf(daily->first)),
+                  std::string::npos);
+        for (const Entry &e : session) {
+            if (&e == daily || e.second != "~D")
+                continue;
+            EXPECT_TRUE(fs::is_regular_file(folder + iniOf(e.first))) << e.first;
+        }
     }
 }
 

@@ -194,6 +194,23 @@ TEST_F(ChartCommands, ClearStudiesRewritesOnlyThePeriodFileAndReopensThatPeriod)
     EXPECT_FALSE(weekly.ReadBool(again->IniSection, "MA1", false));
 }
 
+// A chart that will not close (Escape held down) is left as it is by Clear Studies: its file
+// keeps the study and no second copy opens.
+TEST_F(ChartCommands, ClearStudiesOnAChartThatWillNotCloseChangesNothing)
+{
+    TMDIChild *c = OpenPeriod(Line("Weekly Item", "WKY"), "~W");
+    ASSERT_TRUE(c && c->Weekly);
+    const std::string weeklyFile = c->ChartFilePath(c->SymbolFile, "~W");
+    AtomicWriteFile(weeklyFile, "[" + c->IniSection + "]\r\nWeekly=1\r\nMA1=1\r\n");
+    const std::string before = Read(std::filesystem::path(weeklyFile).filename().string());
+    SetKeyOverrideForTesting(HeldKey::Escape, true);
+    Trigger("ClearStudies1");
+    SetKeyOverrideForTesting(HeldKey::Escape, false);
+    EXPECT_EQ(form->MDIChildCount(), 1);
+    EXPECT_EQ(form->MDIChildren().front()->widget(), c);
+    EXPECT_EQ(Read(std::filesystem::path(weeklyFile).filename().string()), before);
+}
+
 TEST_F(ChartCommands, ReadMeOpensTheProgramFolderFileOrSaysItCannot)
 {
     std::vector<std::string> opened;

@@ -257,6 +257,71 @@ TEST_F(QuitBetweenSteps, AnExitBetweenTheChartsOfTheStartKeepsTheOnesNotReopened
     ExpectQuitWith(session);
 }
 
+// The user's Exit by each of its ways at moments spread over the start: as the window manager
+// first activates the main window, as the first chart shows and as the last one does; and each
+// followed by one more activation of the window, which the window manager may send after the
+// Exit has been taken. The program ends every time, with the stored session whole.
+TEST_F(QuitBetweenSteps, AnExitAtAnyMomentOfTheStartEndsTheProgramWithTheSessionKept)
+{
+    enum class Way { Key, Button, CloseBox, Menu };
+    const std::pair<Way, const char *> ways[] = {{Way::Key, "Escape"},
+                                                 {Way::Button, "the Exit button"},
+                                                 {Way::CloseBox, "the frame's close box"},
+                                                 {Way::Menu, "File, Exit"}};
+    for (size_t charts : {size_t(1), size_t(3)})
+        for (const auto &[way, wayName] : ways)
+            for (int at : charts == 1 ? std::vector<int>{-1, 0} : std::vector<int>{-1, 0, 2}) {
+                SCOPED_TRACE(
+                    std::string(wayName) + ", " + std::to_string(charts) + " charts, at " +
+                    (at < 0 ? std::string("the activation") : "chart " + std::to_string(at)));
+                const std::vector<Entry> session = Session(lines, charts);
+                bool asked = false;
+                auto exit = [&] {
+                    if (asked)
+                        return;
+                    asked = true;
+                    switch (way) {
+                    case Way::Key:
+                        window_input::Key(form.get(), Qt::Key_Escape);
+                        break;
+                    case Way::Button:
+                        window_input::Click(form->Button("ToolButton5")->Button());
+                        break;
+                    case Way::CloseBox:
+                        window_input::CloseBox(form.get());
+                        break;
+                    case Way::Menu:
+                        window_input::ChooseFromMenuBar(form->menuBar(),
+                                                        M("FileExitItem").Action());
+                        break;
+                    }
+                    // The window manager's activation of the window, late.
+                    if (form && form->isVisible()) {
+                        QEvent activate(QEvent::WindowActivate);
+                        QCoreApplication::sendEvent(form.get(), &activate);
+                    }
+                };
+                // Input comes when the start lets the windows take their events next.
+                AtChartWindow show(QEvent::Show, at < 0 ? 1000 : at,
+                                   [&] { QTimer::singleShot(0, form.get(), exit); });
+                struct AtActivation : QObject {
+                    std::function<void()> act;
+                    bool eventFilter(QObject *, QEvent *e) override
+                    {
+                        if (e->type() == QEvent::WindowActivate && act)
+                            QTimer::singleShot(0, this, act);
+                        return false;
+                    }
+                } activation;
+                if (at < 0)
+                    activation.act = exit;
+                Restart(session, true, [&] { form->installEventFilter(&activation); });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000));
+                ExpectQuitWith(session);
+                form->removeEventFilter(&activation);
+            }
+}
+
 // The start's long load: the chart between two others is a file whose years repeat. An Exit by
 // each way the user has, or a signal, while the reader passes over the repeats, stops the load
 // and the program quits with the session whole.
@@ -322,6 +387,12 @@ TEST_F(QuitDuringTheLongLoadOfTheStart, EveryWayToQuitStopsTheLoadAndKeepsTheSes
                 case Way::Signal:
                     ::raise(SIGTERM);
                     break;
+                }
+                // The window manager activates the window once more, after the Exit was taken:
+                // the load still stops.
+                if (form->isVisible()) {
+                    QEvent activate(QEvent::WindowActivate);
+                    QCoreApplication::sendEvent(form.get(), &activate);
                 }
             }));
         };

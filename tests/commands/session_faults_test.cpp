@@ -7,14 +7,19 @@
 #include "core/ini.h"
 #include "core/text.h"
 #include "tests/support/main_window_fixture.h"
+#include "ui/messagebox.h"
 #include "ui/mru.h"
+#include "ui/quit_request.h"
 
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -289,6 +294,121 @@ TEST_F(SessionFaultsTest, AFullDiskKeepsEveryOldFileAndNamesEachOne)
     EXPECT_NE(list.find("Extra  X"), std::string::npos);
 }
 
+// One chart of three whose INI cannot be read: its box, then the question; No leaves the
+// program running, and the session keeps every chart the Exit had closed by then, each once,
+// also when the user opens one of them again before the next Exit.
+TEST_F(SessionFaultsTest, ANoToQuittingKeepsEveryChartInTheSession)
+{
+    for (bool reopenOne : {false, true}) {
+        SCOPED_TRACE(reopenOne ? "one closed chart opened again" : "the failed chart alone");
+        Restart(ThreeCharts());
+        ASSERT_EQ(OpenTitles(), SortedLines());
+        TMDIChild *failing =
+            qobject_cast<TMDIChild *>(form->MdiArea->subWindowList().front()->widget());
+        ASSERT_NE(failing, nullptr);
+        const std::string failingTitle = failing->windowTitle().toStdString();
+        const std::string unreadable = failing->ChartFilePath(failing->SymbolFile, "");
+        AtomicWriteFile(unreadable, "[" + failing->IniSection + "]\r\nMACD=1\r\n");
+        SetFileOpenFailureForTesting(
+            [&](const std::string &path) { return SameText(path, unreadable) ? EACCES : 0; });
+        boxes.clear();
+        answers["Confirm"] = IDNO;
+        Trigger("FileExitItem");
+        SetFileOpenFailureForTesting({});
+        answers.clear();
+        ASSERT_TRUE(form->isVisible());
+        EXPECT_EQ(Questions(), 1);
+        EXPECT_TRUE(Told(unreadable));
+        EXPECT_EQ(OpenTitles(), std::vector<std::string>{failingTitle});
+        EXPECT_FALSE(TIniFile(form->SettingsIniPath()).ReadBool("Params", "ExitOK", true));
+        if (reopenOne) {
+            const std::string again = lines[0] == failingTitle ? lines[1] : lines[0];
+            form->ComboBox1->setCurrentIndex(form->ComboBox1->findText(ToQString(again)));
+            form->ComboBox1Click();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(form->MDIChildCount(), 2);
+        }
+        boxes.clear();
+        Trigger("FileExitItem");
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(Questions(), 0);
+        TIniFile saved(form->SettingsIniPath());
+        EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+        std::vector<std::string> stored;
+        for (int i = 0; i < saved.ReadInteger("Children", "Count", 0); ++i)
+            stored.push_back(saved.ReadString("Children", "Item" + std::to_string(i), ""));
+        std::sort(stored.begin(), stored.end());
+        EXPECT_EQ(stored, SortedLines());
+        form.reset();
+        boxes.clear();
+    }
+}
+
+// A quit the system asks for (SIGTERM, SIGHUP) while a chart INI cannot be read, or the disk
+// takes no more bytes: no box, the program ends at once, and every file it can write is
+// written with the clean-exit mark. The next start tells once what could not be saved.
+TEST_F(SessionFaultsTest, ASignalQuitsWithoutABoxWhateverCannotBeSaved)
+{
+    struct Case {
+        const char *name;
+        int signal;
+        bool fullDisk;
+    };
+    for (const Case &c : {Case{"unreadable chart INI, SIGTERM", SIGTERM, false},
+                          Case{"unreadable chart INI, SIGHUP", SIGHUP, false},
+                          Case{"full disk, SIGTERM", SIGTERM, true}}) {
+        SCOPED_TRACE(c.name);
+        Restart(ThreeCharts());
+        ASSERT_EQ(OpenTitles(), SortedLines());
+        TMDIChild *failing =
+            qobject_cast<TMDIChild *>(form->MdiArea->subWindowList().front()->widget());
+        ASSERT_NE(failing, nullptr);
+        const std::string unreadable = failing->ChartFilePath(failing->SymbolFile, "");
+        AtomicWriteFile(unreadable, "[" + failing->IniSection + "]\r\nMACD=1\r\n");
+        const Files before = Snapshot();
+        if (c.fullDisk)
+            SetAtomicWriteFailureForTesting(3);
+        else
+            SetFileOpenFailureForTesting(
+                [&](const std::string &path) { return SameText(path, unreadable) ? EACCES : 0; });
+        boxes.clear();
+        InstallQuitRequests([main = form.get()] { main->FileExit1Execute(); });
+        ASSERT_EQ(::raise(c.signal), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+        RemoveQuitRequests();
+        for (const MessageBoxRequest &b : boxes)
+            ADD_FAILURE() << "a box was shown: " << b.text;
+        const std::string settings = form->SettingsIniPath();
+        form.reset();
+        SetFileOpenFailureForTesting({});
+        SetAtomicWriteFailureForTesting(-1);
+        SetBoxesWait(true);
+        if (c.fullDisk) {
+            EXPECT_EQ(Snapshot(), before);
+            continue;
+        }
+        std::string unchanged;
+        ReadWholeFile(unreadable, unchanged);
+        EXPECT_EQ(unchanged, before.at(ExtractFileName(unreadable)));
+        TIniFile saved(settings);
+        EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+        EXPECT_EQ(saved.ReadInteger("Children", "Count", 0), 3);
+        Restart("", false);
+        EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                                [&](const MessageBoxRequest &b) {
+                                    return b.text.find("could not be saved") != std::string::npos &&
+                                           b.text.find(unreadable) != std::string::npos;
+                                }),
+                  1);
+        EXPECT_FALSE(Told(kKilledWarning));
+        boxes.clear();
+        Trigger("FileExitItem");
+        Restart("", false);
+        EXPECT_FALSE(Told("could not be saved"));
+        form.reset();
+    }
+}
+
 // A kill after any one write of the exit: the next start reopens every chart, or warns that
 // the last run did not end cleanly.
 TEST_F(SessionFaultsTest, AKillAfterAnyWriteOfTheExitLosesNoChartUnwarned)
@@ -307,8 +427,8 @@ TEST_F(SessionFaultsTest, AKillDuringTheExitOfAPortfolioKeepsThePortfolio)
     for (const auto &e : fs::directory_iterator(ProgramFolder())) {
         const std::string name = e.path().filename().string();
         if (name.ends_with(" list.txt"))
-            fs::copy_file(e.path(), ProgramFolder() + name.substr(0, name.size() - 8) +
-                                        "Metals.txt");
+            fs::copy_file(e.path(),
+                          ProgramFolder() + name.substr(0, name.size() - 8) + "Metals.txt");
     }
     AtomicWriteFile(ProgramFile("ZV175.INI"),
                     "[CkUpdate]\r\nAutoUpdateCheck=0\r\n[TMainForm]\r\nLeft=20\r\nTop=30\r\n"

@@ -16,6 +16,8 @@ inline void PrepareProgram(const std::string &programFolder)
     ResetGlobals();
     ClearKeyOverrides();
     SetMessageBoxHook(nullptr);
+    SetBoxesWait(true);
+    TakeBoxesNotShown();
     // A dialog a test does not answer is cancelled, never waited for.
     SetModalDialogHook([](QDialog &) { return 0; });
     InstallProgram();
@@ -26,4 +28,6 @@ inline void ReleaseProgram()
     ResetGlobals();
     ClearKeyOverrides();
     SetMessageBoxHook(nullptr);
+    SetBoxesWait(true);
+    TakeBoxesNotShown();
 }

@@ -225,6 +225,19 @@ class Desktop
         MoveTo(at);
         Xdo({"click", QString::number(button)});
     }
+    // The same at `at` in a window's own coordinates (its client area's top left is 0,0), as
+    // the X server places it: the window manager's frame makes the screen place of a window
+    // uncertain.
+    void MoveTo(const QString &window, QPoint at) const
+    {
+        Xdo({"mousemove", "--sync", "--window", window, QString::number(at.x()),
+             QString::number(at.y())});
+    }
+    void Click(const QString &window, QPoint at, int button = 1) const
+    {
+        MoveTo(window, at);
+        Xdo({"click", QString::number(button)});
+    }
     void ButtonDown(int button = 1) const { Xdo({"mousedown", QString::number(button)}); }
     void ButtonUp(int button = 1) const { Xdo({"mouseup", QString::number(button)}); }
 

@@ -4,7 +4,19 @@
 #include "core/keystate.h"
 #include "ui/messagebox.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <vector>
+
+#if VARNAK_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace
 {
@@ -12,6 +24,87 @@ std::string g_title = "Orvanta";
 ExceptionHandler g_handler;
 int g_eventNesting = 0;
 int g_pumpDepth = 0;
+
+// The window that took the last Escape press whose release has not been seen. Without a key
+// map to ask, Escape counts as held only while that window still has the keyboard: the release
+// of the Escape that closed a dialog goes to the dialog's window after it has gone, and is
+// never seen.
+QPointer<QWindow> g_escapeWindow;
+
+#if VARNAK_HAVE_XCB
+// The key codes that give Escape in the server's keyboard map, for the connection they were
+// read on.
+struct EscapeCodes {
+    xcb_connection_t *connection = nullptr;
+    std::vector<xcb_keycode_t> codes;
+};
+
+std::vector<xcb_keycode_t> ReadEscapeCodes(xcb_connection_t *c)
+{
+    constexpr xcb_keysym_t kEscape = 0xff1b;
+    std::vector<xcb_keycode_t> codes;
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    if (!setup || setup->max_keycode < setup->min_keycode)
+        return codes;
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t *map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), uint8_t(count)), nullptr);
+    if (!map)
+        return codes;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int perCode = map->keysyms_per_keycode;
+    const int length = xcb_get_keyboard_mapping_keysyms_length(map);
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < perCode && k * perCode + j < length; ++j)
+            if (syms[k * perCode + j] == kEscape) {
+                codes.push_back(xcb_keycode_t(first + k));
+                break;
+            }
+    std::free(map);
+    return codes;
+}
+
+// Escape in the X server's map of the keys down now: 1, 0, or -1 without a server to ask.
+int EscapeInServerKeymap()
+{
+    auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    auto *x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c || xcb_connection_has_error(c))
+        return -1;
+    static EscapeCodes escape;
+    if (escape.connection != c || escape.codes.empty()) {
+        escape.codes = ReadEscapeCodes(c);
+        escape.connection = c;
+    }
+    if (escape.codes.empty())
+        return -1;
+    xcb_query_keymap_reply_t *keys = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!keys)
+        return -1;
+    bool down = false;
+    for (xcb_keycode_t code : escape.codes)
+        down = down || (keys->keys[code / 8] & (1u << (code % 8))) != 0;
+    std::free(keys);
+    return down ? 1 : 0;
+}
+#endif
+
+int KeyStateNow(HeldKey key)
+{
+    if (key != HeldKey::Escape)
+        return -1;
+#if VARNAK_HAVE_XCB
+    if (const int server = EscapeInServerKeymap(); server >= 0)
+        return server;
+#endif
+    // No key map (the offscreen platform): the press seen counts while its window keeps the
+    // keyboard.
+    if (!g_escapeWindow || g_escapeWindow != QGuiApplication::focusWindow())
+        return 0;
+    return -1;
+}
 
 class KeyStateFilter : public QObject
 {
@@ -21,12 +114,28 @@ class KeyStateFilter : public QObject
     {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             auto *ke = static_cast<QKeyEvent *>(event);
-            if (ke->key() == Qt::Key_Escape && !ke->isAutoRepeat())
-                NoteKeyEvent(HeldKey::Escape, event->type() == QEvent::KeyPress);
+            if (ke->key() == Qt::Key_Escape && !ke->isAutoRepeat()) {
+                const bool down = event->type() == QEvent::KeyPress;
+                NoteKeyEvent(HeldKey::Escape, down);
+                // The platform window hears of a key first, then its widgets.
+                if (down && !g_escapeWindow) {
+                    if (auto *window = qobject_cast<QWindow *>(watched))
+                        g_escapeWindow = window;
+                    else if (auto *widget = qobject_cast<QWidget *>(watched))
+                        g_escapeWindow = widget->window()->windowHandle();
+                }
+                if (!down)
+                    g_escapeWindow = nullptr;
+            }
         } else if (event->type() == QEvent::ApplicationDeactivate) {
-            NoteKeyEvent(HeldKey::Escape, false);
+            LetGoOfKeys();
         }
         return QObject::eventFilter(watched, event);
+    }
+    static void LetGoOfKeys()
+    {
+        ReleaseNotedKeys();
+        g_escapeWindow = nullptr;
     }
 };
 } // namespace
@@ -128,5 +237,10 @@ void InstallKeyStateTracking()
         return;
     QCoreApplication::instance()->installEventFilter(
         new KeyStateFilter(QCoreApplication::instance()));
+    // A window that loses the keyboard lets go of every key it was told was down.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QObject::connect(gui, &QGuiApplication::focusWindowChanged, gui,
+                         [] { KeyStateFilter::LetGoOfKeys(); });
+    SetKeyStateSource(KeyStateNow);
     installed = true;
 }

@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
+
 namespace
 {
 // How often the windows get their events while a step runs.
@@ -107,7 +109,9 @@ bool OnCloseBox(QWidget *w, const QPoint &at)
 {
     if (!w)
         return false;
-    if (w->inherits("QMdi::ControllerWidget")) {
+    // Known by its class name alone: the toolkit's private class answers no inherits() for
+    // its qualified name, and the close control of a maximised chart was never found.
+    if (std::strcmp(w->metaObject()->className(), "QMdi::ControllerWidget") == 0) {
         QStyleOptionComplex opt;
         opt.initFrom(w);
         opt.subControls =

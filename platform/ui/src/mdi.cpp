@@ -121,12 +121,24 @@ bool CloseMdiChild(QMdiArea &area, QMdiSubWindow &child)
     return CloseHandingOver(area, child, false);
 }
 
+namespace
+{
+// How many hand-overs of the front window hold the area from painting now.
+constexpr const char *kFrontBeingReplaced = "varnakFrontBeingReplaced";
+} // namespace
+
 MdiFrontReplacement::MdiFrontReplacement(QMdiArea &area)
     : area_(&area), announced_(area.activeSubWindow()), updates_(area.updatesEnabled())
 {
     follow_ = QObject::connect(&area, &QMdiArea::subWindowActivated, &area,
                                [this](QMdiSubWindow *w) { announced_ = w; });
+    area.setProperty(kFrontBeingReplaced, area.property(kFrontBeingReplaced).toInt() + 1);
     area.setUpdatesEnabled(false);
+}
+
+bool MdiFrontBeingReplaced(const QMdiArea &area)
+{
+    return area.property(kFrontBeingReplaced).toInt() > 0;
 }
 
 MdiFrontReplacement::~MdiFrontReplacement()
@@ -134,6 +146,7 @@ MdiFrontReplacement::~MdiFrontReplacement()
     QObject::disconnect(follow_);
     if (!area_)
         return;
+    area_->setProperty(kFrontBeingReplaced, area_->property(kFrontBeingReplaced).toInt() - 1);
     if (updates_)
         area_->setUpdatesEnabled(true);
     QMdiSubWindow *front = area_->activeSubWindow();

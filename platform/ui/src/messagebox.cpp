@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <cstdio>
+
 namespace
 {
 // Room beside the caption for the title bar's icon and its close, minimise and maximise
@@ -18,7 +20,38 @@ namespace
 constexpr int kTitleBarAllowance = 120;
 MessageBoxHook g_boxHook;
 ModalDialogHook g_dialogHook;
+bool g_boxesWait = true;
+std::vector<std::string> g_notShown;
+
+// One line on standard error: the box's lines joined.
+void TellOnStandardError(const MessageBoxRequest &request)
+{
+    std::string text = request.text;
+    for (char &c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    std::string line = request.caption.empty() ? text : request.caption + ": " + text;
+    g_notShown.push_back(text);
+    const QByteArray local = ToQString(line).toLocal8Bit() + '\n';
+    std::fwrite(local.constData(), 1, size_t(local.size()), stderr);
+    std::fflush(stderr);
+}
 } // namespace
+
+void SetBoxesWait(bool wait)
+{
+    g_boxesWait = wait;
+}
+bool BoxesWait()
+{
+    return g_boxesWait;
+}
+std::vector<std::string> TakeBoxesNotShown()
+{
+    std::vector<std::string> texts;
+    texts.swap(g_notShown);
+    return texts;
+}
 
 void SetMessageBoxHook(MessageBoxHook hook)
 {
@@ -83,6 +116,17 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request, Q
 int MessageBox(const std::string &text, const std::string &caption, unsigned flags)
 {
     MessageBoxRequest req{text, caption, flags};
+    if (!g_boxesWait) {
+        TellOnStandardError(req);
+        switch (flags & 0x0F) {
+        case MB_OK:
+            return IDOK;
+        case MB_YESNO:
+            return IDNO;
+        default:
+            return IDCANCEL;
+        }
+    }
     if (g_boxHook)
         return g_boxHook(req);
     std::unique_ptr<QMessageBox> box = BuildMessageBox(req, QApplication::activeWindow());
@@ -100,6 +144,8 @@ int MessageBox(const std::string &text, const std::string &caption, unsigned fla
 
 int ExecModal(QDialog &dialog)
 {
+    if (!g_boxesWait)
+        return QDialog::Rejected;
     if (g_dialogHook)
         return g_dialogHook(dialog);
     // A dialog is centred on its owner as the owner stands when the dialog shows. At start the

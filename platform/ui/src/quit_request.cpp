@@ -1,6 +1,7 @@
 #include "ui/quit_request.h"
 
 #include "ui/application.h"
+#include "ui/messagebox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -32,6 +33,14 @@ void OnSignal(int)
     errno = saved;
 }
 
+bool AWindowIsShown()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
 bool InsideEventLoopOfItsOwn()
 {
     // The application's own loop is the first; before it runs there is none.
@@ -55,18 +64,26 @@ class QuitRequests : public QObject
                 char bytes[64];
                 while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
                 }
-                Request({});
+                Request({}, true);
             });
         }
         if (!sessionWatched_)
             if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
                 sessionWatched_ = true;
                 connect(app, &QGuiApplication::commitDataRequest, this,
-                        [this](QSessionManager &) { Request({}); });
+                        [this](QSessionManager &) { Request({}, true); });
             }
     }
-    void Request(std::function<void()> quit)
+    // `bySystem`: a signal or the session manager asks, and nobody may be there to answer a
+    // box. From then on no box waits, and a box or menu that is up now goes, also when the
+    // quit is being answered already and stuck on one.
+    void Request(std::function<void()> quit, bool bySystem)
     {
+        if (bySystem) {
+            SetBoxesWait(false);
+            if (answering_)
+                poll_.start();
+        }
         if (answering_ || requested_)
             return;
         requested_ = true;
@@ -93,7 +110,7 @@ class QuitRequests : public QObject
                 modal->close();
             return;
         }
-        if (InsideStep() || EventNesting() > 1)
+        if (answering_ || InsideStep() || EventNesting() > 1)
             return;
         poll_.stop();
         requested_ = false;
@@ -103,9 +120,14 @@ class QuitRequests : public QObject
         QPointer<QuitRequests> self(this);
         if (quit)
             quit();
-        // The program may run on (its exit was refused): a later request is answered again.
-        if (self)
+        // The program may run on (its exit was refused): a later request is answered again, and
+        // boxes wait again while a window is there to show them.
+        if (self) {
             answering_ = false;
+            poll_.stop();
+            if (AWindowIsShown())
+                SetBoxesWait(true);
+        }
     }
 
     std::function<void()> quit_;
@@ -140,7 +162,9 @@ void InstallQuitRequests(std::function<void()> quit)
         g_pipe[0] = g_pipe[1] = -1;
         return;
     }
-    // A request left from an earlier installation is not one for this one.
+    // A request left from an earlier installation is not one for this one, nor are the boxes
+    // it kept from waiting.
+    SetBoxesWait(true);
     char bytes[64];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
@@ -173,7 +197,7 @@ void RemoveQuitRequests()
 void RequestQuit(std::function<void()> quit)
 {
     if (QCoreApplication::instance())
-        Requests().Request(std::move(quit));
+        Requests().Request(std::move(quit), false);
 }
 
 bool QuitRequested()

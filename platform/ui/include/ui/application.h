@@ -48,5 +48,7 @@ int PumpDepth();
 // How many events the application object is delivering now, one inside the other: 1 in a
 // handler called straight from the event loop. 0 without a VarnakApplication.
 int EventNesting();
-// Tracks Escape presses and releases for IsKeyDown(HeldKey::Escape).
+// IsKeyDown(HeldKey::Escape) from here on asks the X server's map of the keys down now; where
+// there is none (the offscreen platform) the presses and releases seen decide, and a window
+// that loses the keyboard lets go of them.
 void InstallKeyStateTracking();

@@ -52,3 +52,5 @@ class MdiFrontReplacement
     QMetaObject::Connection follow_;
     bool updates_ = true;
 };
+// A replacement of the front child is under way in the area (its hold on painting is its own).
+bool MdiFrontBeingReplaced(const QMdiArea &area);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QMessageBox;
@@ -38,6 +39,14 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request, Q
 using MessageBoxHook = std::function<int(const MessageBoxRequest &)>;
 // Installs a hook for every later box; an empty hook goes back to real boxes.
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// While nobody may be there to answer (the system is ending the program: a logout, a shutdown),
+// no box waits and no dialog shows: MessageBox writes its caption and text to standard error
+// and gives the answer that changes nothing (OK, Cancel or No), ExecModal gives Rejected. The
+// texts put aside so are kept until taken, for the program to tell at its next start.
+void SetBoxesWait(bool wait);
+bool BoxesWait();
+std::vector<std::string> TakeBoxesNotShown();
 
 // Runs a dialog modally. With a hook installed the hook gets the dialog (it may fill fields
 // and press buttons) and its return value is the dialog's result.
