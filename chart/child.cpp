@@ -89,6 +89,10 @@ TMDIChild::TMDIChild(TMainForm *Owner) : QWidget(nullptr), owner_(Owner)
 {
     setObjectName(QStringLiteral("MDIChild"));
     BuildComponents();
+    // The window may be painted before its opening completes (a period change shows it at
+    // once): its plot is in the program's chart colour from the first frame, not in the
+    // chart component's white.
+    Chart1->BackWall.Color = owner_ ? owner_->BackgroundColor : 0;
     ConnectEvents();
 
     IntraDay = false;
