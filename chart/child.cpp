@@ -8,6 +8,7 @@
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
+#include "prompt_tool.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -192,7 +193,7 @@ void TMDIChild::BuildComponents()
     ChartTool1->Pen.Color = clRed;
     ChartTool1->EnableDraw = false;
     ChartTool1->EnableSelect = false;
-    ChartTool2 = Chart1->AddTool<TAnnotationTool>();
+    ChartTool2 = Chart1->AddTool<chart::TPromptTool>();
     ChartTool2->Position = ppRightTop;
     ChartTool2->SetActive(false);
     ChartTool5 = Chart1->AddTool<TAnnotationTool>();

@@ -111,16 +111,16 @@ std::string NoStdDevBarsReason(const TMDIChild &c)
     const bool lng = c.ShowLNG && lngPlaced;
     const bool mdm = c.ShowMDM && mdmPlaced;
     if (!lng && !mdm) {
-        const std::string period = PeriodWord(c);
+        const std::string chart = name + "is a " + PeriodWord(c) + " chart, ";
         if (!lngPlaced)
-            return name + "is a " + period + " chart, which shows no long- or medium-term "
-                   "turning points, so it shows no STD DEV bars: they are the date windows of "
-                   "those points.\rThey are shown on daily and weekly charts, the long-term "
-                   "points on monthly charts too.";
-        return name + "is a " + period + " chart, which shows no medium-term turning points, "
-               "and its long-term points are switched off, so it shows no STD DEV bars.\rSwitch "
-               "them on with Turning Points > Long Term, or see the medium-term points on a "
-               "daily or weekly chart.";
+            return chart + "which shows no long- or medium-term turning points, so it shows no "
+                           "STD DEV bars: they are the date windows of those points.\rThey are "
+                           "shown on daily and weekly charts, the long-term points on monthly "
+                           "charts too.";
+        return chart + "which shows no medium-term turning points, and its long-term points are "
+                       "switched off, so it shows no STD DEV bars.\rSwitch them on with Turning "
+                       "Points > Long Term, or see the medium-term points on a daily or weekly "
+                       "chart.";
     }
     const char *terms = lng && mdm ? "long- or medium-term" : lng ? "long-term" : "medium-term";
     // On a monthly chart the medium-term points are not placed, whatever their marks.
@@ -136,8 +136,9 @@ std::string NoStdDevBarsReason(const TMDIChild &c)
     if (!HasSignedPoint(c.LngPoints, c.LngPointCount, lng) &&
         !HasSignedPoint(c.MdmPoints, c.MdmPointCount, mdm))
         return name + "has no " + terms + " turning point set to a high or a low" + onlyLong +
-               ", so it shows no STD DEV bars: they are drawn only for such points.\rRight-click "
-               "a " + terms + " point and choose Set Point to High or Set Point to Low.";
+               ", so it shows no STD DEV bars: they are drawn only for such points.\r" +
+               "Right-click a " + terms +
+               " point and choose Set Point to High or Set Point to Low.";
     return {};
 }
 

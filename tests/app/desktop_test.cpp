@@ -146,8 +146,8 @@ struct OnTheDesktop : ::testing::Test {
                            "AutoUpdateCheck=0\r\n[Children]\r\nCount=" +
                            std::to_string(charts) + "\r\n";
         for (size_t i = 0; i < charts; ++i)
-            text += "Item" + std::to_string(i) + "=" + lines[i] + "\r\nPer" +
-                    std::to_string(i) + "=~D\r\n";
+            text += "Item" + std::to_string(i) + "=" + lines[i] + "\r\nPer" + std::to_string(i) +
+                    "=~D\r\n";
         AtomicWriteFile(folder + "ZV175.INI", text);
     }
 };

@@ -676,8 +676,7 @@ TEST_F(Commands, DdsPopUpCaptions)
     popup->hide();
     EXPECT_EQ(items, (std::vector<std::string>{"Select point 5", "Move Point 4", "Move Point 3",
                                                "Move Point 2", "Move Point 1", "Stops Only",
-                                               "Display Stops",
-                                               "Top / Bottom 3rd of Last 52 Weeks",
+                                               "Display Stops", "Top / Bottom 3rd of Last 52 Weeks",
                                                "Clear DDS Points"}));
     EXPECT_EQ(M("SelectPoint51").Action()->text(), "Select Point 5");
     EXPECT_EQ(M("DisplayStops1").Action()->text(), "Entry Point");

@@ -29,8 +29,8 @@ QImage ScreenReader::Read(QRect area) const
     area = area.isEmpty() ? whole : area.intersected(whole);
     if (area.isEmpty())
         return {};
-    XImage *image = XGetImage(d, RootWindow(d, screen), area.x(), area.y(),
-                              unsigned(area.width()), unsigned(area.height()), AllPlanes, ZPixmap);
+    XImage *image = XGetImage(d, RootWindow(d, screen), area.x(), area.y(), unsigned(area.width()),
+                              unsigned(area.height()), AllPlanes, ZPixmap);
     if (!image)
         return {};
     QImage out(area.size(), QImage::Format_RGB32);

@@ -8,6 +8,8 @@
 #include "studies/TMyMACD.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/tradesys_library.h"
+#include "tests/support/window_input.h"
+#include "tools/TMyFIBPRICE.h"
 
 #include <QImage>
 #include <QTabBar>
@@ -272,6 +274,69 @@ std::vector<std::vector<std::string>> Groups(const std::vector<std::string> &lin
 bool Overlap(const TRect &a, const TRect &b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A retracement whose "1.000" label stands at the top right, where the Notes Mode prompt would
+// stand: the prompt keeps below the label in the very paint that follows each page move, also
+// when the page before showed no label at all (its prices lay below the level).
+TEST_F(PriceBoxRoom, ThePromptKeepsClearOfTheLabelsOfThePaintItIsDrawnIn)
+{
+    // Rising prices: the older pages lie well below the newest one.
+    fixture::Bars() = fake_bars::WeekdayBars(400, EncodeDate(2004, 1, 5), [](int k, ReaderBar &b) {
+        b.open = 100.0f + float(k) * 0.5f + float(k % 5);
+        b.close = k % 2 ? b.open + 2 : b.open - 2;
+        b.high = std::max(b.open, b.close) + 1;
+        b.low = std::min(b.open, b.close) - 1;
+        b.volume = 1000;
+    });
+    form->Menu("PriceBox1")->SetChecked(false);
+    TMDIChild *c = Open(fixture::Line("Wheat", "W"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    Grab(*c);
+    // The retracement from near the top right of the plot down to the middle.
+    const TRect r = c->Chart1->ChartRect();
+    Trigger("FibonacciPriceindevelopment1");
+    for (const QPoint p : {QPoint(r.Right - 160, r.Top + 18), QPoint(r.Right - 60, r.Top + 200)}) {
+        QTest::mouseMove(c->Chart1, p);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, p);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(c->FibPrices.size(), 1u);
+    ASSERT_FALSE(c->ChartTool2->Active());
+    Press(*c, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(c->ChartTool2->Active());
+    ASSERT_EQ(c->ChartTool2->Text().substr(0, 10), "Notes Mode");
+    Grab(*c);
+    ASSERT_FALSE(c->ToolLabelBoxes.empty());
+    struct Step {
+        const char *name;
+        Qt::Key key;
+    };
+    const Step steps[] = {{"at start", Qt::Key_unknown},
+                          {"PgDn", Qt::Key_PageDown},
+                          {"PgDn again", Qt::Key_PageDown},
+                          {"PgUp", Qt::Key_PageUp},
+                          {"PgUp again", Qt::Key_PageUp}};
+    bool labelsLeft = false;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.key != Qt::Key_unknown) {
+            window_input::Key(form.get(), step.key);
+            // One paint, as the page move makes it: no second paint mends what the first drew.
+            QCoreApplication::processEvents();
+        }
+        labelsLeft = labelsLeft || c->ToolLabelBoxes.empty();
+        const TRect prompt = c->ChartTool2->Bounds();
+        ASSERT_GT(prompt.Width(), 0);
+        for (const TRect &label : c->ToolLabelBoxes)
+            EXPECT_FALSE(Overlap(prompt, label)) << "prompt " << prompt.Left << "," << prompt.Top
+                                                 << " label " << label.Left << "," << label.Top;
+    }
+    // The pages before showed no label: the last page move is the case that matters.
+    EXPECT_TRUE(labelsLeft);
+    EXPECT_FALSE(c->ToolLabelBoxes.empty());
 }
 
 } // namespace
