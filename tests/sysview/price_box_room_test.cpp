@@ -5,7 +5,9 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "core/ini.h"
+#include "studies/TMyDMI.h"
 #include "studies/TMyMACD.h"
+#include "studies/TMyRSI.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/tradesys_library.h"
 #include "tests/support/window_input.h"
@@ -337,6 +339,60 @@ TEST_F(PriceBoxRoom, ThePromptKeepsClearOfTheLabelsOfThePaintItIsDrawnIn)
     // The pages before showed no label: the last page move is the case that matters.
     EXPECT_TRUE(labelsLeft);
     EXPECT_FALSE(c->ToolLabelBoxes.empty());
+}
+
+// In small windows, with two and with three study panes, each pane's label is drawn inside its
+// pane: neither below it (over the next pane or the dates) nor past the plot's right edge, and
+// it still names its study. In a large window it shows all its lines at its own size.
+TEST_F(PriceBoxRoom, PaneLabelsFitTheirPanes)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    struct Pane {
+        const char *name;
+        charting::TAnnotationTool *label;
+        charting::TChartAxis *axis;
+    };
+    auto panes = [&] {
+        std::vector<Pane> shown;
+        if (c->MyMACD)
+            shown.push_back({"MACD", c->MyMACD->Annotation, c->MyMACD->PaneAxis});
+        if (c->MyDMI)
+            shown.push_back({"DMI", c->MyDMI->Annotation, c->MyDMI->PaneAxis});
+        if (c->MyRSI)
+            shown.push_back({"RSI", c->MyRSI->Annotation, c->MyRSI->PaneAxis});
+        return shown;
+    };
+    const std::vector<std::vector<const char *>> added = {{"MACD1", "DMI1"}, {"RSI1"}};
+    for (const auto &items : added) {
+        for (const char *item : items)
+            Trigger(item);
+        for (const QSize size : {QSize(900, 600), QSize(620, 380), QSize(420, 300)}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                         ", " + std::to_string(panes().size()) + " panes");
+            Resize(*c, size);
+            Grab(*c);
+            const TRect plot = c->Chart1->ChartRect();
+            for (const Pane &p : panes()) {
+                SCOPED_TRACE(p.name);
+                ASSERT_TRUE(p.label && p.axis);
+                ASSERT_TRUE(p.label->Active());
+                const TRect b = p.label->Bounds();
+                const int top = p.axis->CalcYPosValue(p.axis->Maximum());
+                const int bottom = p.axis->CalcYPosValue(p.axis->Minimum());
+                EXPECT_GE(b.Top, top - 1);
+                EXPECT_LE(b.Bottom, bottom + 1) << "pane " << top << "-" << bottom;
+                EXPECT_LE(b.Right, plot.Right);
+                EXPECT_GT(b.Height(), 6) << "no line shown";
+                EXPECT_EQ(p.label->Text().substr(0, std::string(p.name).size()), p.name);
+                if (size.width() == 900 && panes().size() == 2) {
+                    EXPECT_EQ(p.label->Shape.Font.Size, 8);
+                    EXPECT_EQ(p.label->CalcBounds().Height(), b.Height()) << "lines left out";
+                }
+            }
+        }
+    }
 }
 
 } // namespace
