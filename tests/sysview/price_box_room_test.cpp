@@ -369,8 +369,8 @@ TEST_F(PriceBoxRoom, PaneLabelsFitTheirPanes)
         for (const char *item : items)
             Trigger(item);
         for (const QSize size : {QSize(900, 600), QSize(620, 380), QSize(420, 300)}) {
-            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
-                         ", " + std::to_string(panes().size()) + " panes");
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " +
+                         std::to_string(panes().size()) + " panes");
             Resize(*c, size);
             Grab(*c);
             const TRect plot = c->Chart1->ChartRect();
