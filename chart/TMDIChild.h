@@ -382,6 +382,10 @@ class TMDIChild : public QWidget,
     bool DDSOn = false;
     bool DDSPick = false;
     bool DDSthirdOn = false;
+    // What the DDS system switched on for its stop when it first ran (Zarvo Plus, the
+    // volatility study), not the user: stored off, so that the chart of another period does
+    // not inherit them; the system switches them on again when it reruns.
+    bool DdsBroughtZarvoPlus = false, DdsBroughtVolatility = false;
     // "DDSmoveflag4", "DDSmoveflag3", "DDSmoveflag2", "DDSmoveflag1", in this order.
     std::array<int, 4> DDSMoveFlags{};
     bool ShowIMT = false, ShowMDM = false, ShowLNG = false;

@@ -1,6 +1,7 @@
 #include "contract_price.h"
 
 #include "TMDIChild.h"
+#include "chart_titles.h"
 #include "shell/data_types.h"
 
 #include <algorithm>
@@ -19,21 +20,77 @@ std::string TrimmedSymbol(const std::string &symbol)
     return symbol.substr(0, n);
 }
 
-std::string ContractPriceText(const std::string &symbol, int value)
+namespace
 {
-    const std::string sym = TrimmedSymbol(symbol);
-    // A negative price is the whole price below zero: one minus sign in front of the whole
-    // points, the fraction part written as its size. Widened first, so INT_MIN has a size.
-    const long long wide = value;
+// The fraction digits a bond or note symbol's notation keeps: three for "US" and "US2"
+// (thirty-seconds and a digit of quarters), two for "TU", "TU2", "TY" and "TY2"; 0 for any
+// other symbol, which is written as its plain integer.
+int SymbolFractionDigits(const std::string &sym)
+{
+    if (sym == "US" || sym == "US2")
+        return 3;
+    if (sym == "TU" || sym == "TU2" || sym == "TY" || sym == "TY2")
+        return 2;
+    return 0;
+}
+
+// Whole points and the fraction part of `value`, split at `digits` decimal digits. A negative
+// price is the whole price below zero: one minus sign in front of the whole points, the
+// fraction part written as its size. Widened first, so INT_MIN has a size.
+std::string SplitText(long long wide, int digits)
+{
+    long long scale = 1;
+    for (int k = 0; k < digits; ++k)
+        scale *= 10;
     const char *sign = wide < 0 ? "-" : "";
     const long long size = wide < 0 ? -wide : wide;
     char text[48];
-    if (sym == "US" || sym == "US2")
-        std::snprintf(text, sizeof text, "%s%lld-%.3lld", sign, size / 1000, size % 1000);
-    else if (sym == "TU" || sym == "TU2" || sym == "TY" || sym == "TY2")
-        std::snprintf(text, sizeof text, "%s%lld-%.2lld", sign, size / 100, size % 100);
-    else
-        std::snprintf(text, sizeof text, "%d", value);
+    std::snprintf(text, sizeof text, "%s%lld-%.*lld", sign, size / scale, digits, size % scale);
+    return text;
+}
+} // namespace
+
+std::string ContractPriceText(const std::string &symbol, int value)
+{
+    const int digits = SymbolFractionDigits(TrimmedSymbol(symbol));
+    return digits > 0 ? SplitText(value, digits) : std::to_string(value);
+}
+
+std::string ContractPriceText(const std::string &symbol, int value, int fractionDigits)
+{
+    if (SymbolFractionDigits(TrimmedSymbol(symbol)) == 0)
+        return std::to_string(value);
+    return SplitText(value, fractionDigits > 0 ? fractionDigits : 3);
+}
+
+std::string BondPriceText(const std::string &symbol, double price)
+{
+    const int digits = SymbolFractionDigits(TrimmedSymbol(symbol));
+    if (digits == 0 || !std::isfinite(price) || std::fabs(price) >= 2e9)
+        return std::to_string(std::isfinite(price) ? static_cast<long long>(price) : 0);
+    const bool negative = price < 0;
+    const double size = std::fabs(price);
+    long long whole = static_cast<long long>(size);
+    long long fraction = 0;
+    if (digits == 3) {
+        // Quarters of a thirty-second: the 32nds in two digits, then 0, 2, 5 or 7.
+        long long quarters = std::llround((size - double(whole)) * 128);
+        if (quarters >= 128) {
+            ++whole;
+            quarters -= 128;
+        }
+        static constexpr int kQuarterDigit[] = {0, 2, 5, 7};
+        fraction = quarters / 4 * 10 + kQuarterDigit[quarters % 4];
+    } else {
+        fraction = std::llround((size - double(whole)) * 32);
+        if (fraction >= 32) {
+            ++whole;
+            fraction -= 32;
+        }
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%lld-%.*lld", negative && (whole || fraction) ? "-" : "",
+                  whole, digits, fraction);
     return text;
 }
 
@@ -45,9 +102,64 @@ std::string ChartSymbol(const TMDIChild &c)
     return s ? s : "";
 }
 
+int ItemFractionDigits(const TMDIChild &c)
+{
+    if (!ReaderTable.Dconv)
+        return 0;
+    const int item = c.DataIndex;
+    // Decimal units (a power of ten, whole units included) have no fraction part.
+    if (DecimalPlacesOfUnit(ReaderTable.Dconv(item, 1.0)) >= 0)
+        return 0;
+    // Fraction units: whole points then a count of fractions in the last digits, so one whole
+    // point is 10, 100 or 1000 units.
+    double units = 10;
+    for (int digits = 1; digits <= 3; ++digits, units *= 10)
+        if (ReaderTable.Dconv(item, units) == 1.0)
+            return digits;
+    return 0;
+}
+
 std::string FormatContractPrice(const TMDIChild &c, int value)
 {
-    return ContractPriceText(ChartSymbol(c), value);
+    const std::string symbol = ChartSymbol(c);
+    if (SymbolFractionDigits(TrimmedSymbol(symbol)) == 0)
+        return std::to_string(value);
+    const int digits = ItemFractionDigits(c);
+    if (digits > 0)
+        return ContractPriceText(symbol, value, digits);
+    // Decimal units (an ASCII file, say): the notation is made from the price itself.
+    if (!ReaderTable.Dconv)
+        return ContractPriceText(symbol, value);
+    return BondPriceText(symbol, ReaderTable.Dconv(c.DataIndex, double(value)));
+}
+
+int NearestUnits(const TMDIChild &c, double price)
+{
+    if (!ReaderTable.Rconv)
+        return static_cast<int>(std::lround(price));
+    const int item = c.DataIndex;
+    const int units = ReaderTable.Rconv(item, price);
+    if (!ReaderTable.Dconv || !std::isfinite(price))
+        return units;
+    // Some price codes truncate: the unit above, half a unit up, may lie nearer. A tie keeps
+    // the reader's own unit.
+    const double half = std::fabs(ReaderTable.Dconv(item, 1.0)) / 2;
+    int best = units;
+    double distance = std::fabs(ReaderTable.Dconv(item, double(units)) - price);
+    for (double shifted : {price + half, price - half}) {
+        const int u = ReaderTable.Rconv(item, shifted);
+        const double d = std::fabs(ReaderTable.Dconv(item, double(u)) - price);
+        if (d < distance - 1e-12 * std::max(1.0, std::fabs(price))) {
+            best = u;
+            distance = d;
+        }
+    }
+    return best;
+}
+
+std::string PriceText(const TMDIChild &c, double price)
+{
+    return TitleNumber(price, PriceDecimals(c));
 }
 
 int DecimalPlacesOfUnit(double unit)

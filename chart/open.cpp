@@ -483,7 +483,11 @@ void TMDIChild::ReadAndrewsStudiesSystems()
     if (JolvReportRunning)
         JolvOn = TCIOn = true;
 
-    DDSOn = ini.ReadBool(s, "DDS", false);
+    // The DDS system runs on daily bars only: a chart of another period that reads the daily
+    // chart's file (it has none of its own yet) leaves the daily chart's system there.
+    const bool dailyFileBorrowed = !PeriodSuffix.empty() && notesSuffix_.empty();
+    DDSOn = ini.ReadBool(s, "DDS", false) &&
+            (Period() == chart::ChartPeriod::Daily || !dailyFileBorrowed);
     DDSthirdOn = false;
     DDSX1 = StoredDay(ini.ReadInteger(s, "DDSX1", 0));
     // The file holds "none" as one blank, which reading trims away: it comes back as the

@@ -162,6 +162,23 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
     const bool para = PARAOn, volit = VOLITOn, zarvoPlus = ZarvoPlusOn;
     if (UseParaZarvoP)
         PARAOn = VOLITOn = ZarvoPlusOn = false;
+    // So are the stop system and study the DDS system brought on: its rerun brings them back
+    // on the daily chart, and no chart of another period takes them for the user's.
+    if (DDSOn && DdsBroughtZarvoPlus)
+        ZarvoPlusOn = false;
+    if (DDSOn && DdsBroughtVolatility)
+        VOLITOn = false;
+    struct RestoreBrought {
+        TMDIChild &c;
+        bool volit, zarvoPlus;
+        ~RestoreBrought()
+        {
+            if (c.DDSOn && c.DdsBroughtZarvoPlus)
+                c.ZarvoPlusOn = zarvoPlus;
+            if (c.DDSOn && c.DdsBroughtVolatility)
+                c.VOLITOn = volit;
+        }
+    } restoreBrought{*this, volit, zarvoPlus};
 
     const bool autoRepaint = Chart1->AutoRepaint();
     Chart1->SetAutoRepaint(false);

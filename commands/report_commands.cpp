@@ -493,11 +493,7 @@ void SystemReportDriver::FormatReportItem()
     v.comboLine = line_;
     v.lastClose = c.LastClose;
     v.contracts = Contracts;
-    const int item = c.DataIndex;
-    v.units = [item](double price) {
-        return ReaderTable.Rconv ? ReaderTable.Rconv(item, price)
-                                 : static_cast<int>(std::lround(price));
-    };
+    v.units = [&c](double price) { return chart::NearestUnits(c, price); };
     v.contractPrice = [&c](int value) { return chart::FormatContractPrice(c, value); };
     switch (kind_) {
     case ReportKind::Tci:

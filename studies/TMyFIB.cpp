@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/contract_price.h"
 #include "core/error.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
@@ -127,7 +128,7 @@ std::string TMyFIB::LevelsMessage() const
     auto v = [&](double p) {
         if (units && ReaderTable.Rconv)
             return Format("%d", ReaderTable.Rconv(OwnerChart->DataIndex, p));
-        return Format("%.2f", p);
+        return chart::PriceText(*OwnerChart, p);
     };
     const double r = FibHigh - FibLow;
     return "Fibonacci Retracement \n\n" + v(FibLow + 1.618 * r) + "\n" + v(FibHigh) + "   High\n" +

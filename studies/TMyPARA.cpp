@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/contract_price.h"
 #include "core/datetime.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
@@ -151,8 +152,9 @@ std::string TMyPARA::ClickMessage(int point) const
     const double value = point >= 0 && point < n ? Series->YValue(point) : 0;
     // The last point has no point after it: it is itself the stop for the next bar.
     const double next = point + 1 < n ? Series->YValue(point + 1) : value;
-    return Format("PARABOLIC [%.2f, %.2f, %.2f]\r \rValue  %f\rNext   %f", Max, Inc, Init, value,
-                  next);
+    // The stops with the item's decimals, as the title writes its prices.
+    return Format("PARABOLIC [%.2f, %.2f, %.2f]\r \rValue  %s\rNext   %s", Max, Inc, Init,
+                  chart::PriceText(*OwnerChart, value), chart::PriceText(*OwnerChart, next));
 }
 
 std::string TMyPARA::PriceBoxText(int bar) const

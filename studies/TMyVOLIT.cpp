@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/contract_price.h"
 #include "chart/kinds.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
@@ -130,8 +131,9 @@ std::string TMyVOLIT::ClickMessage(int point) const
     const std::string title = OwnerChart->DDSOn ? "VOLA  " : "VOLATILITY  ";
     const std::string type(1, StopType);
     if (!MainForm || MainForm->DisplayFormat == 0)
-        return title + Format("[%.0f, %.1f, %s]\r \rValue  %f\rNext   %f", Period, Con,
-                              type.c_str(), value, next);
+        return title + Format("[%.0f, %.1f, %s]\r \rValue  %s\rNext   %s", Period, Con,
+                              type.c_str(), chart::PriceText(*OwnerChart, value),
+                              chart::PriceText(*OwnerChart, next));
     return title + Format("[%.0f, %.1f, %s]\r \rValue  %d\rNext   %d", Period, Con, type.c_str(),
                           studies::PriceUnits(*OwnerChart, value),
                           studies::PriceUnits(*OwnerChart, next));

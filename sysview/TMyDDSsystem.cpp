@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/contract_price.h"
 #include "chart/kinds.h"
 #include "core/error.h"
 #include "core/numfmt.h"
@@ -212,15 +213,19 @@ void TMyDDSsystem::Run()
     if (c.DDSOn && FirstRun) {
         FirstRun = false;
         c.RescalePriceAxis();
+        c.DdsBroughtVolatility = c.DdsBroughtZarvoPlus = false;
         if (!c.VOLITOn) {
             const StudyKind *volatility = FindStudyKind("VOLIT");
             if (volatility && volatility->create) {
                 c.VOLITOn = true;
+                c.DdsBroughtVolatility = true;
                 volatility->create(c);
             }
         }
-        if (!c.ZarvoPlusOn)
+        if (!c.ZarvoPlusOn) {
             c.ZarvoPlusOn = true;
+            c.DdsBroughtZarvoPlus = true;
+        }
     }
     // 8.
     if (c.VOLITOn)
@@ -273,7 +278,7 @@ int TMyDDSsystem::Analyze(int startBar, const std::string &modeText)
         return ReaderTable.Rconv ? ReaderTable.Rconv(c.DataIndex, price)
                                  : static_cast<int>(std::lround(price));
     };
-    a.units.twoPart = sysview::DdsSplitSymbol(c);
+    a.units.text = [&c](int value) { return chart::FormatContractPrice(c, value); };
     a.stopsOnly = c.DDSZ1 == "S";
     a.moveFlags = c.DDSMoveFlags;
     a.SummaryText = SummaryText;

@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/chart_ini_writer.h"
+#include "chart/contract_price.h"
 #include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -178,7 +179,8 @@ void TMySWING::SeriesClick(TChartSeries *, int, TMouseButton Button, TShiftState
     if (b < 0 || b >= static_cast<long>(SarByBar.size()))
         return;
     const std::string when = FormatDateTime("c", Owner->BarToDateTime(static_cast<double>(b)));
-    MessageBox(Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%s\r\r Entry =  %f\r SAR   =  %f",
-                      SwingLimit, when, EntryByBar[b], SarByBar[b]),
+    MessageBox(Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%s\r\r Entry =  %s\r SAR   =  %s",
+                      SwingLimit, when, chart::PriceText(*Owner, EntryByBar[b]),
+                      chart::PriceText(*Owner, SarByBar[b])),
                ApplicationTitle(), MB_OK);
 }

@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/contract_price.h"
 #include "core/numfmt.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
@@ -136,15 +137,15 @@ void TMyTCIsystem::SeriesClick(TChartSeries *, int ValueIndex, TMouseButton, TSh
 {
     if (ValueIndex < 0 || ValueIndex >= Series->Count())
         return;
-    // The price in the units of the chart in front, as the price box shows them.
-    int item = Owner->DataIndex;
+    // The price in the notation of the chart in front, as the price box shows it.
+    const TMDIChild *units = Owner;
     if (MainForm)
         if (QMdiSubWindow *front = MainForm->FirstChart())
             if (auto *chart = dynamic_cast<TMDIChild *>(front->widget()))
-                item = chart->DataIndex;
+                units = chart;
     const double y = Series->YValue(ValueIndex);
-    const int v = ReaderTable.Rconv ? ReaderTable.Rconv(item, y) : static_cast<int>(y);
-    const std::string text = Rank > 17 ? Format("TCI System \r \rSAR  %d", v)
-                                       : Format("TCI System \r \rRank %d\rSAR  %d", Rank, v);
+    const std::string v = chart::FormatContractPrice(*units, chart::NearestUnits(*units, y));
+    const std::string text = Rank > 17 ? Format("TCI System \r \rSAR  %s", v)
+                                       : Format("TCI System \r \rRank %d\rSAR  %s", Rank, v);
     MessageBox(text, ApplicationTitle(), MB_OK);
 }

@@ -122,8 +122,8 @@ double DdsAnalysis::StepPixelsAt(int bar, double fallback) const
 
 std::string DdsAnalysis::PriceText(const char *label, int value) const
 {
-    if (units.twoPart)
-        return Format(" %s = %d-%d", label, value / 100, value % 100);
+    if (units.text)
+        return Format(" %s = %s", label, units.text(value));
     return Format(" %s = %d", label, value);
 }
 

@@ -31,11 +31,11 @@ struct DdsGeometry {
     bool inverted = false;
 };
 
-// The item's price in its integer units, and whether its market quotes a whole and a fraction
-// part ("%d-%d").
+// The item's price in its integer units, and those units written in the item's notation (the
+// plain integer when not given).
 struct DdsUnits {
     std::function<int(double)> units;
-    bool twoPart = false;
+    std::function<std::string(int)> text;
 };
 
 struct DdsMark {

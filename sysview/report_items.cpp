@@ -30,7 +30,7 @@ ReportItem FormatTciItem(const ReportChartValues &v, const ::TciSystemResult &r,
 {
     ReportItem item;
     item.EntryDateText = " Entry Date : " + DateToStr(r.EntryDate);
-    item.CloseText = Format(" Close : %d", v.units(v.lastClose));
+    item.CloseText = " Close : " + v.contractPrice(v.units(v.lastClose));
     Common(item, v, r.OpenEquity, runningTotal);
     if (r.Position == 0) {
         item.PositionText = " Position   : None";
@@ -43,12 +43,12 @@ ReportItem FormatTciItem(const ReportChartValues &v, const ::TciSystemResult &r,
     item.Entered = r.Entered;
     item.StopSet = r.StopSet;
     item.TrendResumed = r.TrendResumed;
-    item.EntryText = " Entry : " + Format("%d", v.units(r.EntryPrice));
+    item.EntryText = " Entry : " + v.contractPrice(v.units(r.EntryPrice));
     if (r.TrendResumed)
         item.StopText = " Cancel Stop";
     else if (r.Sar > 0)
         item.StopText = std::string(r.Position > 0 ? " Sell Stop: " : " Buy Stop : ") +
-                        Format("%d", v.units(r.ReportStop));
+                        v.contractPrice(v.units(r.ReportStop));
     else
         item.StopText = " ";
     return item;
@@ -101,7 +101,8 @@ ReportItem FormatJolvItem(const ReportChartValues &v, const ::SystemSummary &s,
 {
     ReportItem item;
     const int p = s.Position;
-    item.EntryText = ShownEntryText(s.ShownText, sizeof s.ShownText, v.units(s.ShownPrice));
+    item.EntryText =
+        ShownEntryText(s.ShownText, sizeof s.ShownText, v.contractPrice(v.units(s.ShownPrice)));
     if (p == 0) {
         item.EntryDateText = " Entry Date : None";
     } else {

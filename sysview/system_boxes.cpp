@@ -29,12 +29,10 @@ namespace sysview
 namespace
 {
 
-// A price in the item's integer units (the reader's Rconv for the chart's item).
-int Units(const TMDIChild &c, double price)
+// A price in the item's notation, through the one contract-price table, at its nearest unit.
+std::string Contract(const TMDIChild &c, double price)
 {
-    if (ReaderTable.Rconv)
-        return ReaderTable.Rconv(c.DataIndex, price);
-    return static_cast<int>(std::lround(price));
+    return chart::FormatContractPrice(c, chart::NearestUnits(c, price));
 }
 
 std::string Money(double amount)
@@ -171,23 +169,17 @@ std::string DdsStopLines(TMDIChild &c)
     } catch (const std::exception &) {
         // The date line is left out.
     }
-    const bool split = DdsSplitSymbol(c);
-    // Whole points and the last two digits; the entry's digits are not padded (9705 is
-    // 97-5), the stops' are (9605 is 96-05).
-    auto price = [&](double value, const char *splitForm) {
-        const int v = Units(c, value);
-        return split ? Format(splitForm, v / 100, v % 100) : Format("%d", v);
-    };
-    text +=
-        "\r" + (split ? price(z.EntryPrice, "Entry=%d-%d")
-                      : ShownEntryText(z.ShownText, sizeof z.ShownText, Units(c, z.EntryPrice)));
+    // The bond and note futures name their entry in the notation of their market.
+    text += "\r" + (DdsSplitSymbol(c) ? "Entry=" + Contract(c, z.EntryPrice)
+                                      : ShownEntryText(z.ShownText, sizeof z.ShownText,
+                                                       Contract(c, z.EntryPrice)));
     if (DdsEntryBar(b) <= 0)
         return text;
-    text += "\rSTOP=" + price(z.Stop, "%d-%.2d");
+    text += "\rSTOP=" + Contract(c, z.Stop);
     // A chart without its volatility study (the user took it off) shows no VOLA line.
     double lastStop = 0;
     if (VolatilityLastStop(c, lastStop))
-        text += "\rVOLA=" + price(lastStop, "%d-%.2d");
+        text += "\rVOLA=" + Contract(c, lastStop);
     text += "\rEq=" + Money(z.OpenEquity) + "\rPT Eq=" + Money(z.PrevTradeEquity);
     return text;
 }
@@ -202,19 +194,20 @@ bool DdsSplitSymbol(const TMDIChild &c)
 
 std::string ShownEntryText(const char *text, size_t size, long value)
 {
-    // tradesys_shown_text reads at most its own length; copy into a buffer of that length.
-    char in[TRADESYS_SHOWN_TEXT_LEN] = {};
-    std::memcpy(in, text, std::min(size, sizeof in - 1));
-    std::string s(in);
+    return ShownEntryText(text, size, std::to_string(value));
+}
+
+std::string ShownEntryText(const char *text, size_t size, const std::string &price)
+{
+    // The library's text is read no further than its own length; it is never a format.
+    std::string s(text, std::min(size, size_t(TRADESYS_SHOWN_TEXT_LEN - 1)));
+    s.resize(std::strlen(s.c_str()));
     const size_t ld = s.find("%ld");
     const size_t d = s.find("%d");
-    if (ld != std::string::npos && (d == std::string::npos || ld < d)) {
-        char out[TRADESYS_SHOWN_TEXT_LEN + 24];
-        tradesys_shown_text(in, value, out, sizeof out);
-        return out;
-    }
-    if (d != std::string::npos)
-        s.replace(d, 2, std::to_string(value));
+    if (ld != std::string::npos && (d == std::string::npos || ld < d))
+        s.replace(ld, 3, price);
+    else if (d != std::string::npos)
+        s.replace(d, 2, price);
     return s;
 }
 
@@ -222,16 +215,16 @@ std::string JolvBoxText(TMDIChild &c)
 {
     const ::SystemSummary &s = c.SystemSummary;
     const std::string entry =
-        ShownEntryText(s.ShownText, sizeof s.ShownText, Units(c, s.ShownPrice));
+        ShownEntryText(s.ShownText, sizeof s.ShownText, Contract(c, s.ShownPrice));
     return "JOLV Theory System\n\n" + c.IniSection + "\n\n" + "  " + entry + "\n\n" +
-           Format("  Stop  = %d\n\n", Units(c, s.Stop)) + "  Equity = " + Money(s.OpenProfit) +
+           "  Stop  = " + Contract(c, s.Stop) + "\n\n" + "  Equity = " + Money(s.OpenProfit) +
            "\n\n" + "  Prev Trade Profit = " + Money(s.LastTradeProfit) + "\n\n";
 }
 
 std::string ZarvoPlusBoxText(TMDIChild &c)
 {
     const ::ZarvoPlusSummary &z = c.ZarvoPlusSummary;
-    auto contract = [&c](double price) { return chart::FormatContractPrice(c, Units(c, price)); };
+    auto contract = [&c](double price) { return Contract(c, price); };
     if (c.DDSOn)
         return "DDS Stop\r \r" + c.IniSection + "\r \r" + "  STOP=" + contract(z.DatedStop) +
                "\r \r";
@@ -251,8 +244,8 @@ std::string ZarvoPlusBoxText(TMDIChild &c)
     text = "ZarvoPlus System\r \r" + c.IniSection + "\r \r" +
            " Dollar/Point=" + Money(z.PointValue) + "  \r \r";
     text +=
-        "  " + ShownEntryText(z.ShownText, sizeof z.ShownText, Units(c, z.EntryPrice)) + "\r \r";
-    text += Format("  SAR   = %d\r \r", Units(c, z.DatedStop));
+        "  " + ShownEntryText(z.ShownText, sizeof z.ShownText, contract(z.EntryPrice)) + "\r \r";
+    text += "  SAR   = " + contract(z.DatedStop) + "\r \r";
     text += "  Equity = " + Money(z.OpenEquity) + "\r \r";
     text += "  Prev Trade Equity = " + Money(z.PrevTradeEquity) + "\r \r";
     return text;
@@ -386,15 +379,16 @@ std::string PriceBoxSystemLines(TMDIChild &c, int)
         } catch (const std::exception &) {
             // The date line is left out.
         }
-        text += "\r" + ShownEntryText(r.EntryFormat, sizeof r.EntryFormat, Units(c, r.EntryPrice));
-        text += r.Sar == 0 ? std::string("\rSAR=None") : Format("\rSAR=%d", Units(c, r.TurnStop));
+        text +=
+            "\r" + ShownEntryText(r.EntryFormat, sizeof r.EntryFormat, Contract(c, r.EntryPrice));
+        text += r.Sar == 0 ? std::string("\rSAR=None") : "\rSAR=" + Contract(c, r.TurnStop);
         text += "\rEq=" + Money(r.OpenEquity) + "\rPT Eq=" + Money(r.TradeEquity);
     }
     if (c.JolvOn) {
         const ::SystemSummary &s = c.SystemSummary;
         text += "\r \r   JOLV";
-        text += "\r" + ShownEntryText(s.ShownText, sizeof s.ShownText, Units(c, s.ShownPrice));
-        text += Format("\rStop=%d", Units(c, s.Stop));
+        text += "\r" + ShownEntryText(s.ShownText, sizeof s.ShownText, Contract(c, s.ShownPrice));
+        text += "\rStop=" + Contract(c, s.Stop);
         text += "\rEq=" + Money(s.OpenProfit) + "\rPT Eq=" + Money(s.LastTradeProfit);
     }
     if (c.ZarvoPlusOn && c.DDSOn) {
@@ -405,15 +399,16 @@ std::string PriceBoxSystemLines(TMDIChild &c, int)
             const ParaZarvoPlusState &p = c.ParaZarvoPlus;
             text += "\r \r PARA ZARVO +" + RankSuffix(z.MarketId);
             text += "\r Date " + DateToStr(p.EntryDate);
-            text += "\r Entry " + chart::FormatContractPrice(c, Units(c, p.EntryPrice));
-            text += "\r SAR " + chart::FormatContractPrice(c, Units(c, p.Sar));
+            text += "\r Entry " + Contract(c, p.EntryPrice);
+            text += "\r SAR " + Contract(c, p.Sar);
             text += "\r Eq=" + Money(p.OpenEquity) + "\r PT Eq=" + Money(p.PrevTradeEquity);
         } else {
             text += "\r \r   ZARVO +" + RankSuffix(z.MarketId);
             text += z.SignalDate == 0 ? std::string("\rDate= None")
                                       : "\rDate=" + DateToStr(z.SignalDate);
-            text += "\r" + ShownEntryText(z.ShownText, sizeof z.ShownText, Units(c, z.EntryPrice));
-            text += Format("\rSAR=%d", Units(c, z.Stop));
+            text +=
+                "\r" + ShownEntryText(z.ShownText, sizeof z.ShownText, Contract(c, z.EntryPrice));
+            text += "\rSAR=" + Contract(c, z.Stop);
             text += "\rEq=" + Money(z.OpenEquity) + "\rPT Eq=" + Money(z.PrevTradeEquity);
         }
     }

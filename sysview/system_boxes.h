@@ -34,12 +34,14 @@ void ForgetSystemLineBars(TMDIChild &c);
 std::string PriceBoxSystemLines(TMDIChild &c, int bar);
 
 // Whether the chart's symbol (trailing blanks and control characters removed; compared exactly,
-// with case) is one of the bond and note futures whose DDS prices are shown split at 100:
-// "US", "US2", "TU", "TU2", "TY", "TY2".
+// with case) is one of the bond and note futures whose prices are written in their contract
+// notation: "US", "US2", "TU", "TU2", "TY", "TY2".
 bool DdsSplitSymbol(const TMDIChild &c);
 
 // The entry text of a system record with the price in the item's units in place of its
 // marker ("%ld" or "%d"); the text is never used as a format.
 std::string ShownEntryText(const char *text, size_t size, long value);
+// The same with the price already written (in the item's contract notation, say).
+std::string ShownEntryText(const char *text, size_t size, const std::string &price);
 
 } // namespace sysview

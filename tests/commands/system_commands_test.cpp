@@ -566,3 +566,43 @@ TEST_F(SystemMenus, ParaZarvoPlusAndJolvTakeTurns)
 }
 
 } // namespace
+
+// A DDS run on the daily chart brings Zarvo Plus and the volatility study with it; the weekly
+// and monthly charts that period changes open have none of the three, in their menus, their
+// buttons or their files, and the daily chart comes back with its DDS run.
+TEST_F(SystemMenus, APeriodChangeLeavesNoSystemTheDdsBroughtOn)
+{
+    PickDds();
+    ASSERT_TRUE(c->DDSOn && c->ZarvoPlusOn && c->VOLITOn);
+    const std::string symbol = c->SymbolFile, section = c->IniSection;
+    auto change = [&](Qt::Key key) {
+        boxes.clear();
+        c->Chart1->setFocus();
+        QTest::keyClick(c->Chart1, key, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        c = qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget());
+        ASSERT_NE(c, nullptr);
+        Paint();
+    };
+    for (Qt::Key key : {Qt::Key_W, Qt::Key_M}) {
+        SCOPED_TRACE(key == Qt::Key_W ? "weekly" : "monthly");
+        change(key);
+        ASSERT_TRUE(key == Qt::Key_W ? c->Weekly : c->Monthly);
+        EXPECT_FALSE(c->DDSOn || c->ZarvoPlusOn || c->VOLITOn || c->MyVOLIT);
+        for (const char *item : {"ZarvoPlus2", "DDSSystem1", "Volitility1", "Volitility2"})
+            EXPECT_FALSE(M(item).Checked()) << item;
+        EXPECT_FALSE(B("OvcSpeedButton24").Bold());
+        EXPECT_EQ(c->ChartTool5->Text().find("ZARVO"), std::string::npos);
+        for (const MessageBoxRequest &b : boxes)
+            ADD_FAILURE() << b.caption << ": " << b.text;
+    }
+    // The weekly chart's file, written by the change to monthly, keeps none of them.
+    {
+        TIniFile weekly(c->ChartFilePath(symbol, "~W"));
+        for (const char *key : {"ZARVOPLUS", "VOLIT", "DDS"})
+            EXPECT_FALSE(weekly.ReadBool(section, key, true)) << key;
+    }
+    change(Qt::Key_D);
+    ASSERT_TRUE(c->Daily);
+    EXPECT_TRUE(c->DDSOn && c->ZarvoPlusOn && c->VOLITOn);
+}

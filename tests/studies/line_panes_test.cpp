@@ -442,7 +442,8 @@ TEST_F(StudiesTest, ParabolicPointsPriceBoxAndClickMessage)
     EXPECT_EQ(c->ParaSarRecords[30].Sar, p.Series->YValue(26));
     // Long all the way: the points take the long colour.
     EXPECT_EQ(p.Series->ValueColor(5), static_cast<charting::TColor>(255));
-    EXPECT_EQ(p.ClickMessage(5), Format("PARABOLIC [0.20, 0.02, 0.02]\r \rValue  %f\rNext   %f",
+    // The stops with the item's decimals: three for a reader without a price conversion.
+    EXPECT_EQ(p.ClickMessage(5), Format("PARABOLIC [0.20, 0.02, 0.02]\r \rValue  %.3f\rNext   %.3f",
                                         p.Series->YValue(5), p.Series->YValue(6)));
     EXPECT_EQ(p.PriceBoxText(9),
               Format("\r \rPARABOLIC \r  Value %d\r  Next   %d",
@@ -475,11 +476,9 @@ TEST_F(StudiesTest, VolatilityStopPointsPriceBoxClickAndDrawing)
     EXPECT_DOUBLE_EQ(v.Series->YValue(22), 129 - 6);
     EXPECT_DOUBLE_EQ(v.LastStop, 129 - 6);
     EXPECT_EQ(v.Series->ValueColor(5), static_cast<charting::TColor>(255));
-    EXPECT_EQ(v.ClickMessage(0),
-              Format("VOLATILITY  [7, 3.0, C]\r \rValue  %f\rNext   %f", 101.0, 102.0));
+    EXPECT_EQ(v.ClickMessage(0), "VOLATILITY  [7, 3.0, C]\r \rValue  101.000\rNext   102.000");
     // The last point is itself the next stop.
-    EXPECT_EQ(v.ClickMessage(22),
-              Format("VOLATILITY  [7, 3.0, C]\r \rValue  %f\rNext   %f", 123.0, 123.0));
+    EXPECT_EQ(v.ClickMessage(22), "VOLATILITY  [7, 3.0, C]\r \rValue  123.000\rNext   123.000");
     EXPECT_EQ(v.PriceBoxText(9), "\r \rVOLATILITY\r  Value 102\r  Next   103");
     EXPECT_EQ(v.PriceBoxText(3), "");
     // The long stops are drawn red: in the column of a bar with a point, none in the warm-up.

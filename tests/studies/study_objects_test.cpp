@@ -194,8 +194,9 @@ TEST_F(StudiesTest, FibonacciLevelsFromThePickKeysAndTheirMessage)
         EXPECT_EQ(l.line->YValue(1), l.line->YValue(0));
         EXPECT_EQ(l.line->SeriesColor(), 65535);
     }
-    EXPECT_EQ(f.LevelsMessage(), "Fibonacci Retracement \n\n132.36\n120.00   High\n112.36\n"
-                                 "110.00   50%\n107.64\n100.00   Low\n87.64\n");
+    // The levels with the item's decimals: three for a reader without a price conversion.
+    EXPECT_EQ(f.LevelsMessage(), "Fibonacci Retracement \n\n132.360\n120.000   High\n112.360\n"
+                                 "110.000   50%\n107.640\n100.000   Low\n87.640\n");
     // A left click shows the message; a picked day without a bar anchors on the next bar.
     f.SeriesClick(f.HighLine, 0, charting::mbLeft, {}, 0, 0);
     ASSERT_EQ(boxes.size(), 1u);

@@ -577,7 +577,7 @@ TEST_F(DdsChart, PriceBoxShowsTheDdsStopLinesOfTheRun)
     };
     const Case cases[] = {
         {"CL", " Entry Point = 2500", false},
-        {"TY ", " Entry Point = 25-0", true},
+        {"TY ", " Entry Point = 25-00", true},
         {"ty", " Entry Point = 2500", false},
     };
     for (const Case &k : cases) {
@@ -605,7 +605,7 @@ TEST_F(DdsChart, PriceBoxShowsTheDdsStopLinesOfTheRun)
                            : std::to_string(v);
         };
         const std::string lines = "\r \r   DDS Stop\rDate=" + DateToStr(z.SignalDate) +
-                                  (k.split ? "\rEntry=26-0" : "\rEntry = 2600 ") +
+                                  (k.split ? "\rEntry=26-00" : "\rEntry = 2600 ") +
                                   "\rSTOP=" + twoDigits(stop) + "\rVOLA=" + twoDigits(lastStop) +
                                   "\rEq=" + chart::MoneyText(z.OpenEquity) +
                                   "\rPT Eq=" + chart::MoneyText(z.PrevTradeEquity);

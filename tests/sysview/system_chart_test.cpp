@@ -3,6 +3,7 @@
 // against the systems' own records, the boxes of a click, and the grabbed pixels.
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/chart_titles.h"
 #include "chart/contract_price.h"
 #include "chart/kinds.h"
 #include "core/files.h"
@@ -427,8 +428,9 @@ TEST_F(SystemChart, SwingPointsFollowTheRunAndTheClickShowsTheBar)
     int y, m, d;
     DecodeDate(chart->BarToDateTime(bar), y, m, d);
     EXPECT_EQ(boxes[0].text,
-              Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%d/%d/%d\r\r Entry =  %f\r SAR   =  %f",
-                     2.0, m, d, y, run.entryByBar[bar], run.sarByBar[bar]));
+              Format("SWING SYSTEM \rLimit Pts. %.2f\r\r%d/%d/%d\r\r Entry =  %s\r SAR   =  %s",
+                     2.0, m, d, y, chart::TitleNumber(run.entryByBar[bar], 3),
+                     chart::TitleNumber(run.sarByBar[bar], 3)));
     // A click left of every bar names none and shows nothing.
     boxes.clear();
     chart->MySWING->SeriesClick(sw.SarPoints, 0, mbLeft, {}, -5000, 0);
@@ -491,8 +493,9 @@ TEST_F(SystemChart, RecordTextsAreNeverFormats)
 }
 
 // The DDS Stop lines of the price box: Zarvo Plus running the DDS system's trade, from the
-// chart's summary, its block and the volatility study's last stop. The split notation is the
-// DDS system's own (two digits, entry unpadded), not the contract notation.
+// chart's summary, its block and the volatility study's last stop. Every price is in the
+// contract notation: a reader without a price conversion splits the bonds at three digits and
+// the notes at two, every fraction part padded.
 TEST_F(SystemChart, DdsStopLinesOfThePriceBox)
 {
     Open(WaveBars(60));
@@ -505,7 +508,8 @@ TEST_F(SystemChart, DdsStopLinesOfThePriceBox)
     const std::string head = "\r \r   DDS Stop";
     const std::string date = "\rDate=3/1/2004";
     const std::string money = "\rEq=$1,250.00\rPT Eq=($300.00)";
-    const std::string split = head + date + "\rEntry=97-5\rSTOP=96-05";
+    const std::string split = head + date + "\rEntry=97-05\rSTOP=96-05";
+    const std::string bond = head + date + "\rEntry=9-705\rSTOP=9-605";
     const std::string plain = head + date + "\rEntry = 9705 \rSTOP=9605";
     struct Case {
         const char *symbol;
@@ -515,19 +519,20 @@ TEST_F(SystemChart, DdsStopLinesOfThePriceBox)
         std::string lines;
     };
     const Case cases[] = {
-        {"US", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
-        {"US2", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"US", 12, 16, true, 0, bond + "\rVOLA=9-550" + money},
+        {"US2", 12, 16, true, 0, bond + "\rVOLA=9-550" + money},
         {"TU", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
         {"TU2", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
         {"TY", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
         {"TY2", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
         // Trailing blanks and control characters do not count; case does.
-        {"US ", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
+        {"US ", 12, 16, true, 0, bond + "\rVOLA=9-550" + money},
         {"TY\t", 12, 16, true, 0, split + "\rVOLA=95-50" + money},
         {"us", 12, 16, true, 0, plain + "\rVOLA=9550" + money},
         {"CL", 12, 16, true, 0, plain + "\rVOLA=9550" + money},
         // Not entered yet: the header, the date and the entry only.
-        {"US ", 12, 0, true, 0, head + date + "\rEntry=97-5"},
+        {"US ", 12, 0, true, 0, head + date + "\rEntry=9-705"},
+        {"TY ", 12, 0, true, 0, head + date + "\rEntry=97-05"},
         {"CL", 12, 0, true, 0, head + date + "\rEntry = 9705 "},
         // No trade fed by the DDS system: no Zarvo Plus lines at all.
         {"US", 0, 16, true, 0, ""},

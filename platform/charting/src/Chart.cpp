@@ -857,12 +857,30 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             values.push_back(v);
         }
     }
-    if (!custom && mx > mn && axis->Logarithmic() && mn > 0) {
-        // Logarithmic: 1, 2 and 5 of every decade; the overlap test below thins them out.
-        for (double decade = std::pow(10.0, std::floor(std::log10(mn))); decade <= mx; decade *= 10)
-            for (double m : {1.0, 2.0, 5.0})
-                if (m * decade >= mn * (1 - 1e-12) && m * decade <= mx * (1 + 1e-12))
-                    values.push_back(m * decade);
+    if (!custom && mx > mn && axis->Logarithmic() && mn > 0 && std::isfinite(mx / mn)) {
+        // Logarithmic: as many labels as the linear axis would carry, each a round multiple of
+        // a step that fits the prices where it stands. A label's step is the round step that
+        // lies one label's room above it; the next label is the first multiple of that step
+        // at least that room higher, so labels never crowd and each is round.
+        const int pixels = std::abs(axis->IEndPos() - axis->IStartPos());
+        const int space = axis->Horizontal()
+                              ? Canvas->TextWidth(FormatFloat(axis->ValueFormat(), mx)) + 12
+                              : fh + 4;
+        if (pixels > 0) {
+            // The price ratio that `space` pixels span.
+            const double ratio = std::pow(mx / mn, double(space) / pixels);
+            auto stepAt = [&](double v) {
+                return std::max(NiceStep(v * (ratio - 1)), axis->Increment());
+            };
+            double step = stepAt(mn);
+            double v = std::ceil(mn / step - 1e-9) * step;
+            for (int k = 0; k < 2000 && v <= mx * (1 + 1e-12); ++k) {
+                values.push_back(v);
+                step = stepAt(v);
+                const double next = std::ceil(v * ratio / step - 1e-9) * step;
+                v = next > v ? next : v + step;
+            }
+        }
         custom = true;
     }
     if (!custom && mx > mn) {
@@ -926,6 +944,7 @@ void TChart::DrawValueLabels(TChartAxis *axis)
             lastEdge = left + w;
             const int y0 =
                 axis == TopAxis ? axis->LinePos() - kTick - h : axis->LinePos() + kTick + 1;
+            axis->PaintedLabels().push_back({TRect{left, y0, left + w, y0 + h}, -1, text});
             Canvas->Line(pos, axis->LinePos(), pos,
                          axis->LinePos() + (axis == TopAxis ? -kTick : kTick));
             for (size_t k = 0; k < lines.size(); ++k)
@@ -937,6 +956,9 @@ void TChart::DrawValueLabels(TChartAxis *axis)
                 continue;
             lastEdge = topY + h;
             const int lp = axis->LinePos();
+            const int textLeft = axis->OtherSide() ? lp + kTick + 3 : lp - kTick - 3 - w;
+            axis->PaintedLabels().push_back(
+                {TRect{textLeft, topY, textLeft + w, topY + h}, -1, text});
             if (axis->OtherSide()) {
                 Canvas->Line(lp, pos, lp + kTick, pos);
                 for (size_t k = 0; k < lines.size(); ++k)

@@ -52,3 +52,41 @@ TEST(ContractPrice, TrimmedSymbolKeepsLeadingBlanks)
     EXPECT_EQ(chart::TrimmedSymbol(" US  \n"), " US");
     EXPECT_EQ(chart::TrimmedSymbol("\x01\x02"), "");
 }
+
+// The notation made from a decimal price, for items whose units are decimal: thirty-seconds and
+// a quarter digit for the bonds, two digits of thirty-seconds for the notes, the nearest
+// fraction taken, a full count carried into the whole points.
+TEST(ContractPrice, NotationOfADecimalPrice)
+{
+    struct Case {
+        const char *symbol;
+        double price;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"US", 136.875, "136-280"},
+        {"US", 97.5078125, "97-162"}, // 16 1/4 thirty-seconds
+        {"US2", 97.515625, "97-165"}, // 16 1/2
+        {"US", 97.5234375, "97-167"}, // 16 3/4
+        {"US ", 100.0, "100-000"},
+        {"US", 99.999, "100-000"},    // nearer the next point than 31 3/4
+        {"US", 136.87501, "136-280"}, // a float's error from the thirty-second
+        {"US", -1.5, "-1-160"},
+        {"TY", 101.96875, "101-31"},
+        {"TU2", 101.99, "102-00"},
+        {"TY", 110.0, "110-00"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chart::BondPriceText(c.symbol, c.price), c.text) << c.symbol << " " << c.price;
+}
+
+// Integer units split at the item's own fraction digits; symbols outside the table stay plain.
+TEST(ContractPrice, NotationAtTheItemsFractionDigits)
+{
+    EXPECT_EQ(chart::ContractPriceText("US", 137090, 3), "137-090");
+    EXPECT_EQ(chart::ContractPriceText("US", 13709, 2), "137-09");
+    EXPECT_EQ(chart::ContractPriceText("TU", 10163, 2), "101-63");
+    EXPECT_EQ(chart::ContractPriceText("TY", 1013, 1), "101-3");
+    EXPECT_EQ(chart::ContractPriceText("TY", -1013, 1), "-101-3");
+    EXPECT_EQ(chart::ContractPriceText("C", 3972, 1), "3972");
+}

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -619,10 +620,30 @@ TEST_F(PaintTest, ValueLabelsOfLogarithmicAndPaneAxes)
     auto has = [](const std::vector<std::string> &v, const char *t) {
         return std::find(v.begin(), v.end(), t) != v.end();
     };
+    // The log axis labels as richly as a linear one: round values in order up the axis, each
+    // a label's room from the next, from the bottom decade to the top one.
+    const auto &boxes = chart->RightAxis->LabelBoxes();
+    ASSERT_GE(boxes.size(), 6u);
+    const int room = chart->Canvas->TextHeight("0") + 4;
+    std::vector<double> values;
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        std::string digits;
+        for (char ch : boxes[k].Text)
+            if (ch != ',')
+                digits += ch;
+        const double v = std::stod(digits);
+        const double step = std::pow(10.0, std::floor(std::log10(v)) - 1);
+        EXPECT_NEAR(v / step, std::round(v / step), 1e-9) << boxes[k].Text;
+        if (k > 0) {
+            EXPECT_LT(v, values.back()) << boxes[k].Text; // painted top to bottom
+            EXPECT_GE(boxes[k].Rect.Top - boxes[k - 1].Rect.Bottom, room - boxes[k].Rect.Height())
+                << boxes[k].Text;
+        }
+        values.push_back(v);
+    }
+    EXPECT_GE(values.front(), 500);
+    EXPECT_LE(values.back(), 20);
     EXPECT_TRUE(has(priceLabels, "10"));
-    EXPECT_TRUE(has(priceLabels, "100"));
-    EXPECT_TRUE(has(priceLabels, "1,000"));
-    EXPECT_FALSE(has(priceLabels, "300"));
     // The pane's end values would reach into the neighbouring bands.
     EXPECT_FALSE(paneLabels.empty());
     EXPECT_FALSE(has(paneLabels, "0"));
