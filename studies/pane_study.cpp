@@ -59,7 +59,10 @@ std::string PaneLabel::Fit(int bottom, int right)
 
 void PaneLabel::Draw(Stage stage)
 {
-    if (stage == AfterSeries && Active() && !Text().empty() && ParentChart() && Pane) {
+    // An annotation draws only after the series.
+    if (stage != AfterSeries)
+        return;
+    if (Active() && !Text().empty() && ParentChart() && Pane) {
         const TChart &chart = *ParentChart();
         shown_ = Fit(Pane->CalcYPosValue(Pane->Minimum()) + 1, chart.ChartRect().Right);
     } else {
