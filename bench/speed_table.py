@@ -336,7 +336,7 @@ ROWS = [
         "`main_window_bench` `Cascade|Tile`", tilings, "≤ 200 ms"),
     Row("window", "a period change by keypad + or - (off / on)",
         "`main_window_bench` `BM_PeriodChangeByKey/sample`", period_change, "≤ 100 ms"),
-    Row("window", "Print all Pages into a PDF file (off / on)",
+    Row("window", "Print all Pages into a PDF file, a sample chart with its six studies (off / on)",
         "`main_window_bench` `BM_PrintAllPages/sample`", print_pages, "≤ 5 s"),
     Row("window", "closing the twelve, and the first chart after a start (off / on)",
         "`main_window_bench` `Close|FirstChart`", close_and_restart),

@@ -8,6 +8,7 @@
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
+#include "prompt_tool.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "ui/application.h"
@@ -95,6 +96,10 @@ TMDIChild::TMDIChild(TMainForm *Owner, std::string itemLine)
 {
     setObjectName(QStringLiteral("MDIChild"));
     BuildComponents();
+    // The window may be painted before its opening completes (a period change shows it at
+    // once): its plot is in the program's chart colour from the first frame, not in the
+    // chart component's white.
+    Chart1->BackWall.Color = owner_ ? owner_->BackgroundColor : 0;
     ConnectEvents();
 
     IntraDay = false;
@@ -195,7 +200,7 @@ void TMDIChild::BuildComponents()
     ChartTool1->Pen.Color = clRed;
     ChartTool1->EnableDraw = false;
     ChartTool1->EnableSelect = false;
-    ChartTool2 = Chart1->AddTool<TAnnotationTool>();
+    ChartTool2 = Chart1->AddTool<chart::TPromptTool>();
     ChartTool2->Position = ppRightTop;
     ChartTool2->SetActive(false);
     ChartTool5 = Chart1->AddTool<TAnnotationTool>();

@@ -4,6 +4,7 @@
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
 #include "kinds.h"
+#include "prompt_tool.h"
 #include "shell/main_form.h"
 #include "view.h"
 
@@ -128,19 +129,17 @@ void TMDIChild::Chart1BeforeDrawAxes()
 
 namespace
 {
-// The tool prompt in the top right corner of the plotting area, under the title line, whose
-// right end it would cover in the chart's own corner.
 bool Overlap(const TRect &a, const TRect &b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
 // The prompt in the top right corner of the plot, moved down just below a tool's level label
-// it would cover there (back in the corner when nothing below is clear). A prompt too wide to
-// stand beside the price box stands at the bottom of the price pane instead, where the box
-// left room for it.
+// (or the DDS callout) it would cover there, back in the corner when nothing below is clear. A
+// prompt too wide to stand beside the price box stands at the bottom of the price pane instead,
+// where the box left room for it, and clear of the DDS callout there.
 void PlacePrompt(TChart &chart, TAnnotationTool &prompt, const TRect *box,
-                 const std::vector<TRect> &obstacles)
+                 std::vector<TRect> obstacles, const TRect *callout)
 {
     if (!prompt.Active() || prompt.Text().empty())
         return;
@@ -150,11 +149,13 @@ void PlacePrompt(TChart &chart, TAnnotationTool &prompt, const TRect *box,
     const TRect size = prompt.CalcBounds();
     const int left = std::max(r.Left, r.Right - size.Width() - 4);
     if (box && left < box->Right + 2) {
-        const int paneBottom = chart.LeftAxis->CalcYPosValue(chart.LeftAxis->Minimum());
-        prompt.Shape.Left = left;
-        prompt.Shape.Top = std::max(r.Top, paneBottom - size.Height() - 2);
+        const TRect at = chart::PromptAtPaneBottom(chart, size, callout);
+        prompt.Shape.Left = at.Left;
+        prompt.Shape.Top = at.Top;
         return;
     }
+    if (callout)
+        obstacles.push_back(*callout);
     int top = r.Top + 4;
     for (bool moved = true; moved;) {
         moved = false;
@@ -173,21 +174,27 @@ void PlacePrompt(TChart &chart, TAnnotationTool &prompt, const TRect *box,
 }
 } // namespace
 
+TRect chart::PromptAtPaneBottom(const TChart &chart, const TRect &size, const TRect *callout)
+{
+    const TRect r = chart.ChartRect();
+    const int paneBottom = chart.LeftAxis->CalcYPosValue(chart.LeftAxis->Minimum());
+    const int w = size.Width(), h = size.Height();
+    const int left = std::max(r.Left, r.Right - w - 4);
+    TRect at{left, paneBottom - h - 2, left + w, paneBottom - 2};
+    if (callout && Overlap(at, *callout)) {
+        const int beside = callout->Left - 4 - w;
+        if (beside >= r.Left)
+            at = {beside, at.Top, beside + w, at.Bottom};
+        else
+            at = {left, callout->Top - h - 2, left + w, callout->Top - 2};
+    }
+    if (at.Top < r.Top)
+        at = {at.Left, r.Top, at.Right, r.Top + h};
+    return at;
+}
+
 void TMDIChild::Chart1BeforeDrawSeries()
 {
-    // The prompt is placed once the price box has its lines for this paint.
-    struct PromptLast {
-        TMDIChild &c;
-        ~PromptLast()
-        {
-            TRect box;
-            const bool boxShown =
-                MenuOn("PriceBox1") && c.ChartTool5->Active() && !c.ChartTool5->Text().empty();
-            if (boxShown)
-                box = c.ChartTool5->CalcBounds();
-            PlacePrompt(*c.Chart1, *c.ChartTool2, boxShown ? &box : nullptr, c.ToolLabelBoxes);
-        }
-    } promptLast{*this};
     if (auto &h = InstalledChartHandlers().BeforeDrawSeries)
         h(*this);
     if (MenuOn("ClickablePricebox1") && MouseMovement->Active()) {
@@ -259,6 +266,12 @@ void TMDIChild::Chart1AfterDraw()
         canvas.TextOut(r.Left + 2, y, std::string(17, ' ') + " Para Zarvo Plus ");
     }
 
+    // The callout this paint drew, which the prompt keeps clear of.
+    TRect calloutBox;
+    const bool calloutShown =
+        DDSAnnotationCallout->Active() && !DDSAnnotationCallout->Text().empty();
+    if (calloutShown)
+        calloutBox = DDSAnnotationCallout->CalcBounds();
     DDSAnnotationCallout->SetText("");
     DDSAnnotationCallout->SetActive(false);
     DDSAnnotationCallout->Shape.Visible = false;
@@ -275,6 +288,16 @@ void TMDIChild::Chart1AfterDraw()
     for (const StudyKind &kind : StudyKinds())
         if (kind.afterDraw && (!kind.flag || kind.flag(*this)))
             kind.afterDraw(*this);
+    // The prompt last, against the level labels just drawn, over everything.
+    TRect box;
+    const bool boxShown =
+        MenuOn("PriceBox1") && ChartTool5->Active() && !ChartTool5->Text().empty();
+    if (boxShown)
+        box = ChartTool5->CalcBounds();
+    PlacePrompt(*Chart1, *ChartTool2, boxShown ? &box : nullptr, ToolLabelBoxes,
+                calloutShown ? &calloutBox : nullptr);
+    if (auto *prompt = dynamic_cast<chart::TPromptTool *>(ChartTool2))
+        prompt->DrawNow();
     // Zoom stays locked on a chart that is not in front (its deactivation locked it).
     const QMdiSubWindow *front = MainForm ? MainForm->MdiArea->activeSubWindow() : nullptr;
     if (front && front == parentWidget())

@@ -5,6 +5,7 @@
 #include "TMyCandleSeries.h"
 #include "interaction.h"
 #include "kinds.h"
+#include "prompt_tool.h"
 #include "shell/data_types.h"
 #include "view.h"
 
@@ -85,19 +86,22 @@ constexpr int kSmallestBoxFontSize = 6;
 // easily read, and the lines that still do not fit are left out from the end, the others kept in
 // their order. `linesUnder` keeps room for lines written under the box.
 std::string FitInPricePane(TChart &chart, TAnnotationTool &box, const std::string &text,
-                           int linesUnder, const TAnnotationTool &prompt)
+                           int linesUnder, const TAnnotationTool &prompt, const TRect *callout)
 {
     const int paneBottom = chart.LeftAxis->CalcYPosValue(chart.LeftAxis->Minimum());
     // A prompt too wide to stand beside the box in the top right corner stands at the bottom
-    // of the price pane (the prompt's placement before each paint): the box keeps clear of it.
+    // of the price pane, clear of the DDS callout there (the prompt's placement in each
+    // paint): the box keeps clear of it.
     const TRect plot = chart.ChartRect();
     const TRect promptSize =
         prompt.Active() && !prompt.Text().empty() ? prompt.CalcBounds() : TRect{};
+    const int promptTop =
+        promptSize.Height() > 0 ? chart::PromptAtPaneBottom(chart, promptSize, callout).Top : 0;
     auto promptRoom = [&](const TRect &bounds) {
         if (promptSize.Height() <= 0)
             return 0;
         const int left = std::max(plot.Left, plot.Right - promptSize.Width() - 4);
-        return left < bounds.Right + 2 ? promptSize.Height() + 4 : 0;
+        return left < bounds.Right + 2 ? paneBottom - promptTop + 2 : 0;
     };
     const std::vector<std::string> lines = SplitLines(text);
     auto firstLines = [&](size_t n) {
@@ -179,8 +183,18 @@ void TMDIChild::UpdatePriceBox()
                     // The systems' lines are left out.
                 }
             }
+        // The callout first: the box leaves room for a prompt that stands clear of it.
+        if (DDSOn)
+            UpdateDdsAnnotation(bar);
+        TRect callout;
+        const bool calloutShown =
+            DDSAnnotationCallout->Active() && !DDSAnnotationCallout->Text().empty();
+        if (calloutShown)
+            callout = DDSAnnotationCallout->CalcBounds();
         const int captionLines = chart::ShowsParabolicCaption(*this) ? 1 : 0;
-        ChartTool5->SetText(FitInPricePane(*Chart1, *ChartTool5, text, captionLines, *ChartTool2));
+        ChartTool5->SetText(FitInPricePane(*Chart1, *ChartTool5, text, captionLines, *ChartTool2,
+                                           calloutShown ? &callout : nullptr));
+        return;
     }
     if (DDSOn)
         UpdateDdsAnnotation(bar);

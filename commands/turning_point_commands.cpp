@@ -74,8 +74,26 @@ template <class P> bool HasSignedPoint(const std::vector<P> &records, int count,
     return false;
 }
 
+// The period of a chart in the words of a message.
+const char *PeriodWord(const TMDIChild &c)
+{
+    if (c.IntraDay)
+        return "intraday";
+    if (c.Weekly)
+        return "weekly";
+    if (c.Monthly)
+        return "monthly";
+    if (c.Quarterly)
+        return "quarterly";
+    if (c.Yearly)
+        return "yearly";
+    return "daily";
+}
+
 // Why the chart shows no STD DEV bars, which are the date windows of its long- and medium-term
-// turning points; empty when it shows some of those points.
+// turning points; empty when it shows some of those points. A term counts only where its points
+// are placed: the long term on daily, weekly and monthly charts, the medium term on daily and
+// weekly ones.
 std::string NoStdDevBarsReason(const TMDIChild &c)
 {
     const std::string name = TrimRight(c.ChartName) + "\r";
@@ -88,17 +106,39 @@ std::string NoStdDevBarsReason(const TMDIChild &c)
         return name + "shows neither the long- nor the medium-term turning points, whose date "
                       "windows the STD DEV bars are.\rSwitch one on with Turning Points > Long "
                       "Term or Medium Term.";
-    if (c.LNGseries->Count() == 0 && c.MDMseries->Count() == 0)
-        return name + "has no long- or medium-term turning points in its bars, so there are no "
-                      "STD DEV bars to show.";
+    const bool lngPlaced = c.Daily || c.Weekly || c.Monthly;
+    const bool mdmPlaced = c.Daily || c.Weekly;
+    const bool lng = c.ShowLNG && lngPlaced;
+    const bool mdm = c.ShowMDM && mdmPlaced;
+    if (!lng && !mdm) {
+        const std::string chart = name + "is a " + PeriodWord(c) + " chart, ";
+        if (!lngPlaced)
+            return chart + "which shows no long- or medium-term turning points, so it shows no "
+                           "STD DEV bars: they are the date windows of those points.\rThey are "
+                           "shown on daily and weekly charts, the long-term points on monthly "
+                           "charts too.";
+        return chart + "which shows no medium-term turning points, and its long-term points are "
+                       "switched off, so it shows no STD DEV bars.\rSwitch them on with Turning "
+                       "Points > Long Term, or see the medium-term points on a daily or weekly "
+                       "chart.";
+    }
+    const char *terms = lng && mdm ? "long- or medium-term" : lng ? "long-term" : "medium-term";
+    // On a monthly chart the medium-term points are not placed, whatever their marks.
+    const std::string onlyLong =
+        lng && !mdm && !mdmPlaced
+            ? std::string(" (a ") + PeriodWord(c) + " chart shows no medium-term points)"
+            : std::string();
+    if ((!lng || c.LNGseries->Count() == 0) && (!mdm || c.MDMseries->Count() == 0))
+        return name + "has no " + terms + " turning points in its bars" + onlyLong +
+               ", so there are no STD DEV bars to show.";
     // A point's date window is drawn only once the point is known to be a high or a low, which
     // the inversion marks of the term give it.
-    if (!HasSignedPoint(c.LngPoints, c.LngPointCount, c.ShowLNG) &&
-        !HasSignedPoint(c.MdmPoints, c.MdmPointCount, c.ShowMDM))
-        return name + "has no long- or medium-term turning point set to a high or a low, so it "
-                      "shows no STD DEV bars: they are drawn only for such points.\rRight-click "
-                      "a long- or medium-term point and choose Set Point to High or Set Point "
-                      "to Low.";
+    if (!HasSignedPoint(c.LngPoints, c.LngPointCount, lng) &&
+        !HasSignedPoint(c.MdmPoints, c.MdmPointCount, mdm))
+        return name + "has no " + terms + " turning point set to a high or a low" + onlyLong +
+               ", so it shows no STD DEV bars: they are drawn only for such points.\r" +
+               "Right-click a " + terms +
+               " point and choose Set Point to High or Set Point to Low.";
     return {};
 }
 

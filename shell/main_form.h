@@ -302,6 +302,9 @@ class TMainForm : public QMainWindow
         std::string item, period;
     };
     std::vector<ChildEntry> unopenedChildren_;
+    // The CSI data folder of this run, kept while another data type is used: CSI chosen again
+    // starts the folder browser there.
+    std::string lastCsiFolder_;
     // The stored charts the start has not reached yet, in the order it reopens them (the last
     // one in front): an Exit before they are open again keeps each in its place.
     std::vector<ChildEntry> unreachedChildren_;

@@ -686,6 +686,8 @@ void TMainForm::ToolButton6Click()
         ReportNotAvailable(chosen);
         return;
     }
+    if (previous == 0 && !DataFolder.empty())
+        lastCsiFolder_ = DataFolder;
     CloseAllCharts(true);
     // What the live charts of the type left had written there is no longer true.
     ResetStatusPanels();
@@ -707,6 +709,16 @@ void TMainForm::ToolButton6Click()
     // itself changes only with the folder picked.
     StBrowser1.SelectedFolder = DataType == 0 && previous != 0 ? "C:\\UA\\" : DataFolder;
     StBrowser1.FallbackFolder = DataFolder;
+    // Where that folder is not there, the browser starts in the CSI folder used last, else in
+    // the sample data's folder: the folder of the type left (a TC2000 chart list's name, or
+    // none for the live data) is no CSI folder.
+    if (DataType == 0 && previous != 0) {
+        const std::string sample = ProgramFile("Data");
+        if (!lastCsiFolder_.empty() && DirectoryExists(lastCsiFolder_))
+            StBrowser1.FallbackFolder = lastCsiFolder_;
+        else if (DirectoryExists(sample))
+            StBrowser1.FallbackFolder = sample + "/";
+    }
     if (DataType == 6) {
         TfrmASCII dialog(this, SettingsIniPath());
         ExecModal(dialog);

@@ -310,9 +310,9 @@ const PopupSpec kPopups[] = {
       "-",
       "ElliottWave1|Elliott Wave"}},
     {"PopupMenu1",
-     {"Selectpoint52|Select Point 5", "-", "MovePoint42|Move Point 4", "MovePoint32|Move Point 3",
+     {"Selectpoint52|Select point 5", "-", "MovePoint42|Move Point 4", "MovePoint32|Move Point 3",
       "MovePoint22|Move Point 2", "MovePoint12|Move Point 1", "-", "SetStop2|Stops Only",
-      "DisplayStops2|Entry Point", "-",
+      "DisplayStops2|Display Stops", "-",
       "TopBottom3rdofLast52Weeks1|Top / Bottom 3rd of Last 52 Weeks", "-",
       "ClearDDSPoints2|Clear DDS Points"}},
 };
@@ -419,7 +419,8 @@ void TMainForm::BuildMenus()
     // The portfolio list follows New Portfolio; the recent charts close the Windows menu.
     OvcMenuMRU2 =
         new TMenuMRU(Menu("PortfolioManager1")->Submenu(), 25, TMenuMRU::AddAt::Top, this);
-    OvcMenuMRU1 = new TMenuMRU(Menu("Window1")->Submenu(), 20, TMenuMRU::AddAt::Bottom, this);
+    // The open charts, the most recent first.
+    OvcMenuMRU1 = new TMenuMRU(Menu("Window1")->Submenu(), 20, TMenuMRU::AddAt::Top, this);
     for (const PopupSpec &p : kPopups) {
         auto *popup = new QMenu(this);
         popup->setObjectName(QString::fromLatin1(p.name));

@@ -10,6 +10,68 @@ using namespace charting;
 namespace studies
 {
 
+namespace
+{
+// The label's lines with the last ones joined until `count` are left.
+std::vector<std::string> Joined(std::vector<std::string> lines, size_t count)
+{
+    while (lines.size() > count && lines.size() > 1) {
+        std::string last = lines.back();
+        lines.pop_back();
+        const size_t start = last.find_first_not_of(' ');
+        lines.back() += "  " + (start == std::string::npos ? std::string() : last.substr(start));
+    }
+    return lines;
+}
+
+std::string LinesText(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (size_t k = 0; k < lines.size(); ++k)
+        text += (k ? "\r" : "") + lines[k];
+    return text;
+}
+} // namespace
+
+std::string PaneLabel::Fit(int bottom, int right)
+{
+    const std::vector<std::string> lines = SplitLines(Text());
+    auto fits = [&](const std::string &text) {
+        const TRect b = CalcBounds(text);
+        return b.Bottom <= bottom && b.Right <= right;
+    };
+    // Every value, at the largest size that holds them, in as many of its own lines as fit.
+    for (Shape.Font.Size = kFontSize; Shape.Font.Size >= kSmallestFontSize; --Shape.Font.Size)
+        for (size_t count = lines.size(); count >= 1; --count) {
+            const std::string text = LinesText(Joined(lines, count));
+            if (fits(text))
+                return text;
+        }
+    // Then the first lines that fit, at the smallest size.
+    Shape.Font.Size = kSmallestFontSize;
+    for (size_t n = lines.size(); n-- > 1;) {
+        const std::vector<std::string> first(lines.begin(), lines.begin() + long(n));
+        if (fits(LinesText(first)))
+            return LinesText(first);
+    }
+    return lines.empty() ? std::string() : lines.front();
+}
+
+void PaneLabel::Draw(Stage stage)
+{
+    // An annotation draws only after the series.
+    if (stage != AfterSeries)
+        return;
+    if (Active() && !Text().empty() && ParentChart() && Pane) {
+        const TChart &chart = *ParentChart();
+        shown_ = Fit(Pane->CalcYPosValue(Pane->Minimum()) + 1, chart.ChartRect().Right);
+    } else {
+        Shape.Font.Size = kFontSize;
+        shown_ = Text();
+    }
+    TAnnotationTool::Draw(stage);
+}
+
 PanePart::PanePart(TMDIChild &chart) : chart_(chart) {}
 
 PanePart::~PanePart()
@@ -22,6 +84,8 @@ PanePart::~PanePart()
 TChartAxis *PanePart::MakeAxis(double min, double max, double increment)
 {
     axis_ = chart_.Chart1->AddCustomAxis();
+    if (annotation_)
+        annotation_->Pane = axis_;
     min_ = min;
     max_ = max;
     axis_->SetAutomatic(false);
@@ -37,7 +101,8 @@ TChartAxis *PanePart::MakeAxis(double min, double max, double increment)
 
 TAnnotationTool *PanePart::MakeAnnotation(const std::string &firstText)
 {
-    annotation_ = std::make_unique<TAnnotationTool>();
+    annotation_ = std::make_unique<PaneLabel>();
+    annotation_->Pane = axis_;
     annotation_->SetParentChart(chart_.Chart1);
     annotation_->Shape.CustomPosition = true;
     annotation_->Shape.Left = 0;

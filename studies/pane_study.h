@@ -14,6 +14,29 @@ class TMDIChild;
 namespace studies
 {
 
+// A pane study's label, drawn so that it fits its pane: in a pane too small for it, its lines
+// are joined into fewer and its font gets smaller, down to a size still easily read, and the
+// lines that still do not fit are left out from the end. Text() stays the whole label.
+class PaneLabel : public charting::TAnnotationTool
+{
+  public:
+    // The pane's axis, whose range the label keeps to.
+    const charting::TChartAxis *Pane = nullptr;
+    void Draw(Stage stage) override;
+    // The label's lines as a paint shows them, and their font size, for a pane whose label
+    // may reach down to `bottom` and right to `right`.
+    std::string Fit(int bottom, int right);
+
+    static constexpr int kFontSize = 8;
+    static constexpr int kSmallestFontSize = 6;
+
+  protected:
+    std::string ShownText() const override { return shown_; }
+
+  private:
+    std::string shown_;
+};
+
 class PanePart
 {
   public:
@@ -52,7 +75,7 @@ class PanePart
     TMDIChild &chart_;
     charting::TChartAxis *axis_ = nullptr;
     double min_ = 0, max_ = 0;
-    std::unique_ptr<charting::TAnnotationTool> annotation_;
+    std::unique_ptr<PaneLabel> annotation_;
 };
 
 // The value labels of a pane with fixed levels (RSI 30, 50, 70): the chart's next-label event.

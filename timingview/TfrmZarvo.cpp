@@ -129,6 +129,9 @@ TfrmZarvo::TfrmZarvo(QWidget *owner) : QDialog(owner)
         p->setObjectName(QString::fromLatin1(name));
         p->setGeometry(150, y + 1, 17, 17);
         p->setFlat(true);
+        // A colour panel is clicked, never focused: Enter is not its to take.
+        p->setFocusPolicy(Qt::NoFocus);
+        p->setAutoDefault(false);
         return p;
     };
     IMTpanel = panel("IMTpanel", 42);
@@ -174,7 +177,6 @@ TfrmZarvo::TfrmZarvo(QWidget *owner) : QDialog(owner)
     Button2 = new QPushButton(QStringLiteral("&Look Up"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(328, 304, 75, 25);
-    Button2->setAutoDefault(false);
 
     connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
     connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
@@ -360,6 +362,8 @@ void TfrmZarvo::FormShow()
     SetPanelColor(IMTpanel, MainForm ? MainForm->ImtColor : 255);
     SetPanelColor(MDMpanel, MainForm ? MainForm->MdmColor : 65280);
     SetPanelColor(LNGpanel, MainForm ? MainForm->LngColor : 0xFFFF);
+    // The dialog opens on Look Up, so Enter looks the symbol up again.
+    Button2->setFocus();
 }
 
 void TfrmZarvo::Button2Click()

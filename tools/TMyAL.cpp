@@ -201,6 +201,14 @@ void TMyAL::Calculate()
         warnings(*LowWarnings, rising ? e : l, rising ? -1 : 1);
 }
 
+bool TMyAL::Hit(int x, int y) const
+{
+    for (const TLineSeries *s : {Median.get(), LateParallel.get(), EarlyParallel.get()})
+        if (s && s->Active() && s->Clicked(x, y) >= 0)
+            return true;
+    return false;
+}
+
 void TMyAL::SeriesClick(TChartSeries *Sender, int, TMouseButton Button, TShiftState, int, int)
 {
     TMDIChild &c = *Owner;
@@ -447,6 +455,18 @@ void RecalculateAndrewsLines(TMDIChild &c)
             t->Clear();
             t->Calculate();
         }
+}
+
+void AndrewsRightClick(TMDIChild &c)
+{
+    if (c.AndrewsPick)
+        return;
+    c.setFocus();
+    for (auto &al : c.AndrewsLines)
+        if (al && al->Armed() && !c.AndrewsDragged && c.AndrewsClickReleased)
+            al->Disarm();
+    // The dialog may remove this pitchfork; it is freed only after this event.
+    RunSetupCommand();
 }
 
 void RemoveCurrentAndrewsLines(TMDIChild &c)

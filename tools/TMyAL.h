@@ -42,6 +42,8 @@ class TMyAL
     {
         return s && (s == Median.get() || s == LateParallel.get() || s == EarlyParallel.get());
     }
+    // Whether (x, y) lies on the median or one of the parallels, as their clicks find them.
+    bool Hit(int x, int y) const;
     // The drag tool is armed on one of the lines.
     bool Armed() const { return DragTool && DragTool->Active(); }
     // Disarms the drag tool and hides the handles of its line.
@@ -107,6 +109,9 @@ namespace tools
 // pitchfork (presses, the rubber band while moving, the release after the third pivot) and
 // the end of a drag of an armed line at the release. True when the event was taken.
 bool AndrewsMouse(TMDIChild &chart, const ChartMouse &m);
+// The right click of the chart's current pitchfork (the one under the pointer): armed lines
+// are disarmed and the setup dialog opens.
+void AndrewsRightClick(TMDIChild &chart);
 // Every pitchfork of the chart computed again.
 void RecalculateAndrewsLines(TMDIChild &chart);
 // Takes the chart's current pitchfork out of its slot (the slot stays, empty) and frees it

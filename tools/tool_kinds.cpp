@@ -248,6 +248,12 @@ void InstallToolKinds()
             if (fork)
                 fork->Clear();
     };
+    // A right click on a line is the pitchfork's, before any study or system line under it.
+    andrews.hitsSlot = [](TMDIChild &c, size_t slot, int x, int y) {
+        const TMyAL *fork = c.AndrewsLines[slot];
+        return fork && fork->Hit(x, y);
+    };
+    andrews.setup = AndrewsRightClick;
     andrews.calculate = RecalculateAndrewsLines;
     andrews.place = AndrewsMouse;
     andrews.placing = [](const TMDIChild &c) { return c.AndrewsPick; };

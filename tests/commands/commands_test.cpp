@@ -13,6 +13,7 @@
 #include "shell/main_form.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/program_test.h"
+#include "tests/support/window_input.h"
 #include "ui/menu.h"
 #include "ui/messagebox.h"
 #include "ui/mru.h"
@@ -606,6 +607,79 @@ TEST_F(Commands, WindowListBringsItsChartToFrontAndShowsAmpersands)
     EXPECT_NE(form->MdiArea->activeSubWindow(), before);
     Trigger("WindowCascadeItem");
     EXPECT_NE(a->parentWidget()->pos(), b->parentWidget()->pos());
+}
+
+// The Windows menu lists the open charts the most recent first; choosing one from the menu bar
+// brings it to the front and to the top of the list, and a closed chart leaves the list.
+TEST_F(Commands, WindowListShowsTheMostRecentChartFirst)
+{
+    M("SingleCharts1").SetChecked(false);
+    const std::string gold = Line("Gold", "GC"), corn = Line("Corn", "C"),
+                      wheat = Line("Wheat", "W");
+    QMenu *window = M("Window1").Submenu();
+    // The entries after the menu's last separator, without their "&n " access keys.
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (QAction *a : window->actions()) {
+            if (a->isSeparator()) {
+                out.clear();
+                continue;
+            }
+            const QString t = a->text();
+            if (a->isVisible() && t.startsWith('&') && t.indexOf(' ') > 1)
+                out.push_back(::FromQString(t.mid(t.indexOf(' ') + 1)));
+        }
+        return out;
+    };
+    ASSERT_TRUE(Open(gold));
+    TMDIChild *c = Open(corn);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(listed(), (std::vector<std::string>{corn, gold}));
+    ASSERT_TRUE(Open(wheat));
+    EXPECT_EQ(listed(), (std::vector<std::string>{wheat, corn, gold}));
+
+    QAction *goldEntry = nullptr;
+    for (QAction *a : window->actions())
+        if (a->text().endsWith(ToQString(gold)))
+            goldEntry = a;
+    ASSERT_TRUE(goldEntry);
+    EXPECT_EQ(goldEntry->text(), "&3 " + ToQString(gold));
+    Activate();
+    ASSERT_TRUE(window_input::ChooseFromMenuBar(form->menuBar(), goldEntry));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->MdiArea->activeSubWindow());
+    EXPECT_EQ(form->MdiArea->activeSubWindow()->windowTitle(), ToQString(gold));
+    EXPECT_EQ(listed(), (std::vector<std::string>{gold, wheat, corn}));
+
+    c->parentWidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listed(), (std::vector<std::string>{gold, wheat}));
+}
+
+// The DDS button's pop-up names its items in its own words, not those of the DDS System menu.
+TEST_F(Commands, DdsPopUpCaptions)
+{
+    ASSERT_TRUE(Open(Line("Corn", "C")));
+    Activate();
+    for (int i = 0; i < form->OvcNotebook1->count(); ++i)
+        if (form->OvcNotebook1->widget(i)->isAncestorOf(B("OvcSpeedButton35").Button()))
+            form->OvcNotebook1->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    QMenu *popup = form->PopupMenu("PopupMenu1");
+    window_input::Click(B("OvcSpeedButton35").Button());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(popup->isVisible());
+    std::vector<std::string> items;
+    for (QAction *a : popup->actions())
+        if (!a->isSeparator())
+            items.push_back(::FromQString(a->text()));
+    popup->hide();
+    EXPECT_EQ(items, (std::vector<std::string>{"Select point 5", "Move Point 4", "Move Point 3",
+                                               "Move Point 2", "Move Point 1", "Stops Only",
+                                               "Display Stops", "Top / Bottom 3rd of Last 52 Weeks",
+                                               "Clear DDS Points"}));
+    EXPECT_EQ(M("SelectPoint51").Action()->text(), "Select Point 5");
+    EXPECT_EQ(M("DisplayStops1").Action()->text(), "Entry Point");
 }
 
 TEST_F(Commands, SingleChartsButtonRunsTheCommandAndTheMenuIsWhatIsSaved)

@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/window_input.h"
 #include "ui/menu.h"
 
 #include <QMdiArea>
@@ -524,6 +525,96 @@ TEST_F(PeriodChangeAmongCharts, APeriodChangeShowsOnlyTheChartsOwnPixelsAndKeeps
             EXPECT_EQ(order(), before);
             ASSERT_TRUE(form->MdiArea->activeSubWindow());
             EXPECT_EQ(form->MdiArea->activeSubWindow()->windowTitle(), watch.title);
+        }
+    }
+}
+
+// Watches every paint of the chart of the window titled `title`: after each, and after each
+// repaint of the main window, what the screen shows of the chart's plotting area is measured;
+// the brightest share seen is kept.
+struct PlotBrightnessWatch : QObject {
+    QString title;
+    int checks = 0;
+    double brightest = 0;
+    QPointer<TMDIChild> watched;
+    bool afterChartPaint = false;
+
+    void Check()
+    {
+        if (!watched || !watched->Chart1->isVisible())
+            return;
+        charting::TChart &chart = *watched->Chart1;
+        const charting::TRect r = chart.ChartRect();
+        if (r.Right - r.Left < 10 || r.Bottom - r.Top < 10)
+            return;
+        const QImage shown = Shown(chart);
+        double sum = 0;
+        long n = 0;
+        for (int y = r.Top + 2; y < r.Bottom - 2; y += 2)
+            for (int x = r.Left + 2; x < r.Right - 2; x += 2)
+                if (shown.valid(x, y)) {
+                    sum += qGray(shown.pixel(x, y)) / 255.0;
+                    ++n;
+                }
+        if (n) {
+            ++checks;
+            brightest = std::max(brightest, sum / double(n));
+        }
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (afterChartPaint) {
+            afterChartPaint = false;
+            Check();
+        }
+        if (e->type() == QEvent::UpdateRequest && watched && o == watched->window())
+            Check();
+        if (e->type() == QEvent::Paint)
+            if (auto *chart = qobject_cast<charting::TChart *>(o))
+                if (auto *c = qobject_cast<TMDIChild *>(chart->parentWidget());
+                    c && c->windowTitle() == title) {
+                    watched = c;
+                    afterChartPaint = true;
+                }
+        return false;
+    }
+};
+
+// A period change opens a new chart window; from its first paint on, its plotting area shows
+// the chart's own black background, with one chart and with twelve cascaded.
+TEST_F(PeriodChangeAmongCharts, TheNewWindowPaintsItsChartInItsOwnColoursFromTheFirstFrame)
+{
+    ASSERT_EQ(form->BackgroundColor, 0);
+    for (size_t i = 6; i < 12; ++i)
+        gItemBars.push_back(gItemBars[i - 6]);
+    Trigger("SingleCharts1");
+    ASSERT_FALSE(M("SingleCharts1").Checked());
+    for (const int charts : {1, 12}) {
+        SCOPED_TRACE(std::to_string(charts) + " charts");
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        QString title;
+        for (int i = 0; i < charts; ++i) {
+            const std::string line = Line("Item " + std::to_string(i), "I" + std::to_string(i));
+            ASSERT_TRUE(Open(line));
+            title = ToQString(line);
+        }
+        Trigger("WindowCascadeItem");
+        Activate();
+        for (const Qt::Key key : {Qt::Key_W, Qt::Key_D}) {
+            SCOPED_TRACE(key == Qt::Key_W ? "Shift+W" : "Shift+D");
+            PlotBrightnessWatch watch;
+            watch.title = title;
+            qApp->installEventFilter(&watch);
+            window_input::Key(form.get(), key, Qt::ShiftModifier);
+            QCoreApplication::processEvents();
+            qApp->removeEventFilter(&watch);
+            QMdiSubWindow *front = form->MdiArea->activeSubWindow();
+            ASSERT_TRUE(front);
+            EXPECT_EQ(front->windowTitle(), title);
+            EXPECT_EQ(qobject_cast<TMDIChild *>(front->widget())->Weekly, key == Qt::Key_W);
+            EXPECT_GT(watch.checks, 0);
+            EXPECT_LT(watch.brightest, 0.3);
         }
     }
 }

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -290,6 +291,46 @@ TEST_F(Tc2000Test, ThePluginThroughDataTypeThePickerAndAChartInEveryPeriod)
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// CSI chosen again after TC2000 starts the folder browser in the CSI folder used last, and,
+// with none used in this run, in the sample data's folder; never in the home folder.
+TEST_F(Tc2000Test, CsiChosenAgainBrowsesFromTheLastCsiFolderOrTheSampleData)
+{
+    PutServer();
+    Copy(std::string(VARNAK_BIN_DIR) + "/rdqmast.so", P("rdqmast.so"));
+    const std::string csi = P("csi data/");
+    const std::string sample = P("Data/");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(csi)));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sample)));
+    std::string started;
+    const DialogStep browse = [&started](QDialog &d) {
+        EXPECT_EQ(d.objectName().toStdString(), "FolderBrowser");
+        if (auto *fd = qobject_cast<QFileDialog *>(&d))
+            started = fd->directory().absolutePath().toStdString() + "/";
+        return int(QDialog::Rejected);
+    };
+    for (const bool csiFirst : {true, false}) {
+        SCOPED_TRACE(csiFirst ? "after CSI" : "TC2000 at start");
+        Start(csiFirst ? "[Params]\r\nDataType=0\r\nDir=" + csi + "\r\n"
+                       : std::string("[Params]\r\nDataType=13\r\nTC2000Selected=0\r\n"));
+        if (csiFirst) {
+            ASSERT_EQ(DataFolder, csi);
+            script = {ChooseRow(11), Pick(nullptr, ClickLine(1))};
+            form->Menu("Browse1")->OnClick();
+            ASSERT_EQ(DataType, 13);
+        }
+        ASSERT_EQ(DataFolder, form->Tc2000ListName);
+        started.clear();
+        dialogs.clear();
+        script = {ChooseRow(0), browse};
+        form->Menu("Browse1")->OnClick();
+        EXPECT_EQ(dialogs, (std::vector<std::string>{"frmDataType", "FolderBrowser"}));
+        EXPECT_EQ(DataType, 0);
+        EXPECT_EQ(started, csiFirst ? csi : sample);
+        form.reset();
+        DetachBuiltInTc2000Reader();
+    }
 }
 
 TEST_F(Tc2000Test, AnUnregisteredServerIsReportedByBothForms)

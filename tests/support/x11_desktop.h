@@ -258,4 +258,22 @@ class Desktop
     std::string failure_;
 };
 
+// The screen read many times a second over one connection to a desktop's X server: Grab starts
+// a grabber program for each image, too slow to see a frame that stands for 10 ms. Defined in
+// x11_desktop.cpp, which a test that reads frames compiles in (and links with X11).
+class ScreenReader
+{
+  public:
+    explicit ScreenReader(const QString &display);
+    ~ScreenReader();
+    ScreenReader(const ScreenReader &) = delete;
+    ScreenReader &operator=(const ScreenReader &) = delete;
+    bool Ok() const { return display_ != nullptr; }
+    // The part `area` of the screen (all of it when empty) as it is shown now.
+    QImage Read(QRect area = QRect()) const;
+
+  private:
+    void *display_ = nullptr;
+};
+
 } // namespace x11

@@ -739,6 +739,43 @@ TEST_F(DdsChart, WeeklyChartRefusesAndThirdsBandCoversTheYear)
     EXPECT_FALSE(c->DDSOn);
 }
 
+// In a narrow window a pick's prompt, too wide to stand beside the price box, stands at the
+// bottom of the price pane: there it keeps clear of the DDS callout in that corner, and of the
+// box.
+TEST_F(DdsChart, APromptAtTheBottomOfANarrowPricePaneKeepsClearOfTheCallout)
+{
+    form->Menu("PriceBox1")->SetChecked(true);
+    TMDIChild *c = Open(line);
+    ASSERT_NE(c, nullptr);
+    Pick(*c, "SelectPoint51");
+    ASSERT_TRUE(c->DDSOn);
+    // Narrow enough that the prompt cannot stand beside the box of these short bars.
+    form->resize(340, 330);
+    c->parentWidget()->showMaximized();
+    QCoreApplication::processEvents();
+    Paint(*c);
+    QTest::keyClick(c->Chart1, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(c->ChartTool2->Active());
+    Paint(*c);
+    const charting::TRect prompt = c->ChartTool2->Bounds();
+    const charting::TRect callout = c->DDSAnnotationCallout->Bounds();
+    const charting::TRect box = c->ChartTool5->Bounds();
+    const charting::TRect plot = c->Chart1->ChartRect();
+    ASSERT_GT(callout.Width(), 0);
+    ASSERT_GT(prompt.Width(), 0);
+    auto overlap = [](const charting::TRect &a, const charting::TRect &b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    EXPECT_GT(prompt.Top, (plot.Top + plot.Bottom) / 2) << "not at the bottom of the pane";
+    EXPECT_FALSE(overlap(prompt, callout))
+        << "prompt " << prompt.Left << "," << prompt.Top << "-" << prompt.Right << ","
+        << prompt.Bottom << " callout " << callout.Left << "," << callout.Top << "-"
+        << callout.Right << "," << callout.Bottom;
+    EXPECT_FALSE(overlap(prompt, box));
+    EXPECT_GE(prompt.Left, plot.Left);
+}
+
 // The bundled sample futures, read by the CSI reader: each ends in a five-point low whose
 // point 5 is the low of 3 December 2026, for the user to try the system on.
 struct DdsSampleData : DdsChart {

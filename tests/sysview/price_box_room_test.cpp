@@ -5,9 +5,13 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "core/ini.h"
+#include "studies/TMyDMI.h"
 #include "studies/TMyMACD.h"
+#include "studies/TMyRSI.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/tradesys_library.h"
+#include "tests/support/window_input.h"
+#include "tools/TMyFIBPRICE.h"
 
 #include <QImage>
 #include <QTabBar>
@@ -272,6 +276,123 @@ std::vector<std::vector<std::string>> Groups(const std::vector<std::string> &lin
 bool Overlap(const TRect &a, const TRect &b)
 {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A retracement whose "1.000" label stands at the top right, where the Notes Mode prompt would
+// stand: the prompt keeps below the label in the very paint that follows each page move, also
+// when the page before showed no label at all (its prices lay below the level).
+TEST_F(PriceBoxRoom, ThePromptKeepsClearOfTheLabelsOfThePaintItIsDrawnIn)
+{
+    // Rising prices: the older pages lie well below the newest one.
+    fixture::Bars() = fake_bars::WeekdayBars(400, EncodeDate(2004, 1, 5), [](int k, ReaderBar &b) {
+        b.open = 100.0f + float(k) * 0.5f + float(k % 5);
+        b.close = k % 2 ? b.open + 2 : b.open - 2;
+        b.high = std::max(b.open, b.close) + 1;
+        b.low = std::min(b.open, b.close) - 1;
+        b.volume = 1000;
+    });
+    form->Menu("PriceBox1")->SetChecked(false);
+    TMDIChild *c = Open(fixture::Line("Wheat", "W"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    Grab(*c);
+    // The retracement from near the top right of the plot down to the middle.
+    const TRect r = c->Chart1->ChartRect();
+    Trigger("FibonacciPriceindevelopment1");
+    for (const QPoint p : {QPoint(r.Right - 160, r.Top + 18), QPoint(r.Right - 60, r.Top + 200)}) {
+        QTest::mouseMove(c->Chart1, p);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, p);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(c->FibPrices.size(), 1u);
+    ASSERT_FALSE(c->ChartTool2->Active());
+    Press(*c, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(c->ChartTool2->Active());
+    ASSERT_EQ(c->ChartTool2->Text().substr(0, 10), "Notes Mode");
+    Grab(*c);
+    ASSERT_FALSE(c->ToolLabelBoxes.empty());
+    struct Step {
+        const char *name;
+        Qt::Key key;
+    };
+    const Step steps[] = {{"at start", Qt::Key_unknown},
+                          {"PgDn", Qt::Key_PageDown},
+                          {"PgDn again", Qt::Key_PageDown},
+                          {"PgUp", Qt::Key_PageUp},
+                          {"PgUp again", Qt::Key_PageUp}};
+    bool labelsLeft = false;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.key != Qt::Key_unknown) {
+            window_input::Key(form.get(), step.key);
+            // One paint, as the page move makes it: no second paint mends what the first drew.
+            QCoreApplication::processEvents();
+        }
+        labelsLeft = labelsLeft || c->ToolLabelBoxes.empty();
+        const TRect prompt = c->ChartTool2->Bounds();
+        ASSERT_GT(prompt.Width(), 0);
+        for (const TRect &label : c->ToolLabelBoxes)
+            EXPECT_FALSE(Overlap(prompt, label)) << "prompt " << prompt.Left << "," << prompt.Top
+                                                 << " label " << label.Left << "," << label.Top;
+    }
+    // The pages before showed no label: the last page move is the case that matters.
+    EXPECT_TRUE(labelsLeft);
+    EXPECT_FALSE(c->ToolLabelBoxes.empty());
+}
+
+// In small windows, with two and with three study panes, each pane's label is drawn inside its
+// pane: neither below it (over the next pane or the dates) nor past the plot's right edge, and
+// it still names its study. In a large window it shows all its lines at its own size.
+TEST_F(PriceBoxRoom, PaneLabelsFitTheirPanes)
+{
+    TMDIChild *c = Open(fixture::Line("Gold", "GC"));
+    ASSERT_NE(c, nullptr);
+    Activate();
+    struct Pane {
+        const char *name;
+        charting::TAnnotationTool *label;
+        charting::TChartAxis *axis;
+    };
+    auto panes = [&] {
+        std::vector<Pane> shown;
+        if (c->MyMACD)
+            shown.push_back({"MACD", c->MyMACD->Annotation, c->MyMACD->PaneAxis});
+        if (c->MyDMI)
+            shown.push_back({"DMI", c->MyDMI->Annotation, c->MyDMI->PaneAxis});
+        if (c->MyRSI)
+            shown.push_back({"RSI", c->MyRSI->Annotation, c->MyRSI->PaneAxis});
+        return shown;
+    };
+    const std::vector<std::vector<const char *>> added = {{"MACD1", "DMI1"}, {"RSI1"}};
+    for (const auto &items : added) {
+        for (const char *item : items)
+            Trigger(item);
+        for (const QSize size : {QSize(900, 600), QSize(620, 380), QSize(420, 300)}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " +
+                         std::to_string(panes().size()) + " panes");
+            Resize(*c, size);
+            Grab(*c);
+            const TRect plot = c->Chart1->ChartRect();
+            for (const Pane &p : panes()) {
+                SCOPED_TRACE(p.name);
+                ASSERT_TRUE(p.label && p.axis);
+                ASSERT_TRUE(p.label->Active());
+                const TRect b = p.label->Bounds();
+                const int top = p.axis->CalcYPosValue(p.axis->Maximum());
+                const int bottom = p.axis->CalcYPosValue(p.axis->Minimum());
+                EXPECT_GE(b.Top, top - 1);
+                EXPECT_LE(b.Bottom, bottom + 1) << "pane " << top << "-" << bottom;
+                EXPECT_LE(b.Right, plot.Right);
+                EXPECT_GT(b.Height(), 6) << "no line shown";
+                EXPECT_EQ(p.label->Text().substr(0, std::string(p.name).size()), p.name);
+                if (size.width() == 900 && panes().size() == 2) {
+                    EXPECT_EQ(p.label->Shape.Font.Size, 8);
+                    EXPECT_EQ(p.label->CalcBounds().Height(), b.Height()) << "lines left out";
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -100,6 +100,43 @@ TEST_F(SetupDialogTest, TheLookUpChoosesTheCommodityRowBeforeOk)
     EXPECT_TRUE(again->Comm);
 }
 
+// The dialog opens with the focus on Look Up: Enter looks the symbol up again and neither
+// opens a colour dialog nor closes the setup.
+TEST_F(SetupDialogTest, EnterAtTheStartLooksUpTheSymbol)
+{
+    Put("clist.csv", "Symbol,Name,Number\r\nGC,GOLD,20\r\n");
+    TMDIChild *c = OpenMarket("Gold", 12);
+    ASSERT_NE(c, nullptr);
+    int colourDialogs = 0;
+    SetModalDialogHook([&](QDialog &d) {
+        if (dynamic_cast<QColorDialog *>(&d)) {
+            ++colourDialogs;
+            return int(QDialog::Rejected);
+        }
+        auto *z = dynamic_cast<TfrmZarvo *>(&d);
+        if (!z)
+            return int(QDialog::Rejected);
+        ++shown;
+        z->show();
+        z->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(z));
+        EXPECT_EQ(z->focusWidget(), z->Button2);
+        z->OvcVirtualListBox1->clearSelection();
+        QTest::keyClick(z->windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(z->isVisible());
+        EXPECT_EQ(Selected(*z), "20. GOLD");
+        Ok(*z);
+        z->hide();
+        return z->result();
+    });
+    form->Menu("ZarvoSetup1")->Action()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(colourDialogs, 0);
+    EXPECT_EQ(form->ImtColor, kImtColor);
+}
+
 TEST_F(SetupDialogTest, TheStockGroupPathWithAStockItem)
 {
     // Stock-group tables for group 42, made from the bundled commodity tables.
@@ -296,6 +333,60 @@ TEST_F(SetupDialogTest, ShowStdDevBarsSaysWhyAChartShowsNone)
     EXPECT_TRUE(form->Menu("ShowSTDDEVBars1")->Checked());
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
     EXPECT_NE(Paint(gold), marked);
+}
+
+// A monthly chart places no medium-term points: a medium-term point set to a high on the daily
+// chart gives the monthly one no STD DEV bars, and the switch says why.
+TEST_F(SetupDialogTest, ShowStdDevBarsOnAMonthlyChartCountsOnlyItsLongTermPoints)
+{
+    form->StdDevBars = false;
+    TMDIChild *gold = OpenMarket("Gold", 12);
+    ASSERT_NE(gold, nullptr);
+    gold->ShowLNG = gold->ShowMDM = true;
+    Paint(gold);
+    charting::TPointSeries *mdm = gold->MDMseries;
+    int p = -1;
+    for (int i = 0; i < mdm->Count() && p < 0; ++i)
+        if (mdm->XValue(i) > gold->Chart1->BottomAxis->Minimum() + 2 &&
+            mdm->XValue(i) < gold->Chart1->BottomAxis->Maximum() - 2)
+            p = i;
+    ASSERT_GE(p, 0);
+    QTest::mouseClick(gold->Chart1, Qt::RightButton, {},
+                      QPoint(mdm->CalcXPos(p), mdm->CalcYPos(p)));
+    ASSERT_TRUE(gold->MyPopUpMenu->isVisible());
+    gold->MyPopUpMenu->hide();
+    gold->PointUp1->Click();
+    ASSERT_EQ(gold->TpMenuTerm, timingview::Mdm);
+
+    form->Menu("Monthly1")->Action()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->MdiArea->activeSubWindow());
+    auto *monthly = qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget());
+    ASSERT_NE(monthly, nullptr);
+    ASSERT_TRUE(monthly->Monthly);
+    ASSERT_EQ(monthly->Reference, 12);
+    Paint(monthly);
+    EXPECT_EQ(monthly->MDMseries->Count(), 0);
+    boxes.clear();
+    form->Menu("ShowSTDDEVBars1")->Action()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->StdDevBars);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Show STD DEV Bars");
+    EXPECT_NE(boxes[0].text.find("monthly chart shows no medium-term points"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Set Point to High"), std::string::npos) << boxes[0].text;
+
+    // With its long-term points off as well, it is told which term a monthly chart shows.
+    form->Menu("ShowSTDDEVBars1")->Action()->trigger();
+    monthly->ShowLNG = false;
+    boxes.clear();
+    form->Menu("ShowSTDDEVBars1")->Action()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("monthly chart, which shows no medium-term"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Long Term"), std::string::npos) << boxes[0].text;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "sysview/TMySWING.h"
 #include "tests/tools/tool_kind_cases.h"
 #include "tests/tools/tool_window_fixture.h"
+#include "tools/TMyAL.h"
 #include "tools/TMyELLIOTTWAVE.h"
 #include "tools/TMyFIBPRICE.h"
 
@@ -456,6 +457,74 @@ TEST_F(FrontChartKept, ARightClickOnAToolOverStudyAndSystemLinesOpensOnlyTheTool
         FindToolKind("FIBPRICECOUNT")->clear(*chart);
         dialogs.clear();
     }
+}
+
+// Where a pitchfork's line crosses the swing system's line, a right click there opens the
+// pitchfork's setup alone.
+TEST_F(FrontChartKept, ARightClickWhereAPitchforkCrossesTheSwingLineIsThePitchforks)
+{
+    OpenChart();
+    auto swingOn = [&] {
+        dialogs.push_back([](QDialog &d) {
+            d.findChild<QLineEdit *>("Edit1")->setText(QStringLiteral("0.5"));
+            QTest::mouseClick(d.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+            return d.result();
+        });
+        Trigger("SwingSystem1");
+        // Switched on again, the system keeps its settings and asks nothing.
+        dialogs.clear();
+        ASSERT_TRUE(chart->SWINGOn && chart->MySWING);
+        Settle();
+    };
+    // A point of the swing line in the middle of the plot.
+    swingOn();
+    const charting::TRect r = chart->Chart1->ChartRect();
+    QPoint handle(-1, -1);
+    {
+        const charting::TChartSeries &swing = *chart->MySWING->SarPoints;
+        for (int i = 0; i < swing.Count() && handle.x() < 0; ++i) {
+            const QPoint q(swing.CalcXPos(i), swing.CalcYPos(i));
+            if (!swing.IsNull(i) && q.x() > Px(10) && q.x() < Px(30) && q.y() > r.Top + 40 &&
+                q.y() < r.Bottom - 40)
+                handle = q;
+        }
+    }
+    ASSERT_GE(handle.x(), 0);
+    // The swing line is switched on again after the pitchfork is placed, so that its line
+    // comes above the pitchfork's among the chart's series.
+    Trigger("SwingSystem1");
+    ASSERT_FALSE(chart->SWINGOn);
+    dialogs.push_back([](QDialog &d) {
+        d.findChild<QPushButton *>("Button1")->click();
+        return d.result();
+    });
+    Trigger("AndrewsLines1");
+    for (const QPoint p : {handle, QPoint(Px(45), Py(0.1)), QPoint(Px(55), Py(0.9))})
+        Click(p.x(), p.y());
+    ASSERT_FALSE(chart->AndrewsPick);
+    ASSERT_EQ(chart->AndrewsLines.size(), 1u);
+    const TMyAL &fork = *chart->AndrewsLines[0];
+    swingOn();
+    const charting::TChartSeries &swing = *chart->MySWING->SarPoints;
+    const QPoint a = Start(*fork.Median), b = Start(*fork.Median, 1);
+    QPoint cross(-1, -1);
+    for (double t = 0; t <= 1 && cross.x() < 0; t += 0.002) {
+        const QPoint q(int(std::lround(a.x() + (b.x() - a.x()) * t)),
+                       int(std::lround(a.y() + (b.y() - a.y()) * t)));
+        if (swing.Clicked(q.x(), q.y()) >= 0 && fork.Hit(q.x(), q.y()))
+            cross = q;
+    }
+    ASSERT_GE(cross.x(), 0) << "the median does not cross the swing line";
+    shown.clear();
+    boxes.clear();
+    dialogs.push_back([](QDialog &d) {
+        d.findChild<QPushButton *>("Button1")->click();
+        return d.result();
+    });
+    Click(cross.x(), cross.y(), Qt::RightButton);
+    EXPECT_EQ(shown, std::vector<std::string>{"frmALsetup"});
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front().text);
+    EXPECT_NE(chart->AndrewsLines[0], nullptr);
 }
 
 } // namespace

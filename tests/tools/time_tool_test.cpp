@@ -437,6 +437,9 @@ TEST_F(TimeTools, ToolsComeBackFromTheChartIniAndUnfinishedOnesStayAsTheyWere)
         tool_fields::Describe(*chart->FibTimes3[0]), tool_fields::Describe(*chart->FibATPs[0]),
         tool_fields::Describe(*chart->FibATPs[1]),   tool_fields::Describe(*chart->FibEXTs[0])};
     const QImage shown = Grab();
+    // The prompt of the unfinished projection stands over the tools' lines until the reopening.
+    const charting::TRect prompt =
+        chart->ChartTool2->Active() ? chart->ChartTool2->Bounds() : charting::TRect{};
     Reopen();
     const std::string ini = Ini();
     for (const char *key :
@@ -457,8 +460,9 @@ TEST_F(TimeTools, ToolsComeBackFromTheChartIniAndUnfinishedOnesStayAsTheyWere)
     int differ = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-            differ +=
-                (shown.pixelColor(x, y) == kToolColour) != (again.pixelColor(x, y) == kToolColour);
+            if (!(x >= prompt.Left && x < prompt.Right && y >= prompt.Top && y < prompt.Bottom))
+                differ += (shown.pixelColor(x, y) == kToolColour) !=
+                          (again.pixelColor(x, y) == kToolColour);
     EXPECT_LT(differ, 10);
 
     // The unfinished projection is not placed further: the presses go on to the chart.

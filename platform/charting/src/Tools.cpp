@@ -113,10 +113,11 @@ void TAnnotationTool::Draw(Stage stage)
 {
     if (stage != AfterSeries || !chart_ || !active_ || text_.empty())
         return;
+    const std::string shown = ShownText();
     TChartCanvas &c = *chart_->Canvas;
     TCanvasStateGuard guard(c);
     c.UnClipRectangle();
-    bounds_ = CalcBounds();
+    bounds_ = CalcBounds(shown);
     const TRect &b = bounds_;
     if (!Shape.CustomPosition) {
         // The box's place, for the program to read as the shape's left and top.
@@ -145,7 +146,7 @@ void TAnnotationTool::Draw(Stage stage)
     c.Font = Shape.Font;
     const int lh = c.TextHeight("X");
     int y = b.Top + 3;
-    for (const auto &l : SplitLines(text_)) {
+    for (const auto &l : SplitLines(shown)) {
         c.TextOut(b.Left + 4, y, l);
         y += lh;
     }

@@ -92,6 +92,11 @@ class TAnnotationTool : public TChartTool
     // The box that `text` would take in the shape as it is set.
     TRect CalcBounds(const std::string &text) const;
 
+  protected:
+    // The text a paint draws: the tool's text, unless a kind of annotation shows it otherwise
+    // (in fewer lines, say) while Text() stays as it was set.
+    virtual std::string ShownText() const { return text_; }
+
   private:
     std::string text_;
     TRect bounds_;
