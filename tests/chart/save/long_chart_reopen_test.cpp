@@ -1,0 +1,327 @@
+// Sessions on the longest charts of the bundled sample (Corn and Wheat, daily, weekly and
+// monthly bars through the real CSI reader): trend lines and notes at the first bar, in the
+// middle, at the last bar and past the last blank bar, dated and undated, placed with the mouse
+// where the user places them. Each session is closed and reopened by a new start on the same
+// program folder and by a period change there and back; every object comes back drawn where it
+// was, and from the second save on the chart's files are written byte for byte the same.
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "commands/note_editor.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/stringlist.h"
+#include "core/text.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/window_input.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace charting;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;
+
+// A line or a note as the chart holds it: its place in bars and prices.
+struct Placed {
+    double x0, y0, x1, y1;
+};
+
+struct LongChartReopen : fixture::MainWindowTest {
+    std::map<std::string, std::string> items; // name -> item line of the sample folder
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        Restart("");
+        ASSERT_TRUE(form->ItemList);
+        for (const std::string &line : form->ItemList->Lines())
+            for (const char *name : {"Corn", "Wheat"})
+                if (line.compare(0, std::string(name).size() + 1, std::string(name) + " ") == 0)
+                    items[name] = line;
+        ASSERT_EQ(items.size(), 2u);
+        TStringList list;
+        for (const std::string &line : form->ItemList->Lines())
+            list.Add(line);
+        list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
+        form.reset();
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+
+    // A new main window on the folder: a start, which reopens the chart `item` with period
+    // `period` (or, when empty, those the last Exit stored).
+    void Restart(const std::string &item, const std::string &period = "")
+    {
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+        TIniFile settings(ProgramFile("ZV175.INI"));
+        settings.WriteInteger("Params", "DataType", 0);
+        settings.WriteInteger("Params", "SingleChart", 0);
+        settings.WriteString("Params", "Dir", VARNAK_BIN_DIR "/Data/");
+        settings.WriteInteger("CkUpdate", "AutoUpdateCheck", 0);
+        if (!item.empty()) {
+            settings.EraseSection("Children");
+            settings.WriteInteger("Children", "Count", 1);
+            settings.WriteString("Children", "Item0", item);
+            settings.WriteString("Children", "Per0", period);
+        }
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void Exit()
+    {
+        Trigger("FileExitItem");
+        EXPECT_FALSE(form->isVisible());
+        form.reset();
+    }
+    TMDIChild *Front() const
+    {
+        QMdiSubWindow *sub = form ? form->MdiArea->activeSubWindow() : nullptr;
+        return sub ? qobject_cast<TMDIChild *>(sub->widget()) : nullptr;
+    }
+    // The chart's files in the program folder: its INIs and note texts.
+    Files ChartFiles(const std::string &symbol) const
+    {
+        Files files;
+        for (const auto &e : fs::directory_iterator(ProgramFolder())) {
+            const std::string name = e.path().filename().string();
+            if (name.compare(0, symbol.size(), symbol) == 0 &&
+                (name.size() == symbol.size() + 4 || name[symbol.size()] == '~' ||
+                 name.compare(symbol.size(), 4, "Note") == 0))
+                ReadWholeFile(e.path().string(), files[name]);
+        }
+        return files;
+    }
+
+    static QImage Picture(TMDIChild &c)
+    {
+        c.Chart1->Repaint();
+        return c.Chart1->grab().toImage();
+    }
+    static QPoint At(TMDIChild &c, double x, double price)
+    {
+        return {c.Chart1->BottomAxis->CalcXPosValue(x), c.Chart1->RightAxis->CalcYPosValue(price)};
+    }
+    static void Drag(TMDIChild &c, QPoint from, QPoint to)
+    {
+        QTest::mousePress(c.Chart1, Qt::LeftButton, {}, from);
+        QTest::mouseMove(c.Chart1, (from + to) / 2);
+        QTest::mouseMove(c.Chart1, to);
+        QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
+    // The next note editor gets this text and OK.
+    void AnswerEditor(const std::string &text)
+    {
+        dialogs.push_back([text](QDialog &d) {
+            auto *editor = dynamic_cast<commands::TNoteEdit *>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->Memo1->setPlainText(QString::fromStdString(text));
+            editor->Button1->click();
+            return d.result();
+        });
+    }
+    static std::vector<Placed> Lines(TMDIChild &c)
+    {
+        std::vector<Placed> out;
+        for (int i = 0; i < c.ChartTool1->LineCount(); ++i) {
+            const TDrawLine &l = *c.ChartTool1->Line(i);
+            out.push_back({l.X0, l.Y0, l.X1, l.Y1});
+        }
+        return out;
+    }
+    static std::vector<Placed> Notes(TMDIChild &c)
+    {
+        std::vector<Placed> out;
+        for (const auto &n : c.Notes)
+            if (n)
+                out.push_back({n->X0(), n->Y0(), 0, 0});
+        return out;
+    }
+    // Objects in the same places: lines to the precision of their stored dates, notes to the
+    // two decimals a note keeps.
+    static void ExpectSame(const std::vector<Placed> &was, const std::vector<Placed> &now,
+                           double tolerance, const char *what)
+    {
+        ASSERT_EQ(now.size(), was.size()) << what;
+        for (size_t i = 0; i < was.size(); ++i) {
+            EXPECT_NEAR(now[i].x0, was[i].x0, tolerance) << what << " " << i;
+            EXPECT_NEAR(now[i].y0, was[i].y0, tolerance) << what << " " << i;
+            EXPECT_NEAR(now[i].x1, was[i].x1, tolerance) << what << " " << i;
+            EXPECT_NEAR(now[i].y1, was[i].y1, tolerance) << what << " " << i;
+        }
+    }
+};
+
+// Every stored object of a long chart comes back where it was: after a start, and after a
+// period change there and back; the saves after the first write the same bytes.
+TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTheyWere)
+{
+    struct Case {
+        const char *item;
+        const char *period;      // as [Children] stores it
+        const char *suffix;      // of the chart's file
+        const char *away, *back; // the period change there and back
+    } cases[] = {
+        {"Corn", "~D", "", "Weekly1", "Daily1"},     {"Wheat", "~D", "", "Weekly1", "Daily1"},
+        {"Corn", "~W", "~W", "Daily1", "Weekly1"},   {"Wheat", "~W", "~W", "Monthly1", "Weekly1"},
+        {"Corn", "~M", "~M", "Weekly1", "Monthly1"}, {"Wheat", "~M", "~M", "Daily1", "Monthly1"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.item) + k.period);
+        for (const char *symbol : {"C", "W"})
+            for (const auto &[name, text] : ChartFiles(symbol))
+                DeleteFile(ProgramFile(name));
+        Restart(items[k.item], k.period);
+        TMDIChild *c = Front();
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->PeriodSuffix, k.suffix);
+        const std::string symbol = c->SymbolFile;
+        const int last = c->Bars->Count() - 1; // the last blank bar
+        int bars = last + 1;                   // the bars that have prices
+        while (bars > 0 && !(c->Bars->CloseValues[bars - 1] > 0))
+            --bars;
+        ASSERT_GT(last, bars);
+        ASSERT_GT(bars, 300);
+        auto close = [&](int bar) { return c->Bars->CloseValues[bar]; };
+        const TRect plot = c->Chart1->ChartRect();
+
+        // Placed by the program's own line handler: a line over the first bars, one in the
+        // middle, one from the last bar into the blank bars (all dated) and one from the last
+        // bar past the last blank bar (undated).
+        const int mid = bars / 2;
+        const double past = last + 3.25;
+        for (const Placed &p :
+             {Placed{0.25, close(0), 10.5, close(10)},
+              Placed{mid + 0.5, close(mid), mid + 40.75, close(mid + 40)},
+              Placed{bars - 1.0, close(bars - 1), last - 0.5, close(bars - 1) + 5},
+              Placed{bars - 1.5, close(bars - 1) - 5, past, close(bars - 1)}}) {
+            c->ChartTool1->AddLine(p.x0, p.y0, p.x1, p.y1);
+            c->ChartTool1NewLine(c->ChartTool1);
+        }
+        // Drawn with the mouse on the page shown: from the middle of the chart to its right
+        // edge, past the last blank bar.
+        Activate();
+        Trigger("TrendLines1");
+        ASSERT_TRUE(c->TrendLinesOn);
+        const QPoint from = At(*c, bars - 30.5, close(bars - 30));
+        // The pointer goes on over the price axis, past the last blank bar.
+        const QPoint to(At(*c, last + 4.5, 0).x(), from.y() - 40);
+        ASSERT_GT(to.x(), plot.Right);
+        ASSERT_LT(to.x(), c->Chart1->width());
+        ASSERT_GT(c->Bars->XScreenToValue(to.x()), last + 1);
+        Drag(*c, from, to);
+        ASSERT_EQ(c->ChartTool1->LineCount(), 5);
+        Trigger("TrendLines1");
+
+        // Notes: one on the first bar and one in the middle by the program's note maker, one
+        // on the last bar and one past the last blank bar clicked on the chart.
+        c->AddNote(c, 0, 0.0 + 1e-9, close(0), 0);
+        c->Notes.back()->SetText({"first bar"});
+        c->AddNote(c, 4, mid + 0.25, close(mid), 0);
+        c->Notes.back()->SetText({"middle", "two lines"});
+        Trigger("Notes1");
+        ASSERT_TRUE(c->NotesOn);
+        AnswerEditor("last bar");
+        QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, At(*c, bars - 1, close(bars - 1) + 3));
+        QCoreApplication::processEvents();
+        AnswerEditor("past the blank bars");
+        QTest::mouseClick(c->Chart1, Qt::LeftButton, {},
+                          QPoint(plot.Right - 2, At(*c, 0, close(bars - 1) - 3).y()));
+        QCoreApplication::processEvents();
+        Trigger("Notes1");
+        ASSERT_FALSE(c->NotesOn);
+        ASSERT_EQ(Notes(*c).size(), 4u);
+
+        const QImage drawn = Picture(*c);
+        const std::vector<Placed> lines = Lines(*c), notes = Notes(*c);
+        // Undated where an end has no bar: the fourth line and the one drawn to the edge.
+        EXPECT_EQ(c->LineStartDates[3], 0);
+        EXPECT_EQ(c->LineStartDates[4], 0);
+        EXPECT_GT(c->LineStartDates[0], 0);
+        EXPECT_GT(c->LineEndDates[2], 0);
+        Exit();
+        const std::string ini = symbol + k.suffix + ".INI";
+        EXPECT_EQ(
+            TMemIniFile(ProgramFile(ini))
+                .ReadInteger(TrimRight(items[k.item].substr(0, 20)) + " TrLines279", "Count", -1),
+            5)
+            << Read(ini);
+
+        // Reopened by a start, twice: drawn as it was, and the second save writes the bytes of
+        // the first.
+        Files saved = ChartFiles(symbol);
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            Restart("");
+            c = Front();
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->PeriodSuffix, k.suffix);
+            const QImage again = Picture(*c);
+            ExpectSame(lines, Lines(*c), 1e-6, "lines");
+            ExpectSame(notes, Notes(*c), 0.006, "notes");
+            ASSERT_EQ(again.size(), drawn.size());
+            EXPECT_TRUE(again == drawn);
+            ASSERT_TRUE(c->Notes.size() == 4 && c->Notes[3]);
+            EXPECT_EQ(c->Notes[3]->Text(), std::vector<std::string>{"past the blank bars"});
+            Exit();
+            const Files now = ChartFiles(symbol);
+            if (start > 0) {
+                EXPECT_EQ(now, saved);
+            }
+            saved = now;
+        }
+
+        // A period change there and back in one session.
+        Restart("");
+        c = Front();
+        ASSERT_TRUE(c);
+        Activate();
+        Trigger(k.away);
+        ASSERT_TRUE(Front());
+        ASSERT_NE(Front()->PeriodSuffix, k.suffix);
+        Trigger(k.back);
+        c = Front();
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->PeriodSuffix, k.suffix);
+        ExpectSame(lines, Lines(*c), 1e-6, "lines after the period change");
+        ExpectSame(notes, Notes(*c), 0.006, "notes after the period change");
+        Exit();
+        Files after = ChartFiles(symbol);
+        EXPECT_EQ(after[ini], saved[ini]);
+        for (int n = 0; n < 4; ++n) {
+            const std::string text = symbol + k.suffix + "Note" + std::to_string(n) + ".TXT";
+            EXPECT_EQ(after[text], saved[text]) << text;
+        }
+    }
+}
+
+} // namespace
