@@ -405,8 +405,8 @@ void TMDIChild::OpenPerPeriodFile()
                                                 : 0);
 
     BarMinutes = OfferedBarMinutes(ChartIni->ReadInteger(IniSection, "IntraDayTimePeriod", 1440));
-    IntraDay = ChartIni->ReadBool(IniSection, "IntraDay", false) &&
-               ItemGivesIntraday(owner_, ChartName);
+    IntraDay =
+        ChartIni->ReadBool(IniSection, "IntraDay", false) && ItemGivesIntraday(owner_, ChartName);
     if (IntraDay)
         PeriodSuffix = "~I" + IntToStr(BarMinutes);
 }
@@ -444,8 +444,9 @@ void TMDIChild::ReadToolLists()
             const std::string section = Format(kind.sectionFormat.c_str(), s, i);
             if (!ini.SectionExists(section))
                 continue;
-            kind.readOne(*this, ini, section);
-            ++count;
+            // A tool whose stored point cannot stand is not read (nor written back).
+            if (kind.readOne(*this, ini, section))
+                ++count;
         }
         kind.count(*this) = count;
     }
