@@ -372,6 +372,13 @@ void TMDIChild::ReconcilePeriod()
             Quarterly = true;
         else if (PeriodSuffix == "~Y")
             Yearly = true;
+        // A code the program does not know (a hand edit, another version's) opens the daily
+        // chart, which is then saved and listed as daily: under the unknown code its file
+        // would be one no period reads, and the next start would drop the chart.
+        if (!IntraDay && !Daily && !Weekly && !Monthly && !Quarterly && !Yearly) {
+            Daily = true;
+            PeriodSuffix = "~D";
+        }
     }
     if (PeriodSuffix == "~D")
         PeriodSuffix.clear();

@@ -324,4 +324,35 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
     }
 }
 
+// A period code in the session list that the program does not know (a hand edit, another
+// version's) opens the daily chart, which is saved and listed as daily: the next start
+// reopens it.
+TEST_F(LongChartReopen, AnUnknownPeriodCodeOfTheSessionReadsAndIsWrittenAsDaily)
+{
+    for (const char *code : {"~X", "~", "~W2", "W"}) {
+        SCOPED_TRACE(code);
+        for (const auto &[name, text] : ChartFiles("C"))
+            DeleteFile(ProgramFile(name));
+        Restart(items["Corn"], code);
+        TMDIChild *c = Front();
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(c->Daily);
+        EXPECT_FALSE(c->Weekly);
+        EXPECT_EQ(c->PeriodSuffix, "");
+        EXPECT_EQ(c->ChildrenPeriodCode(), "~D");
+        Exit();
+        TIniFile settings(ProgramFile("ZV175.INI"));
+        EXPECT_EQ(settings.ReadString("Children", "Item0", ""), items["Corn"]);
+        EXPECT_EQ(settings.ReadString("Children", "Per0", ""), "~D");
+        const Files files = ChartFiles("C");
+        EXPECT_EQ(files.count("C.INI"), 1u);
+        EXPECT_EQ(files.size(), 1u) << files.rbegin()->first;
+        Restart("");
+        ASSERT_TRUE(Front());
+        EXPECT_EQ(Front()->windowTitle().toStdString(), items["Corn"]);
+        EXPECT_TRUE(Front()->Daily);
+        Exit();
+    }
+}
+
 } // namespace
