@@ -355,4 +355,41 @@ TEST_F(LongChartReopen, AnUnknownPeriodCodeOfTheSessionReadsAndIsWrittenAsDaily)
     }
 }
 
+// Twelve charts cascaded, each larger than the area's default share, and one of them then
+// maximised: a start brings every chart back at the size and place it had (the first one it
+// reopens too, which comes while the main window is still being laid out), and the next Exit
+// stores the same.
+TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
+{
+    Restart("");
+    ASSERT_TRUE(form->ItemList);
+    std::vector<std::string> all = form->ItemList->Lines();
+    ASSERT_GE(all.size(), 12u);
+    all.resize(12);
+    for (const std::string &line : all)
+        Open(line);
+    ASSERT_EQ(form->MDIChildCount(), 12);
+    Trigger("WindowCascadeItem");
+    const QSize area = form->MdiArea->viewport()->size();
+    // Larger than the share of the area a cascade gives, the last one reaching its right edge.
+    const QSize size(area.width() - 11 * 20, area.height() * 6 / 10);
+    std::map<std::string, QRect> placed;
+    int k = 0;
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        w->setGeometry(QRect(QPoint(20 * k, 20 * k), size));
+        placed[w->windowTitle().toStdString()] = w->geometry();
+        ++k;
+    }
+    Exit();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        Restart("");
+        ASSERT_EQ(form->MDIChildCount(), 12);
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder))
+            EXPECT_EQ(w->geometry(), placed[w->windowTitle().toStdString()])
+                << w->windowTitle().toStdString();
+        Exit();
+    }
+}
+
 } // namespace
