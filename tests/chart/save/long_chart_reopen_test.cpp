@@ -13,11 +13,13 @@
 #include "core/text.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
+#include "tests/support/x11_desktop.h"
 
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -390,6 +392,99 @@ TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
                 << w->windowTitle().toStdString();
         Exit();
     }
+}
+
+// The same on a real X desktop with a window manager, where the main window reaches its
+// maximised size only after the window manager has answered: the program is started as the user
+// starts it, reopens the twelve charts of the last session, and is ended by Escape typed on the
+// screen. Every chart's stored size and place is written back as it was.
+TEST_F(LongChartReopen, OnADesktopEveryChartOfAStartKeepsItsStoredSizeAndPlace)
+{
+    x11::Desktop desktop(QSize(1280, 1024));
+    ASSERT_EQ(desktop.Failure(), "");
+    Restart("");
+    std::vector<std::string> all = form->ItemList->Lines();
+    ASSERT_GE(all.size(), 12u);
+    all.resize(12);
+    for (const std::string &line : all)
+        Open(line);
+    ASSERT_EQ(form->MDIChildCount(), 12);
+    // Larger than the main window's area before the window manager maximises it, within the
+    // area after.
+    int k = 0;
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        w->setGeometry(QRect(15 * k, 15 * k, 1000, 600));
+        ++k;
+    }
+    Exit();
+    auto placements = [&](const fs::path &in) {
+        std::map<std::string, std::string> out;
+        for (const auto &e : fs::directory_iterator(in)) {
+            if (e.path().extension() != ".INI")
+                continue;
+            TMemIniFile ini(e.path().string());
+            for (const std::string &section : ini.ReadSections())
+                if (section.ends_with(" FormState"))
+                    for (const char *key : {"Left", "Top", "Width", "Height", "ShowCmd"})
+                        out[section] +=
+                            std::string(key) + "=" + ini.ReadString(section, key, "") + " ";
+        }
+        return out;
+    };
+    const std::map<std::string, std::string> stored = placements(ProgramFolder());
+    ASSERT_EQ(stored.size(), 12u);
+    EXPECT_NE(stored.begin()->second.find("Width=1000 Height=600"), std::string::npos)
+        << stored.begin()->second;
+
+    // The program in a folder of its own, holding the files of that session: this process holds
+    // the test's folder as a running copy of the program would.
+    QTemporaryDir copy;
+    const fs::path folder = copy.path().toStdString();
+    for (const auto &e : fs::directory_iterator(ProgramFolder()))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), folder / e.path().filename());
+    fs::copy_file(VARNAK_EXE, folder / "varnak");
+    QProcess program;
+    program.setProgram(QString::fromStdString((folder / "varnak").string()));
+    program.setProcessEnvironment(desktop.Environment());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(30000));
+    struct Ender {
+        QProcess &p;
+        ~Ender()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+        }
+    } ender{program};
+    const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel", 30000);
+    if (main.isEmpty())
+        for (const QString &w : desktop.Xdo({"search", "--onlyvisible", "--name", "."}).split('\n'))
+            ADD_FAILURE() << desktop.Xdo({"getwindowname", w}).toStdString();
+    ASSERT_FALSE(main.isEmpty());
+    // The start has reopened its charts once the screen stays the same for a while.
+    QImage before = desktop.Grab();
+    int still = 0;
+    x11::WaitFor(
+        [&] {
+            const QImage now = desktop.Grab();
+            still = now == before ? still + 1 : 0;
+            before = now;
+            return still >= 3;
+        },
+        60000, 250);
+    ASSERT_TRUE(desktop.Activate(main.front()));
+    desktop.Key("Escape");
+    const bool ended = program.waitForFinished(30000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended) << "Escape did not end the program";
+    const std::map<std::string, std::string> written = placements(folder);
+    for (const auto &[section, placement] : stored)
+        EXPECT_EQ(written.count(section) ? written.at(section) : "(none)", placement) << section;
 }
 
 } // namespace
