@@ -14,10 +14,12 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
 #include "tests/support/x11_desktop.h"
+#include "tools/TMyFIBPRICE.h"
 
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -160,6 +162,19 @@ struct LongChartReopen : fixture::MainWindowTest {
         }
         return out;
     }
+    // The anchors of the chart's one price retracement (none: all 0), dates and prices.
+    static Placed Retracement(TMDIChild &c)
+    {
+        const TMyFIBPRICE *t = c.FibPrices.size() == 1 ? c.FibPrices[0] : nullptr;
+        return t ? Placed{t->X1, t->Y1, t->X2, t->Y2} : Placed{0, 0, 0, 0};
+    }
+    // A move of the pointer as the window system sends it, buttons held or not.
+    static void Move(TMDIChild &c, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), c.Chart1->mapToGlobal(QPointF(at)),
+                      Qt::NoButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.Chart1, &e);
+    }
     static std::vector<Placed> Notes(TMDIChild &c)
     {
         std::vector<Placed> out;
@@ -263,7 +278,25 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
         ASSERT_FALSE(c->NotesOn);
         ASSERT_EQ(Notes(*c).size(), 4u);
 
-        const QImage drawn = Picture(*c);
+        // A price retracement: its first anchor pressed on a bar, its second dragged from the
+        // last bars over the price axis, past the last blank bar.
+        Trigger("FibonacciPriceindevelopment1");
+        const QPoint a = At(*c, bars - 40.5, close(bars - 40)),
+                     b = At(*c, bars - 3.5, close(bars - 3));
+        Move(*c, a);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, a);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, a);
+        Move(*c, b);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, b);
+        Move(*c, QPoint(to.x(), b.y()), Qt::LeftButton);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(to.x(), b.y()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c->FibPrices.size(), 1u);
+        ASSERT_FALSE(c->FibPrices[0]->Placing);
+        const Placed retracement = Retracement(*c);
+        EXPECT_GT(retracement.x1, retracement.x0);
+
+        QImage reference;
         const std::vector<Placed> lines = Lines(*c), notes = Notes(*c);
         // Undated where an end has no bar: the fourth line and the one drawn to the edge.
         EXPECT_EQ(c->LineStartDates[3], 0);
@@ -290,8 +323,13 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
             const QImage again = Picture(*c);
             ExpectSame(lines, Lines(*c), 1e-6, "lines");
             ExpectSame(notes, Notes(*c), 0.006, "notes");
-            ASSERT_EQ(again.size(), drawn.size());
-            EXPECT_TRUE(again == drawn);
+            ExpectSame({retracement}, {Retracement(*c)}, 1e-9, "retracement");
+            // The first picture of a start is the one every later one must match: the session
+            // that placed the objects shows the retracement's placement drawing besides.
+            if (reference.isNull())
+                reference = again;
+            ASSERT_EQ(again.size(), reference.size());
+            EXPECT_TRUE(again == reference);
             ASSERT_TRUE(c->Notes.size() == 4 && c->Notes[3]);
             EXPECT_EQ(c->Notes[3]->Text(), std::vector<std::string>{"past the blank bars"});
             Exit();
@@ -316,6 +354,8 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
         ASSERT_EQ(c->PeriodSuffix, k.suffix);
         ExpectSame(lines, Lines(*c), 1e-6, "lines after the period change");
         ExpectSame(notes, Notes(*c), 0.006, "notes after the period change");
+        EXPECT_TRUE(Picture(*c) == reference);
+        ExpectSame({retracement}, {Retracement(*c)}, 1e-9, "retracement after the period change");
         Exit();
         Files after = ChartFiles(symbol);
         EXPECT_EQ(after[ini], saved[ini]);
