@@ -505,17 +505,19 @@ TEST_F(LongChartReopen, OnADesktopEveryChartOfAStartKeepsItsStoredSizeAndPlace)
         for (const QString &w : desktop.Xdo({"search", "--onlyvisible", "--name", "."}).split('\n'))
             ADD_FAILURE() << desktop.Xdo({"getwindowname", w}).toStdString();
     ASSERT_FALSE(main.isEmpty());
-    // The start has reopened its charts once the screen stays the same for a while.
+    // The start has reopened its charts once the main window is maximised and the screen
+    // stays the same for a while.
     QImage before = desktop.Grab();
     int still = 0;
-    x11::WaitFor(
+    const bool settled = x11::WaitFor(
         [&] {
             const QImage now = desktop.Grab();
-            still = now == before ? still + 1 : 0;
+            still = now == before && desktop.Geometry(main.front()).width() == 1280 ? still + 1 : 0;
             before = now;
-            return still >= 3;
+            return still >= 6;
         },
         60000, 250);
+    ASSERT_TRUE(settled) << "the start did not come to rest";
     ASSERT_TRUE(desktop.Activate(main.front()));
     desktop.Key("Escape");
     const bool ended = program.waitForFinished(30000);
