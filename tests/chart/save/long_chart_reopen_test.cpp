@@ -124,6 +124,12 @@ struct LongChartReopen : fixture::MainWindowTest {
         return files;
     }
 
+    // The period-free chart file of an item line (which holds the chart's placement).
+    static std::string ChartFileOf(const std::string &line)
+    {
+        std::string symbol = TrimRight(line.substr(std::min<size_t>(line.size(), 21), 6));
+        return symbol + ".INI";
+    }
     static QImage Picture(TMDIChild &c)
     {
         c.Chart1->Repaint();
@@ -397,40 +403,61 @@ TEST_F(LongChartReopen, AnUnknownPeriodCodeOfTheSessionReadsAndIsWrittenAsDaily)
     }
 }
 
-// Twelve charts cascaded, each larger than the area's default share, and one of them then
-// maximised: a start brings every chart back at the size and place it had (the first one it
-// reopens too, which comes while the main window is still being laid out), and the next Exit
-// stores the same.
+// Twelve charts cascaded, each larger than the area's default share, and one chart alone
+// maximised: a start brings every chart back at the size and place it had (and the maximised
+// one maximised, with its own size to return to), and the next Exit stores the same.
 TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
 {
     Restart("");
     ASSERT_TRUE(form->ItemList);
     std::vector<std::string> all = form->ItemList->Lines();
     ASSERT_GE(all.size(), 12u);
-    all.resize(12);
-    for (const std::string &line : all)
-        Open(line);
-    ASSERT_EQ(form->MDIChildCount(), 12);
-    Trigger("WindowCascadeItem");
-    const QSize area = form->MdiArea->viewport()->size();
-    // Larger than the share of the area a cascade gives, the last one reaching its right edge.
-    const QSize size(area.width() - 11 * 20, area.height() * 6 / 10);
-    std::map<std::string, QRect> placed;
-    int k = 0;
-    for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        w->setGeometry(QRect(QPoint(20 * k, 20 * k), size));
-        placed[w->windowTitle().toStdString()] = w->geometry();
-        ++k;
-    }
-    Exit();
-    for (int start = 0; start < 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start + 1));
-        Restart("");
-        ASSERT_EQ(form->MDIChildCount(), 12);
-        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder))
-            EXPECT_EQ(w->geometry(), placed[w->windowTitle().toStdString()])
-                << w->windowTitle().toStdString();
+    for (size_t charts : {12u, 1u}) {
+        SCOPED_TRACE(std::to_string(charts) + " charts");
+        if (!form)
+            Restart("");
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        for (size_t i = 0; i < charts; ++i)
+            Open(all[i]);
+        ASSERT_EQ(form->MDIChildCount(), int(charts));
+        Trigger("WindowCascadeItem");
+        const QSize area = form->MdiArea->viewport()->size();
+        // Larger than the share of the area a cascade gives, the last one reaching its right
+        // edge.
+        const QSize size(area.width() - 11 * 20, area.height() * 6 / 10);
+        std::map<std::string, QRect> placed;
+        int k = 0;
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            w->setGeometry(QRect(QPoint(20 * k, 20 * k), size));
+            placed[w->windowTitle().toStdString()] = w->geometry();
+            ++k;
+        }
+        const bool maximised = charts == 1;
+        if (maximised) {
+            QMdiSubWindow *w = form->MdiArea->subWindowList().front();
+            w->showMaximized();
+            placed[w->windowTitle().toStdString()] = w->geometry();
+        }
         Exit();
+        // The first save may order the file's sections otherwise (its chart keys came before
+        // the placement); from the second on the bytes are the same.
+        std::string saved;
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            Restart("");
+            ASSERT_EQ(form->MDIChildCount(), int(charts));
+            for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+                const std::string title = w->windowTitle().toStdString();
+                EXPECT_EQ(w->isMaximized(), maximised) << title;
+                EXPECT_EQ(w->geometry(), placed[title]) << title;
+            }
+            Exit();
+            if (start > 0) {
+                EXPECT_EQ(Read(ChartFileOf(all[0])), saved);
+            }
+            saved = Read(ChartFileOf(all[0]));
+        }
     }
 }
 
