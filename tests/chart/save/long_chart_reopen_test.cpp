@@ -15,6 +15,7 @@
 #include "tests/support/window_input.h"
 #include "tests/support/x11_desktop.h"
 #include "tools/TMyFIBPRICE.h"
+#include "tools/TMyFIBTIME.h"
 
 #include <QImage>
 #include <QMdiArea>
@@ -168,11 +169,17 @@ struct LongChartReopen : fixture::MainWindowTest {
         }
         return out;
     }
-    // The anchors of the chart's one price retracement (none: all 0), dates and prices.
-    static Placed Retracement(TMDIChild &c)
+    // The anchors of the chart's price retracements and time tools, dates and prices.
+    static std::vector<Placed> Tools(TMDIChild &c)
     {
-        const TMyFIBPRICE *t = c.FibPrices.size() == 1 ? c.FibPrices[0] : nullptr;
-        return t ? Placed{t->X1, t->Y1, t->X2, t->Y2} : Placed{0, 0, 0, 0};
+        std::vector<Placed> out;
+        for (const auto &t : c.FibPrices.Items)
+            if (t)
+                out.push_back({t->X1, t->Y1, t->X2, t->Y2});
+        for (const auto &t : c.FibTimes.Items)
+            if (t)
+                out.push_back({t->X1, t->Y1, t->X2, t->Y2});
+        return out;
     }
     // A move of the pointer as the window system sends it, buttons held or not.
     static void Move(TMDIChild &c, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
@@ -299,8 +306,20 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
         QCoreApplication::processEvents();
         ASSERT_EQ(c->FibPrices.size(), 1u);
         ASSERT_FALSE(c->FibPrices[0]->Placing);
-        const Placed retracement = Retracement(*c);
-        EXPECT_GT(retracement.x1, retracement.x0);
+        // A time tool pressed on a bar and dragged over the price axis, past the blank bars.
+        Trigger("FibonacciTime11");
+        const QPoint t = At(*c, bars - 20.5, close(bars - 20));
+        Move(*c, t);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, t);
+        Move(*c, QPoint(to.x(), t.y() - 30), Qt::LeftButton);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(to.x(), t.y() - 30));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c->FibTimes.size(), 1u);
+        ASSERT_FALSE(c->FibTimes[0]->Placing);
+        const std::vector<Placed> tools = Tools(*c);
+        ASSERT_EQ(tools.size(), 2u);
+        EXPECT_GT(tools[0].x1, tools[0].x0);
+        EXPECT_GT(tools[1].x0, 0);
 
         QImage reference;
         const std::vector<Placed> lines = Lines(*c), notes = Notes(*c);
@@ -329,7 +348,7 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
             const QImage again = Picture(*c);
             ExpectSame(lines, Lines(*c), 1e-6, "lines");
             ExpectSame(notes, Notes(*c), 0.006, "notes");
-            ExpectSame({retracement}, {Retracement(*c)}, 1e-9, "retracement");
+            ExpectSame(tools, Tools(*c), 1e-9, "tools");
             // The first picture of a start is the one every later one must match: the session
             // that placed the objects shows the retracement's placement drawing besides.
             if (reference.isNull())
@@ -361,7 +380,7 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
         ExpectSame(lines, Lines(*c), 1e-6, "lines after the period change");
         ExpectSame(notes, Notes(*c), 0.006, "notes after the period change");
         EXPECT_TRUE(Picture(*c) == reference);
-        ExpectSame({retracement}, {Retracement(*c)}, 1e-9, "retracement after the period change");
+        ExpectSame(tools, Tools(*c), 1e-9, "tools after the period change");
         Exit();
         Files after = ChartFiles(symbol);
         EXPECT_EQ(after[ini], saved[ini]);
