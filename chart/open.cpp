@@ -85,10 +85,13 @@ int StoredDay(int day)
     return day >= 0 && day <= chart::kLastStoredDay ? day : 0;
 }
 
-// A stored move counter of a DDS point: a point moves at most once for each bar a chart holds.
+// A stored move counter of a DDS point: the number of moves asked for it. The system runs over
+// every bar of the chart, not a page, and each move takes the point at least one bar further
+// back, so a point on a long chart can be moved thousands of times; no chart holds more bars
+// than the most an int counts, so a count that high was never asked for.
 int StoredMoveCount(int count)
 {
-    return count >= 0 && count <= kBarsPerPageMax + kSpareBarsMax ? count : 0;
+    return count >= 0 && count < chart::kMostChartBars ? count : 0;
 }
 
 constexpr std::array<StoredKind, 4> kDatedLine = {StoredKind::Date, StoredKind::Price,
