@@ -351,7 +351,7 @@ TEST_F(ChartReopen, BarPositionsPastAnyChartPlaceNothingAndThoseOfLongerChartsAr
 // Whole-number keys are read within the values they can take, else as their default, and the
 // close writes back what was used: a table reference among the tables' rows, a period among
 // the periods offered, a day within the calendar, a move counter within the most bars a chart
-// can hold.
+// can hold (a point of a long chart is moved back over more bars than a page holds).
 TEST_F(ChartReopen, WholeNumberKeysOutOfTheirRangeReadAsTheirDefaults)
 {
     struct Case {
@@ -366,9 +366,8 @@ TEST_F(ChartReopen, WholeNumberKeysOutOfTheirRangeReadAsTheirDefaults)
         {"DDSX1", "38100", "38100"},         {"DDSmoveflag1", "2147483647", "0"},
         {"DDSmoveflag2", "2147483647", "0"}, {"DDSmoveflag3", "-1", "0"},
         {"DDSmoveflag4", "2147483647", "0"}, {"DDSmoveflag4", "2", "2"},
-        // A point of a long chart moved back over more bars than a page holds.
         {"DDSmoveflag1", "551", "551"},      {"DDSmoveflag3", "7049", "7049"},
-        {"DDSmoveflag2", "2147483646", "2147483646"},
+        {"DDSmoveflag2", "99999", "99999"},  {"DDSmoveflag4", "7050", "7050"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key + "=" + c.stored);

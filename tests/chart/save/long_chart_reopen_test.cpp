@@ -1,16 +1,20 @@
 // Sessions on the longest charts of the bundled sample (Corn and Wheat, daily, weekly and
-// monthly bars through the real CSI reader): trend lines and notes at the first bar, in the
-// middle, at the last bar and past the last blank bar, dated and undated, placed with the mouse
-// where the user places them. Each session is closed and reopened by a new start on the same
-// program folder and by a period change there and back; every object comes back drawn where it
-// was, and from the second save on the chart's files are written byte for byte the same.
+// monthly bars through the real CSI reader): trend lines, notes and every kind of drawing tool
+// at the first bar, in the middle, at the last bar and past the last blank bar, dated and
+// undated, placed with the mouse where the user places them, with studies and systems shown. Each
+// session is closed and reopened by a new start on the same program folder and by a period change
+// there and back; every object comes back drawn where it was, and from the second save on the
+// chart's files are written byte for byte the same.
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/kinds.h"
 #include "commands/note_editor.h"
+#include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/stringlist.h"
 #include "core/text.h"
+#include "sysview/TMyDDSsystem.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
 #include "tests/support/x11_desktop.h"
@@ -24,12 +28,14 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,12 +131,16 @@ struct LongChartReopen : fixture::MainWindowTest {
         return files;
     }
 
-    // The period-free chart file of an item line (which holds the chart's placement).
-    static std::string ChartFileOf(const std::string &line)
+    // Every settings, chart and note file of the program folder.
+    Files WrittenFiles() const
     {
-        std::string symbol = TrimRight(line.substr(std::min<size_t>(line.size(), 21), 6));
-        return symbol + ".INI";
+        Files files;
+        for (const auto &e : fs::directory_iterator(ProgramFolder()))
+            if (e.path().extension() == ".INI" || e.path().extension() == ".TXT")
+                ReadWholeFile(e.path().string(), files[e.path().filename().string()]);
+        return files;
     }
+
     static QImage Picture(TMDIChild &c)
     {
         c.Chart1->Repaint();
@@ -187,6 +197,77 @@ struct LongChartReopen : fixture::MainWindowTest {
         QMouseEvent e(QEvent::MouseMove, QPointF(at), c.Chart1->mapToGlobal(QPointF(at)),
                       Qt::NoButton, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(c.Chart1, &e);
+    }
+    // A drawing tool placed as the user places it: its command, then its presses, each
+    // released where it was pressed except the last, which is dragged to `dragTo` when given.
+    // A dialog the placement opens is answered with OK.
+    void PlaceTool(TMDIChild &c, const char *menu, const std::vector<QPoint> &presses,
+                   std::optional<QPoint> dragTo = std::nullopt)
+    {
+        dialogs.push_back([](QDialog &d) {
+            if (auto *ok = d.findChild<QPushButton *>("Button1"))
+                ok->click();
+            return d.result();
+        });
+        const size_t answers = dialogs.size();
+        Trigger(menu);
+        for (size_t i = 0; i < presses.size(); ++i) {
+            const QPoint p = presses[i];
+            Move(c, p);
+            QTest::mousePress(c.Chart1, Qt::LeftButton, {}, p);
+            QPoint end = p;
+            if (dragTo && i + 1 == presses.size()) {
+                end = *dragTo;
+                Move(c, (p + end) / 2, Qt::LeftButton);
+                Move(c, end, Qt::LeftButton);
+            }
+            QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, end);
+            Move(c, end);
+            QCoreApplication::processEvents();
+        }
+        // A kind that opens no dialog leaves its answer unused.
+        if (dialogs.size() == answers)
+            dialogs.pop_back();
+    }
+    // Every drawing tool of the chart as it is stored: its kind, its number among the kind's
+    // tools, and the keys it writes. Two charts show the same tools in the same places when
+    // these are the same.
+    std::string StoredTools(TMDIChild &c) const
+    {
+        TMemIniFile ini(ProgramFile("tools snapshot.ini"));
+        std::string out;
+        for (const ToolKind &kind : ToolKinds()) {
+            int n = 0;
+            for (size_t slot = 0; slot < kind.slotCount(c); ++slot) {
+                if (!kind.present(c, slot))
+                    continue;
+                const std::string section = kind.name + " " + std::to_string(n++);
+                kind.writeOne(c, slot, ini, section);
+                for (const std::string &v : ini.ReadSectionValues(section))
+                    out += section + ": " + v + "\n";
+            }
+        }
+        return out;
+    }
+    // How many tools of each kind the chart holds.
+    static std::map<std::string, int> ToolCounts(TMDIChild &c)
+    {
+        std::map<std::string, int> out;
+        for (const ToolKind &kind : ToolKinds())
+            for (size_t slot = 0; slot < kind.slotCount(c); ++slot)
+                out[kind.name] += kind.present(c, slot);
+        return out;
+    }
+    // The studies and systems shown, and the DDS points where the system found them.
+    static std::string Studies(TMDIChild &c)
+    {
+        std::string out;
+        for (bool on : {c.MA1On, c.BOLLOn, c.RSIOn, c.MACDOn, c.SWINGOn, c.TCIsystemOn, c.DDSOn})
+            out += on ? '1' : '0';
+        if (c.DDSOn && c.MyDDSsystem)
+            for (int k = 0; k < c.MyDDSsystem->Arrows->Count(); ++k)
+                out += " " + std::to_string(c.MyDDSsystem->Arrows->EndXValues[k]);
+        return out;
     }
     static std::vector<Placed> Notes(TMDIChild &c)
     {
@@ -321,6 +402,73 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
         EXPECT_GT(tools[0].x1, tools[0].x0);
         EXPECT_GT(tools[1].x0, 0);
 
+        // The other tool kinds, placed with the mouse on the last page: from the middle of the
+        // page to the last bar, on the last blank bar, and dragged over the price axis past it.
+        auto on = [&](double bar, int up = 0) {
+            return At(*c, bar, close(std::min(int(bar), bars - 1))) - QPoint(0, up);
+        };
+        const int edge = to.x();
+        PlaceTool(*c, "FibonacciTime21", {on(bars - 60)}, QPoint(edge, on(bars - 60).y() - 20));
+        PlaceTool(*c, "FibonacciTime31", {on(last, 25)}, QPoint(edge, on(last, 25).y()));
+        PlaceTool(*c, "FibonacciPriceExtension1", {on(bars - 50), on(bars - 1)});
+        PlaceTool(*c, "Elliot1",
+                  {on(bars - 48), on(bars - 40, -30), on(bars - 32, 20), on(bars - 24, -40),
+                   on(bars - 12, 30), on(last, -20)});
+        PlaceTool(*c, "FibonacciAlternatePriceProjection1",
+                  {on(bars - 36), on(bars - 26, 30), on(bars - 1)}, QPoint(edge, on(bars - 1).y()));
+        PlaceTool(*c, "FibonacciTime2", {on(bars - 75), on(bars - 65, 20), on(bars - 55, 10)});
+        PlaceTool(*c, "FibonacciTimeExtension1", {on(bars - 30), on(last)});
+        PlaceTool(*c, "AndrewsLines1", {on(bars - 90), on(bars - 70, -40), on(bars - 1, 20)});
+        // On the first page: tools from the first bar.
+        c->ScrollBar1->setValue(c->ScrollBar1->minimum());
+        QCoreApplication::processEvents();
+        ASSERT_LT(c->Chart1->BottomAxis->Minimum(), 1);
+        PlaceTool(*c, "FibonacciPriceExtension1", {on(0), on(15, 30)});
+        PlaceTool(*c, "FibonacciTime2", {on(0), on(8, 20), on(16, 10)});
+        PlaceTool(*c, "AndrewsLines1", {on(0), on(12, -40), on(24, 20)});
+        c->ScrollBar1->setValue(c->ScrollBar1->maximum());
+        QCoreApplication::processEvents();
+        const std::map<std::string, int> kinds = {
+            {"AndrewsLines", 2}, {"ElliottWaves", 1}, {"FibAPPs", 1},   {"FibATPs", 2},
+            {"FibEXTs", 1},      {"FibPriceExts", 2}, {"FibPrices", 1}, {"FibTimes", 1},
+            {"FibTimes2", 1},    {"FibTimes3", 1},
+        };
+        ASSERT_EQ(ToolCounts(*c), kinds);
+        // Studies and systems, through their commands; the DDS system from point 5 on the
+        // last low of the sample's daily bars, then its first point moved once. It is placed
+        // on Wheat, whose point labels lie within the prices of the page: the room the price
+        // axis makes for labels beyond them depends on how often the chart was fitted since it
+        // opened (a start fits it twice, a period change once), so Corn's scale differs after
+        // a period change and back.
+        // They are shown on the daily bars, the most a chart of the sample holds (they cost
+        // the most time at every load).
+        const bool daily = std::string(k.period) == "~D";
+        if (daily)
+            for (const char *study : {"MovingAverage11", "BollingerBands1", "RSI1", "MACD1",
+                                      "SwingSystem1", "TCISystem1"})
+                Trigger(study);
+        if (daily && std::string(k.item) == "Wheat") {
+            int five = -1;
+            const int day = int(EncodeDate(2026, 12, 3));
+            for (int i = 0; i < bars; ++i)
+                if (!c->Bars->XLabel(i).empty() && std::stoi(c->Bars->XLabel(i)) == day)
+                    five = i;
+            ASSERT_GT(five, bars - 30);
+            Trigger("SelectPoint51");
+            ASSERT_TRUE(c->DDSPick);
+            const double low = c->Bars->LowValues[five], high = c->Bars->HighValues[five];
+            const QPoint p(c->Chart1->BottomAxis->CalcXPosValue(five),
+                           c->Chart1->RightAxis->CalcYPosValue(low + (high - low) / 4));
+            QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, p);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(c->DDSOn);
+            Trigger("MovePoint11");
+            EXPECT_EQ(c->DDSMoveFlags[3], 1);
+        }
+        const std::string studies = Studies(*c);
+        EXPECT_EQ(studies.substr(0, 6), daily ? "111111" : "000000");
+        const std::string stored = StoredTools(*c);
+
         QImage reference;
         const std::vector<Placed> lines = Lines(*c), notes = Notes(*c);
         // Undated where an end has no bar: the fourth line and the one drawn to the edge.
@@ -349,6 +497,8 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
             ExpectSame(lines, Lines(*c), 1e-6, "lines");
             ExpectSame(notes, Notes(*c), 0.006, "notes");
             ExpectSame(tools, Tools(*c), 1e-9, "tools");
+            EXPECT_EQ(StoredTools(*c), stored);
+            EXPECT_EQ(Studies(*c), studies);
             // The first picture of a start is the one every later one must match: the session
             // that placed the objects shows the retracement's placement drawing besides.
             if (reference.isNull())
@@ -381,6 +531,8 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
         ExpectSame(notes, Notes(*c), 0.006, "notes after the period change");
         EXPECT_TRUE(Picture(*c) == reference);
         ExpectSame(tools, Tools(*c), 1e-9, "tools after the period change");
+        EXPECT_EQ(StoredTools(*c), stored);
+        EXPECT_EQ(Studies(*c), studies);
         Exit();
         Files after = ChartFiles(symbol);
         EXPECT_EQ(after[ini], saved[ini]);
@@ -422,9 +574,10 @@ TEST_F(LongChartReopen, AnUnknownPeriodCodeOfTheSessionReadsAndIsWrittenAsDaily)
     }
 }
 
-// Twelve charts cascaded, each larger than the area's default share, and one chart alone
-// maximised: a start brings every chart back at the size and place it had (and the maximised
-// one maximised, with its own size to return to), and the next Exit stores the same.
+// Twelve charts cascaded, each larger than the area's default share and each with a line, a
+// note and a tool, and one chart alone maximised: a start brings every chart back at the size
+// and place it had (and the maximised one maximised, with its own size to return to) with its
+// objects drawn where they were, and from the second Exit on every file is written the same.
 TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
 {
     Restart("");
@@ -458,10 +611,41 @@ TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
             w->showMaximized();
             placed[w->windowTitle().toStdString()] = w->geometry();
         }
+        // On every chart a line from the last bar past the blank bars, a note on the last bar
+        // and a price extension up to the last bar, on the chart brought to the front.
+        struct Objects {
+            std::vector<Placed> lines, notes;
+            std::string tools;
+        };
+        std::map<std::string, Objects> objects;
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            form->MdiArea->setActiveSubWindow(w);
+            QCoreApplication::processEvents();
+            TMDIChild *c = Front();
+            ASSERT_TRUE(c);
+            int bars = c->Bars->Count();
+            while (bars > 0 && !(c->Bars->CloseValues[bars - 1] > 0))
+                --bars;
+            ASSERT_GT(bars, 40);
+            const double close = c->Bars->CloseValues[bars - 1];
+            c->ChartTool1->AddLine(bars - 21.5, c->Bars->CloseValues[bars - 21],
+                                   c->Bars->Count() + 2.5, close);
+            c->ChartTool1NewLine(c->ChartTool1);
+            c->AddNote(c, 0, bars - 1.0, close, 0);
+            c->Notes.back()->SetText({w->windowTitle().toStdString()});
+            c->Chart1->Repaint();
+            const int before = ToolCounts(*c)["FibPriceExts"];
+            PlaceTool(*c, "FibonacciPriceExtension1",
+                      {At(*c, bars - 30, c->Bars->LowValues[bars - 30]),
+                       At(*c, bars - 1, c->Bars->HighValues[bars - 1])});
+            ASSERT_EQ(ToolCounts(*c)["FibPriceExts"], before + 1) << w->windowTitle().toStdString();
+            objects[w->windowTitle().toStdString()] = {Lines(*c), Notes(*c), StoredTools(*c)};
+        }
         Exit();
         // The first save may order the file's sections otherwise (its chart keys came before
         // the placement); from the second on the bytes are the same.
-        std::string saved;
+        Files saved;
+        std::map<std::string, QImage> pictures;
         for (int start = 0; start < 2; ++start) {
             SCOPED_TRACE("start " + std::to_string(start + 1));
             Restart("");
@@ -470,12 +654,24 @@ TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
                 const std::string title = w->windowTitle().toStdString();
                 EXPECT_EQ(w->isMaximized(), maximised) << title;
                 EXPECT_EQ(w->geometry(), placed[title]) << title;
+                auto *c = qobject_cast<TMDIChild *>(w->widget());
+                ASSERT_TRUE(c) << title;
+                const Objects &was = objects[title];
+                ExpectSame(was.lines, Lines(*c), 1e-6, title.c_str());
+                ExpectSame(was.notes, Notes(*c), 0.006, title.c_str());
+                EXPECT_EQ(StoredTools(*c), was.tools) << title;
+                const QImage picture = Picture(*c);
+                if (start > 0) {
+                    EXPECT_TRUE(picture == pictures[title]) << title;
+                }
+                pictures[title] = picture;
             }
             Exit();
+            const Files now = WrittenFiles();
             if (start > 0) {
-                EXPECT_EQ(Read(ChartFileOf(all[0])), saved);
+                EXPECT_EQ(now, saved);
             }
-            saved = Read(ChartFileOf(all[0]));
+            saved = now;
         }
     }
 }
