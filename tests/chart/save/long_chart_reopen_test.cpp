@@ -12,6 +12,7 @@
 #include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/keystate.h"
 #include "core/stringlist.h"
 #include "core/text.h"
 #include "sysview/TMyDDSsystem.h"
@@ -22,6 +23,7 @@
 #include "tools/TMyFIBTIME.h"
 
 #include <QImage>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -515,15 +517,28 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
             saved = now;
         }
 
-        // A period change there and back in one session.
+        // A period change there and back in one session, by the period keys.
         Restart("");
         c = Front();
         ASSERT_TRUE(c);
         Activate();
-        Trigger(k.away);
+        // Typed as the user types them: the period's key with Shift held, then Shift let go
+        // (a start with Shift held starts from the first settings).
+        auto type = [&](const char *command) {
+            const QKeySequence keys = M(command).Action()->shortcut();
+            ASSERT_EQ(keys.count(), 1) << command;
+            const QKeyCombination key = keys[0];
+            ASSERT_EQ(key.keyboardModifiers(), Qt::ShiftModifier) << command;
+            QTest::keyPress(form.get(), Qt::Key_Shift);
+            QTest::keyClick(form.get(), key.key(), Qt::ShiftModifier);
+            QTest::keyRelease(form.get(), Qt::Key_Shift);
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(IsKeyDown(HeldKey::Shift));
+        };
+        type(k.away);
         ASSERT_TRUE(Front());
         ASSERT_NE(Front()->PeriodSuffix, k.suffix);
-        Trigger(k.back);
+        type(k.back);
         c = Front();
         ASSERT_TRUE(c);
         ASSERT_EQ(c->PeriodSuffix, k.suffix);
