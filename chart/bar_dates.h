@@ -141,6 +141,18 @@ std::optional<double> DateToPosition(const Source &src, TDateTime t, bool intrad
         if (moment >= t)
             return intraday ? static_cast<double>(i) : (i - 1) + (t - std::trunc(t));
     }
+    // On daily and longer bars a date within the last bar's day has no bar after it to be
+    // found by: it lies on the last bar, as PositionToDate dated it (a note or a line end on
+    // the last blank bar, at a chart's right edge).
+    if (!intraday)
+        for (int i = count - 1; i >= 0; --i) {
+            TDateTime moment = 0;
+            if (!detail::BarMoment(src, i, intraday, moment))
+                continue;
+            if (moment == std::trunc(t))
+                return i + (t - std::trunc(t));
+            break;
+        }
     return std::nullopt;
 }
 
@@ -177,8 +189,12 @@ class BarMoments
             while (k < moments_.size() && !(moments_[k] >= t))
                 ++k;
         }
-        if (k == moments_.size())
+        if (k == moments_.size()) {
+            // Within the last bar's day (daily and longer bars): on the last bar.
+            if (!intraday_ && !moments_.empty() && moments_.back() == std::trunc(t))
+                return bars_.back() + (t - std::trunc(t));
             return std::nullopt;
+        }
         const int i = bars_[k];
         return intraday_ ? static_cast<double>(i) : (i - 1) + (t - std::trunc(t));
     }

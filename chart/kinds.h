@@ -143,8 +143,9 @@ struct ToolKind {
     std::function<int &(TMDIChild &)> count;
     std::function<int &(TMDIChild &)> index;
     std::function<void(TMDIChild &)> clear;
-    // Appends one tool read from `section` (an empty slot when it cannot be made).
-    std::function<void(TMDIChild &, TCustomIniFile &, const std::string &section)> readOne;
+    // Appends one tool read from `section` (an empty slot when it cannot be made); false, with
+    // nothing appended, when a point it stores cannot stand.
+    std::function<bool(TMDIChild &, TCustomIniFile &, const std::string &section)> readOne;
     // Writes the tool in `slot` into `section`.
     std::function<void(const TMDIChild &, size_t slot, TCustomIniFile &,
                        const std::string &section)>

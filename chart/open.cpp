@@ -86,10 +86,13 @@ int StoredDay(int day)
     return day >= 0 && day <= chart::kLastStoredDay ? day : 0;
 }
 
-// A stored move counter of a DDS point: a point moves at most once for each bar a chart holds.
+// A stored move counter of a DDS point: the number of moves asked for it. The system runs over
+// every bar of the chart, not a page, and each move takes the point at least one bar further
+// back, so a point on a long chart can be moved thousands of times; no chart holds more bars
+// than the most an int counts, so a count that high was never asked for.
 int StoredMoveCount(int count)
 {
-    return count >= 0 && count <= kBarsPerPageMax + kSpareBarsMax ? count : 0;
+    return count >= 0 && count < chart::kMostChartBars ? count : 0;
 }
 
 constexpr std::array<StoredKind, 4> kDatedLine = {StoredKind::Date, StoredKind::Price,
@@ -388,6 +391,13 @@ void TMDIChild::ReconcilePeriod()
             Quarterly = true;
         else if (PeriodSuffix == "~Y")
             Yearly = true;
+        // A code the program does not know (a hand edit, another version's) opens the daily
+        // chart, which is then saved and listed as daily: under the unknown code its file
+        // would be one no period reads, and the next start would drop the chart.
+        if (!IntraDay && !Daily && !Weekly && !Monthly && !Quarterly && !Yearly) {
+            Daily = true;
+            PeriodSuffix = "~D";
+        }
     }
     if (PeriodSuffix == "~D")
         PeriodSuffix.clear();
@@ -428,8 +438,8 @@ void TMDIChild::OpenPerPeriodFile()
                                                 : 0);
 
     BarMinutes = OfferedBarMinutes(ChartIni->ReadInteger(IniSection, "IntraDayTimePeriod", 1440));
-    IntraDay = ChartIni->ReadBool(IniSection, "IntraDay", false) &&
-               ItemGivesIntraday(owner_, ChartName);
+    IntraDay =
+        ChartIni->ReadBool(IniSection, "IntraDay", false) && ItemGivesIntraday(owner_, ChartName);
     if (IntraDay)
         PeriodSuffix = "~I" + IntToStr(BarMinutes);
 }
@@ -467,8 +477,9 @@ void TMDIChild::ReadToolLists()
             const std::string section = Format(kind.sectionFormat.c_str(), s, i);
             if (!ini.SectionExists(section))
                 continue;
-            kind.readOne(*this, ini, section);
-            ++count;
+            // A tool whose stored point cannot stand is not read (nor written back).
+            if (kind.readOne(*this, ini, section))
+                ++count;
         }
         kind.count(*this) = count;
     }

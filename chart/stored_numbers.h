@@ -45,13 +45,19 @@ inline double StoredDate(double v, double absent = 0)
     return UsableStoredDate(v) ? v : absent;
 }
 
-// A bar position no chart can reach lies beyond the most bars a chart loads, its spare blank
-// bars and a page of blank bars panned past them, on either side.
-inline constexpr double kStoredBarPositionLimit = 2.0 * kBarsPerPageMax + kSpareBarsMax;
+// The most bars a chart can hold: a load counts its bars in an int, and no reader or period
+// bounds them below that (a text file of minute bars goes on as long as the file does).
+inline constexpr double kMostChartBars = 2147483647.0;
+
+// A bar position no chart can reach lies beyond the most bars a chart holds, its spare blank
+// bars and a page of blank bars panned past them, on either side. A line or a note drawn to
+// the right edge of a long chart lies thousands of bars out, and a stored bar position is not
+// held in a bar's single-precision price: the price bound does not apply to it.
+inline constexpr double kStoredBarPositionLimit = kMostChartBars + kSpareBarsMax + kBarsPerPageMax;
 
 inline bool UsableStoredBarPosition(double v)
 {
-    return UsableStoredNumber(v) && std::fabs(v) <= kStoredBarPositionLimit;
+    return std::isfinite(v) && std::fabs(v) <= kStoredBarPositionLimit;
 }
 
 // What a stored field stands for, and so its bounds.

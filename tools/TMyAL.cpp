@@ -97,9 +97,9 @@ TMyAL::TMyAL(TMDIChild *owner) : Owner(owner)
 // The drag tool goes before the series it is bound to.
 TMyAL::~TMyAL() = default;
 
-void TMyAL::Read(TCustomIniFile &ini, const std::string &section)
+bool TMyAL::Read(TCustomIniFile &ini, const std::string &section)
 {
-    tool_fields::Read(*this, ini, section);
+    const bool usable = tool_fields::Read(*this, ini, section);
     // A stored count or width the setup dialog cannot give is its default: two billion
     // warning lines, or a pen two billion pixels wide, would never be drawn.
     auto option = [](std::int32_t &v, std::int32_t fallback) {
@@ -110,6 +110,7 @@ void TMyAL::Read(TCustomIniFile &ini, const std::string &section)
     option(WidthC, 1);
     option(WidthHL, 1);
     option(WidthWarn, 1);
+    return usable;
 }
 
 void TMyAL::Clear()

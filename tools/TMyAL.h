@@ -22,8 +22,9 @@ class TMyAL
     ~TMyAL();
     TMyAL(const TMyAL &) = delete;
     TMyAL &operator=(const TMyAL &) = delete;
-    // Reads the tool's keys from its section of the chart INI.
-    void Read(TCustomIniFile &ini, const std::string &section);
+    // Reads the tool's keys from its section of the chart INI; false when a stored point
+    // cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section);
 
     // Fills the five series from the pivots and options; only appends, so Clear comes first
     // whenever the series may hold points.

@@ -14,9 +14,9 @@ TMyELLIOTTWAVE::TMyELLIOTTWAVE(TMDIChild *owner)
 {
 }
 
-void TMyELLIOTTWAVE::Read(TCustomIniFile &ini, const std::string &section)
+bool TMyELLIOTTWAVE::Read(TCustomIniFile &ini, const std::string &section)
 {
-    tool_fields::Read(*this, ini, section);
+    const bool usable = tool_fields::Read(*this, ini, section);
     // The file keeps no point count: a wave stored before its sixth point was placed has date
     // 0 from its first unset point on. It comes back with the points it had, shown as far as
     // they go and not placed further; only a wave with all six points is complete.
@@ -25,6 +25,7 @@ void TMyELLIOTTWAVE::Read(TCustomIniFile &ini, const std::string &section)
     while (set < 6 && X[set] != 0)
         ++set;
     PointCount = set == 6 ? 6 : set > 0 ? static_cast<std::int32_t>(set) - 1 : 0;
+    return usable;
 }
 
 void TMyELLIOTTWAVE::Draw()
@@ -73,6 +74,12 @@ bool TMyELLIOTTWAVE::Press(int x, int y)
 {
     if (!Placing || PointCount >= 6)
         return false;
+    // A press where no bar is dated (past the last blank bar) fixes nothing: a point of date 0
+    // would end the wave there when it is read back.
+    if (!(tools::ToolView(*Owner).DateAt(x) > 0)) {
+        tools::HoldZoom(*Owner);
+        return true;
+    }
     // The point placed is the press's own: the last move may not have reached the tool (the
     // first move after the chart came to the front is skipped).
     if (PointCount >= 1)
@@ -106,7 +113,9 @@ bool TMyELLIOTTWAVE::Follow(int x, int y)
     TChartCanvas &c = view.Canvas();
     c.Pen.Mode = pmXor;
     Draw(view);
-    X[static_cast<size_t>(PointCount)] = view.DateAt(x);
+    // Past the last dated bar the point keeps its date and follows the price only.
+    if (const TDateTime date = view.DateAt(x); date > 0)
+        X[static_cast<size_t>(PointCount)] = date;
     Y[static_cast<size_t>(PointCount)] = view.PriceAt(y);
     c.Pen.Mode = pmXor;
     Draw(view);

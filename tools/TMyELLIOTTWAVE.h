@@ -19,8 +19,9 @@ class TMyELLIOTTWAVE
 {
   public:
     explicit TMyELLIOTTWAVE(TMDIChild *owner);
-    // Reads the tool's keys from its section of the chart INI.
-    void Read(TCustomIniFile &ini, const std::string &section);
+    // Reads the tool's keys from its section of the chart INI; false when a stored point
+    // cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section);
 
     // Draws the segments of the points placed and, once all are placed, the wave numbers, on
     // the chart's canvas with the pen mode in force.

@@ -95,13 +95,18 @@ template <class Tool> bool PressTwoPoint(Tool &t, int x, int y)
     if (!t.Placing || t.Point < 0 || t.Point > 1)
         return false;
     const tools::ToolView view(*t.Owner);
+    const TDateTime date = view.DateAt(x);
     tools::HoldZoom(*t.Owner);
+    // A press where no bar is dated (past the last blank bar) fixes nothing: the prompt stays
+    // for the anchor, which would otherwise be stored as date 0, the chart's left edge.
+    if (!(date > 0))
+        return true;
     if (t.Point == 0) {
-        t.X1 = view.DateAt(x);
+        t.X1 = date;
         t.Y1 = view.PriceAt(y);
     } else {
         DrawXor(t, view);
-        t.X2 = view.DateAt(x);
+        t.X2 = date;
         t.Y2 = view.PriceAt(y);
     }
     DrawXor(t, view);
@@ -115,11 +120,15 @@ template <class Tool> bool FollowTwoPoint(Tool &t, int x, int y)
     const tools::ToolView view(*t.Owner);
     t.Owner->Chart1->Zoom->SetActive(false);
     DrawXor(t, view);
+    // Past the last dated bar the anchor keeps its date and follows the price only.
+    const TDateTime date = view.DateAt(x);
     if (t.Point == 0) {
-        t.X1 = view.DateAt(x);
+        if (date > 0)
+            t.X1 = date;
         t.Y1 = view.PriceAt(y);
     } else {
-        t.X2 = view.DateAt(x);
+        if (date > 0)
+            t.X2 = date;
         t.Y2 = view.PriceAt(y);
     }
     DrawXor(t, view);
@@ -129,6 +138,9 @@ template <class Tool> bool FollowTwoPoint(Tool &t, int x, int y)
 template <class Tool> bool ReleaseTwoPoint(Tool &t, const char *secondPrompt)
 {
     if (!t.Placing || t.Point < 0 || t.Point > 1)
+        return false;
+    // A release whose press fixed no anchor (past the dated bars) waits for the next press.
+    if (!((t.Point == 0 ? t.X1 : t.X2) > 0))
         return false;
     if (t.Point == 0) {
         tools::ShowPrompt(*t.Owner, secondPrompt);
@@ -149,9 +161,9 @@ TMyFIBPRICE::TMyFIBPRICE(TMDIChild *owner)
 {
 }
 
-void TMyFIBPRICE::Read(TCustomIniFile &ini, const std::string &section)
+bool TMyFIBPRICE::Read(TCustomIniFile &ini, const std::string &section)
 {
-    tool_fields::Read(*this, ini, section);
+    return tool_fields::Read(*this, ini, section);
 }
 
 void TMyFIBPRICE::Draw()
@@ -208,11 +220,11 @@ TMyFIBPRICEext::TMyFIBPRICEext(TMDIChild *owner)
 {
 }
 
-void TMyFIBPRICEext::Read(TCustomIniFile &ini, const std::string &section)
+bool TMyFIBPRICEext::Read(TCustomIniFile &ini, const std::string &section)
 {
     // A stored extension without a colour key takes the retracement's colour.
     Color = CurrentDrawingToolSettings().FibPriceColor;
-    tool_fields::Read(*this, ini, section);
+    return tool_fields::Read(*this, ini, section);
 }
 
 void TMyFIBPRICEext::Draw()

@@ -21,8 +21,9 @@ class TMyFIBPRICE
   public:
     // Takes the kind's default colour and level table from the main window.
     explicit TMyFIBPRICE(TMDIChild *owner);
-    // Reads the tool's keys from its section of the chart INI.
-    void Read(TCustomIniFile &ini, const std::string &section);
+    // Reads the tool's keys from its section of the chart INI; false when a stored point
+    // cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section);
 
     // Draws the tool on its chart's canvas with the pen mode in force.
     void Draw();
@@ -70,8 +71,9 @@ class TMyFIBPRICEext
 {
   public:
     explicit TMyFIBPRICEext(TMDIChild *owner);
-    // Reads the tool's keys from its section of the chart INI.
-    void Read(TCustomIniFile &ini, const std::string &section);
+    // Reads the tool's keys from its section of the chart INI; false when a stored point
+    // cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section);
 
     // As the retracement's; a row lies beyond the second point, away from the first.
     void Draw();

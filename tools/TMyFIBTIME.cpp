@@ -17,10 +17,10 @@ TMyFIBTIME::TMyFIBTIME(TMDIChild *owner, std::int32_t color, const std::array<bo
 {
 }
 
-void TMyFIBTIME::Read(TCustomIniFile &ini, const std::string &section, std::int32_t defaultColor)
+bool TMyFIBTIME::Read(TCustomIniFile &ini, const std::string &section, std::int32_t defaultColor)
 {
     Color = defaultColor;
-    tool_fields::Read(*this, ini, section);
+    return tool_fields::Read(*this, ini, section);
 }
 
 namespace

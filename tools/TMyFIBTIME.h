@@ -23,8 +23,8 @@ class TMyFIBTIME
                const std::array<std::int32_t, 15> &levels);
 
     // Reads the tool's keys from its section of the chart INI; a section without a colour
-    // key gives defaultColor.
-    void Read(TCustomIniFile &ini, const std::string &section, std::int32_t defaultColor);
+    // key gives defaultColor. False when a stored point cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section, std::int32_t defaultColor);
 
     // Draws the tool on its chart's canvas with the pen mode in force: the anchor segment,
     // the base line and, once placed, the level lines with their labels.

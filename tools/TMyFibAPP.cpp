@@ -15,9 +15,9 @@ TMyFibAPP::TMyFibAPP(TMDIChild *owner)
 {
 }
 
-void TMyFibAPP::Read(TCustomIniFile &ini, const std::string &section)
+bool TMyFibAPP::Read(TCustomIniFile &ini, const std::string &section)
 {
-    tool_fields::Read(*this, ini, section);
+    return tool_fields::Read(*this, ini, section);
 }
 
 namespace
@@ -147,11 +147,15 @@ bool TMyFibAPP::Press(int x, int y)
         return false;
     const tools::ToolView view(*Owner);
     tools::HoldZoom(*Owner);
+    // A press where no bar is dated (past the last blank bar) fixes nothing: the prompt stays.
+    const TDateTime at = view.DateAt(x);
+    if (!(at > 0))
+        return true;
     if (Point > 0)
         DrawXor(*this, view);
     TDateTime &date = Point == 0 ? X1 : Point == 1 ? X2 : X3;
     double &price = Point == 0 ? Y1 : Point == 1 ? Y2 : Y3;
-    date = view.DateAt(x);
+    date = at;
     price = view.PriceAt(y);
     DrawXor(*this, view);
     return true;
@@ -169,7 +173,9 @@ bool TMyFibAPP::Follow(int x, int y)
         const tools::ToolView view(*Owner);
         DrawXor(*this, view);
         Owner->Chart1->Zoom->SetActive(false);
-        date = view.DateAt(x);
+        // Past the last dated bar the point keeps its date and follows the price only.
+        if (const TDateTime at = view.DateAt(x); at > 0)
+            date = at;
         price = view.PriceAt(y);
         DrawXor(*this, view);
     }
@@ -180,6 +186,9 @@ bool TMyFibAPP::Follow(int x, int y)
 bool TMyFibAPP::Release(int, int y)
 {
     if (!Placing || Point < 0 || Point > 2)
+        return false;
+    // A release whose press fixed no point (past the dated bars) waits for the next press.
+    if (!((Point == 0 ? X1 : Point == 1 ? X2 : X3) > 0))
         return false;
     if (Point == 0) {
         tools::ShowPrompt(*Owner, "Fibonacci Alternate Price Projection Setup  PT 2 ");

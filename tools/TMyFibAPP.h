@@ -19,8 +19,9 @@ class TMyFibAPP
 {
   public:
     explicit TMyFibAPP(TMDIChild *owner);
-    // Reads the tool's keys from its section of the chart INI.
-    void Read(TCustomIniFile &ini, const std::string &section);
+    // Reads the tool's keys from its section of the chart INI; false when a stored point
+    // cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section);
 
     // Draws the tool on its chart's canvas with the pen mode in force: guide lines through
     // the points set so far, and once placed the base line and the levels with their labels.

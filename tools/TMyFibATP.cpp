@@ -18,9 +18,9 @@ TMyFibATP::TMyFibATP(TMDIChild *owner)
 {
 }
 
-void TMyFibATP::Read(TCustomIniFile &ini, const std::string &section)
+bool TMyFibATP::Read(TCustomIniFile &ini, const std::string &section)
 {
-    tool_fields::Read(*this, ini, section);
+    return tool_fields::Read(*this, ini, section);
 }
 
 TMyFibEXT::TMyFibEXT(TMDIChild *owner)
@@ -29,9 +29,9 @@ TMyFibEXT::TMyFibEXT(TMDIChild *owner)
 {
 }
 
-void TMyFibEXT::Read(TCustomIniFile &ini, const std::string &section)
+bool TMyFibEXT::Read(TCustomIniFile &ini, const std::string &section)
 {
-    tool_fields::Read(*this, ini, section);
+    return tool_fields::Read(*this, ini, section);
 }
 
 namespace tools
@@ -455,8 +455,7 @@ bool TMyFibEXT::HitTest(const tools::ToolView &view, int x, int y)
     if (HitPoint(view, X1, Y1, x, y))
         return true;
     return Point > 0 && X2 > 0 && view.Dated(X2) &&
-           (HitPoint(view, X2, Y2, x, y) ||
-            view.InBand(x, y, view.X(X2), view.Y(Y2)));
+           (HitPoint(view, X2, Y2, x, y) || view.InBand(x, y, view.X(X2), view.Y(Y2)));
 }
 
 bool TMyFibEXT::Press(int x, int y)

@@ -38,8 +38,9 @@ class TMyFibATP
 {
   public:
     explicit TMyFibATP(TMDIChild *owner);
-    // Reads the tool's keys from its section of the chart INI.
-    void Read(TCustomIniFile &ini, const std::string &section);
+    // Reads the tool's keys from its section of the chart INI; false when a stored point
+    // cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section);
 
     // Draws the tool with the pen mode in force: the dotted connectors of points 1 and 2 and
     // their segment, the begin point with its base line, and once complete the levels.
@@ -84,8 +85,9 @@ class TMyFibEXT
 {
   public:
     explicit TMyFibEXT(TMDIChild *owner);
-    // Reads the tool's keys from its section of the chart INI.
-    void Read(TCustomIniFile &ini, const std::string &section);
+    // Reads the tool's keys from its section of the chart INI; false when a stored point
+    // cannot stand.
+    bool Read(TCustomIniFile &ini, const std::string &section);
 
     // As the projection's, with point 2 as the begin point; a complete tool copies point 2
     // into X3 and Y3, which the level drawers and the hit test read.

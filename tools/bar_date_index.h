@@ -32,10 +32,12 @@ class BarDateIndex
     std::vector<std::string> Samples(const TMDIChild &chart) const;
 
     // The first dated bar at or after moment t while the bars run in order (any = false:
-    // none).
+    // none); on daily and longer bars a moment within the last bar's day finds the last bar
+    // itself (onLast).
     struct Found {
         bool any = false;
         int bar = 0;
+        bool onLast = false;
     };
     Found Search(const TMDIChild &chart, TDateTime t) const;
 

@@ -10,7 +10,9 @@
 #include "tools/tool_ini.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace tool_fields
@@ -27,16 +29,15 @@ class Reader
 {
   public:
     Reader(TCustomIniFile &ini, const std::string &section) : ini_(ini), section_(section) {}
-    // Dates and prices: a number no bar could carry reads as a missing key.
-    void Float(const std::string &key, double &v)
-    {
-        v = chart::StoredNumber(ini_.ReadFloat(section_, key, v), v);
-    }
+    // Whether every point the section stores can stand. A tool with a point that no bar could
+    // carry (a price or date of 1e400, a date of 99999999) is left out whole: drawn from the
+    // key's default it would stand at price 0 or at no bar, unseen, and be written back so.
+    bool Usable() const { return usable_; }
+
+    // Prices and dates: a missing key, or a value that is no number, keeps the default.
+    void Float(const std::string &key, double &v) { Point(key, v, chart::StoredKind::Price); }
     // A date: also within the calendar the program's dates cover.
-    void Date(const std::string &key, double &v)
-    {
-        v = chart::StoredDate(ini_.ReadFloat(section_, key, v), v);
-    }
+    void Date(const std::string &key, double &v) { Point(key, v, chart::StoredKind::Date); }
     void Integer(const std::string &key, std::int32_t &v)
     {
         v = ini_.ReadInteger(section_, key, v);
@@ -48,14 +49,8 @@ class Reader
         v = tool_ini::ReadTruncated(ini_, section_, key);
     }
     // A date or price stored as "%g" text, read with the C library's text-to-number rule.
-    void Text(const std::string &key, double &v)
-    {
-        v = chart::StoredNumber(TextToDoubleOrNaN(ini_.ReadString(section_, key, "0")));
-    }
-    void DateText(const std::string &key, double &v)
-    {
-        v = chart::StoredDate(TextToDoubleOrNaN(ini_.ReadString(section_, key, "0")));
-    }
+    void Text(const std::string &key, double &v) { TextPoint(key, v, chart::StoredKind::Price); }
+    void DateText(const std::string &key, double &v) { TextPoint(key, v, chart::StoredKind::Date); }
     void Rows(std::array<bool, 15> &use, std::array<std::int32_t, 15> &levels,
               RowDefaults<std::int32_t>)
     {
@@ -67,8 +62,36 @@ class Reader
     }
 
   private:
+    void Point(const std::string &key, double &v, chart::StoredKind kind)
+    {
+        if (!ini_.ValueExists(section_, key))
+            return;
+        const std::string text = ini_.ReadString(section_, key, "");
+        const double read = StrToFloatDef(text, std::numeric_limits<double>::quiet_NaN());
+        if (!std::isnan(read)) {
+            if (chart::UsableStored(kind, read))
+                v = read;
+            else
+                usable_ = false;
+        } else if (std::isnan(TextToDoubleOrNaN(text))) {
+            // "inf", "nan" or a number beyond a double's range.
+            usable_ = false;
+        }
+    }
+    void TextPoint(const std::string &key, double &v, chart::StoredKind kind)
+    {
+        const double read = TextToDoubleOrNaN(ini_.ReadString(section_, key, "0"));
+        if (chart::UsableStored(kind, read))
+            v = read;
+        else {
+            v = 0;
+            usable_ = false;
+        }
+    }
+
     TCustomIniFile &ini_;
     const std::string &section_;
+    bool usable_ = true;
 };
 
 class Writer
@@ -134,10 +157,12 @@ class Collector
     }
 };
 
-template <class Tool> void Read(Tool &tool, TCustomIniFile &ini, const std::string &section)
+// False when a stored point of the tool cannot stand (the tool is then left out).
+template <class Tool> bool Read(Tool &tool, TCustomIniFile &ini, const std::string &section)
 {
     Reader reader(ini, section);
     Tool::Fields(tool, reader);
+    return reader.Usable();
 }
 
 template <class Tool> void Write(const Tool &tool, TCustomIniFile &ini, const std::string &section)

@@ -49,7 +49,7 @@ bool Drawable(const TMyELLIOTTWAVE &t)
 template <class T, ToolList<T> ToolState::*List>
 ToolKind ListKind(const char *name, const char *countKey, const char *sectionFormat,
                   std::function<KindPtr<T>(TMDIChild &)> make,
-                  std::function<void(T &, TCustomIniFile &, const std::string &)> read)
+                  std::function<bool(T &, TCustomIniFile &, const std::string &)> read)
 {
     ToolKind k;
     k.name = name;
@@ -68,7 +68,12 @@ ToolKind ListKind(const char *name, const char *countKey, const char *sectionFor
         // The slot is grown first, so a tool whose creation fails leaves an empty slot.
         items.emplace_back();
         items.back() = make(c);
-        read(*items.back(), ini, section);
+        // A tool with a point that cannot stand is left out whole, as a trend line or a note
+        // with such a point is: not kept unseen, and not written back.
+        if (read(*items.back(), ini, section))
+            return true;
+        items.pop_back();
+        return false;
     };
     k.writeOne = [](const TMDIChild &c, size_t slot, TCustomIniFile &ini,
                     const std::string &section) {
@@ -83,9 +88,9 @@ ToolKind ListKind(const char *name, const char *countKey, const char *sectionFor
     return k;
 }
 
-template <class T> void ReadPlain(T &tool, TCustomIniFile &ini, const std::string &section)
+template <class T> bool ReadPlain(T &tool, TCustomIniFile &ini, const std::string &section)
 {
-    tool.Read(ini, section);
+    return tool.Read(ini, section);
 }
 
 template <class T> KindPtr<T> MakePlain(TMDIChild &c)
@@ -106,7 +111,7 @@ ToolKind TimeKind(const char *name, const char *countKey, const char *sectionFor
         },
         // A stored tool without a colour key takes the first family's colour, in every family.
         [](TMyFIBTIME &t, TCustomIniFile &ini, const std::string &section) {
-            t.Read(ini, section, CurrentDrawingToolSettings().FibTimeColor);
+            return t.Read(ini, section, CurrentDrawingToolSettings().FibTimeColor);
         });
 }
 

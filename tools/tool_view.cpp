@@ -91,16 +91,21 @@ BarDateIndex::Found BarDateIndex::Search(const TMDIChild &chart, TDateTime t) co
         const std::span<const int> days = chart.Bars->NumberLabels();
         const auto at = std::lower_bound(days.begin(), days.end(), t,
                                          [](int day, double v) { return day < v; });
-        if (at == days.end())
-            return {};
-        return {true, static_cast<int>(at - days.begin())};
+        if (at != days.end())
+            return {true, static_cast<int>(at - days.begin())};
+        // Within the last bar's day: on the last bar, as the chart's conversion places it.
+        if (!intraday_ && !days.empty() && days.back() == std::trunc(t))
+            return {true, static_cast<int>(days.size()) - 1, true};
+        return {};
     }
     const auto at =
         std::lower_bound(moments_.begin(), moments_.end(), t,
                          [](const std::pair<double, int> &m, double v) { return m.first < v; });
-    if (at == moments_.end())
-        return {};
-    return {true, at->second};
+    if (at != moments_.end())
+        return {true, at->second};
+    if (!intraday_ && !moments_.empty() && moments_.back().first == std::trunc(t))
+        return {true, moments_.back().second, true};
+    return {};
 }
 
 void BarDateIndex::Prepare(TMDIChild &chart)
@@ -122,7 +127,9 @@ double BarDateIndex::Position(TMDIChild &chart, TDateTime date)
     const Found at = Search(chart, t);
     if (!at.any)
         return 0;
-    const double pos = intraday_ ? at.bar : (at.bar - 1) + (t - std::trunc(t));
+    const double pos = intraday_   ? at.bar
+                       : at.onLast ? at.bar + (t - std::trunc(t))
+                                   : (at.bar - 1) + (t - std::trunc(t));
     return pos + 0.0;
 }
 

@@ -1,9 +1,12 @@
 // What a chart stores of its drawing tools when it closes: a tool that can never be drawn (a
 // wave of one point, placed or read back so) is dropped like a tool never placed; a tool that
 // waits for bars not yet loaded (a pitchfork pivot after the last bar) is kept as it was and
-// draws once those bars are there. Worked through real chart windows and their chart INI.
+// draws once those bars are there; a tool read with a point that no bar could carry is left out
+// whole; an anchor clicked past the last blank bar is never stored as date 0. Worked through
+// real chart windows and their chart INI.
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/numfmt.h"
 #include "tests/tools/tool_kind_cases.h"
 #include "tests/tools/tool_window_fixture.h"
 #include "tools/TMyAL.h"
@@ -127,6 +130,150 @@ TEST_F(StoredTools, APitchforkWaitsForTheBarsOfItsPivots)
     const TMyAL &al = *chart->AndrewsLines[0];
     ASSERT_GT(al.Median->Count(), 0);
     EXPECT_GT(Count(Grab(), kTool), 50);
+}
+
+// Each kind's stored tool, whole, and then with one point that no bar could carry: a price or
+// date beyond a double's range or a word for one, a date past the calendar. Such a tool is left
+// out whole (not drawn from price 0, not kept unseen) and the close writes none of it back.
+TEST_F(StoredTools, AToolWithAPointThatCannotStandIsLeftOutWholeAndNotWrittenBack)
+{
+    const std::string colour = std::to_string(kToolRef);
+    auto points = [](const std::string &x, const std::string &y, int n) {
+        std::string text;
+        for (int k = 1; k <= n; ++k)
+            text += x + std::to_string(k) + "=" + std::to_string(38010 + 15 * k) + "\r\n" + y +
+                    std::to_string(k) + "=" + std::to_string(100 + 4 * k) + "\r\n";
+        return text;
+    };
+    std::string wave = "ElliottWaveColor=" + colour + "\r\n";
+    for (int k = 0; k < 6; ++k)
+        wave += "ElliottWaveX" + std::to_string(k) + "=" + std::to_string(38010 + 10 * k) +
+                "\r\nElliottWaveY" + std::to_string(k) + "=" + std::to_string(100 + 5 * (k % 2)) +
+                "\r\n";
+    struct Case {
+        const char *section; // after the chart's own section name
+        const char *countKey;
+        std::string keys;
+        const char *key; // the point spoiled
+        const char *value;
+        size_t (*count)(const TMDIChild &);
+    } cases[] = {
+        {"FT00", "FIBTIMECOUNT",
+         points("FIBTIMEX", "FIBTIMEY", 2) + "FIBTIMEColor=" + colour + "\r\n", "FIBTIMEY1",
+         "1e400", [](const TMDIChild &c) { return c.FibTimes.size(); }},
+        {"2FT00", "FIBTIME2COUNT", points("FIBTIMEX", "FIBTIMEY", 2), "FIBTIMEX1", "inf",
+         [](const TMDIChild &c) { return c.FibTimes2.size(); }},
+        {"3FT00", "FIBTIME3COUNT", points("FIBTIMEX", "FIBTIMEY", 2), "FIBTIMEX2", "2958466",
+         [](const TMDIChild &c) { return c.FibTimes3.size(); }},
+        {"FP00", "FIBPRICECOUNT",
+         points("FIBPRICEX", "FIBPRICEY", 2) + "UseFibPricePoint=2\r\nFIBPRICEColor=" + colour +
+             "\r\n",
+         "FIBPRICEX2", "99999999", [](const TMDIChild &c) { return c.FibPrices.size(); }},
+        {"FPext00", "FIBPRICEextCOUNT",
+         points("FIBPRICEextX", "FIBPRICEextY", 2) + "FIBPRICEextColor=" + colour +
+             "\r\nUseFibPriceExtPoint=2\r\n",
+         "FIBPRICEextY2", "1e300", [](const TMDIChild &c) { return c.FibPriceExts.size(); }},
+        {"ElliottWave00", "ELLIOTTWAVECount", wave, "ElliottWaveX3", "nan",
+         [](const TMDIChild &c) { return c.ElliottWaves.size(); }},
+        {"FAPP00", "FIBAPPCOUNT",
+         points("FibAPPX", "FibAPPY", 3) + "FibAPPPoint=3\r\nFibAPPColor=" + colour + "\r\n",
+         "FibAPPY2", "-1e309", [](const TMDIChild &c) { return c.FibAPPs.size(); }},
+        {"FATP00", "FIBATPCOUNT",
+         points("FibATPX", "FibATPY", 4) + "FibATPPoint=3\r\nFibATPColor=" + colour + "\r\n",
+         "FibATPX4", "3e9", [](const TMDIChild &c) { return c.FibATPs.size(); }},
+        {"FEXT00", "FIBEXTCOUNT",
+         points("FibEXTX", "FibEXTY", 4) + "FibEXTPoint=2\r\nFibEXTColor=" + colour + "\r\n",
+         "FibEXTY1", "-inf", [](const TMDIChild &c) { return c.FibEXTs.size(); }},
+        {"AL00", "ANDREWSLINESCOUNT",
+         "AndrewsLinesA Date=38040.5\r\nAndrewsLinesA Value=112\r\nAndrewsLinesB Date=38060.5\r\n"
+         "AndrewsLinesB Value=104\r\nAndrewsLinesC Date=38080.5\r\nAndrewsLinesC Value=110\r\n",
+         "AndrewsLinesA Date", "99999999",
+         [](const TMDIChild &c) { return c.AndrewsLines.size(); }},
+    };
+    for (const Case &c : cases) {
+        const std::string section = std::string("Test Item ") + c.section;
+        for (bool spoiled : {false, true}) {
+            SCOPED_TRACE(std::string(c.section) + (spoiled ? " spoiled" : " whole"));
+            std::string keys = c.keys;
+            if (spoiled) {
+                const std::string key = std::string(c.key) + "=";
+                const size_t at = keys.find(key);
+                ASSERT_NE(at, std::string::npos);
+                keys.replace(at + key.size(), keys.find('\r', at) - at - key.size(), c.value);
+            }
+            Put("[Test Item]\r\n" + std::string(c.countKey) + "=1\r\n[" + section + "]\r\n" + keys);
+            OpenChart();
+            EXPECT_EQ(c.count(*chart), spoiled ? 0u : 1u);
+            if (spoiled) {
+                EXPECT_EQ(Count(Grab(), kTool), 0);
+            }
+            form->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Key("Test Item", c.countKey), spoiled ? "0" : "1");
+            EXPECT_EQ(HasSection(section), !spoiled);
+            if (!spoiled) {
+                EXPECT_NE(Key(section, c.key), "0");
+            }
+        }
+    }
+}
+
+// An anchor pressed past the last blank bar, where no bar has a date, fixes nothing: the
+// prompt stays for it, and the next press on a bar places it. Dragged past the bars, the
+// anchor keeps the date of the last bar it was on. No anchor is ever stored as date 0.
+TEST_F(StoredTools, AnAnchorPressedPastTheLastBarIsNeverStoredAsZero)
+{
+    struct Case {
+        size_t kind; // in Kinds()
+        std::vector<const char *> keys;
+        bool drag; // the last point dragged past the bars instead of pressed there
+    } cases[] = {
+        {3, {"FIBPRICEX1", "FIBPRICEX2"}, false},
+        {3, {"FIBPRICEX1", "FIBPRICEX2"}, true},
+        {4, {"FIBPRICEextX1", "FIBPRICEextX2"}, false},
+        {6, {"FibAPPX1", "FibAPPX2", "FibAPPX3"}, false},
+        {5,
+         {"ElliottWaveX0", "ElliottWaveX1", "ElliottWaveX2", "ElliottWaveX3", "ElliottWaveX4",
+          "ElliottWaveX5"},
+         false},
+    };
+    for (const Case &k : cases) {
+        const KindCase &kind = Kinds()[k.kind];
+        SCOPED_TRACE(std::string(kind.menu) + (k.drag ? " dragged" : " pressed"));
+        OpenChart();
+        Trigger(kind.menu);
+        const int past = XOf(chart->Bars->Count() + 1.5);
+        ASSERT_LT(past, chart->Chart1->width());
+        ASSERT_EQ(chart->BarToDateTime(chart->Bars->XScreenToValue(past)), 0);
+        for (size_t i = 0; i < kind.presses.size(); ++i) {
+            const QPoint p = P(kind.presses[i]);
+            const bool last = i + 1 == kind.presses.size();
+            if (last && k.drag) {
+                Move(p.x(), p.y());
+                Press(p.x(), p.y());
+                Move((p.x() + past) / 2, p.y(), Qt::LeftButton);
+                Move(past, p.y(), Qt::LeftButton);
+                Release(past, p.y());
+                continue;
+            }
+            // Every press first past the bars: nothing is fixed, the prompt stays.
+            const std::string prompt = chart->ChartTool2->Text();
+            Click(past, p.y());
+            EXPECT_EQ(chart->ChartTool2->Text(), prompt) << "press " << i;
+            Click(p.x(), p.y());
+        }
+        EXPECT_FALSE(chart->ChartTool2->Active());
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        const std::string section = std::string("Test Item ") + (k.kind == 3   ? "FP00"
+                                                                 : k.kind == 4 ? "FPext00"
+                                                                 : k.kind == 6 ? "FAPP00"
+                                                                               : "ElliottWave00");
+        for (const char *key : k.keys) {
+            const std::string v = Key(section, key);
+            EXPECT_GT(TextToDouble(v), 37990) << key << "=" << v << "\n" << Read("TST.INI");
+        }
+    }
 }
 
 } // namespace

@@ -24,16 +24,36 @@ QSize PlacementBound()
 
 namespace
 {
+// The room a window inside another one will have in its parent. A maximised main window grows
+// to its screen's free area only when the window manager answers, after its first charts are
+// placed: its parent (the MDI area) then grows by as much as the main window still has to.
+QSize ParentRoom(const QWidget &window, const QWidget &parent)
+{
+    QSize room = parent.size();
+    const QWidget *top = window.window();
+    if (!top || top == &window || !(top->windowState() & Qt::WindowMaximized))
+        return room;
+    const QScreen *screen = top->screen();
+    if (!screen)
+        return room;
+    QRect free = screen->availableGeometry();
+    if (const QWindow *handle = top->windowHandle())
+        free = free.marginsRemoved(handle->frameMargins());
+    room +=
+        QSize(std::max(0, free.width() - top->width()), std::max(0, free.height() - top->height()));
+    return room;
+}
+
 // A window inside another one (a chart window in the MDI area) stays within its parent: a
 // placement stored in a larger area, or beyond its right or lower edge, is moved in and, when
-// it is larger than the parent, cut to the parent's size.
+// it is larger than the parent, cut to the parent's size (the size the parent is growing to).
 QRect WithinParent(const QWidget &window, QRect r)
 {
     const QWidget *parent = window.parentWidget();
     if (window.isWindow() || !parent)
         return r;
-    const QRect bounds = parent->rect();
-    if (bounds.width() <= 50 || bounds.height() <= 50)
+    const QSize bounds = ParentRoom(window, *parent);
+    if (parent->width() <= 50 || parent->height() <= 50)
         return r; // not laid out yet
     r.setWidth(std::min(r.width(), bounds.width()));
     r.setHeight(std::min(r.height(), bounds.height()));

@@ -54,8 +54,11 @@ TEST(BarDates, DailyChartConversions)
     EXPECT_DOUBLE_EQ(*DateToPosition(b, 38000.25, false), 5.25);
     EXPECT_DOUBLE_EQ(*DateToPosition(b, 38000.0, false), 4.0);
     EXPECT_DOUBLE_EQ(*DateToPosition(b, 37990.5, false), -0.5); // before the first bar
+    // Within the last bar's day: on the last bar, though no bar follows it.
+    EXPECT_DOUBLE_EQ(*DateToPosition(b, 38002.75, false), 7.75);
     // Beyond the last bar is told apart from bar 0.
     EXPECT_FALSE(DateToPosition(b, 38003.5, false).has_value());
+    EXPECT_FALSE(DateToPosition(b, 38003, false).has_value());
     EXPECT_FALSE(DateToPosition(b, 0, false).has_value());
     EXPECT_FALSE(DateToPosition(b, -5, false).has_value());
     EXPECT_FALSE(DateToPosition(Bars{}, 38000, false).has_value());
@@ -69,7 +72,7 @@ TEST(BarDates, DatesWithAFractionRoundTripOnDailyAndWeeklyCharts)
     for (int i = 0; i < 20; ++i)
         weekly.labels.push_back(IntToStr(38001 + 7 * i));
     for (const Bars *b : {&daily, &weekly})
-        for (double x = -0.75; x < 19; x += 0.37) {
+        for (double x = -0.75; x < 20; x += 0.37) {
             if (x - std::trunc(x) == 0)
                 continue;
             const TDateTime t = PositionToDate(*b, x, false);

@@ -310,29 +310,48 @@ TEST_F(ChartReopen, NumbersNoBarCouldCarryReadAsMissingAndAreNotWrittenBack)
     }
 }
 
-// A bar position no chart reaches, far past the bars and their blank bars, places no line
-// and no note; the close writes neither back.
-TEST_F(ChartReopen, BarPositionsPastTheBlankBarsPlaceNothing)
+// A bar position no chart reaches, beyond the most bars a chart can hold and its blank bars,
+// places no line and no note, and the close writes neither back. One that a longer chart
+// reaches (a line drawn to the right edge of a chart of thousands of bars, opened here over
+// fewer) is kept and written back as it stood.
+TEST_F(ChartReopen, BarPositionsPastAnyChartPlaceNothingAndThoseOfLongerChartsAreKept)
 {
-    for (const char *position : {"5000", "-5000", "99999999"}) {
-        SCOPED_TRACE(position);
-        Put("TST.INI", std::string("[Test Item TrLines279]\r\nCount=2\r\n") + "Line0=" + position +
-                           ",100,40,110,0\r\nLine1=10,100,40,110,0\r\n[Test Item Notes]\r\n" +
+    struct Case {
+        const char *position;
+        bool kept;
+    } cases[] = {
+        {"3e9", false}, {"-3e9", false},   {"2147484300", false},
+        {"5000", true}, {"7053.77", true}, {"99999999", true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.position);
+        const std::string position = k.position;
+        Put("TST.INI", "[Test Item TrLines279]\r\nCount=2\r\nLine0=10,100," + position +
+                           ",110,0\r\nLine1=10,100,40,110,0\r\n[Test Item Notes]\r\n" +
                            "Count=1\r\nNote0=" + position + ",105,0,0,0,0\r\n");
         OpenChart();
-        EXPECT_EQ(chart->ChartTool1->LineCount(), 1);
-        EXPECT_TRUE(chart->Notes.empty());
+        EXPECT_EQ(chart->ChartTool1->LineCount(), k.kept ? 2 : 1);
+        EXPECT_EQ(chart->Notes.size(), k.kept ? 1u : 0u);
+        if (k.kept && chart->ChartTool1->LineCount() == 2) {
+            EXPECT_EQ(chart->ChartTool1->Line(0)->X1, TextToDouble(position));
+        }
         CloseAll();
-        const std::string text = Read("TST.INI");
-        EXPECT_EQ(text.find(std::string(position) + ","), std::string::npos) << text;
-        EXPECT_EQ(Key("TST.INI", "Test Item TrLines279", "Count"), "1");
+        EXPECT_EQ(Key("TST.INI", "Test Item TrLines279", "Count"), k.kept ? "2" : "1");
+        if (k.kept) {
+            EXPECT_EQ(Key("TST.INI", "Test Item TrLines279", "Line0"),
+                      "10,100," + Format("%g", TextToDouble(position)) + ",110,0");
+            EXPECT_EQ(Key("TST.INI", "Test Item Notes", "Count"), "1");
+        } else {
+            const std::string text = Read("TST.INI");
+            EXPECT_EQ(text.find(position + ","), std::string::npos) << text;
+        }
     }
 }
 
 // Whole-number keys are read within the values they can take, else as their default, and the
 // close writes back what was used: a table reference among the tables' rows, a period among
-// the periods offered, a day within the calendar, a move counter within the bars a chart
-// holds.
+// the periods offered, a day within the calendar, a move counter within the most bars a chart
+// can hold (a point of a long chart is moved back over more bars than a page holds).
 TEST_F(ChartReopen, WholeNumberKeysOutOfTheirRangeReadAsTheirDefaults)
 {
     struct Case {
@@ -347,6 +366,8 @@ TEST_F(ChartReopen, WholeNumberKeysOutOfTheirRangeReadAsTheirDefaults)
         {"DDSX1", "38100", "38100"},         {"DDSmoveflag1", "2147483647", "0"},
         {"DDSmoveflag2", "2147483647", "0"}, {"DDSmoveflag3", "-1", "0"},
         {"DDSmoveflag4", "2147483647", "0"}, {"DDSmoveflag4", "2", "2"},
+        {"DDSmoveflag1", "551", "551"},      {"DDSmoveflag3", "7049", "7049"},
+        {"DDSmoveflag2", "99999", "99999"},  {"DDSmoveflag4", "7050", "7050"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key + "=" + c.stored);
@@ -396,9 +417,9 @@ TEST_F(ChartReopen, ALoadThatFindsNoDataLeavesNoPitchforkLines)
     QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     QCoreApplication::processEvents();
     ASSERT_EQ(chart->Bars->Count(), 0);
-    for (const charting::TChartSeries *s : {fork.Median.get(), fork.LateParallel.get(),
-                                            fork.EarlyParallel.get(), fork.HighWarnings.get(),
-                                            fork.LowWarnings.get()})
+    for (const charting::TChartSeries *s :
+         {fork.Median.get(), fork.LateParallel.get(), fork.EarlyParallel.get(),
+          fork.HighWarnings.get(), fork.LowWarnings.get()})
         if (s) {
             EXPECT_EQ(s->Count(), 0);
         }
@@ -508,9 +529,7 @@ TEST_F(ChartReopen, AWaveClosedAfterFiveClicksComesBackWithItsFivePoints)
         EXPECT_NEAR(w.X[k], dates[k], 1e-9) << k;
     EXPECT_EQ(w.X[5], 0.0);
     const QImage img = Grab();
-    auto at = [&](size_t k) {
-        return QPoint(XOf(chart->DateTimeToBar(w.X[k])), YOf(w.Y[k]));
-    };
+    auto at = [&](size_t k) { return QPoint(XOf(chart->DateTimeToBar(w.X[k])), YOf(w.Y[k])); };
     for (size_t k = 1; k < 5; ++k)
         EXPECT_GT(Along(img, at(k - 1), at(k), kMedian), 0.9) << k;
     // Nothing runs on to where the mouse last was.

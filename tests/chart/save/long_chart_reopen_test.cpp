@@ -1,0 +1,789 @@
+// Sessions on the longest charts of the bundled sample (Corn and Wheat, daily, weekly and
+// monthly bars through the real CSI reader): trend lines, notes and every kind of drawing tool
+// at the first bar, in the middle, at the last bar and past the last blank bar, dated and
+// undated, placed with the mouse where the user places them, with studies and systems shown. Each
+// session is closed and reopened by a new start on the same program folder and by a period change
+// there and back; every object comes back drawn where it was, and from the second save on the
+// chart's files are written byte for byte the same.
+#include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
+#include "chart/kinds.h"
+#include "commands/note_editor.h"
+#include "core/datetime.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/keystate.h"
+#include "core/stringlist.h"
+#include "core/text.h"
+#include "sysview/TMyDDSsystem.h"
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/window_input.h"
+#include "tests/support/x11_desktop.h"
+#include "tools/TMyFIBPRICE.h"
+#include "tools/TMyFIBTIME.h"
+
+#include <QImage>
+#include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace charting;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;
+
+// A line or a note as the chart holds it: its place in bars and prices.
+struct Placed {
+    double x0, y0, x1, y1;
+};
+
+struct LongChartReopen : fixture::MainWindowTest {
+    std::map<std::string, std::string> items; // name -> item line of the sample folder
+
+    void SetUp() override
+    {
+        fixture::MainWindowTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        Restart("");
+        ASSERT_TRUE(form->ItemList);
+        for (const std::string &line : form->ItemList->Lines())
+            for (const char *name : {"Corn", "Wheat"})
+                if (line.compare(0, std::string(name).size() + 1, std::string(name) + " ") == 0)
+                    items[name] = line;
+        ASSERT_EQ(items.size(), 2u);
+        TStringList list;
+        for (const std::string &line : form->ItemList->Lines())
+            list.Add(line);
+        list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
+        form.reset();
+        boxes.clear();
+    }
+    void TearDown() override
+    {
+        fixture::MainWindowTest::TearDown();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+    }
+
+    // A new main window on the folder: a start, which reopens the chart `item` with period
+    // `period` (or, when empty, those the last Exit stored).
+    void Restart(const std::string &item, const std::string &period = "")
+    {
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+        TIniFile settings(ProgramFile("ZV175.INI"));
+        settings.WriteInteger("Params", "DataType", 0);
+        settings.WriteInteger("Params", "SingleChart", 0);
+        settings.WriteString("Params", "Dir", VARNAK_BIN_DIR "/Data/");
+        settings.WriteInteger("CkUpdate", "AutoUpdateCheck", 0);
+        if (!item.empty()) {
+            settings.EraseSection("Children");
+            settings.WriteInteger("Children", "Count", 1);
+            settings.WriteString("Children", "Item0", item);
+            settings.WriteString("Children", "Per0", period);
+        }
+        form = std::make_unique<TMainForm>();
+        form->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void Exit()
+    {
+        Trigger("FileExitItem");
+        EXPECT_FALSE(form->isVisible());
+        form.reset();
+    }
+    TMDIChild *Front() const
+    {
+        QMdiSubWindow *sub = form ? form->MdiArea->activeSubWindow() : nullptr;
+        return sub ? qobject_cast<TMDIChild *>(sub->widget()) : nullptr;
+    }
+    // The chart's files in the program folder: its INIs and note texts.
+    Files ChartFiles(const std::string &symbol) const
+    {
+        Files files;
+        for (const auto &e : fs::directory_iterator(ProgramFolder())) {
+            const std::string name = e.path().filename().string();
+            if (name.compare(0, symbol.size(), symbol) == 0 &&
+                (name.size() == symbol.size() + 4 || name[symbol.size()] == '~' ||
+                 name.compare(symbol.size(), 4, "Note") == 0))
+                ReadWholeFile(e.path().string(), files[name]);
+        }
+        return files;
+    }
+
+    // Every settings, chart and note file of the program folder.
+    Files WrittenFiles() const
+    {
+        Files files;
+        for (const auto &e : fs::directory_iterator(ProgramFolder()))
+            if (e.path().extension() == ".INI" || e.path().extension() == ".TXT")
+                ReadWholeFile(e.path().string(), files[e.path().filename().string()]);
+        return files;
+    }
+
+    static QImage Picture(TMDIChild &c)
+    {
+        c.Chart1->Repaint();
+        return c.Chart1->grab().toImage();
+    }
+    static QPoint At(TMDIChild &c, double x, double price)
+    {
+        return {c.Chart1->BottomAxis->CalcXPosValue(x), c.Chart1->RightAxis->CalcYPosValue(price)};
+    }
+    static void Drag(TMDIChild &c, QPoint from, QPoint to)
+    {
+        QTest::mousePress(c.Chart1, Qt::LeftButton, {}, from);
+        QTest::mouseMove(c.Chart1, (from + to) / 2);
+        QTest::mouseMove(c.Chart1, to);
+        QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
+    // The next note editor gets this text and OK.
+    void AnswerEditor(const std::string &text)
+    {
+        dialogs.push_back([text](QDialog &d) {
+            auto *editor = dynamic_cast<commands::TNoteEdit *>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->Memo1->setPlainText(QString::fromStdString(text));
+            editor->Button1->click();
+            return d.result();
+        });
+    }
+    static std::vector<Placed> Lines(TMDIChild &c)
+    {
+        std::vector<Placed> out;
+        for (int i = 0; i < c.ChartTool1->LineCount(); ++i) {
+            const TDrawLine &l = *c.ChartTool1->Line(i);
+            out.push_back({l.X0, l.Y0, l.X1, l.Y1});
+        }
+        return out;
+    }
+    // The anchors of the chart's price retracements and time tools, dates and prices.
+    static std::vector<Placed> Tools(TMDIChild &c)
+    {
+        std::vector<Placed> out;
+        for (const auto &t : c.FibPrices.Items)
+            if (t)
+                out.push_back({t->X1, t->Y1, t->X2, t->Y2});
+        for (const auto &t : c.FibTimes.Items)
+            if (t)
+                out.push_back({t->X1, t->Y1, t->X2, t->Y2});
+        return out;
+    }
+    // A move of the pointer as the window system sends it, buttons held or not.
+    static void Move(TMDIChild &c, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), c.Chart1->mapToGlobal(QPointF(at)),
+                      Qt::NoButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.Chart1, &e);
+    }
+    // A drawing tool placed as the user places it: its command, then its presses, each
+    // released where it was pressed except the last, which is dragged to `dragTo` when given.
+    // A dialog the placement opens is answered with OK.
+    void PlaceTool(TMDIChild &c, const char *menu, const std::vector<QPoint> &presses,
+                   std::optional<QPoint> dragTo = std::nullopt)
+    {
+        dialogs.push_back([](QDialog &d) {
+            if (auto *ok = d.findChild<QPushButton *>("Button1"))
+                ok->click();
+            return d.result();
+        });
+        const size_t answers = dialogs.size();
+        Trigger(menu);
+        for (size_t i = 0; i < presses.size(); ++i) {
+            const QPoint p = presses[i];
+            Move(c, p);
+            QTest::mousePress(c.Chart1, Qt::LeftButton, {}, p);
+            QPoint end = p;
+            if (dragTo && i + 1 == presses.size()) {
+                end = *dragTo;
+                Move(c, (p + end) / 2, Qt::LeftButton);
+                Move(c, end, Qt::LeftButton);
+            }
+            QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, end);
+            Move(c, end);
+            QCoreApplication::processEvents();
+        }
+        // A kind that opens no dialog leaves its answer unused.
+        if (dialogs.size() == answers)
+            dialogs.pop_back();
+    }
+    // Every drawing tool of the chart as it is stored: its kind, its number among the kind's
+    // tools, and the keys it writes. Two charts show the same tools in the same places when
+    // these are the same.
+    std::string StoredTools(TMDIChild &c) const
+    {
+        TMemIniFile ini(ProgramFile("tools snapshot.ini"));
+        std::string out;
+        for (const ToolKind &kind : ToolKinds()) {
+            int n = 0;
+            for (size_t slot = 0; slot < kind.slotCount(c); ++slot) {
+                if (!kind.present(c, slot))
+                    continue;
+                const std::string section = kind.name + " " + std::to_string(n++);
+                kind.writeOne(c, slot, ini, section);
+                for (const std::string &v : ini.ReadSectionValues(section))
+                    out += section + ": " + v + "\n";
+            }
+        }
+        return out;
+    }
+    // How many tools of each kind the chart holds.
+    static std::map<std::string, int> ToolCounts(TMDIChild &c)
+    {
+        std::map<std::string, int> out;
+        for (const ToolKind &kind : ToolKinds())
+            for (size_t slot = 0; slot < kind.slotCount(c); ++slot)
+                out[kind.name] += kind.present(c, slot);
+        return out;
+    }
+    // The studies and systems shown, and the DDS points where the system found them.
+    static std::string Studies(TMDIChild &c)
+    {
+        std::string out;
+        for (bool on : {c.MA1On, c.BOLLOn, c.RSIOn, c.MACDOn, c.SWINGOn, c.TCIsystemOn, c.DDSOn})
+            out += on ? '1' : '0';
+        if (c.DDSOn && c.MyDDSsystem)
+            for (int k = 0; k < c.MyDDSsystem->Arrows->Count(); ++k)
+                out += " " + std::to_string(c.MyDDSsystem->Arrows->EndXValues[k]);
+        return out;
+    }
+    static std::vector<Placed> Notes(TMDIChild &c)
+    {
+        std::vector<Placed> out;
+        for (const auto &n : c.Notes)
+            if (n)
+                out.push_back({n->X0(), n->Y0(), 0, 0});
+        return out;
+    }
+    // Objects in the same places: lines to the precision of their stored dates, notes to the
+    // two decimals a note keeps.
+    static void ExpectSame(const std::vector<Placed> &was, const std::vector<Placed> &now,
+                           double tolerance, const char *what)
+    {
+        ASSERT_EQ(now.size(), was.size()) << what;
+        for (size_t i = 0; i < was.size(); ++i) {
+            EXPECT_NEAR(now[i].x0, was[i].x0, tolerance) << what << " " << i;
+            EXPECT_NEAR(now[i].y0, was[i].y0, tolerance) << what << " " << i;
+            EXPECT_NEAR(now[i].x1, was[i].x1, tolerance) << what << " " << i;
+            EXPECT_NEAR(now[i].y1, was[i].y1, tolerance) << what << " " << i;
+        }
+    }
+};
+
+// Every stored object of a long chart comes back where it was: after a start, and after a
+// period change there and back; the saves after the first write the same bytes.
+TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTheyWere)
+{
+    struct Case {
+        const char *item;
+        const char *period;      // as [Children] stores it
+        const char *suffix;      // of the chart's file
+        const char *away, *back; // the period change there and back
+    } cases[] = {
+        {"Corn", "~D", "", "Weekly1", "Daily1"},     {"Wheat", "~D", "", "Weekly1", "Daily1"},
+        {"Corn", "~W", "~W", "Daily1", "Weekly1"},   {"Wheat", "~W", "~W", "Monthly1", "Weekly1"},
+        {"Corn", "~M", "~M", "Weekly1", "Monthly1"}, {"Wheat", "~M", "~M", "Daily1", "Monthly1"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.item) + k.period);
+        for (const char *symbol : {"C", "W"})
+            for (const auto &[name, text] : ChartFiles(symbol))
+                DeleteFile(ProgramFile(name));
+        Restart(items[k.item], k.period);
+        TMDIChild *c = Front();
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->PeriodSuffix, k.suffix);
+        const std::string symbol = c->SymbolFile;
+        const int last = c->Bars->Count() - 1; // the last blank bar
+        int bars = last + 1;                   // the bars that have prices
+        while (bars > 0 && !(c->Bars->CloseValues[bars - 1] > 0))
+            --bars;
+        ASSERT_GT(last, bars);
+        ASSERT_GT(bars, 300);
+        auto close = [&](int bar) { return c->Bars->CloseValues[bar]; };
+        const TRect plot = c->Chart1->ChartRect();
+
+        // Placed by the program's own line handler: a line over the first bars, one in the
+        // middle, one from the last bar into the blank bars (all dated) and one from the last
+        // bar past the last blank bar (undated).
+        const int mid = bars / 2;
+        const double past = last + 3.25;
+        for (const Placed &p :
+             {Placed{0.25, close(0), 10.5, close(10)},
+              Placed{mid + 0.5, close(mid), mid + 40.75, close(mid + 40)},
+              Placed{bars - 1.0, close(bars - 1), last - 0.5, close(bars - 1) + 5},
+              Placed{bars - 1.5, close(bars - 1) - 5, past, close(bars - 1)}}) {
+            c->ChartTool1->AddLine(p.x0, p.y0, p.x1, p.y1);
+            c->ChartTool1NewLine(c->ChartTool1);
+        }
+        // Drawn with the mouse on the page shown: from the middle of the chart to its right
+        // edge, past the last blank bar.
+        Activate();
+        Trigger("TrendLines1");
+        ASSERT_TRUE(c->TrendLinesOn);
+        const QPoint from = At(*c, bars - 30.5, close(bars - 30));
+        // The pointer goes on over the price axis, past the last blank bar.
+        const QPoint to(At(*c, last + 4.5, 0).x(), from.y() - 40);
+        ASSERT_GT(to.x(), plot.Right);
+        ASSERT_LT(to.x(), c->Chart1->width());
+        ASSERT_GT(c->Bars->XScreenToValue(to.x()), last + 1);
+        Drag(*c, from, to);
+        ASSERT_EQ(c->ChartTool1->LineCount(), 5);
+        Trigger("TrendLines1");
+
+        // Notes: one on the first bar and one in the middle by the program's note maker, one
+        // on the last bar and one past the last blank bar clicked on the chart.
+        c->AddNote(c, 0, 0.0 + 1e-9, close(0), 0);
+        c->Notes.back()->SetText({"first bar"});
+        c->AddNote(c, 4, mid + 0.25, close(mid), 0);
+        c->Notes.back()->SetText({"middle", "two lines"});
+        Trigger("Notes1");
+        ASSERT_TRUE(c->NotesOn);
+        AnswerEditor("last bar");
+        QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, At(*c, bars - 1, close(bars - 1) + 3));
+        QCoreApplication::processEvents();
+        AnswerEditor("past the blank bars");
+        QTest::mouseClick(c->Chart1, Qt::LeftButton, {},
+                          QPoint(plot.Right - 2, At(*c, 0, close(bars - 1) - 3).y()));
+        QCoreApplication::processEvents();
+        Trigger("Notes1");
+        ASSERT_FALSE(c->NotesOn);
+        ASSERT_EQ(Notes(*c).size(), 4u);
+
+        // A price retracement: its first anchor pressed on a bar, its second dragged from the
+        // last bars over the price axis, past the last blank bar.
+        Trigger("FibonacciPriceindevelopment1");
+        const QPoint a = At(*c, bars - 40.5, close(bars - 40)),
+                     b = At(*c, bars - 3.5, close(bars - 3));
+        Move(*c, a);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, a);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, a);
+        Move(*c, b);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, b);
+        Move(*c, QPoint(to.x(), b.y()), Qt::LeftButton);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(to.x(), b.y()));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c->FibPrices.size(), 1u);
+        ASSERT_FALSE(c->FibPrices[0]->Placing);
+        // A time tool pressed on a bar and dragged over the price axis, past the blank bars.
+        Trigger("FibonacciTime11");
+        const QPoint t = At(*c, bars - 20.5, close(bars - 20));
+        Move(*c, t);
+        QTest::mousePress(c->Chart1, Qt::LeftButton, {}, t);
+        Move(*c, QPoint(to.x(), t.y() - 30), Qt::LeftButton);
+        QTest::mouseRelease(c->Chart1, Qt::LeftButton, {}, QPoint(to.x(), t.y() - 30));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(c->FibTimes.size(), 1u);
+        ASSERT_FALSE(c->FibTimes[0]->Placing);
+        const std::vector<Placed> tools = Tools(*c);
+        ASSERT_EQ(tools.size(), 2u);
+        EXPECT_GT(tools[0].x1, tools[0].x0);
+        EXPECT_GT(tools[1].x0, 0);
+
+        // The other tool kinds, placed with the mouse on the last page: from the middle of the
+        // page to the last bar, on the last blank bar, and dragged over the price axis past it.
+        auto on = [&](double bar, int up = 0) {
+            return At(*c, bar, close(std::min(int(bar), bars - 1))) - QPoint(0, up);
+        };
+        const int edge = to.x();
+        PlaceTool(*c, "FibonacciTime21", {on(bars - 60)}, QPoint(edge, on(bars - 60).y() - 20));
+        PlaceTool(*c, "FibonacciTime31", {on(last, 25)}, QPoint(edge, on(last, 25).y()));
+        PlaceTool(*c, "FibonacciPriceExtension1", {on(bars - 50), on(bars - 1)});
+        PlaceTool(*c, "Elliot1",
+                  {on(bars - 48), on(bars - 40, -30), on(bars - 32, 20), on(bars - 24, -40),
+                   on(bars - 12, 30), on(last, -20)});
+        PlaceTool(*c, "FibonacciAlternatePriceProjection1",
+                  {on(bars - 36), on(bars - 26, 30), on(bars - 1)}, QPoint(edge, on(bars - 1).y()));
+        PlaceTool(*c, "FibonacciTime2", {on(bars - 75), on(bars - 65, 20), on(bars - 55, 10)});
+        PlaceTool(*c, "FibonacciTimeExtension1", {on(bars - 30), on(last)});
+        PlaceTool(*c, "AndrewsLines1", {on(bars - 90), on(bars - 70, -40), on(bars - 1, 20)});
+        // On the first page: tools from the first bar.
+        c->ScrollBar1->setValue(c->ScrollBar1->minimum());
+        QCoreApplication::processEvents();
+        ASSERT_LT(c->Chart1->BottomAxis->Minimum(), 1);
+        PlaceTool(*c, "FibonacciPriceExtension1", {on(0), on(15, 30)});
+        PlaceTool(*c, "FibonacciTime2", {on(0), on(8, 20), on(16, 10)});
+        PlaceTool(*c, "AndrewsLines1", {on(0), on(12, -40), on(24, 20)});
+        c->ScrollBar1->setValue(c->ScrollBar1->maximum());
+        QCoreApplication::processEvents();
+        const std::map<std::string, int> kinds = {
+            {"AndrewsLines", 2}, {"ElliottWaves", 1}, {"FibAPPs", 1},   {"FibATPs", 2},
+            {"FibEXTs", 1},      {"FibPriceExts", 2}, {"FibPrices", 1}, {"FibTimes", 1},
+            {"FibTimes2", 1},    {"FibTimes3", 1},
+        };
+        ASSERT_EQ(ToolCounts(*c), kinds);
+        // Studies and systems, through their commands; the DDS system from point 5 on the
+        // last low of the sample's daily bars, then its first point moved once. It is placed
+        // on Wheat, whose point labels lie within the prices of the page: the room the price
+        // axis makes for labels beyond them depends on how often the chart was fitted since it
+        // opened (a start fits it twice, a period change once), so Corn's scale differs after
+        // a period change and back.
+        // They are shown on the daily bars, the most a chart of the sample holds (they cost
+        // the most time at every load).
+        const bool daily = std::string(k.period) == "~D";
+        if (daily)
+            for (const char *study : {"MovingAverage11", "BollingerBands1", "RSI1", "MACD1",
+                                      "SwingSystem1", "TCISystem1"})
+                Trigger(study);
+        if (daily && std::string(k.item) == "Wheat") {
+            int five = -1;
+            const int day = int(EncodeDate(2026, 12, 3));
+            for (int i = 0; i < bars; ++i)
+                if (!c->Bars->XLabel(i).empty() && std::stoi(c->Bars->XLabel(i)) == day)
+                    five = i;
+            ASSERT_GT(five, bars - 30);
+            Trigger("SelectPoint51");
+            ASSERT_TRUE(c->DDSPick);
+            const double low = c->Bars->LowValues[five], high = c->Bars->HighValues[five];
+            const QPoint p(c->Chart1->BottomAxis->CalcXPosValue(five),
+                           c->Chart1->RightAxis->CalcYPosValue(low + (high - low) / 4));
+            QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, p);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(c->DDSOn);
+            Trigger("MovePoint11");
+            EXPECT_EQ(c->DDSMoveFlags[3], 1);
+        }
+        const std::string studies = Studies(*c);
+        EXPECT_EQ(studies.substr(0, 6), daily ? "111111" : "000000");
+        const std::string stored = StoredTools(*c);
+
+        QImage reference;
+        const std::vector<Placed> lines = Lines(*c), notes = Notes(*c);
+        // Undated where an end has no bar: the fourth line and the one drawn to the edge.
+        EXPECT_EQ(c->LineStartDates[3], 0);
+        EXPECT_EQ(c->LineStartDates[4], 0);
+        EXPECT_GT(c->LineStartDates[0], 0);
+        EXPECT_GT(c->LineEndDates[2], 0);
+        Exit();
+        const std::string ini = symbol + k.suffix + ".INI";
+        EXPECT_EQ(
+            TMemIniFile(ProgramFile(ini))
+                .ReadInteger(TrimRight(items[k.item].substr(0, 20)) + " TrLines279", "Count", -1),
+            5)
+            << Read(ini);
+
+        // Reopened by a start, twice: drawn as it was, and the second save writes the bytes of
+        // the first.
+        Files saved = ChartFiles(symbol);
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            Restart("");
+            c = Front();
+            ASSERT_TRUE(c);
+            EXPECT_EQ(c->PeriodSuffix, k.suffix);
+            const QImage again = Picture(*c);
+            ExpectSame(lines, Lines(*c), 1e-6, "lines");
+            ExpectSame(notes, Notes(*c), 0.006, "notes");
+            ExpectSame(tools, Tools(*c), 1e-9, "tools");
+            EXPECT_EQ(StoredTools(*c), stored);
+            EXPECT_EQ(Studies(*c), studies);
+            // The first picture of a start is the one every later one must match: the session
+            // that placed the objects shows the retracement's placement drawing besides.
+            if (reference.isNull())
+                reference = again;
+            ASSERT_EQ(again.size(), reference.size());
+            EXPECT_TRUE(again == reference);
+            ASSERT_TRUE(c->Notes.size() == 4 && c->Notes[3]);
+            EXPECT_EQ(c->Notes[3]->Text(), std::vector<std::string>{"past the blank bars"});
+            Exit();
+            const Files now = ChartFiles(symbol);
+            if (start > 0) {
+                EXPECT_EQ(now, saved);
+            }
+            saved = now;
+        }
+
+        // A period change there and back in one session, by the period keys.
+        Restart("");
+        c = Front();
+        ASSERT_TRUE(c);
+        Activate();
+        // Typed as the user types them: the period's key with Shift held, then Shift let go
+        // (a start with Shift held starts from the first settings).
+        auto type = [&](const char *command) {
+            const QKeySequence keys = M(command).Action()->shortcut();
+            ASSERT_EQ(keys.count(), 1) << command;
+            const QKeyCombination key = keys[0];
+            ASSERT_EQ(key.keyboardModifiers(), Qt::ShiftModifier) << command;
+            QTest::keyPress(form.get(), Qt::Key_Shift);
+            QTest::keyClick(form.get(), key.key(), Qt::ShiftModifier);
+            QTest::keyRelease(form.get(), Qt::Key_Shift);
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(IsKeyDown(HeldKey::Shift));
+        };
+        type(k.away);
+        ASSERT_TRUE(Front());
+        ASSERT_NE(Front()->PeriodSuffix, k.suffix);
+        type(k.back);
+        c = Front();
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->PeriodSuffix, k.suffix);
+        ExpectSame(lines, Lines(*c), 1e-6, "lines after the period change");
+        ExpectSame(notes, Notes(*c), 0.006, "notes after the period change");
+        EXPECT_TRUE(Picture(*c) == reference);
+        ExpectSame(tools, Tools(*c), 1e-9, "tools after the period change");
+        EXPECT_EQ(StoredTools(*c), stored);
+        EXPECT_EQ(Studies(*c), studies);
+        Exit();
+        Files after = ChartFiles(symbol);
+        EXPECT_EQ(after[ini], saved[ini]);
+        for (int n = 0; n < 4; ++n) {
+            const std::string text = symbol + k.suffix + "Note" + std::to_string(n) + ".TXT";
+            EXPECT_EQ(after[text], saved[text]) << text;
+        }
+    }
+}
+
+// A period code in the session list that the program does not know (a hand edit, another
+// version's) opens the daily chart, which is saved and listed as daily: the next start
+// reopens it.
+TEST_F(LongChartReopen, AnUnknownPeriodCodeOfTheSessionReadsAndIsWrittenAsDaily)
+{
+    for (const char *code : {"~X", "~", "~W2", "W"}) {
+        SCOPED_TRACE(code);
+        for (const auto &[name, text] : ChartFiles("C"))
+            DeleteFile(ProgramFile(name));
+        Restart(items["Corn"], code);
+        TMDIChild *c = Front();
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(c->Daily);
+        EXPECT_FALSE(c->Weekly);
+        EXPECT_EQ(c->PeriodSuffix, "");
+        EXPECT_EQ(c->ChildrenPeriodCode(), "~D");
+        Exit();
+        TIniFile settings(ProgramFile("ZV175.INI"));
+        EXPECT_EQ(settings.ReadString("Children", "Item0", ""), items["Corn"]);
+        EXPECT_EQ(settings.ReadString("Children", "Per0", ""), "~D");
+        const Files files = ChartFiles("C");
+        EXPECT_EQ(files.count("C.INI"), 1u);
+        EXPECT_EQ(files.size(), 1u) << files.rbegin()->first;
+        Restart("");
+        ASSERT_TRUE(Front());
+        EXPECT_EQ(Front()->windowTitle().toStdString(), items["Corn"]);
+        EXPECT_TRUE(Front()->Daily);
+        Exit();
+    }
+}
+
+// Twelve charts cascaded, each larger than the area's default share and each with a line, a
+// note and a tool, and one chart alone maximised: a start brings every chart back at the size
+// and place it had (and the maximised one maximised, with its own size to return to) with its
+// objects drawn where they were, and from the second Exit on every file is written the same.
+TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
+{
+    Restart("");
+    ASSERT_TRUE(form->ItemList);
+    std::vector<std::string> all = form->ItemList->Lines();
+    ASSERT_GE(all.size(), 12u);
+    for (size_t charts : {12u, 1u}) {
+        SCOPED_TRACE(std::to_string(charts) + " charts");
+        if (!form)
+            Restart("");
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        for (size_t i = 0; i < charts; ++i)
+            Open(all[i]);
+        ASSERT_EQ(form->MDIChildCount(), int(charts));
+        Trigger("WindowCascadeItem");
+        const QSize area = form->MdiArea->viewport()->size();
+        // Larger than the share of the area a cascade gives, the last one reaching its right
+        // edge.
+        const QSize size(area.width() - 11 * 20, area.height() * 6 / 10);
+        std::map<std::string, QRect> placed;
+        int k = 0;
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            w->setGeometry(QRect(QPoint(20 * k, 20 * k), size));
+            placed[w->windowTitle().toStdString()] = w->geometry();
+            ++k;
+        }
+        const bool maximised = charts == 1;
+        if (maximised) {
+            QMdiSubWindow *w = form->MdiArea->subWindowList().front();
+            w->showMaximized();
+            placed[w->windowTitle().toStdString()] = w->geometry();
+        }
+        // On every chart a line from the last bar past the blank bars, a note on the last bar
+        // and a price extension up to the last bar, on the chart brought to the front.
+        struct Objects {
+            std::vector<Placed> lines, notes;
+            std::string tools;
+        };
+        std::map<std::string, Objects> objects;
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            form->MdiArea->setActiveSubWindow(w);
+            QCoreApplication::processEvents();
+            TMDIChild *c = Front();
+            ASSERT_TRUE(c);
+            int bars = c->Bars->Count();
+            while (bars > 0 && !(c->Bars->CloseValues[bars - 1] > 0))
+                --bars;
+            ASSERT_GT(bars, 40);
+            const double close = c->Bars->CloseValues[bars - 1];
+            c->ChartTool1->AddLine(bars - 21.5, c->Bars->CloseValues[bars - 21],
+                                   c->Bars->Count() + 2.5, close);
+            c->ChartTool1NewLine(c->ChartTool1);
+            c->AddNote(c, 0, bars - 1.0, close, 0);
+            c->Notes.back()->SetText({w->windowTitle().toStdString()});
+            c->Chart1->Repaint();
+            const int before = ToolCounts(*c)["FibPriceExts"];
+            PlaceTool(*c, "FibonacciPriceExtension1",
+                      {At(*c, bars - 30, c->Bars->LowValues[bars - 30]),
+                       At(*c, bars - 1, c->Bars->HighValues[bars - 1])});
+            ASSERT_EQ(ToolCounts(*c)["FibPriceExts"], before + 1) << w->windowTitle().toStdString();
+            objects[w->windowTitle().toStdString()] = {Lines(*c), Notes(*c), StoredTools(*c)};
+        }
+        Exit();
+        // The first save may order the file's sections otherwise (its chart keys came before
+        // the placement); from the second on the bytes are the same.
+        Files saved;
+        std::map<std::string, QImage> pictures;
+        for (int start = 0; start < 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start + 1));
+            Restart("");
+            ASSERT_EQ(form->MDIChildCount(), int(charts));
+            for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+                const std::string title = w->windowTitle().toStdString();
+                EXPECT_EQ(w->isMaximized(), maximised) << title;
+                EXPECT_EQ(w->geometry(), placed[title]) << title;
+                auto *c = qobject_cast<TMDIChild *>(w->widget());
+                ASSERT_TRUE(c) << title;
+                const Objects &was = objects[title];
+                ExpectSame(was.lines, Lines(*c), 1e-6, title.c_str());
+                ExpectSame(was.notes, Notes(*c), 0.006, title.c_str());
+                EXPECT_EQ(StoredTools(*c), was.tools) << title;
+                const QImage picture = Picture(*c);
+                if (start > 0) {
+                    EXPECT_TRUE(picture == pictures[title]) << title;
+                }
+                pictures[title] = picture;
+            }
+            Exit();
+            const Files now = WrittenFiles();
+            if (start > 0) {
+                EXPECT_EQ(now, saved);
+            }
+            saved = now;
+        }
+    }
+}
+
+// The same on a real X desktop with a window manager, where the main window reaches its
+// maximised size only after the window manager has answered: the program is started as the user
+// starts it, reopens the twelve charts of the last session, and is ended by Escape typed on the
+// screen. Every chart's stored size and place is written back as it was.
+TEST_F(LongChartReopen, OnADesktopEveryChartOfAStartKeepsItsStoredSizeAndPlace)
+{
+    x11::Desktop desktop(QSize(1280, 1024));
+    ASSERT_EQ(desktop.Failure(), "");
+    Restart("");
+    std::vector<std::string> all = form->ItemList->Lines();
+    ASSERT_GE(all.size(), 12u);
+    all.resize(12);
+    for (const std::string &line : all)
+        Open(line);
+    ASSERT_EQ(form->MDIChildCount(), 12);
+    // Larger than the main window's area before the window manager maximises it, within the
+    // area after.
+    int k = 0;
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        w->setGeometry(QRect(15 * k, 15 * k, 1000, 600));
+        ++k;
+    }
+    Exit();
+    auto placements = [&](const fs::path &in) {
+        std::map<std::string, std::string> out;
+        for (const auto &e : fs::directory_iterator(in)) {
+            if (e.path().extension() != ".INI")
+                continue;
+            TMemIniFile ini(e.path().string());
+            for (const std::string &section : ini.ReadSections())
+                if (section.ends_with(" FormState"))
+                    for (const char *key : {"Left", "Top", "Width", "Height", "ShowCmd"})
+                        out[section] +=
+                            std::string(key) + "=" + ini.ReadString(section, key, "") + " ";
+        }
+        return out;
+    };
+    const std::map<std::string, std::string> stored = placements(ProgramFolder());
+    ASSERT_EQ(stored.size(), 12u);
+    EXPECT_NE(stored.begin()->second.find("Width=1000 Height=600"), std::string::npos)
+        << stored.begin()->second;
+
+    // The program in a folder of its own, holding the files of that session: this process holds
+    // the test's folder as a running copy of the program would.
+    QTemporaryDir copy;
+    const fs::path folder = copy.path().toStdString();
+    for (const auto &e : fs::directory_iterator(ProgramFolder()))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), folder / e.path().filename());
+    fs::copy_file(VARNAK_EXE, folder / "varnak");
+    QProcess program;
+    program.setProgram(QString::fromStdString((folder / "varnak").string()));
+    program.setProcessEnvironment(desktop.Environment());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(30000));
+    struct Ender {
+        QProcess &p;
+        ~Ender()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+        }
+    } ender{program};
+    const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel", 30000);
+    if (main.isEmpty())
+        for (const QString &w : desktop.Xdo({"search", "--onlyvisible", "--name", "."}).split('\n'))
+            ADD_FAILURE() << desktop.Xdo({"getwindowname", w}).toStdString();
+    ASSERT_FALSE(main.isEmpty());
+    // The start has reopened its charts once the main window is maximised and the screen
+    // stays the same for a while.
+    QImage before = desktop.Grab();
+    int still = 0;
+    const bool settled = x11::WaitFor(
+        [&] {
+            const QImage now = desktop.Grab();
+            still = now == before && desktop.Geometry(main.front()).width() == 1280 ? still + 1 : 0;
+            before = now;
+            return still >= 6;
+        },
+        60000, 250);
+    ASSERT_TRUE(settled) << "the start did not come to rest";
+    ASSERT_TRUE(desktop.Activate(main.front()));
+    desktop.Key("Escape");
+    const bool ended = program.waitForFinished(30000);
+    if (!ended)
+        program.kill();
+    ASSERT_TRUE(ended) << "Escape did not end the program";
+    const std::map<std::string, std::string> written = placements(folder);
+    for (const auto &[section, placement] : stored)
+        EXPECT_EQ(written.count(section) ? written.at(section) : "(none)", placement) << section;
+}
+
+} // namespace
