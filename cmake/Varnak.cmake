@@ -17,8 +17,10 @@ include(GoogleTest)
 # Precompiled headers. Most of a unit's compile time goes on parsing Qt, GoogleTest and the
 # standard library, the same headers in nearly every unit, so each is parsed once per build.
 # GCC only: a header compiled by GCC is used as long as the macros it was made with match,
-# while clang refuses a mismatch outright (the fuzzing build is clang's).
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ)
+# while clang refuses a mismatch outright (the fuzzing build is clang's). Unoptimised builds
+# only: GCC 12 no longer holds back the false overflow and bounds warnings of its inlined string
+# code once <string> comes precompiled, and an optimised build would be full of them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(varnak_pch_default ON)
 else()
   set(varnak_pch_default OFF)
