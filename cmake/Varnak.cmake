@@ -43,6 +43,8 @@ if(VARNAK_TESTS AND VARNAK_PCH)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/varnak_test_pch.cpp
     CONTENT "int main() { return 0; }\n")
   add_executable(varnak_test_pch ${CMAKE_BINARY_DIR}/varnak_test_pch.cpp)
+  # Kept out of the program folder: it is no part of the program.
+  set_target_properties(varnak_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
   target_link_libraries(varnak_test_pch PRIVATE Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
   target_compile_options(varnak_test_pch PRIVATE $<$<CONFIG:Release>:-O1>
     -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
