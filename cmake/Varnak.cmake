@@ -14,6 +14,130 @@ endfunction()
 
 include(GoogleTest)
 
+# Precompiled headers. Most of a unit's compile time goes on parsing Qt, GoogleTest and the
+# standard library, the same headers in nearly every unit, so each is parsed once per build.
+# GCC only: a header compiled by GCC is used as long as the macros it was made with match,
+# while clang refuses a mismatch outright (the fuzzing build is clang's). Unoptimised builds
+# only: GCC 12 no longer holds back the false overflow and bounds warnings of its inlined string
+# code once <string> comes precompiled, and an optimised build would be full of them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(varnak_pch_default ON)
+else()
+  set(varnak_pch_default OFF)
+endif()
+option(VARNAK_PCH "Precompile the Qt, GoogleTest and standard headers" ${varnak_pch_default})
+
+set(VARNAK_PCH_STD_HEADERS
+  <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <fstream> <functional> <limits> <map> <memory> <optional> <span> <sstream> <stdexcept>
+  <string> <string_view> <utility> <vector>)
+set(VARNAK_PCH_QT_HEADERS
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDialog> <QDir>
+  <QFile> <QFontMetrics> <QGroupBox> <QHBoxLayout> <QImage> <QKeyEvent> <QLabel> <QLineEdit>
+  <QListWidget> <QMdiArea> <QMdiSubWindow> <QMenu> <QMouseEvent> <QPainter> <QPointer>
+  <QPushButton> <QScrollBar> <QTimer> <QToolButton> <QVBoxLayout> <QWidget>)
+
+# Every test shares one precompiled header, made by this small program with exactly the
+# options, macros and libraries a test gets (GCC takes a header only where they agree).
+if(VARNAK_TESTS AND VARNAK_PCH)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/varnak_test_pch.cpp
+    CONTENT "int main() { return 0; }\n")
+  add_executable(varnak_test_pch ${CMAKE_BINARY_DIR}/varnak_test_pch.cpp)
+  # Kept out of the program folder: it is no part of the program.
+  set_target_properties(varnak_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/pch)
+  target_link_libraries(varnak_test_pch PRIVATE Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+  target_compile_options(varnak_test_pch PRIVATE $<$<CONFIG:Release>:-O1>
+    -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  target_precompile_headers(varnak_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <QTest> <QTemporaryDir>
+    ${VARNAK_PCH_QT_HEADERS} ${VARNAK_PCH_STD_HEADERS})
+endif()
+
+# Sets out to TRUE when target links wanted, directly or through the libraries it links.
+function(varnak_links_to target wanted out)
+  set(seen)
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t STREQUAL wanted)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(aliased ${t} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+      continue()
+    endif()
+    foreach(prop LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${t} ${prop})
+      if(libs)
+        foreach(lib IN LISTS libs)
+          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+          list(APPEND todo ${lib})
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Gives the program's libraries precompiled headers. Those built against Qt's widgets share
+# one, made by a small library of their own with the options and macros every one of them has;
+# a larger library without them gets one of the standard headers alone. Called once at the end
+# of the top CMakeLists.txt, so that every folder's libraries are known.
+function(varnak_precompile_libraries)
+  if(NOT VARNAK_PCH)
+    return()
+  endif()
+  string(REPLACE ">" "$<ANGLE-R>" std "${VARNAK_PCH_STD_HEADERS}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/varnak_library_pch.cpp CONTENT "\n")
+  add_library(varnak_library_pch STATIC ${CMAKE_BINARY_DIR}/varnak_library_pch.cpp)
+  target_link_libraries(varnak_library_pch PRIVATE Qt6::Widgets)
+  target_precompile_headers(varnak_library_pch PRIVATE
+    ${VARNAK_PCH_STD_HEADERS} ${VARNAK_PCH_QT_HEADERS})
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$"
+         OR target STREQUAL "varnak_library_pch")
+        continue()
+      endif()
+      get_target_property(reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      get_target_property(own ${target} PRECOMPILE_HEADERS)
+      if(reuse OR own)
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "\\.cpp$")
+      list(LENGTH sources units)
+      varnak_links_to(${target} Qt6::Widgets widgets)
+      if(widgets AND units GREATER 0)
+        target_precompile_headers(${target} REUSE_FROM varnak_library_pch)
+        # The pure computations of the studies never see Qt, whose keyword macros (slots,
+        # signals, emit) would take names they use.
+        set(pure ${sources})
+        list(FILTER pure INCLUDE REGEX "(^|/)indicators/")
+        if(pure)
+          set_source_files_properties(${pure} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      elseif(units GREATER_EQUAL 8)
+        # A small library without Qt parses too little for a header of its own to pay.
+        target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${std}>")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # A GoogleTest program; each of its cases is a CTest test of its own.
 #   varnak_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [DEPENDS target...])
 # QT gives the test a QApplication on the offscreen platform (tests/support/qt_gtest_main.cpp);
@@ -21,13 +145,31 @@ include(GoogleTest)
 function(varnak_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  foreach(source IN LISTS T_SOURCES)
+    if(source MATCHES "\\.c$")
+      # The shared header is C++; a C unit of a test goes without.
+      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # In the optimised build the program's own code is built as users get it; the test code
+  # around it is optimised less, which cuts its compile time by a third or more and changes
+  # nothing it checks.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   if(T_QT)
-    target_link_libraries(${name} PRIVATE varnak_qt_gtest_main Qt6::Widgets Qt6::Test)
+    target_link_libraries(${name} PRIVATE varnak_qt_gtest_main)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  # Every test is compiled against Qt's widget and test modules, even one that never makes a
+  # widget, so that all of them agree with the one precompiled header.
+  target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock ${T_LIBS})
+  if(VARNAK_PCH)
+    # No test finds its data through QFINDTESTDATA; the folder macros Qt's test module adds
+    # differ from folder to folder and would keep the tests from sharing the header.
+    target_compile_options(${name} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    target_precompile_headers(${name} REUSE_FROM varnak_test_pch)
+  endif()
   target_compile_definitions(${name} PRIVATE
     VARNAK_BIN_DIR="${VARNAK_BIN_DIR}"
     VARNAK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -35,10 +177,11 @@ function(varnak_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  # The cases are listed when the tests run (the Qt programs need the offscreen platform, which
-  # the test command sets, to list them).
+  # The cases are listed as soon as the program is built, alongside the rest of the build (a
+  # test program sets the offscreen platform itself); listed when the tests run, every test
+  # program would be started in turn, one after another, before the first test.
   gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_MODE POST_BUILD
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 600)
 endfunction()
