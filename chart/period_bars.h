@@ -41,7 +41,8 @@ struct BarStore {
     void Reserve(size_t bars);
     // The room the lists have beyond their bars handed back to the system (kept as room).
     void ReleaseUnused();
-    void AddCandle(double o, double h, double l, double c, TDateTime date)
+    // Inlined into the read loop: it runs for every bar of a load.
+    [[gnu::always_inline]] void AddCandle(double o, double h, double l, double c, TDateTime date)
     {
         if (close.size() == close.capacity())
             Grow();
