@@ -92,6 +92,13 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar
     // The meter runs from the first bar's date to today, the day the load started.
     const bool meter = hooks_.progress && hooks_.today;
     const long today = meter ? static_cast<long>(std::trunc(hooks_.today())) : 0;
+    // The bars of a day share its date: it is encoded once for the first of them, and the
+    // meter looks again only when the day changes.
+    int lastYear = -1, lastMonth = -1, lastDay = -1;
+    bool lastDateOk = false;
+    TDateTime lastDate = 0;
+    long meterFirst = 0, meterDay = 0;
+    bool meterLooked = false;
     while (readComm(&s_.Buffer) == 1) {
         if (hooks_.pump)
             hooks_.pump();
@@ -101,8 +108,16 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar
         if (set_.dataType != 12 && (b.close <= 0 || b.high <= 0 || b.low <= 0))
             continue;
 
-        TDateTime date = 0;
-        const bool dateOk = TryEncodeDate(b.year & 0xFFFF, b.month & 0xFFFF, b.day & 0xFFFF, date);
+        const int year = b.year & 0xFFFF, month = b.month & 0xFFFF, day = b.day & 0xFFFF;
+        if (year != lastYear || month != lastMonth || day != lastDay) {
+            lastDate = 0;
+            lastDateOk = TryEncodeDate(year, month, day, lastDate);
+            lastYear = year;
+            lastMonth = month;
+            lastDay = day;
+        }
+        const TDateTime date = lastDate;
+        const bool dateOk = lastDateOk;
         // A bar whose date does not encode is not tested here; it gets the box below.
         if (dateOk && ((set_.tciReport && date > set_.tciReportDate) ||
                        (set_.zarvoPlusReport && date > set_.zarvoPlusReportDate) ||
@@ -140,8 +155,11 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar
 
         if (meter) {
             const long first = static_cast<long>(std::trunc(s_.FirstDataDate));
-            if (today != first) {
-                const long now = static_cast<long>(std::trunc(s_.LastBarDate));
+            const long now = static_cast<long>(std::trunc(s_.LastBarDate));
+            if (today != first && (!meterLooked || now != meterDay || first != meterFirst)) {
+                meterLooked = true;
+                meterFirst = first;
+                meterDay = now;
                 const int percent =
                     static_cast<int>(std::clamp((now - first) * 100 / (today - first), 0L, 100L));
                 // The meter moves only when the percent does.

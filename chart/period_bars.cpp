@@ -116,12 +116,6 @@ TDateTime YearEndDate(TDateTime date)
     return EncodeDate(y, 12, 31);
 }
 
-int32_t ClampToInt32(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
 namespace
 {
 

@@ -10,10 +10,12 @@
 #include "core/datetime.h"
 #include "readers/include/varnak_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,8 @@ struct BarStore {
     void Reserve(size_t bars);
     // The room the lists have beyond their bars handed back to the system (kept as room).
     void ReleaseUnused();
-    void AddCandle(double o, double h, double l, double c, TDateTime date)
+    // Inlined into the read loop: it runs for every bar of a load.
+    [[gnu::always_inline]] void AddCandle(double o, double h, double l, double c, TDateTime date)
     {
         if (close.size() == close.capacity())
             Grow();
@@ -65,7 +68,11 @@ TDateTime MonthEndDate(TDateTime date);
 TDateTime QuarterEndDate(TDateTime date);
 TDateTime YearEndDate(TDateTime date);
 // A 64-bit sum narrowed to the 32-bit lists: clamped, never wrapped.
-int32_t ClampToInt32(int64_t v);
+inline int32_t ClampToInt32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
 
 // The open weekly, monthly, quarterly or yearly bar while a load runs. The keys carry the year,
 // so two reader bars a year apart never merge.
