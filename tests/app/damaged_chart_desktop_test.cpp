@@ -5,6 +5,7 @@
 // writes each chart's settings into that chart's own file.
 #include "core/files.h"
 #include "core/ini.h"
+#include "tests/support/program_process.h"
 #include "tests/support/x11_desktop.h"
 
 #include <QProcess>
@@ -45,14 +46,7 @@ struct DamagedChartOnTheDesktop : ::testing::Test {
     {
         ASSERT_EQ(desktop.Failure(), "");
         folder = dir.path().toStdString() + "/";
-        const std::string bin = VARNAK_BIN_DIR;
-        fs::copy_file(VARNAK_EXE, folder + "varnak");
-        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
-            fs::copy_file(bin + "/" + lib, folder + lib);
-        fs::create_directory(folder + "Data");
-        for (const auto &e : fs::directory_iterator(bin + "/Data"))
-            if (e.is_regular_file())
-                fs::copy_file(e.path(), folder + "Data/" + e.path().filename().string());
+        varnak::test::CopyProgramFolder(VARNAK_EXE, folder);
     }
     void TearDown() override
     {

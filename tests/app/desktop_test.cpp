@@ -6,6 +6,7 @@
 #include "core/stringlist.h"
 #include "shell/data_types.h"
 #include "tests/support/long_load_files.h"
+#include "tests/support/program_process.h"
 #include "tests/support/x11_desktop.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
@@ -27,26 +28,8 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// The time the process has run on the processor, in clock ticks (-1 once it is gone).
-long long CpuTicks(qint64 pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int k = 3; k <= 15 && fields >> field; ++k) {
-        if (k == 14)
-            utime = std::stoll(field);
-        if (k == 15)
-            stime = std::stoll(field);
-    }
-    return utime + stime;
-}
+using varnak::test::BytesRead;
+using varnak::test::CpuTicks;
 
 // Pixels of a light, empty wall: every channel near full.
 long LightPixels(const QImage &img)
@@ -70,14 +53,7 @@ struct OnTheDesktop : ::testing::Test {
     {
         ASSERT_EQ(desktop.Failure(), "");
         folder = dir.path().toStdString() + "/";
-        const std::string bin = VARNAK_BIN_DIR;
-        fs::copy_file(VARNAK_EXE, folder + "varnak");
-        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
-            fs::copy_file(bin + "/" + lib, folder + lib);
-        fs::create_directory(folder + "Data");
-        for (const auto &e : fs::directory_iterator(bin + "/Data"))
-            if (e.is_regular_file())
-                fs::copy_file(e.path(), folder + "Data/" + e.path().filename().string());
+        varnak::test::CopyProgramFolder(VARNAK_EXE, folder);
     }
     void TearDown() override
     {
@@ -116,23 +92,7 @@ struct OnTheDesktop : ::testing::Test {
     // The item lines of the sample data, as its reader lists them.
     std::vector<std::string> SampleLines()
     {
-        HMODULE reader = LoadLibrary(folder + "rdqmast.so");
-        EXPECT_NE(reader, nullptr);
-        if (!reader)
-            return {};
-        auto text = [&](const char *name, int item) {
-            auto f = reinterpret_cast<GetItemTextProc>(GetProcAddress(reader, name));
-            const char *t = f ? f(item) : nullptr;
-            return std::string(t ? t : "");
-        };
-        auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(reader, "ReadMaster"));
-        const int count = readMaster((folder + "Data/").c_str(), nullptr);
-        std::vector<std::string> lines;
-        for (int k = 0; k < count; ++k)
-            lines.push_back(ItemLine(text("GetName", k), text("GetSymbolA", k),
-                                     text("GetFormat", k), text("GetContractMon", k), false));
-        FreeLibrary(reader);
-        return lines;
+        return varnak::test::ReaderItemLines(folder + "rdqmast.so", folder + "Data/");
     }
     // A session of the sample data with its first `charts` items open, daily, cascaded.
     void StoreSession(const std::vector<std::string> &lines, size_t charts)
@@ -191,18 +151,6 @@ TEST_F(OnTheDesktop, EscapeTypedOnTheScreenClosesTheDialogAndThenEndsTheProgram)
     EXPECT_EQ(saved.ReadString("Params", "Dir", ""), folder + "Data/");
 }
 
-// The bytes the process has read so far (-1 once it is gone).
-long long BytesRead(qint64 pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    std::string key;
-    long long value = 0;
-    while (in >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return -1;
-}
-
 // A long load on the desktop: the start reopens a chart whose file tells its years over and
 // over, and the user's clicks on the screen come while the reader is inside the repeats.
 struct LongLoadOnTheDesktop : OnTheDesktop {
@@ -230,19 +178,7 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
                 out.write(run.data(), std::streamsize(run.size()));
         }
         fileSize = size_t(fs::file_size(data + "F002.DTA"));
-        HMODULE reader = LoadLibrary(folder + "rdqmast.so");
-        ASSERT_NE(reader, nullptr);
-        auto text = [&](const char *name, int item) {
-            auto f = reinterpret_cast<GetItemTextProc>(GetProcAddress(reader, name));
-            const char *t = f ? f(item) : nullptr;
-            return std::string(t ? t : "");
-        };
-        auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(reader, "ReadMaster"));
-        const int count = readMaster(data.c_str(), nullptr);
-        for (int k = 0; k < count; ++k)
-            lines.push_back(ItemLine(text("GetName", k), text("GetSymbolA", k),
-                                     text("GetFormat", k), text("GetContractMon", k), false));
-        FreeLibrary(reader);
+        lines = varnak::test::ReaderItemLines(folder + "rdqmast.so", data);
         ASSERT_EQ(lines.size(), 3u);
         for (const std::string &l : lines) {
             if (l.find("Repeating") == 0)

@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "shell/data_types.h"
 #include "tests/support/long_load_files.h"
+#include "tests/support/program_process.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
 
@@ -33,38 +34,8 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-// The time the process has run on the processor, in clock ticks (-1 once it is gone).
-long long CpuTicks(qint64 pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int k = 3; k <= 15 && fields >> field; ++k) {
-        if (k == 14)
-            utime = std::stoll(field);
-        if (k == 15)
-            stime = std::stoll(field);
-    }
-    return utime + stime;
-}
-
-// The bytes the process has read so far (-1 once it is gone).
-long long BytesRead(qint64 pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-    std::string key;
-    long long value = 0;
-    while (in >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return -1;
-}
+using varnak::test::BytesRead;
+using varnak::test::CpuTicks;
 
 // A stored chart: its item line and period code.
 using Entry = varnak::test::SessionEntry;
@@ -78,14 +49,7 @@ struct QuitRequests : ::testing::Test {
     void SetUp() override
     {
         folder = dir.path().toStdString() + "/";
-        const std::string bin = VARNAK_BIN_DIR;
-        fs::copy_file(VARNAK_EXE, folder + "varnak");
-        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
-            fs::copy_file(bin + "/" + lib, folder + lib);
-        fs::create_directory(folder + "Data");
-        for (const auto &e : fs::directory_iterator(bin + "/Data"))
-            if (e.is_regular_file())
-                fs::copy_file(e.path(), folder + "Data/" + e.path().filename().string());
+        varnak::test::CopyProgramFolder(VARNAK_EXE, folder);
     }
     void TearDown() override
     {
@@ -140,23 +104,7 @@ struct QuitRequests : ::testing::Test {
     // The item lines of a data folder, as the reader lists them.
     std::vector<std::string> ItemLines(const std::string &data)
     {
-        HMODULE reader = LoadLibrary(folder + "rdqmast.so");
-        EXPECT_NE(reader, nullptr);
-        if (!reader)
-            return {};
-        auto text = [&](const char *name, int item) {
-            auto f = reinterpret_cast<GetItemTextProc>(GetProcAddress(reader, name));
-            const char *t = f ? f(item) : nullptr;
-            return std::string(t ? t : "");
-        };
-        auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(reader, "ReadMaster"));
-        const int count = readMaster(data.c_str(), nullptr);
-        std::vector<std::string> lines;
-        for (int k = 0; k < count; ++k)
-            lines.push_back(ItemLine(text("GetName", k), text("GetSymbolA", k),
-                                     text("GetFormat", k), text("GetContractMon", k), false));
-        FreeLibrary(reader);
-        return lines;
+        return varnak::test::ReaderItemLines(folder + "rdqmast.so", data);
     }
     // The session stored for the next start: `entries` front first, the item list of `data`
     // holding `lines`, and whether the last run ended cleanly.
@@ -224,18 +172,10 @@ TEST_F(QuitRequests, ATerminateSignalDuringADialogSavesTheSession)
 // writes its own files, and the session lists it.
 TEST_F(QuitRequests, AHangUpSignalSavesTheOpenChart)
 {
-    HMODULE reader = LoadLibrary(folder + "rdqmast.so");
-    ASSERT_NE(reader, nullptr);
-    auto text = [&](const char *name, int item) {
-        auto f = reinterpret_cast<GetItemTextProc>(GetProcAddress(reader, name));
-        const char *t = f ? f(item) : nullptr;
-        return std::string(t ? t : "");
-    };
-    auto readMaster = reinterpret_cast<ReadMasterProc>(GetProcAddress(reader, "ReadMaster"));
-    ASSERT_GT(readMaster((folder + "Data/").c_str(), nullptr), 0);
-    const std::string line = ItemLine(text("GetName", 0), text("GetSymbolA", 0),
-                                      text("GetFormat", 0), text("GetContractMon", 0), false);
-    FreeLibrary(reader);
+    const std::vector<std::string> lines =
+        varnak::test::ReaderItemLines(folder + "rdqmast.so", folder + "Data/");
+    ASSERT_FALSE(lines.empty());
+    const std::string &line = lines.front();
     TStringList list;
     list.Add(line);
     std::string listName = folder + "Data/";

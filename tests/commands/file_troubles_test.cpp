@@ -129,8 +129,7 @@ struct FileTroublesTest : fixture::MainWindowTest, ::testing::WithParamInterface
             // Quit without what could not be saved; every other box is acknowledged.
             return r.caption == "Confirm" ? int(IDYES) : int(IDOK);
         });
-        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
-            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        CopyProgramLibraries();
         portfolio = GetParam() == Target::PortfolioSettings || GetParam() == Target::PortfolioList;
         const std::string settings = portfolio ? "Metals.ini" : "ZV175.INI";
         // The sample items listed once; the first two as a daily and a weekly chart. The
@@ -610,16 +609,12 @@ struct ReopenDamagedChartTest : fixture::MainWindowTest {
             AsAModalBoxDoes();
             return r.caption == "Confirm" ? int(IDYES) : int(IDOK);
         });
-        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
-            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        CopyProgramLibraries();
         Restart("", false);
         lines = form->ItemList->Lines();
         ASSERT_GE(lines.size(), 12u);
         lines.resize(12);
-        TStringList list;
-        for (const std::string &l : lines)
-            list.Add(l);
-        list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
+        StoreItemList(lines);
         form.reset();
         boxes.clear();
     }

@@ -108,17 +108,13 @@ struct SessionFaultsTest : fixture::MainWindowTest {
             const auto it = answers.find(r.caption);
             return it == answers.end() ? int(IDOK) : it->second;
         });
-        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
-            fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
+        CopyProgramLibraries();
         // The item list of the sample folder, as a start lists it in the combo box.
         Restart("");
         lines = form->ItemList->Lines();
         ASSERT_GE(lines.size(), 3u);
         lines.resize(3);
-        TStringList list;
-        for (const std::string &l : lines)
-            list.Add(l);
-        list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
+        StoreItemList(lines);
         form.reset();
         boxes.clear();
     }

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -185,6 +186,22 @@ struct MainWindowTest : ::testing::Test {
         std::string s;
         ReadWholeFile(ProgramFile(name), s);
         return s;
+    }
+    // The plug-ins a start of the real program loads (the CSI reader, the turning points, the
+    // trading systems), copied from the build into the program folder.
+    void CopyProgramLibraries()
+    {
+        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+            std::filesystem::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib,
+                                       ProgramFile(lib));
+    }
+    // The item list of the data folder stored as the program stores it, holding `lines`.
+    void StoreItemList(const std::vector<std::string> &lines)
+    {
+        TStringList list;
+        for (const std::string &l : lines)
+            list.Add(l);
+        list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
     }
 };
 
