@@ -36,24 +36,13 @@ std::string SymbolOf(const std::string &item)
     return symbol.substr(0, symbol.find_last_not_of(' ') + 1);
 }
 
-struct DamagedChartOnTheDesktop : ::testing::Test {
-    QTemporaryDir dir;
-    std::string folder;
+struct DamagedChartOnTheDesktop : varnak::test::ChildProgramTest {
     x11::Desktop desktop;
-    QProcess program;
 
     void SetUp() override
     {
         ASSERT_EQ(desktop.Failure(), "");
-        folder = dir.path().toStdString() + "/";
-        varnak::test::CopyProgramFolder(VARNAK_EXE, folder);
-    }
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
+        ChildProgramTest::SetUp();
     }
     std::string IniOf(const std::string &item) const { return folder + SymbolOf(item) + ".INI"; }
     // A session of the charts of `items`, each with its placement and settings, and the chart

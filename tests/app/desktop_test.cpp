@@ -43,24 +43,13 @@ long LightPixels(const QImage &img)
     return n * 4;
 }
 
-struct OnTheDesktop : ::testing::Test {
-    QTemporaryDir dir;
-    std::string folder;
+struct OnTheDesktop : varnak::test::ChildProgramTest {
     x11::Desktop desktop;
-    QProcess program;
 
     void SetUp() override
     {
         ASSERT_EQ(desktop.Failure(), "");
-        folder = dir.path().toStdString() + "/";
-        varnak::test::CopyProgramFolder(VARNAK_EXE, folder);
-    }
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
+        ChildProgramTest::SetUp();
     }
     void Start()
     {

@@ -41,23 +41,7 @@ using varnak::test::CpuTicks;
 using Entry = varnak::test::SessionEntry;
 using varnak::test::Session;
 
-struct QuitRequests : ::testing::Test {
-    QTemporaryDir dir;
-    std::string folder;
-    QProcess program;
-
-    void SetUp() override
-    {
-        folder = dir.path().toStdString() + "/";
-        varnak::test::CopyProgramFolder(VARNAK_EXE, folder);
-    }
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-    }
+struct QuitRequests : varnak::test::ChildProgramTest {
 
     std::string Settings() const
     {

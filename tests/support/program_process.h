@@ -7,6 +7,8 @@
 #include "shell/data_types.h"
 #include "varnak_reader.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,5 +90,28 @@ inline std::vector<std::string> ReaderItemLines(const std::string &readerFile,
     FreeLibrary(reader);
     return lines;
 }
+
+#ifdef VARNAK_EXE
+// A test of the built program run as a child process on a program folder of its own; a
+// program still running when the test ends is killed.
+struct ChildProgramTest : ::testing::Test {
+    QTemporaryDir dir;
+    std::string folder;
+    QProcess program;
+
+    void SetUp() override
+    {
+        folder = dir.path().toStdString() + "/";
+        CopyProgramFolder(VARNAK_EXE, folder);
+    }
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+};
+#endif
 
 } // namespace varnak::test
