@@ -80,20 +80,31 @@ std::vector<std::vector<TChartAxis *>> chart::ShownPaneAxes(TMDIChild &c)
     return panes;
 }
 
-void chart::LayOutPanes(TChart &chart, const std::vector<std::vector<TChartAxis *>> &panes,
-                        int margins, bool blackBackground)
+namespace
 {
-    const PaneLayout l = PaneBands(static_cast<int>(panes.size()), margins);
+// The price and left axes end above the panes; each pane's axes take its band.
+void SetPaneEnds(TChart &chart, const std::vector<std::vector<TChartAxis *>> &panes,
+                 const chart::PaneLayout &l)
+{
     chart.RightAxis->SetEndPosition(l.price.end);
     chart.LeftAxis->SetEndPosition(l.pricePane.end);
-    TChartCanvas &canvas = *chart.Canvas;
-    for (size_t m = 0; m < panes.size(); ++m) {
-        if (panes[m].empty())
-            continue;
+    for (size_t m = 0; m < panes.size(); ++m)
         for (TChartAxis *axis : panes[m]) {
             axis->SetStartPosition(l.panes[m].start);
             axis->SetEndPosition(l.panes[m].end);
         }
+}
+} // namespace
+
+void chart::LayOutPanes(TChart &chart, const std::vector<std::vector<TChartAxis *>> &panes,
+                        int margins, bool blackBackground)
+{
+    const PaneLayout l = PaneBands(static_cast<int>(panes.size()), margins);
+    SetPaneEnds(chart, panes, l);
+    TChartCanvas &canvas = *chart.Canvas;
+    for (size_t m = 0; m < panes.size(); ++m) {
+        if (panes[m].empty())
+            continue;
         TChartAxis *axis = panes[m].front();
         canvas.Pen.Color = blackBackground ? clWhite : clBlack;
         canvas.Pen.Style = psSolid;
@@ -101,6 +112,17 @@ void chart::LayOutPanes(TChart &chart, const std::vector<std::vector<TChartAxis 
         canvas.MoveTo(chart.BottomAxis->CalcXPosValue(chart.BottomAxis->Minimum()), y);
         canvas.LineTo(chart.BottomAxis->CalcXPosValue(chart.BottomAxis->Maximum()), y);
     }
+}
+
+void chart::PlacePaneBands(TMDIChild &c)
+{
+    const std::vector<std::vector<TChartAxis *>> panes = ShownPaneAxes(c);
+    const int margins = TurningPointMargins(c);
+    const PaneLayout l = PaneBands(static_cast<int>(panes.size()), margins);
+    TChart &chart = *c.Chart1;
+    chart.RightAxis->SetStartPosition(l.price.start);
+    chart.LeftAxis->SetStartPosition(l.pricePane.start);
+    SetPaneEnds(chart, panes, l);
 }
 
 void TMDIChild::Chart1BeforeDrawAxes()

@@ -5,6 +5,7 @@
 
 #include "TMyCandleSeries.h"
 #include "kinds.h"
+#include "view.h"
 
 #include "bar_dates.h"
 #include "shell/data_types.h"
@@ -195,6 +196,9 @@ void TMDIChild::RunRecalc(QObject *Sender)
             // 11. Each enabled study, tool and chart-side system computes over the new bars, in
             // the order of the kind tables.
             CalculateKinds();
+            // The first paint over these bars draws the panes of the studies just computed
+            // (a system run in that paint, the DDS system's, measures its labels on them).
+            chart::PlacePaneBands(*this);
             // 12.
             RescalePriceAxis();
             // 13.

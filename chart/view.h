@@ -63,6 +63,11 @@ std::vector<std::vector<charting::TChartAxis *>> ShownPaneAxes(TMDIChild &c);
 void LayOutPanes(charting::TChart &chart,
                  const std::vector<std::vector<charting::TChartAxis *>> &panes, int margins,
                  bool blackBackground);
+// Gives the price pane and the shown study panes, ahead of a paint, the bands the end of every
+// paint lays out. A paint measures its axes before its hooks place the panes: without this, the
+// first paint of a chart whose panes came with a load (a new window, the studies of another
+// period) is laid out, and measured by what runs in it, with the bands it had before.
+void PlacePaneBands(TMDIChild &c);
 
 // Whether the parabolic Zarvo Plus caption is written on the chart: the variant is on and the
 // market has a target. With the price box shown it stands under the box, in the box's font.

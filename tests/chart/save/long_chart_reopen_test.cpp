@@ -34,6 +34,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -437,11 +438,9 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
         };
         ASSERT_EQ(ToolCounts(*c), kinds);
         // Studies and systems, through their commands; the DDS system from point 5 on the
-        // last low of the sample's daily bars, then its first point moved once. It is placed
-        // on Wheat, whose point labels lie within the prices of the page: the room the price
-        // axis makes for labels beyond them depends on how often the chart was fitted since it
-        // opened (a start fits it twice, a period change once), so Corn's scale differs after
-        // a period change and back.
+        // last low of the sample's daily bars, then its first point moved once. On Corn its
+        // labels lie above the bars of the page: the price axis makes room for them by their
+        // pixel offsets, which a period change and back measures in the same panes as a start.
         // They are shown on the daily bars, the most a chart of the sample holds (they cost
         // the most time at every load).
         const bool daily = std::string(k.period) == "~D";
@@ -449,7 +448,7 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
             for (const char *study : {"MovingAverage11", "BollingerBands1", "RSI1", "MACD1",
                                       "SwingSystem1", "TCISystem1"})
                 Trigger(study);
-        if (daily && std::string(k.item) == "Wheat") {
+        if (daily) {
             int five = -1;
             const int day = int(EncodeDate(2026, 12, 3));
             for (int i = 0; i < bars; ++i)
@@ -496,6 +495,14 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
             ASSERT_TRUE(c);
             EXPECT_EQ(c->PeriodSuffix, k.suffix);
             const QImage again = Picture(*c);
+            if (daily && std::string(k.item) == "Corn") {
+                double highest = 0;
+                const charting::TChartAxis &x = *c->Chart1->BottomAxis;
+                for (int i = std::max(0, int(std::ceil(x.Minimum())));
+                     i <= std::min(bars - 1, int(std::floor(x.Maximum()))); ++i)
+                    highest = std::max(highest, c->Bars->HighValues[i]);
+                EXPECT_GT(c->Chart1->RightAxis->Maximum(), highest + 10) << "no room for labels";
+            }
             ExpectSame(lines, Lines(*c), 1e-6, "lines");
             ExpectSame(notes, Notes(*c), 0.006, "notes");
             ExpectSame(tools, Tools(*c), 1e-9, "tools");
