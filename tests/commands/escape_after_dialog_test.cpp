@@ -13,6 +13,7 @@
 #include "ui/menu.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -61,6 +62,14 @@ struct EscapeAfterDialog : fixture::MainWindowTest {
             QObject::connect(&press, &QTimer::timeout, &d, [&] {
                 if (!dialog || !dialog->isVisible() || !dialog->windowHandle())
                     return;
+                // A key reaches a dialog once it has the keyboard; before that, a key sent to
+                // its window would be taken by the main window's shortcuts (Escape is Exit
+                // there), which no user can do. The offscreen platform activates a shown
+                // dialog a little later, so the press waits for it.
+                if (QGuiApplication::focusWindow() != dialog->windowHandle()) {
+                    dialog->activateWindow();
+                    return;
+                }
                 QTest::keyPress(dialog->windowHandle(), Qt::Key_Escape);
                 escapeClosed = !dialog->isVisible();
                 if (escapeClosed)
