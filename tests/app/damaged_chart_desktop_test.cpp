@@ -49,9 +49,8 @@ struct DamagedChartOnTheDesktop : varnak::test::ChildProgramTest {
     // file of `damaged` ending in NUL bytes as a crash leaves it.
     void WriteSession(const std::vector<std::string> &items, size_t damaged) const
     {
-        std::string list, children = "[Children]\r\nCount=" + std::to_string(items.size()) + "\r\n";
+        std::string children = "[Children]\r\nCount=" + std::to_string(items.size()) + "\r\n";
         for (size_t k = 0; k < items.size(); ++k) {
-            list += items[k] + "\r\n";
             children += "Item" + std::to_string(k) + "=" + items[k] + "\r\nPer" +
                         std::to_string(k) + "=~D\r\n";
             const std::string name = NameOf(items[k]);
@@ -63,7 +62,7 @@ struct DamagedChartOnTheDesktop : varnak::test::ChildProgramTest {
                 ini += std::string(64, '\0');
             AtomicWriteFile(IniOf(items[k]), ini);
         }
-        AtomicWriteFile(folder + "list.txt", list);
+        varnak::test::StoreItemListFile(folder, folder + "Data/", items);
         AtomicWriteFile(folder + "ZV175.INI",
                         "[Params]\r\nDataType=0\r\nSingleChart=0\r\nExitOK=1\r\nDir=" + folder +
                             "Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" + children);
@@ -103,11 +102,7 @@ TEST_F(DamagedChartOnTheDesktop, EveryReopenedChartKeepsItsOwnItemAndFile)
         ASSERT_FALSE(box.isEmpty()) << "no box on the screen";
         ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == box.front(); }, 10000));
         desktop.Key("Return");
-        ASSERT_TRUE(x11::WaitFor(
-            [&] {
-                return desktop.Xdo({"search", "--onlyvisible", "--name", "^Orvanta$"}).isEmpty();
-            },
-            10000));
+        ASSERT_TRUE(desktop.WaitUntilNoWindow("^Orvanta$"));
         WaitUntilSettled();
         const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
         ASSERT_FALSE(main.isEmpty());

@@ -86,12 +86,7 @@ struct OnTheDesktop : varnak::test::ChildProgramTest {
     // A session of the sample data with its first `charts` items open, daily, cascaded.
     void StoreSession(const std::vector<std::string> &lines, size_t charts)
     {
-        TStringList list;
-        for (const std::string &l : lines)
-            list.Add(l);
-        std::string listName = folder + "Data/";
-        std::replace(listName.begin(), listName.end(), '/', ' ');
-        list.SaveToFile(folder + listName + " list.txt");
+        varnak::test::StoreItemListFile(folder, folder + "Data/", lines);
         std::string text = "[Params]\r\nDataType=0\r\nDir=" + folder +
                            "Data/\r\nSingleChart=0\r\nExitOK=1\r\n[CkUpdate]\r\n"
                            "AutoUpdateCheck=0\r\n[Children]\r\nCount=" +
@@ -113,11 +108,7 @@ TEST_F(OnTheDesktop, EscapeTypedOnTheScreenClosesTheDialogAndThenEndsTheProgram)
     ASSERT_FALSE(dialog.isEmpty()) << "no Select Items dialog (captioned Setup) on the screen";
     ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == dialog.front(); }, 10000));
     desktop.Key("Escape");
-    ASSERT_TRUE(x11::WaitFor(
-        [&] {
-            return desktop.Xdo({"search", "--onlyvisible", "--name", "^Setup$"}).isEmpty();
-        },
-        10000));
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Setup$"));
     const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
     ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(desktop.Activate(main.front()));
@@ -176,14 +167,7 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
                 shortOne = l;
         }
         ASSERT_FALSE(repeating.empty() || shortOne.empty());
-        TStringList list;
-        for (const std::string &l : lines)
-            list.Add(l);
-        std::string listName = data;
-        for (char &c : listName)
-            if (c == '/')
-                c = ' ';
-        list.SaveToFile(folder + listName + " list.txt");
+        varnak::test::StoreItemListFile(folder, data, lines);
     }
     // The stored session: `charts` front first, all daily.
     void StoreSession(const std::vector<std::string> &charts)

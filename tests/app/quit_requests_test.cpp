@@ -95,14 +95,7 @@ struct QuitRequests : varnak::test::ChildProgramTest {
     void StoreSession(const std::string &data, const std::vector<std::string> &lines,
                       const std::vector<Entry> &entries, bool exitOk = true)
     {
-        TStringList list;
-        for (const std::string &l : lines)
-            list.Add(l);
-        std::string listName = data;
-        for (char &c : listName)
-            if (c == '/')
-                c = ' ';
-        list.SaveToFile(folder + listName + " list.txt");
+        varnak::test::StoreItemListFile(folder, data, lines);
         std::string text = "[Params]\r\nDataType=0\r\nDir=" + data +
                            "\r\nSingleChart=0\r\nExitOK=" + (exitOk ? "1" : "0") +
                            "\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n[Children]\r\nCount=" +
@@ -160,13 +153,7 @@ TEST_F(QuitRequests, AHangUpSignalSavesTheOpenChart)
         varnak::test::ReaderItemLines(folder + "rdqmast.so", folder + "Data/");
     ASSERT_FALSE(lines.empty());
     const std::string &line = lines.front();
-    TStringList list;
-    list.Add(line);
-    std::string listName = folder + "Data/";
-    for (char &c : listName)
-        if (c == '/')
-            c = ' ';
-    list.SaveToFile(folder + listName + " list.txt");
+    varnak::test::StoreItemListFile(folder, folder + "Data/", {line});
     AtomicWriteFile(folder + "ZV175.INI", "[Params]\r\nDataType=0\r\nDir=" + folder +
                                               "Data/\r\nSingleChart=0\r\n[CkUpdate]\r\n"
                                               "AutoUpdateCheck=0\r\n[Children]\r\nCount=1\r\n"

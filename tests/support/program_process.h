@@ -4,6 +4,7 @@
 // process has done so far as the kernel counts it, and the item lines of a CSI folder as the
 // program's reader lists them.
 #include "core/library.h"
+#include "core/stringlist.h"
 #include "shell/data_types.h"
 #include "varnak_reader.h"
 
@@ -89,6 +90,21 @@ inline std::vector<std::string> ReaderItemLines(const std::string &readerFile,
                                  text("GetContractMon", k), false));
     FreeLibrary(reader);
     return lines;
+}
+
+// The item list of the data folder `data` in the program folder `folder`, holding `lines`,
+// under the name the program gives it: the folder with its separators as blanks, " list.txt".
+inline void StoreItemListFile(const std::string &folder, const std::string &data,
+                              const std::vector<std::string> &lines)
+{
+    TStringList list;
+    for (const std::string &l : lines)
+        list.Add(l);
+    std::string name = data;
+    for (char &c : name)
+        if (c == '/')
+            c = ' ';
+    list.SaveToFile(folder + name + " list.txt");
 }
 
 #ifdef VARNAK_EXE

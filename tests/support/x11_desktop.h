@@ -180,6 +180,15 @@ class Desktop
             ms, 50);
         return ids;
     }
+    // Waits up to `ms` until no shown window's title matches `pattern`; whether it came.
+    bool WaitUntilNoWindow(const QString &pattern, int ms = 10000) const
+    {
+        return WaitFor(
+            [&] {
+                return Xdo({"search", "--onlyvisible", "--name", pattern}).isEmpty();
+            },
+            ms, 50);
+    }
     // A window's place and size on the screen (its client area, as xdotool reports it).
     QRect Geometry(const QString &window) const
     {
