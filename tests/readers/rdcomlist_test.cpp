@@ -428,35 +428,29 @@ TEST_F(RdcomlistTest, EveryFormOfAPriceComesAsTheNearestFloat)
     Register();
     Put("Symbols.txt", "12,IBM,1,Intl\r\n");
     Put("ChartLists.txt", "L=IBM\r\n");
-    std::vector<std::string> prices = {"0",          "-0",         ".5",        "5.",
-                                       "007.250",    "16777216",   "16777217",  "16777215.5",
-                                       "1677721.65", "0.1",        "0.3",       "1e2",
-                                       "2.5E-3",     "-12.375",    "99999.999", "123456789",
-                                       "0.0000001",  "3.14159265358979", "1.00000000001",
+    std::vector<std::string> prices = {"0",
+                                       "-0",
+                                       ".5",
+                                       "5.",
+                                       "007.250",
+                                       "16777216",
+                                       "16777217",
+                                       "16777215.5",
+                                       "1677721.65",
+                                       "0.1",
+                                       "0.3",
+                                       "1e2",
+                                       "2.5E-3",
+                                       "-12.375",
+                                       "99999.999",
+                                       "123456789",
+                                       "0.0000001",
+                                       "3.14159265358979",
+                                       "1.00000000001",
                                        "0.12345678901"};
-    // A run of prices on hundredths, ten-thousandths and more decimals, as vendor files carry.
-    for (int k = 0; k < 3000; ++k) {
-        prices.push_back(std::to_string(k * 7919 % 200000 / 100) + "." +
-                         std::to_string(10 + k % 90) + std::string(std::size_t(k % 9), '0') +
-                         std::to_string(k % 10));
-    }
-    // Digits of every size up to 2^24, with none to ten decimals.
-    uint64_t state = 12345;
-    for (int k = 0; k < 20000; ++k) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        const uint32_t digits = uint32_t(state >> 40) % ((uint32_t(1) << 24) + 1) >> (k % 24);
-        const int decimals = k % 11;
-        std::string text = std::to_string(digits);
-        if (decimals > 0) {
-            const int zeros = std::max(0, decimals + 1 - int(text.size()));
-            text.insert(0, std::string(std::size_t(zeros), '0'));
-            text.insert(text.size() - std::size_t(decimals), ".");
-        }
-        prices.push_back(text);
-    }
-    const std::vector<std::string> volumes = {"5",          "0",          "-0",   "007",
-                                              "999999999",  "1000000000", "-5",   "123",
-                                              "2147483647", "-2147483648"};
+    AddPriceForms(prices, 24, 10);
+    const std::vector<std::string> volumes = {
+        "5", "0", "-0", "007", "999999999", "1000000000", "-5", "123", "2147483647", "-2147483648"};
     std::string file;
     for (std::size_t k = 0; k < prices.size(); ++k) {
         const int32_t date = (2000 + int32_t(k / 336)) * 10000 + int32_t(k / 28 % 12 + 1) * 100 +

@@ -244,9 +244,9 @@ TEST_F(RdplainTest, EveryKindOfLineEndEndsALine)
         for (int n = 0; n < count; ++n) {
             const int k = newestFirst ? count - 1 - n : n;
             const int date = (2001 + k / 336) * 10000 + (k / 28 % 12 + 1) * 100 + k % 28 + 1;
-            text += std::to_string(date) + "," +
-                    std::to_string(10 + k % 50) + ".25," + std::to_string(12 + k % 50) + "," +
-                    std::to_string(9 + k % 50) + ",11.5," + std::to_string(k);
+            text += std::to_string(date) + "," + std::to_string(10 + k % 50) + ".25," +
+                    std::to_string(12 + k % 50) + "," + std::to_string(9 + k % 50) + ",11.5," +
+                    std::to_string(k);
             if (n + 1 == count && newestFirst) {
                 text += std::string(pad, ' ');
             }
@@ -321,30 +321,22 @@ TEST_F(RdplainTest, EveryKindOfLineEndEndsALine)
 // point or only on one.
 TEST_F(RdplainTest, PricesAreTheirDecimalValue)
 {
-    std::vector<std::string> prices = {"0",     "-0",        ".5",          "5.",
-                                       "+7.25", "007.2500",  "0.1",         "0.3",
-                                       "-12.375", "99999.999", "123456789.012345",
-                                       "0.00000000000001", "1.23456789012345",
-                                       "900719925.4740991", "3.14159265358979000000"};
-    for (int k = 0; k < 3000; ++k) {
-        prices.push_back(std::to_string(k * 7919 % 200000 / 100) + "." +
-                         std::to_string(10 + k % 90) + std::string(std::size_t(k % 9), '0') +
-                         std::to_string(k % 10));
-    }
-    // Digits of every size up to 2^25, with none to nine decimals.
-    uint64_t state = 12345;
-    for (int k = 0; k < 20000; ++k) {
-        state = state * 6364136223846793005u + 1442695040888963407u;
-        const uint32_t digits = uint32_t(state >> 39) % ((uint32_t(1) << 25) + 1) >> (k % 25);
-        const int decimals = k % 10;
-        std::string number = std::to_string(digits);
-        if (decimals > 0) {
-            const int zeros = std::max(0, decimals + 1 - int(number.size()));
-            number.insert(0, std::string(std::size_t(zeros), '0'));
-            number.insert(number.size() - std::size_t(decimals), ".");
-        }
-        prices.push_back(number);
-    }
+    std::vector<std::string> prices = {"0",
+                                       "-0",
+                                       ".5",
+                                       "5.",
+                                       "+7.25",
+                                       "007.2500",
+                                       "0.1",
+                                       "0.3",
+                                       "-12.375",
+                                       "99999.999",
+                                       "123456789.012345",
+                                       "0.00000000000001",
+                                       "1.23456789012345",
+                                       "900719925.4740991",
+                                       "3.14159265358979000000"};
+    AddPriceForms(prices, 25, 9);
     std::string text;
     for (std::size_t k = 0; k < prices.size(); ++k) {
         const int32_t date = (2000 + int32_t(k / 336)) * 10000 + int32_t(k / 28 % 12 + 1) * 100 +
@@ -506,8 +498,8 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
                              "20260106,09:30,52,53,51,52,100,10\r\n";
     const std::string last = "20260107,09:30,54.25,55,53,54.5,1200,35";
     const Params layout{5, 2, 3, 0, 1, 0};
-    const std::string unended = "the file's last line ends without a line end and may be cut\n" +
-                                (dir / "T.TXT");
+    const std::string unended =
+        "the file's last line ends without a line end and may be cut\n" + (dir / "T.TXT");
     const std::string leftOut =
         "Damaged data: 1 record left out (no calendar date, a price that is no finite number, "
         "or a high below the low)";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -128,6 +130,31 @@ struct Reader {
         return bars;
     }
 };
+
+// Price texts a reader's number parsing must take exactly: `count` prices on hundredths,
+// ten-thousandths and more decimals, as vendor files carry, then digits of every size up to
+// 2^bits with none to `mostDecimals` decimals.
+inline void AddPriceForms(std::vector<std::string> &prices, int bits, int mostDecimals)
+{
+    for (int k = 0; k < 3000; ++k)
+        prices.push_back(std::to_string(k * 7919 % 200000 / 100) + "." +
+                         std::to_string(10 + k % 90) + std::string(std::size_t(k % 9), '0') +
+                         std::to_string(k % 10));
+    uint64_t state = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        const uint32_t digits =
+            uint32_t(state >> (64 - bits)) % ((uint32_t(1) << bits) + 1) >> (k % bits);
+        const int decimals = k % (mostDecimals + 1);
+        std::string text = std::to_string(digits);
+        if (decimals > 0) {
+            const int zeros = std::max(0, decimals + 1 - int(text.size()));
+            text.insert(0, std::string(std::size_t(zeros), '0'));
+            text.insert(text.size() - std::size_t(decimals), ".");
+        }
+        prices.push_back(text);
+    }
+}
 
 inline ReaderBar Bar(int32_t date, float open, float high, float low, float close, int32_t volume,
                      int32_t openInterest)
