@@ -21,6 +21,8 @@ void DamageReport::Start(const std::string &path, bool tellAtTheEnd)
     told_ = false;
     tellAtTheEnd_ = tellAtTheEnd;
     ended_ = false;
+    order_ = Order::Unknown;
+    passed_ = 0;
     count_ = ready_ = cursor_ = 0;
     handedAt_ = INT64_MIN;
     file_ = nullptr;
@@ -131,7 +133,7 @@ void DamageReport::Decide()
         // first, so that most bars of a damaged file need no search.
         std::size_t place = 0;
         for (std::size_t i = count_; i-- > 0;) {
-            const int64_t negated = -MomentOf(held_[i]);
+            const int64_t negated = -MomentOf(hold_[i]);
             const std::size_t n = firsts.size();
             const std::size_t next = place + 1;
             if (next <= n && firsts[place] < negated && (next == n || negated <= firsts[next])) {
@@ -153,10 +155,10 @@ void DamageReport::Decide()
         std::size_t need = firsts.size(), kept = 0;
         int64_t last = handedAt_;
         for (std::size_t i = 0; i < count_ && need > 0; ++i) {
-            const int64_t at = MomentOf(held_[i]);
+            const int64_t at = MomentOf(hold_[i]);
             if (length[i] == need && at > last) {
                 if (kept != i) {
-                    held_[kept] = held_[i];
+                    hold_[kept] = hold_[i];
                 }
                 ++kept;
                 last = at;
@@ -167,7 +169,7 @@ void DamageReport::Decide()
         ready_ = kept;
     }
     if (ready_ > 0) {
-        handedAt_ = MomentOf(held_[ready_ - 1]);
+        handedAt_ = MomentOf(hold_[ready_ - 1]);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace varnak::readers
 {
@@ -108,9 +109,31 @@ class DamageReport
     // nothing.
     template <class Next> int ReadInOrder(ReaderBar *out, Next next)
     {
+        // The call of nearly every bar takes it from the hold: with the reading kept apart, it
+        // saves and restores none of the registers the reading loop needs. A reading given as a
+        // function pointer stays inline, where the pointer is known and its function inlined.
+        if (cursor_ < ready_) [[likely]] {
+            HandOn(out, hold_[cursor_++]);
+            return 1;
+        }
+        if constexpr (std::is_pointer_v<Next>) {
+            return ReadOn(out, next);
+        } else {
+            return ReadOnApart(out, next);
+        }
+    }
+
+    template <class Next> [[gnu::noinline]] int ReadOnApart(ReaderBar *out, Next next)
+    {
+        return ReadOn(out, next);
+    }
+
+    // ReadInOrder once the bars read have all been handed on: the next hold is read.
+    template <class Next> int ReadOn(ReaderBar *out, Next next)
+    {
         while (true) {
             if (cursor_ < ready_) [[likely]] {
-                HandOn(out, held_[cursor_++]);
+                HandOn(out, hold_[cursor_++]);
                 return 1;
             }
             if (ended_) {
@@ -120,18 +143,22 @@ class DamageReport
                 }
                 return 0;
             }
-            // The next hold: the data up to its end, or kHoldLimit bars of it.
+            // The next hold: the data up to its end, or kHoldLimit bars of it; over records
+            // known to rise, the next kBatch bars.
             count_ = cursor_ = ready_ = 0;
+            std::size_t limit = kBatch;
+            hold_ = batch_;
+            if (order_ != Order::Rising) {
+                if (held_ == nullptr && !Grow()) {
+                    ended_ = true; // no memory for a hold: the data ends here
+                    continue;
+                }
+                limit = kHoldLimit;
+                hold_ = held_;
+            }
             rises_ = true;
             heldAt_ = handedAt_;
-            unsigned passed = 0;
-            while (count_ < kHoldLimit) {
-                if (count_ == capacity_ && !Grow()) {
-                    // No memory for more: the bars held are decided as they stand, and with no
-                    // room for one the data ends here.
-                    ended_ = ended_ || count_ == 0;
-                    break;
-                }
+            while (count_ < limit) {
                 // Read into a bar of the call's own, so that its moment is taken from the
                 // values just decoded rather than loaded back from the hold.
                 ReaderBar bar;
@@ -140,16 +167,42 @@ class DamageReport
                     break;
                 }
                 Enter(bar);
-                if (++passed % kRecordsPerKeepAlive == 0 && HostAsksToStop()) {
+                if (++passed_ % kRecordsPerKeepAlive == 0 && HostAsksToStop()) {
                     Abandon();
                     return 0;
                 }
             }
-            // What this hold filled is what the end of the file has to give back, whatever
-            // the holds after it fill.
-            reached_ = std::max(reached_, count_);
+            if (hold_ == held_) {
+                // What this hold filled is what the end of the file has to give back, whatever
+                // the holds after it fill.
+                reached_ = std::max(reached_, count_);
+            }
             Decide();
         }
+    }
+
+    // A record a reader passes over without making a bar of it (marked, empty or undated).
+    static constexpr int64_t kNoBar = INT64_MIN;
+
+    // ReadInOrder for a reader of records of `recordSize` bytes in `file`. Before the first bar
+    // the records from the file's offset on are looked at in place, each through `moment`
+    // (a number that orders the records as the moments of their bars do, or kNoBar), if they
+    // are more than fill the hold's reserved part (smaller files stay in the processor's caches
+    // and go through the hold faster than the look takes). When they rise
+    // throughout, as the records of nearly every vendor file do, nothing need be held to the end:
+    // the bars are read a few dozen at a time into a small buffer that stays in the processor's
+    // cache, and handed on from there. Otherwise they go through the hold as above. The look may
+    // take a record that `next` leaves out as damaged for a bar (then it only sends the file
+    // through the hold), never the other way round. A bar that does not rise all the same (the
+    // file changed between the look and the reading) is left out and counted.
+    template <class Next, class Moment>
+    int ReadInOrder(ReaderBar *out, Next next, const InputFile &file, std::size_t recordSize,
+                    Moment moment)
+    {
+        if (order_ == Order::Unknown) [[unlikely]] {
+            order_ = LookAtOrder(file, recordSize, moment);
+        }
+        return ReadInOrder(out, next);
     }
 
     // At the close: the bars held back are dropped, and the damage told as by Finish.
@@ -173,6 +226,42 @@ class DamageReport
     static constexpr unsigned kRecordsPerKeepAlive = 4096;
 
   private:
+    // What the look at a file's records found: not looked at, rising throughout, or to be read
+    // through the hold.
+    enum class Order { Unknown, Rising, Held };
+
+    template <class Moment>
+    Order LookAtOrder(const InputFile &file, std::size_t recordSize, Moment moment)
+    {
+        const long long size = file.Size();
+        if (recordSize == 0 || size < 0 ||
+            (size - file.Offset()) / (long long)recordSize <= (long long)kKeptHold) {
+            return Order::Held;
+        }
+        const FileTail tail(file);
+        if (!tail.Mapped()) {
+            return Order::Held;
+        }
+        const unsigned char *record = tail.Data();
+        const std::size_t records = tail.Size() / recordSize;
+        int64_t last = INT64_MIN;
+        for (std::size_t k = 0; k < records; ++k, record += recordSize) {
+            // A look over a very large file still gives the host its turns.
+            if ((k & 0xFFFF) == 0xFFFF && HostAsksToStop()) {
+                return Order::Held;
+            }
+            const int64_t at = moment(record);
+            if (at == kNoBar) {
+                continue;
+            }
+            if (at <= last) {
+                return Order::Held;
+            }
+            last = at;
+        }
+        return Order::Rising;
+    }
+
     // The host's keep-alive (VarnakReaderKeepAlive, found by name in the host), given how far
     // into the file the reading is (0 to 1, or -1 when that is not known): whether the host
     // asks the reading to stop. False without such a host.
@@ -223,13 +312,14 @@ class DamageReport
     {
         const int64_t at = MomentOf(bar);
         if (at <= heldAt_) [[unlikely]] {
-            if (at == heldAt_ || at <= handedAt_) {
+            // Over records known to rise, such a bar comes only from a file changed since.
+            if (at == heldAt_ || at <= handedAt_ || order_ == Order::Rising) {
                 ++outOfOrder_;
                 return;
             }
             rises_ = false;
         }
-        Place(held_[count_], bar);
+        Place(hold_[count_], bar);
         ++count_;
         heldAt_ = at;
     }
@@ -252,10 +342,15 @@ class DamageReport
     bool told_ = false;
     bool tellAtTheEnd_ = true;
     bool ended_ = false; // the reader's data has ended in this opening
+    Order order_ = Order::Unknown;
+    unsigned passed_ = 0; // records read in this opening, for the host's turns
 
     // The hold: the bars read, in file order; after Decide the ready_ bars kept, cursor_ the
     // next to hand on.
     ReaderBar *held_ = nullptr;
+    static constexpr std::size_t kBatch = 64;
+    ReaderBar batch_[kBatch];     // the hold over records known to rise
+    ReaderBar *hold_ = batch_;    // the hold of this opening: held_ or batch_
     uint32_t *lengths_ = nullptr; // while a hold is decided: the longest run from each bar
     std::size_t capacity_ = 0, count_ = 0, ready_ = 0, cursor_ = 0;
     std::size_t reached_ = 0;      // bars of the hold's memory that a file has filled

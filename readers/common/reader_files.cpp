@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,12 @@ const unsigned char *InputFile::NextSlow(std::size_t size, std::size_t *left)
     return nullptr;
 }
 
+long long InputFile::Size() const
+{
+    struct stat info;
+    return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? (long long)info.st_size : -1;
+}
+
 bool InputFile::Seek(long long offset)
 {
     if (fd_ < 0 || offset < 0) {
@@ -306,6 +313,40 @@ bool InputFile::ReadAll(std::string &out, std::size_t limit)
         }
     }
     return !Failed();
+}
+
+FileTail::FileTail(const InputFile &file)
+{
+    static const unsigned char kNothing = 0;
+    struct stat info;
+    const int fd = file.Descriptor();
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const long long from = file.Offset(), end = info.st_size;
+    if (from >= end) {
+        data_ = &kNothing; // nothing left: mapped, and empty
+        return;
+    }
+    const long long page = ::sysconf(_SC_PAGESIZE);
+    const long long at = from / page * page;
+    const std::size_t length = std::size_t(end - at);
+    void *map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, off_t(at));
+    if (map == MAP_FAILED) {
+        return;
+    }
+    ::madvise(map, length, MADV_SEQUENTIAL);
+    map_ = map;
+    mapped_ = length;
+    data_ = static_cast<const unsigned char *>(map) + (from - at);
+    size_ = std::size_t(end - from);
+}
+
+FileTail::~FileTail()
+{
+    if (map_ != nullptr) {
+        ::munmap(map_, mapped_);
+    }
 }
 
 bool WriteNewFile(const std::string &path, const std::string &data)

@@ -88,6 +88,10 @@ class InputFile
     // The file offset of the next byte a Read or Next takes.
     long long Offset() const { return endOffset_ - (end_ - next_); }
     bool Failed() const { return fd_ >= 0 && failed_; }
+    // The open file's descriptor (-1 when none), for a look at the file in place.
+    int Descriptor() const { return fd_; }
+    // The open file's size in bytes, -1 when none is open.
+    long long Size() const;
     // The whole rest of the file, at most `limit` bytes; false on a read error.
     bool ReadAll(std::string &out, std::size_t limit);
 
@@ -107,6 +111,28 @@ class InputFile
     long long endOffset_ = 0; // the file offset of end_
     bool failed_ = false;
     bool notRegular_ = false;
+};
+
+// The bytes of an open file from the offset its next Read or Next takes to the end of the file,
+// mapped read-only so that they can be looked at in place, with no copy; none (Mapped() false)
+// when the file cannot be mapped. The file's own reading is not moved.
+class FileTail
+{
+  public:
+    explicit FileTail(const InputFile &file);
+    ~FileTail();
+    FileTail(const FileTail &) = delete;
+    FileTail &operator=(const FileTail &) = delete;
+
+    bool Mapped() const { return data_ != nullptr; }
+    const unsigned char *Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+  private:
+    void *map_ = nullptr;
+    std::size_t mapped_ = 0;
+    const unsigned char *data_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // Creates `path` (which must not exist yet) holding exactly `data`; on any failure the partial

@@ -360,8 +360,9 @@ template <Packing K, bool kWithOpenInterest> int ReadNextBar(ReaderBar *bar)
 
 template <Packing K> int ReadInOrder(ReaderBar *bar, const DtaItem &item)
 {
-    return item.openInterestFlag == 'F' ? g_damage.ReadInOrder(bar, ReadNextBar<K, true>)
-                                        : g_damage.ReadInOrder(bar, ReadNextBar<K, false>);
+    return item.openInterestFlag == 'F'
+               ? g_damage.ReadInOrder(bar, [](ReaderBar *b) { return ReadNextBar<K, true>(b); })
+               : g_damage.ReadInOrder(bar, [](ReaderBar *b) { return ReadNextBar<K, false>(b); });
 }
 
 } // namespace

@@ -532,13 +532,16 @@ template <bool kWide> int ReadInOrder(ReaderBar *bar)
 {
     switch (g_layout.decoding) {
     case Decoding::Tenths:
-        return g_damage.ReadInOrder(bar, ReadNextBar<kWide, Decoding::Tenths>);
+        return g_damage.ReadInOrder(
+            bar, [](ReaderBar *b) { return ReadNextBar<kWide, Decoding::Tenths>(b); });
     case Decoding::Hundredths:
-        return g_damage.ReadInOrder(bar, ReadNextBar<kWide, Decoding::Hundredths>);
+        return g_damage.ReadInOrder(
+            bar, [](ReaderBar *b) { return ReadNextBar<kWide, Decoding::Hundredths>(b); });
     case Decoding::Scaled:
         break;
     }
-    return g_damage.ReadInOrder(bar, ReadNextBar<kWide, Decoding::Scaled>);
+    return g_damage.ReadInOrder(
+        bar, [](ReaderBar *b) { return ReadNextBar<kWide, Decoding::Scaled>(b); });
 }
 
 } // namespace

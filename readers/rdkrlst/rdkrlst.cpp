@@ -282,7 +282,7 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr) {
         return 0;
     }
-    return g_damage.ReadInOrder(bar, ReadNextBar);
+    return g_damage.ReadInOrder(bar, [](ReaderBar *b) { return ReadNextBar(b); });
 }
 
 void CloseComm(void)

@@ -598,8 +598,8 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr) {
         return 0;
     }
-    return g_seven ? g_damage.ReadInOrder(bar, ReadNextBar<true>)
-                   : g_damage.ReadInOrder(bar, ReadNextBar<false>);
+    return g_seven ? g_damage.ReadInOrder(bar, [](ReaderBar *b) { return ReadNextBar<true>(b); })
+                   : g_damage.ReadInOrder(bar, [](ReaderBar *b) { return ReadNextBar<false>(b); });
 }
 
 void CloseComm(void)

@@ -291,10 +291,12 @@ int ReadComm(ReaderBar *bar)
         return 0;
     }
     if (g_fields == 6) {
-        return g_damage.ReadInOrder(bar, ReadNextBar<true, false>);
+        return g_damage.ReadInOrder(bar, [](ReaderBar *b) { return ReadNextBar<true, false>(b); });
     }
-    return g_fields <= 8 ? g_damage.ReadInOrder(bar, ReadNextBar<false, true>)
-                         : g_damage.ReadInOrder(bar, ReadNextBar<false, false>);
+    return g_fields <= 8
+               ? g_damage.ReadInOrder(bar, [](ReaderBar *b) { return ReadNextBar<false, true>(b); })
+               : g_damage.ReadInOrder(bar,
+                                      [](ReaderBar *b) { return ReadNextBar<false, false>(b); });
 }
 
 void CloseComm(void)

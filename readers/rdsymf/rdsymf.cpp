@@ -3,6 +3,7 @@
 // for intraday bars, whose dates are seconds since 1970. The files hold float prices and no
 // price code: an item's price units are the decimal places its own prices carry.
 #include "reader_common.h"
+#include "record_fields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +37,8 @@ std::string g_folder;
 InputFile g_file;
 std::string g_path;
 DamageReport g_damage;
-DayDates g_days; // the dates of the intraday records' days
+DayDates g_days;   // the dates of the intraday records' days
+DateSplit g_split; // the daily records' dates
 bool g_intraday = false;
 char g_text[120];   // GetName, GetSymbolA
 char g_symbol[120]; // GetSymbol, GetKWSymbolA, GetContractMon, GetMenuLine
@@ -274,28 +276,33 @@ template <bool kIntraday> static int ReadNextBar(ReaderBar *bar)
             return 0;
         }
         const int32_t stored = int32_t(Le32(r));
-        int64_t date;
         if (kIntraday) {
             // Seconds since 1970 in UTC, split by arithmetic: the C library's conversion takes
             // a lock and looks at the time zone at every bar.
             const int64_t seconds = stored;
             const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
             const int64_t inDay = seconds - days * 86400;
-            date = g_days(days);
+            int year, month, day;
+            out.date = g_days(days, year, month, day);
+            if (out.date <= 0 || out.date > 99991231) {
+                g_damage.Bad();
+                continue;
+            }
+            out.year = year;
+            out.month = month;
+            out.day = day;
             out.time = int32_t(inDay / 3600 * 100 + inDay % 3600 / 60);
         } else {
-            date = int64_t(stored) + 19000000;
+            const int64_t date = int64_t(stored) + 19000000;
+            // A stored value beyond any date is damage, passed over and counted.
+            if (date <= 0 || date > 99991231) {
+                g_damage.Bad();
+                continue;
+            }
+            out.date = int32_t(date);
+            g_split(out.date, out.year, out.month, out.day);
             out.time = 0;
         }
-        // A stored value beyond any date is damage, passed over and counted.
-        if (date <= 0 || date > 99991231) {
-            g_damage.Bad();
-            continue;
-        }
-        out.date = int32_t(date);
-        out.year = out.date / 10000;
-        out.month = (out.date % 10000) / 100;
-        out.day = out.date % 100;
         out.open = LeFloat(r + 4);
         out.high = LeFloat(r + 8);
         out.low = LeFloat(r + 12);
@@ -312,6 +319,15 @@ template <bool kIntraday> static int ReadNextBar(ReaderBar *bar)
     }
 }
 
+// What orders a record's bar among the others for the look at the file's date order: the
+// stored day number of a daily record, the minute since 1970 of an intraday one (its bar's date
+// and hhmm time rise with it).
+template <bool kIntraday> static int64_t RecordMoment(const unsigned char *r)
+{
+    const int64_t stored = int32_t(Le32(r));
+    return kIntraday ? (stored >= 0 ? stored : stored - 59) / 60 : stored;
+}
+
 extern "C" {
 
 int ReadComm(ReaderBar *bar)
@@ -319,8 +335,12 @@ int ReadComm(ReaderBar *bar)
     if (bar == nullptr) {
         return 0;
     }
-    return g_intraday ? g_damage.ReadInOrder(bar, ReadNextBar<true>)
-                      : g_damage.ReadInOrder(bar, ReadNextBar<false>);
+    return g_intraday ? g_damage.ReadInOrder(
+                            bar, [](ReaderBar *b) { return ReadNextBar<true>(b); }, g_file, kRecord,
+                            RecordMoment<true>)
+                      : g_damage.ReadInOrder(
+                            bar, [](ReaderBar *b) { return ReadNextBar<false>(b); }, g_file,
+                            kRecord, RecordMoment<false>);
 }
 
 void CloseComm(void)

@@ -302,7 +302,7 @@ namespace
 // with its high and low half a unit either side.
 struct OrderReader {
     const char *reader;
-    bool intraday; // whether its files can hold intraday bars
+    bool intraday;  // whether its files can hold intraday bars
     bool readsBack; // whether it takes a file whose dates fall throughout in rising order
     // Writes the folder and returns the path of the data file the message names.
     std::function<std::string(const TempFolder &data, const TempFolder &program,
@@ -625,4 +625,112 @@ TEST(DamagedFiles, TheHoldOfALongFileIsGivenBackAfterIt)
         EXPECT_EQ(damage.Finished(), "");
         EXPECT_LT(resident() - before, int64_t(32) << 20);
     }
+}
+
+// A long intraday file (more records than the hold keeps reserved between openings, which is
+// looked at before it is read) keeps the same bars as a short one: every case of the date-order
+// table after 140,000 one-minute bars of 1985, which all stay.
+TEST(DamagedFiles, ALongIntradayFileKeepsTheBarsOfTheDateOrderTable)
+{
+    const OrderReader *symf = nullptr;
+    for (const OrderReader &family : kOrderReaders) {
+        if (std::string(family.reader) == "rdsymf") {
+            symf = &family;
+        }
+    }
+    ASSERT_NE(symf, nullptr);
+    constexpr int kLead = 140000;
+    std::vector<Moment> lead;
+    const int64_t first = varnak::readers::DaysFromCivil(1985, 1, 1);
+    for (int k = 0; k < kLead; ++k) {
+        lead.push_back(
+            {varnak::readers::CivilFromDays(first + k / 1440), k % 1440 / 60 * 100 + k % 60});
+    }
+    for (const OrderCase &c : OrderCases()) {
+        SCOPED_TRACE(c.what);
+        std::vector<Moment> moments = lead;
+        moments.insert(moments.end(), c.moments.begin(), c.moments.end());
+        std::vector<int> kept(kLead);
+        for (int k = 0; k < kLead; ++k) {
+            kept[std::size_t(k)] = k;
+        }
+        for (const int k : KeptBy(c, symf->readsBack)) {
+            kept.push_back(kLead + k);
+        }
+        TempFolder data, program;
+        g_programFolder = program.Str() + "/";
+        const std::string file = symf->make(data, program, moments, true);
+        Reader r(symf->reader);
+        ASSERT_EQ(r.ReadMaster(data.Str().c_str(), CollectReport), 1);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = r.ReadBars(data.Str(), 0);
+        ASSERT_EQ(bars.size(), kept.size());
+        std::size_t wrong = 0;
+        for (std::size_t n = 0; n < bars.size(); ++n) {
+            const std::size_t k = std::size_t(kept[n]);
+            wrong += bars[n].date != moments[k].date || bars[n].time != moments[k].time ||
+                     bars[n].close != CloseOf(k);
+        }
+        EXPECT_EQ(wrong, 0u);
+        const std::string message = OrderMessage(c, file, symf->readsBack);
+        if (message.empty()) {
+            EXPECT_THAT(Messages(), ::testing::IsEmpty());
+        } else {
+            EXPECT_THAT(Messages(), ::testing::ElementsAre(message));
+        }
+    }
+}
+
+// Records that rose when the file was looked at, read as bars that do not (the file was written
+// in between): each bar that does not rise is left out and counted, and the others stay.
+TEST(DamagedFiles, ABarThatNoLongerRisesAfterTheLookIsLeftOut)
+{
+    using varnak::readers::DamageReport;
+    using varnak::readers::InputFile;
+    TempFolder data;
+    constexpr int kRecords = 200000;
+    std::string file(std::size_t(kRecords) * 4, '\0');
+    for (int k = 0; k < kRecords; ++k) {
+        std::memcpy(&file[std::size_t(k) * 4], &k, 4);
+    }
+    WriteFile(data / "minutes", file);
+    InputFile input;
+    ASSERT_TRUE(input.Open(data / "minutes"));
+    DamageReport damage;
+    damage.Start(data / "minutes", false);
+    // The bars as `next` reads them: minute k of 2026-01-05 to 2026-02-23, but for record 1000,
+    // which now holds minute 10 again.
+    int k = 0;
+    const auto next = [&](ReaderBar *bar) {
+        int32_t minute;
+        if (input.Read(&minute, 4) != 4) {
+            return 0;
+        }
+        if (k++ == 1000) {
+            minute = 10;
+        }
+        const int64_t day = varnak::readers::DaysFromCivil(2026, 1, 5) + minute / 1440;
+        *bar = Bar(varnak::readers::CivilFromDays(day), 50, 51, 49, 50, 0, 0);
+        bar->time = minute % 1440 / 60 * 100 + minute % 60;
+        return 1;
+    };
+    const auto moment = [](const unsigned char *r) {
+        int32_t minute;
+        std::memcpy(&minute, r, 4);
+        return int64_t(minute);
+    };
+    ReaderBar bar;
+    int read = 0;
+    int64_t last = -1;
+    bool rising = true;
+    while (damage.ReadInOrder(&bar, next, input, 4, moment) == 1) {
+        const int64_t at = int64_t(bar.date) * 10000 + bar.time;
+        rising = rising && at > last;
+        last = at;
+        ++read;
+    }
+    EXPECT_EQ(read, kRecords - 1);
+    EXPECT_TRUE(rising);
+    EXPECT_EQ(damage.Finished(),
+              "Damaged data: 1 record left out (a date out of order)\n" + (data / "minutes"));
 }
