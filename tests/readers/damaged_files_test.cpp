@@ -582,8 +582,9 @@ TEST(DamagedFiles, ALongRunOfBarsOutOfOrderIsReadToTheEnd)
 }
 
 // What a file of more bars than one hold holds filled is given back after it, however few bars
-// its last hold held: a reading of kHoldLimit + 1 bars leaves the process hardly larger than
-// before it (the first hold filled to the last bar, the second with one).
+// its last hold held: a reading of exactly kHoldLimit bars, of kHoldLimit + 1 (the first hold
+// filled to the last bar, the second with one) or of some more leaves the process hardly larger
+// than before it.
 TEST(DamagedFiles, TheHoldOfALongFileIsGivenBackAfterIt)
 {
     const auto resident = [] {
@@ -599,7 +600,8 @@ TEST(DamagedFiles, TheHoldOfALongFileIsGivenBackAfterIt)
     using varnak::readers::DamageReport;
     DamageReport damage;
     const int64_t before = resident();
-    for (const std::size_t count : {DamageReport::kHoldLimit + 1, std::size_t(1000)}) {
+    for (const std::size_t count : {DamageReport::kHoldLimit, DamageReport::kHoldLimit + 1,
+                                    std::size_t(4300000), std::size_t(1000)}) {
         SCOPED_TRACE(count);
         damage.Start("long", false);
         std::size_t made = 0;
