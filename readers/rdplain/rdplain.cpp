@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <emmintrin.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +56,8 @@ DamageReport g_damage;
 std::vector<char> g_chunk;
 std::size_t g_chunkPos = 0, g_chunkEnd = 0;
 long long g_chunkAt = 0; // the file offset of g_chunk[0]
+// Whether the chunk holds a NUL: one look a chunk, not one a line, in the files that hold none.
+bool g_chunkNul = false;
 
 // A file whose dates fall throughout (an export newest first) is read from its last line back,
 // so that its bars come oldest first as any other file's do: the bytes before the lines already
@@ -64,7 +66,7 @@ bool g_backward = false;
 std::vector<char> g_back, g_backSpare;
 std::size_t g_backEnd = 0;
 long long g_backAt = 0;
-long long g_backLimit = 0; // the file offset at which the data ends
+long long g_backLimit = 0;    // the file offset at which the data ends
 bool g_backAtLastLine = true; // the bytes after the file's last line end are still to come
 bool g_backDone = false;
 bool g_backFailed = false;
@@ -193,6 +195,7 @@ bool FillChunk()
         --g_chunkEnd;
     }
     LoneCrsToLf(g_chunk.data(), g_chunkEnd, -1);
+    g_chunkNul = std::memchr(g_chunk.data(), '\0', g_chunkEnd) != nullptr;
     return g_chunkEnd > 0;
 }
 
@@ -237,6 +240,10 @@ bool JoinLine(std::string &line)
 }
 
 std::string g_joined;
+// Bytes from the start of the line taken last that may be loaded: its own and those after it
+// in the same buffer; and whether it may hold a NUL.
+std::size_t g_lineReadable = 0;
+bool g_lineMayHoldNul = true;
 
 // The next line without its LF (a CR stays, and ends the numbers like the LF), at most
 // kLineLength characters of it, valid until the next call; false at the end of the file. A
@@ -251,10 +258,14 @@ bool ForwardLine(std::string_view &line)
     if (lf != nullptr) {
         g_chunkPos = std::size_t(lf + 1 - g_chunk.data());
         line = std::string_view(begin, std::min(kLineLength, std::size_t(lf - begin)));
+        g_lineReadable = std::size_t(g_chunk.data() + g_chunkEnd - begin);
+        g_lineMayHoldNul = g_chunkNul;
         g_lineEnded = true;
         g_sawLineEnd = true;
     } else if (JoinLine(g_joined)) {
         line = g_joined;
+        g_lineReadable = g_joined.size();
+        g_lineMayHoldNul = true;
         g_lastUnended = !g_lineEnded && g_sawLineEnd;
         g_sawLineEnd = g_sawLineEnd || g_lineEnded;
     } else {
@@ -297,6 +308,8 @@ bool BackwardLine(std::string_view &line)
                 continue;
             }
             line = std::string_view(base + start, std::min(kLineLength, stop - start));
+            g_lineReadable = g_back.size() - start;
+            g_lineMayHoldNul = true;
             // The file's last line, taken first, lacks its line end (the bytes after the last
             // line end are a line only when there are some).
             g_lineEnded = !last;
@@ -336,7 +349,8 @@ bool NextLine(std::string_view &line)
     if (!(g_backward ? BackwardLine(line) : ForwardLine(line))) {
         return false;
     }
-    if (const void *nul = std::memchr(line.data(), '\0', line.size())) {
+    if (const void *nul =
+            g_lineMayHoldNul ? std::memchr(line.data(), '\0', line.size()) : nullptr) {
         line = line.substr(0, std::size_t(static_cast<const char *>(nul) - line.data()));
     }
     return true;
@@ -370,8 +384,33 @@ bool IsSeparator(char c)
     }
 }
 
+// Eight bytes of a line as one word, its first byte lowest.
+constexpr uint64_t kEachByte = 0x0101010101010101;
+
+uint64_t Load8(const char *p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The whole number the first `count` (1 to 8) digits of `word` stand for, two digits, then four,
+// then eight at once. Subtracting '0' borrows only from a byte after the digits, and those
+// bytes are shifted out; the zero bytes shifted in are leading zeros.
+uint64_t DigitsValue(uint64_t word, unsigned count)
+{
+    uint64_t v = (word - kEachByte * '0') << (8 * (8 - count));
+    v = v * 10 + (v >> 8); // pairs of digits
+    v = ((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32)) +
+         ((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))) >>
+        32;
+    return v;
+}
+
 struct LineScanner {
     std::string_view line;
+    // Bytes from line.data() on that may be loaded: the line's and any after it in memory.
+    std::size_t readable = 0;
     std::size_t pos = 0;
 
     char At(std::size_t k) const { return k < line.size() ? line[k] : '\0'; }
@@ -384,12 +423,104 @@ struct LineScanner {
     // Numbers asked for after the end of the line, and numbers (or other text) found.
     int missing = 0, found = 0;
 
+    // Tens that a whole number of up to eight digits is shifted by, and the powers of ten that
+    // the digits after a point divide by.
+    static constexpr uint64_t kWholeTens[] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+    // Of the first 64 bytes of the line, when 80 from its start may be loaded, a bit for each:
+    // a digit, a '0', a point, a comma (none after the line's end). A number is then found in
+    // the bits where it stands, so the place of the next is known without a look at its bytes:
+    // a line read a byte at a time waits on each byte for the next.
+    bool indexed = false;
+    uint64_t digits = 0, zeros = 0, points = 0, commas = 0;
+
+    void Index()
+    {
+        if (readable < 80) {
+            return;
+        }
+        const char *const p = line.data();
+        for (int k = 0; k < 4; ++k) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+            const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+            const auto bits = [k](__m128i same) {
+                return uint64_t(unsigned(_mm_movemask_epi8(same))) << (16 * k);
+            };
+            digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values));
+            zeros |= bits(_mm_cmpeq_epi8(values, _mm_setzero_si128()));
+            points |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
+            commas |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+        }
+        const uint64_t inLine = line.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << line.size()) - 1;
+        digits &= inLine;
+        points &= inLine;
+        commas &= inLine;
+        indexed = true;
+    }
+
+    // The number at pos as Number() reads it, when it is a comma or none, up to eight digits,
+    // and a point and digits or none, with at most fifteen digits up to the last fractional
+    // one that is not a 0, all within the bits of the line's index. False, and nothing taken,
+    // for any other.
+    bool TakeIndexed(double &value)
+    {
+        if (!indexed || pos >= 64) {
+            return false;
+        }
+        const std::size_t start = pos + ((commas >> pos) & 1);
+        if (start >= 64 || ((digits >> start) & 1) == 0) {
+            return false;
+        }
+        const uint64_t others = ~digits;
+        const uint64_t after = others >> start;
+        if (after == 0) {
+            return false;
+        }
+        const unsigned whole = unsigned(__builtin_ctzll(after));
+        if (whole > 8) {
+            return false;
+        }
+        const char *const p = line.data();
+        uint64_t kept = DigitsValue(Load8(p + start), whole);
+        std::size_t end = start + whole;
+        unsigned places = 0;
+        if (end < 63 && ((points >> end) & 1) != 0) {
+            const uint64_t fraction = others >> (end + 1);
+            if (fraction == 0) {
+                return false;
+            }
+            const unsigned seen = unsigned(__builtin_ctzll(fraction));
+            const uint64_t nonZero = ((digits & ~zeros) >> (end + 1)) & ((uint64_t(1) << seen) - 1);
+            if (nonZero != 0) {
+                places = 64 - unsigned(__builtin_clzll(nonZero));
+                if (places > 8 || whole + places > 15) {
+                    return false;
+                }
+                kept = kept * kWholeTens[places] + DigitsValue(Load8(p + end + 1), places);
+            }
+            end += 1 + seen;
+        } else if (end >= 63) {
+            return false;
+        }
+        pos = end;
+        value = places == 0 ? double(kept) : double(kept) / kTens[places];
+        return true;
+    }
+
     // Out of line: a line asks for up to seven numbers, and seven inlined copies of this made
     // the record loop too large for the processor's decoded-instruction cache; one copy called
     // seven times reads a file faster by about a fifth on some processors, and no slower on the
     // others tried.
     __attribute__((noinline)) double Number()
     {
+        // Most numbers are digits right after a comma, or at the start of the line.
+        if (double value; TakeIndexed(value)) {
+            ++found;
+            return value;
+        }
         if (AtEnd()) {
             ++missing;
             return 0.0;
@@ -409,8 +540,6 @@ struct LineScanner {
         }
         // Up to 15 digits the number is taken as a whole number: every step of the sum below
         // is then an exact double too, and the quotient by the same power of ten is the same.
-        static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const std::size_t start = pos;
         const char *const text = line.data();
         const std::size_t size = line.size();
@@ -766,7 +895,8 @@ static int ReadLine(ReaderBar &bar)
             }
             break;
         }
-        LineScanner scan{line};
+        LineScanner scan{line, g_lineReadable};
+        scan.Index();
         if (g_settings.symbolField == 1) {
             const std::size_t comma = line.find(',');
             if (comma == std::string::npos) {

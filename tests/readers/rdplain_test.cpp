@@ -575,3 +575,89 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
                             "no finite number, or a high below the low)\n" +
                             (dir / "T.TXT")));
 }
+
+// The same rule in every layout and with every kind of line end, read from either end: a last
+// line cut before its last number begins (inside the symbol, the date, the time or a price, or
+// right after a comma) is left out and counted; one cut inside its last number keeps its bar;
+// the message says the line may be cut. A last line cut inside the symbol or right after its
+// comma holds nothing after the symbol's comma, which tells a bar line: it is taken for the end
+// of the data, or for a heading, untold.
+TEST_F(RdplainTest, ACutLastLineIsToldInEveryLayoutWithEveryLineEnd)
+{
+    struct Layout {
+        const char *what;
+        AsciiLayout layout;
+        Params params;
+    } const layouts[] = {
+        {"YYMMDD with an open", {1, false, false, true, 2}, {.format = 1, .type = 3}},
+        {"MM/DD/YY without an open", {3, false, false, false, 2}, {.format = 3, .type = 4}},
+        {"MM/DD/YYYY with a time", {4, false, true, false, 4}, {.format = 4, .type = 4, .time = 1}},
+        {"symbol, YYYYMMDD and time",
+         {5, true, true, true, 2},
+         {.format = 5, .type = 3, .sym = 1, .time = 1}},
+    };
+    const std::string unended =
+        "the file's last line ends without a line end and may be cut\n" + (dir / "T.TXT");
+    const std::string leftOut =
+        "Damaged data: 1 record left out (no calendar date, a price that is no finite number, "
+        "or a high below the low), and ";
+    for (const Layout &l : layouts) {
+        // Five days, oldest first; the lines without their line ends.
+        std::vector<std::string> lines;
+        for (int n = 0; n < 5; ++n) {
+            std::string line = AsciiLine(l.layout, {"ES", 20260105 + n, 1435, 52.69, 53.1, 52.25,
+                                                    52.8, 650000, 1700000 + n});
+            line.erase(line.find_last_not_of("\r\n") + 1);
+            lines.push_back(line);
+        }
+        for (const bool newestFirst : {false, true}) {
+            std::vector<std::string> order = lines;
+            if (newestFirst) {
+                std::reverse(order.begin(), order.end());
+            }
+            const std::string last = order.back();
+            const int32_t cutDate = newestFirst ? 20260105 : 20260109;
+            for (const char *ends : {"\n", "\r", "\r\n", "in turn"}) {
+                const auto lineEnd = [ends](int n) -> std::string {
+                    return std::string(ends) != "in turn" ? ends
+                           : n % 3 == 0                   ? "\r"
+                           : n % 3 == 1                   ? "\n"
+                                                          : "\r\n";
+                };
+                std::string head = "Sym,Date,Time,Open,High,Low,Close" + lineEnd(0);
+                for (std::size_t n = 0; n + 1 < order.size(); ++n) {
+                    head += order[n] + lineEnd(int(n) + 1);
+                }
+                for (std::size_t length = 1; length <= last.size(); ++length) {
+                    const std::string cut = last.substr(0, length);
+                    SCOPED_TRACE(std::string(l.what) + (newestFirst ? ", newest first" : "") +
+                                 ", line ends " + (ends[0] == '\r' ? "CR" : "") +
+                                 (std::string(ends).back() == '\n' ? " LF" : "") +
+                                 (ends[0] == 'i' ? "in turn" : "") + ": " + cut);
+                    Messages().clear();
+                    const std::vector<ReaderBar> bars = BarsOf(head + cut, l.params);
+                    const bool whole = length > last.rfind(',') + 1;
+                    ASSERT_EQ(bars.size(), whole ? 5u : 4u);
+                    for (std::size_t k = 1; k < bars.size(); ++k) {
+                        EXPECT_GT(bars[k].date, bars[k - 1].date);
+                    }
+                    const auto kept = std::find_if(
+                        bars.begin(), bars.end(), [&](const auto &b) { return b.date == cutDate; });
+                    if (whole) {
+                        ASSERT_NE(kept, bars.end());
+                        EXPECT_FLOAT_EQ(kept->close, 52.8f);
+                        EXPECT_EQ(kept->openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
+                        EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+                    } else if (l.layout.symbol && (cut.find(',') == std::string::npos ||
+                                                   cut.find(',') + 1 == cut.size())) {
+                        EXPECT_EQ(kept, bars.end());
+                        EXPECT_THAT(Messages(), ::testing::IsEmpty());
+                    } else {
+                        EXPECT_EQ(kept, bars.end());
+                        EXPECT_THAT(Messages(), ElementsAre(leftOut + unended));
+                    }
+                }
+            }
+        }
+    }
+}
