@@ -64,6 +64,32 @@ std::map<int, MinuteLine> LastDayOf(const std::string &path)
     return days.empty() ? std::map<int, MinuteLine>{} : days.rbegin()->second;
 }
 
+// The minutes from `first` to `last` of a day as one bar.
+MinuteLine Grouped(const std::map<int, MinuteLine> &day, int first, int last)
+{
+    auto at = [&day](int minute) { return day.at(minute / 60 * 100 + minute % 60); };
+    MinuteLine bar{at(first).open, -1e9, 1e9, 0};
+    for (int m = first; m <= last; ++m) {
+        bar.high = std::max(bar.high, at(m).high);
+        bar.low = std::min(bar.low, at(m).low);
+        bar.close = at(m).close;
+    }
+    return bar;
+}
+
+// The chart's bar dated at the 15 minutes that hold the moment whose UTC fields are the time
+// the bars show; -1 when there is none.
+int CurrentBar(const TMDIChild &chart, int64_t shown)
+{
+    const std::tm t = UtcFields(shown);
+    const double day = EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    const int hhmm = t.tm_hour * 100 + t.tm_min / 15 * 15;
+    for (int k = 0; k < chart.BarCount; ++k)
+        if (std::atof(chart.Bars->XLabel(k).c_str()) == day && (*chart.BarTimes)[size_t(k)] == hhmm)
+            return k;
+    return -1;
+}
+
 struct LiveClockTest : LiveDataTest {
     std::string oldZone;
     bool hadZone = false;
@@ -200,42 +226,29 @@ TEST_F(LiveClockTest, LiveValuesGoIntoTheBarOfTheClocksMoment)
                     shown.push_back({chart, symbols[line], -1, {}});
                 }
                 const int64_t standard = moment - zone.standardOffset;
-                const std::tm atStandard = UtcFields(standard);
-                const int nowMinute = atStandard.tm_hour * 60 + atStandard.tm_min;
-                const int start = nowMinute / 15 * 15;
-                const std::tm label = UtcFields(standard + (dst ? 3600 : 0));
-                const double day =
-                    EncodeDate(label.tm_year + 1900, label.tm_mon + 1, label.tm_mday);
-                const int hhmm = label.tm_hour * 100 + label.tm_min / 15 * 15;
                 for (Shown &s : shown) {
                     SCOPED_TRACE(s.symbol);
-                    TMyCandleSeries &bars = *s.chart->Bars;
+                    s.current = CurrentBar(*s.chart, standard + (dst ? 3600 : 0));
+                    ASSERT_GT(s.current, 0);
+                    const TMyCandleSeries &bars = *s.chart->Bars;
                     int latest = s.chart->BarCount - 1;
                     while (latest > 0 && bars.CloseValues[latest] == 0)
                         --latest;
-                    for (int k = 0; k < s.chart->BarCount; ++k)
-                        if (std::atof(bars.XLabel(k).c_str()) == day &&
-                            (*s.chart->BarTimes)[size_t(k)] == hhmm)
-                            s.current = k;
-                    ASSERT_GT(s.current, 0) << hhmm;
                     EXPECT_EQ(s.current, latest);
+                    // The file's minutes of the bar's quarter up to the present one, and the
+                    // quarter before it whole.
                     const std::map<int, MinuteLine> file =
                         LastDayOf(SampleFile(s.symbol + ".bars"));
-                    MinuteLine group{file.at(start / 60 * 100 + start % 60).open, -1e9, 1e9, 0};
-                    for (int m = start; m <= nowMinute; ++m) {
-                        const MinuteLine &line = file.at(m / 60 * 100 + m % 60);
-                        group.high = std::max(group.high, line.high);
-                        group.low = std::min(group.low, line.low);
-                        group.close = line.close;
-                    }
+                    const std::tm at = UtcFields(standard);
+                    const int now = at.tm_hour * 60 + at.tm_min, start = now / 15 * 15;
+                    const MinuteLine group = Grouped(file, start, now);
                     const int k = s.current;
                     EXPECT_NEAR(bars.OpenValues[k], group.open, 1e-4);
                     EXPECT_NEAR(bars.HighValues[k], group.high, 1e-4);
                     EXPECT_NEAR(bars.LowValues[k], group.low, 1e-4);
                     EXPECT_NEAR(bars.CloseValues[k], group.close, 1e-4);
-                    const int before = start - 1;
-                    EXPECT_NEAR(bars.CloseValues[k - 1],
-                                file.at(before / 60 * 100 + before % 60).close, 1e-4);
+                    EXPECT_NEAR(bars.CloseValues[k - 1], Grouped(file, start - 15, start - 1).close,
+                                1e-4);
                     s.closes = bars.CloseValues.Values();
                 }
                 // A value above the bar, then one below it.
