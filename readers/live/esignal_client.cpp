@@ -1,5 +1,6 @@
 #include "esignal_client.h"
 
+#include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
@@ -207,7 +208,7 @@ int32_t YmdOfSeconds(int64_t t)
 
 int64_t EsignalNow()
 {
-    return static_cast<int64_t>(std::time(nullptr));
+    return ClockSeconds();
 }
 
 // --- Start and stop ---

@@ -50,7 +50,7 @@ struct ExchangeFields {
 ExchangeFields ExchangeTime(int64_t t);
 int64_t FromExchangeTime(const ExchangeFields &fields);
 int32_t YmdOfSeconds(int64_t t);
-// The current time in seconds since 1970.
+// The current time in seconds since 1970: the machine clock (ClockSeconds).
 int64_t EsignalNow();
 
 // Sets panel 0 or 1 of the main window's status bar and repaints it.

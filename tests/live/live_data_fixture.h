@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 
@@ -143,6 +145,35 @@ struct LiveDataTest : fixture::MainWindowTest {
     }
 
     std::string Panel(int n) const { return form->StatusBar->Text(n); }
+
+    // The bundled sample copied into the program folder: the symbol list, the charts' INI
+    // files, the vendor settings and the data manager's folder, its values sent one at a time
+    // as the test asks for them. False when the build made no sample.
+    bool CopySample()
+    {
+        namespace fs = std::filesystem;
+        const fs::path bin = VARNAK_BIN_DIR;
+        if (!fs::exists(bin / "Data" / "eSignal" / "datamanager.ini"))
+            return false;
+        const fs::path program = dir.path().toStdString();
+        for (const char *file : {"ESIGsymbols.txt", "ES #F.INI", "CL #F.INI"})
+            fs::copy_file(bin / file, program / file, fs::copy_options::overwrite_existing);
+        fs::create_directories(program / "Data");
+        fs::copy(bin / "Data" / "eSignal", program / "Data" / "eSignal",
+                 fs::copy_options::recursive);
+        AtomicWriteFile((program / "Data" / "eSignal" / "datamanager.ini").string(),
+                        "[DataManager]\r\nTickInterval=0\r\nShiftToToday=1\r\n");
+        SetVendorSettingsFolder("");
+        fs::create_directories(program / "vendor");
+        fs::copy_file(bin / "vendor" / "winros.ini", program / "vendor" / "winros.ini",
+                      fs::copy_options::overwrite_existing);
+        SetLiveUpdateClock(nullptr);
+        return true;
+    }
+    std::string SampleFile(const std::string &name) const
+    {
+        return dir.path().toStdString() + "/Data/eSignal/" + name;
+    }
 };
 
 } // namespace live_fixture

@@ -406,8 +406,8 @@ TEST_F(LiveDataTest, ALiveValueLandsInTheBarOfItsOwnMoment)
         std::string text;
         for (int64_t t = (standard - 5400) / 60 * 60; t <= standard + 5400; t += 60) {
             const ExchangeFields f = ExchangeTime(t + timezone - (c.useDst ? 3600 : 0));
-            text += Format("%d,%d,100,101,99,100.5,10\r\n",
-                           f.year * 10000 + f.month * 100 + f.day, f.hour * 100 + f.minute);
+            text += Format("%d,%d,100,101,99,100.5,10\r\n", f.year * 10000 + f.month * 100 + f.day,
+                           f.hour * 100 + f.minute);
         }
         ASSERT_GE(standard - 5400, day);
         AtomicWriteFile(managerFolder + "AAPL.bars", text);
@@ -632,33 +632,17 @@ namespace
 // manager's folder, copied into a fresh program folder.
 TEST_F(LiveDataTest, TheSampleDataOpensAndFollowsLiveValues)
 {
-    namespace fs = std::filesystem;
-    const fs::path bin = VARNAK_BIN_DIR;
-    if (!fs::exists(bin / "Data" / "eSignal" / "datamanager.ini"))
-        GTEST_SKIP() << "no sample data in " << bin;
-    const fs::path program = dir.path().toStdString();
-    fs::copy_file(bin / "ESIGsymbols.txt", program / "ESIGsymbols.txt",
-                  fs::copy_options::overwrite_existing);
-    fs::create_directories(program / "Data");
-    fs::copy(bin / "Data" / "eSignal", program / "Data" / "eSignal", fs::copy_options::recursive);
-    // Values one at a time, as the test asks for them.
-    AtomicWriteFile((program / "Data" / "eSignal" / "datamanager.ini").string(),
-                    "[DataManager]\r\nTickInterval=0\r\nShiftToToday=1\r\n");
+    if (!CopySample())
+        GTEST_SKIP() << "no sample data in " << VARNAK_BIN_DIR;
     std::vector<double> ticks;
     {
         TStringList lines;
-        lines.LoadFromFile((program / "Data" / "eSignal" / "ES #F.ticks").string());
+        lines.LoadFromFile(SampleFile("ES #F.ticks"));
         for (const std::string &line : lines.Lines())
             ticks.push_back(std::atof(line.c_str()));
     }
-    SetVendorSettingsFolder("");
-    fs::create_directories(program / "vendor");
-    fs::copy_file(bin / "vendor" / "winros.ini", program / "vendor" / "winros.ini",
-                  fs::copy_options::overwrite_existing);
-    SetLiveUpdateClock(nullptr);
     ASSERT_TRUE(Connect());
     EXPECT_EQ(form->ItemList->Lines()[0].find("S&P 500 Index"), 0u);
-    fs::copy_file(bin / "ES #F.INI", program / "ES #F.INI", fs::copy_options::overwrite_existing);
     TMDIChild *chart = OpenItem(0);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->BarMinutes, 15);

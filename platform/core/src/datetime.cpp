@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <cctype>
 #include <cmath>
+#include <ctime>
 
 namespace {
 const int kCumDays[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
@@ -129,8 +130,37 @@ TDateTime IncMonth(TDateTime date, int months)
     return EncodeDate(ny, nm, d) + frac;
 }
 
+namespace
+{
+std::function<int64_t()> &InstalledClock()
+{
+    static std::function<int64_t()> clock;
+    return clock;
+}
+} // namespace
+
+int64_t ClockSeconds()
+{
+    if (const auto &clock = InstalledClock())
+        return clock();
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+void SetMachineClock(std::function<int64_t()> clock)
+{
+    InstalledClock() = std::move(clock);
+}
+
 TDateTime Now()
 {
+    if (InstalledClock()) {
+        const std::time_t s = static_cast<std::time_t>(ClockSeconds());
+        std::tm local{};
+        if (!localtime_r(&s, &local))
+            return 0;
+        return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+               EncodeTime(local.tm_hour, local.tm_min, local.tm_sec, 0);
+    }
     QDateTime now = QDateTime::currentDateTime();
     QDate d = now.date();
     QTime t = now.time();

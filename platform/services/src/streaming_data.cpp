@@ -1,5 +1,6 @@
 #include "services/streaming_data.h"
 
+#include "core/datetime.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/text.h"
@@ -211,19 +212,17 @@ struct LocalDataManager::Impl {
             return {};
         std::vector<FileBar> bars = ReadBarsFile(ResolvePath(folder, symbol + ".bars"));
         if (shiftToToday && !bars.empty()) {
-            // The file's last day becomes today, every day keeping its distance from it.
-            const std::time_t now = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&now, &local);
-            const int64_t today =
-                DaysOf((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday);
+            // The file's last day becomes today, every day keeping its distance from it. The
+            // file's times are the machine's standard time, as its record times are: today is
+            // taken on that clock too, not on the zone's wall clock, whose summer hour would
+            // serve an hour that has not come yet.
+            const int64_t now = ClockSeconds();
+            const int64_t today = (now - StandardOffset()) / 86400;
             const int64_t shift = today - DaysOf(bars.back().date);
             for (FileBar &b : bars)
                 b.date = DateOf(DaysOf(b.date) + shift);
-            // What has not happened yet today is not history: it comes as the clock reaches it.
-            const int64_t nowKey =
-                int64_t(bars.back().date) * 10000 + local.tm_hour * 100 + local.tm_min;
-            while (!bars.empty() && int64_t(bars.back().date) * 10000 + bars.back().time > nowKey)
+            // What has not happened yet is not history: it comes as the clock reaches it.
+            while (!bars.empty() && SecondsOf(bars.back().date, bars.back().time) > now)
                 bars.pop_back();
         }
         return bars;

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 TEST(DateTime, DayNumbersRoundTrip)
 {
     struct {
@@ -41,4 +46,38 @@ TEST(DateTime, TimesAndPictures)
     EXPECT_EQ(FormatDateTime("c", EncodeDate(2026, 3, 5)), "3/5/2026");
     EXPECT_EQ(FormatDateTime("c", EncodeDate(2026, 3, 5) + EncodeTime(9, 30, 0, 0)),
               "3/5/2026 9:30:00 AM");
+}
+
+// A clock set by a test is the machine clock: Now() and Date() are its moment in the machine's
+// zone, summer hour included; without one they follow the system clock again.
+TEST(DateTime, TheMachineClockCanBeSet)
+{
+    const char *const zone = std::getenv("TZ");
+    const std::string oldZone = zone ? zone : "";
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    tzset();
+    struct {
+        int64_t seconds;
+        double local;
+    } const cases[] = {
+        // 15 July 2026 15:20:30 UTC, 11:20:30 summer time.
+        {1784128830, EncodeDate(2026, 7, 15) + EncodeTime(11, 20, 30, 0)},
+        // 9 December 2026 15:20:30 UTC, 10:20:30 standard time.
+        {1796829630, EncodeDate(2026, 12, 9) + EncodeTime(10, 20, 30, 0)},
+        // 1 January 2027 02:00 UTC, still the last evening of 2026 there.
+        {1798768800, EncodeDate(2026, 12, 31) + EncodeTime(21, 0, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        SetMachineClock([&c] { return c.seconds; });
+        EXPECT_EQ(ClockSeconds(), c.seconds);
+        EXPECT_NEAR(Now(), c.local, 1e-9) << c.seconds;
+        EXPECT_DOUBLE_EQ(Date(), std::trunc(c.local)) << c.seconds;
+    }
+    SetMachineClock(nullptr);
+    EXPECT_NEAR(double(ClockSeconds()), double(std::time(nullptr)), 2);
+    if (zone)
+        setenv("TZ", oldZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Dates as day numbers since 1899-12-30 with the time of day as the fraction, the form every
 // stored date of the program takes.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,11 @@ void DecodeTime(TDateTime time, int &hour, int &min, int &sec, int &msec);
 // 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime date);
 TDateTime IncMonth(TDateTime date, int months);
+// The machine clock: seconds since 1970 UTC. Now() and Date() are its moment in the machine's
+// zone. Tests and benchmarks set a moment of their own (an empty function goes back to the
+// system clock).
+int64_t ClockSeconds();
+void SetMachineClock(std::function<int64_t()> clock);
 TDateTime Now();
 TDateTime Date();
 // yyyymmdd as one integer, the form vendor files keep dates in.

@@ -17,7 +17,8 @@
 //                    as if its last day were today, up to the present minute, so that new bars
 //                    appear as the clock passes them); the manager does not start without it
 //   <SYMBOL>.bars    the history: lines "yyyymmdd,hhmm,open,high,low,close,volume" in time
-//                    order (hhmm 0 for daily lines); intraday requests get the last days of the
+//                    order (hhmm 0 for daily lines), in the machine's standard time (its zone
+//                    without the summer hour); intraday requests get the last days of the
 //                    file in bars of the interval asked for, daily, weekly and monthly requests
 //                    the file's days
 //   <SYMBOL>.ticks   the live values replayed once the symbol is registered: one price a line
