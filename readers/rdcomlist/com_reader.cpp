@@ -207,23 +207,35 @@ int ComReader::OpenComm(int item)
     // bars pass the checks of the file readers' records, date order included, and what they
     // leave out is told once.
     const int32_t count = date.Count();
-    std::vector<ReaderBar> bars;
-    bars.reserve(std::size_t(std::max(count, 0)));
     // The hold of the bars is kept from one opening to the next: its memory is reserved and
     // filled once, not at every chart.
     static DamageReport damage;
     const std::string source = it->symbol + " (TC2000 server)";
     const bool unended = Server().LastPricesUnended();
-    // Element k as a bar; false when the server left out one of its values (then it is no bar).
-    const auto barAt = [&](int32_t k, ReaderBar &out) {
-        const int32_t *d = date.At(k);
-        const float *o = open.At(k), *h = high.At(k), *l = low.At(k), *c = close.At(k);
-        const int32_t *v = volume.At(k);
-        if (!d || !o || !h || !l || !c || !v)
-            return false;
-        out = DailyBar(*d, *o, *h, *l, *c, *v);
-        return true;
+    // The positions from 1 to count that every array holds: the others are no bars (the
+    // server left out one of their values). The arrays are read where they lie.
+    int32_t first = 1, last = count;
+    const auto within = [&](const auto &array) {
+        first = std::max(first, array.LowerBound());
+        last = std::min(last, array.UpperBound());
     };
+    within(open);
+    within(high);
+    within(low);
+    within(close);
+    within(volume);
+    within(date);
+    const int32_t *const d = date.At(first), *const v = volume.At(first);
+    const float *const o = open.At(first), *const h = high.At(first), *const l = low.At(first),
+                       *const c = close.At(first);
+    // Position k as a bar, k from first to last.
+    const auto barAt = [&](int32_t k) {
+        const std::size_t j = std::size_t(k - first);
+        return DailyBar(d[j], o[j], h[j], l[j], c[j], v[j]);
+    };
+    // The bars are built where ReadComm hands them on from: that list keeps its memory from one
+    // opening to the next (at most kBarElements bars), so that no chart pays for fresh memory.
+    bars_.reserve(std::size_t(std::max(last - first + 1, 0)));
     // The elements lie in memory already: while every plausible bar is later than the one
     // before it (the common case), they are the bars kept, taken with no hold. At the first
     // that is not, the bars are read again through the hold, which finds the run to keep.
@@ -232,27 +244,29 @@ int ComReader::OpenComm(int item)
         damage.LastLineUnended();
     bool rising = true;
     int32_t lastDate = INT32_MIN;
-    for (int32_t k = count; k >= 1; --k) {
-        ReaderBar b;
-        if (!barAt(k, b) || !damage.Check(b))
+    for (int32_t k = last; k >= first; --k) {
+        const ReaderBar b = barAt(k);
+        if (!damage.Check(b))
             continue;
         if (b.date <= lastDate) {
             rising = false;
             break;
         }
         lastDate = b.date;
-        bars.push_back(b);
+        bars_.push_back(b);
     }
     if (!rising) {
-        bars.clear();
+        bars_.clear();
         damage.Start(source, false);
         if (unended)
             damage.LastLineUnended();
-        int32_t k = count;
-        // The server's elements from the oldest on: the next plausible bar, or 0 after the last.
+        int32_t k = last;
+        // The server's elements from the oldest on: the next plausible bar, or 0 after the
+        // last.
         auto next = [&](ReaderBar *out) {
-            for (; k >= 1; --k) {
-                if (barAt(k, *out) && damage.Check(*out)) {
+            for (; k >= first; --k) {
+                *out = barAt(k);
+                if (damage.Check(*out)) {
                     --k;
                     return 1;
                 }
@@ -261,9 +275,8 @@ int ComReader::OpenComm(int item)
         };
         ReaderBar b;
         while (damage.ReadInOrder(&b, next) == 1)
-            bars.push_back(b);
+            bars_.push_back(b);
     }
-    bars_ = std::move(bars);
     if (const std::string text = damage.Finished(); !text.empty())
         Report(text);
     const bool cut = open.Overflowed() || high.Overflowed() || low.Overflowed() ||
@@ -284,8 +297,8 @@ int ComReader::ReadComm(ReaderBar *bar)
 
 void ComReader::CloseComm()
 {
+    // The list keeps its memory for the next opening.
     bars_.clear();
-    bars_.shrink_to_fit();
     cursor_ = 0;
 }
 

@@ -480,6 +480,75 @@ TEST_F(RdcomlistTest, EveryFormOfAPriceComesAsTheNearestFloat)
     }
 }
 
+// A price line gives its bar whatever the widths of its fields, its length and its line end:
+// fields of up to eight digits and of more, lines just shorter and just longer than 64 bytes,
+// CR LF, LF and a stray CR or blank before the line end. A byte that is no digit, no blank and
+// no separator right after a field's digits damages only its own line.
+TEST_F(RdcomlistTest, APriceLineGivesItsBarWhateverItsWidthsAndLineEnd)
+{
+    Register();
+    Put("Symbols.txt", "12,IBM,1,Intl\r\n");
+    Put("ChartLists.txt", "L=IBM\r\n");
+    struct Case {
+        std::string line;          // the middle line of three, its line end with it
+        std::string close, volume; // empty: the line is damaged
+    };
+    std::vector<Case> cases = {
+        {"20261207,1,2,1,1.5,5\n", "1.5", "5"},
+        {"20261207,1,2,1,1.5,5\r\r\n", "1.5", "5"},
+        {"20261207,1,2,1,1.5,5 \r\n", "1.5", "5"},
+        {"20261207,1,2,1,1.5,5\r \n", "1.5", "5"},
+        {"020261207,1,2,1,1.5,5\r\n", "1.5", "5"},
+        {"20261207,1,2,1,00000001.5,12345678\r\n", "1.5", "12345678"},
+        {"20261207,1,2,1,000000001.5,012345678\r\n", "1.5", "12345678"},
+        {"20261207,1,2,1,1.5000000,123456789\r\n", "1.5", "123456789"},
+        {"20261207,1,2,1,1.50000000,5\r\n", "1.5", "5"},
+        {"20261207,1,2,1,1.99999999,5\r\n", "1.99999999", "5"},
+        {"20261207,1,2,1,1.,5\r\n", "1", "5"},
+        {"20261207,1,2,1,.5,5\r\n", ".5", "5"},
+        {"20261207,1,2,1,1.5,5,\r\n", "", ""},
+        // A NUL counts among the blanks about a number.
+        {std::string("20261207,1,2,1,1.5\0,5\r\n", 23), "1.5", "5"},
+        {"20261207,1,2,1,1.5,5\xb0\r\n", "", ""},
+        {"20261207,1,2\x80,1,1.5,5\r\n", "", ""},
+        {"20261207,1,2,1,1.5.5,5\r\n", "", ""},
+        {"20261207,1,2,1,1.5,5\r5\n", "", ""},
+    };
+    // Lines of 58 to 65 characters: eight whole digits in each price and volumes of one to
+    // eight digits.
+    for (const char *price : {"00000001.25", "0000001.25"})
+        for (int digits = 1; digits <= 8; ++digits) {
+            const std::string volume(std::size_t(digits), '7');
+            cases.push_back({std::string("20261207,") + price + "," + price + "," + price + "," +
+                                 price + "," + volume + "\r\n",
+                             "1.25", volume});
+        }
+    auto r = Load();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Put("IBM.day", "20261201,1,2,1,1,5\r\n" + c.line + "20261231,1,2,1,1,5\r\n");
+        r->GetMenuLine(0);
+        ASSERT_EQ(r->ReadMaster("0", CollectReport), 1);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = r->ReadBars("", 0);
+        if (c.close.empty()) {
+            ASSERT_EQ(bars.size(), 2u);
+            EXPECT_THAT(Messages(), ElementsAre(::testing::HasSubstr("1 record left out")));
+            continue;
+        }
+        ASSERT_EQ(bars.size(), 3u);
+        float close = 0;
+        int32_t volume = 0;
+        std::from_chars(c.close.data(), c.close.data() + c.close.size(), close);
+        std::from_chars(c.volume.data(), c.volume.data() + c.volume.size(), volume);
+        EXPECT_EQ(bars[1].date, 20261207);
+        EXPECT_EQ(bars[1].close, close);
+        EXPECT_EQ(bars[1].volume, volume);
+        EXPECT_EQ(bars[2].date, 20261231);
+        EXPECT_THAT(Messages(), IsEmpty());
+    }
+}
+
 // The server's bars keep the file readers' date order: the longest rising run of them stays, and
 // the records out of line, dated ahead or back, are left out alone and counted in the one
 // message.

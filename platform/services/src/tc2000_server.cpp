@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -115,17 +116,21 @@ struct DayBar {
     int32_t volume = 0;
 };
 
+// The powers of ten a price's digits are divided by, as floats (all exact), and those a line's
+// whole digits are scaled by before its decimals are added.
+constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 // A price line "yyyymmdd,open,high,low,close,volume" into `b`: every field one number, blanks
 // about it and a '+' before it allowed. False for a line of another form. The fields are read
-// where they lie, with no split of the line first: this is the loop of every price reading.
+// where they lie, with no split of the line first. (PlainPriceLine below reads the lines of the
+// common form, to the same values; this reads every other line.)
 // A price of few digits ("101.25") as from_chars reads it, without its general conversion: at
 // most 2^24 in its digits and ten decimals, the number and the power of ten are exact floats,
 // so that their quotient is the float nearest the price, as from_chars gives it. Null for any
 // other form (more digits, an exponent, no digits), which from_chars reads.
 const char *ShortPrice(const char *p, const char *end, float &value)
 {
-    static constexpr float kTens[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     const bool negative = p < end && *p == '-';
     p += negative;
     // The digits before the point and after it as one whole number (at most 19 digits fit).
@@ -198,6 +203,194 @@ bool PriceLine(std::string_view line, DayBar &b)
     };
     return field(b.date, false) && field(b.open, false) && field(b.high, false) &&
            field(b.low, false) && field(b.close, false) && field(b.volume, true);
+}
+
+// Bytes after the text of a price file in the server's buffer, all zero: the plain line reading
+// below looks at the 64 bytes from a line's start and at eight from any of them.
+constexpr std::size_t kTextPadding = 80;
+
+// Bit i set where byte i of the 64 from `p` is no decimal digit. Each 16 bytes are compared at
+// once; the high bits of the answers are gathered by the processor's own instruction where it
+// has one, else each eight by one multiplication (the bit of byte i goes to bit 56 + i, and no
+// two products meet).
+[[gnu::always_inline]] inline uint64_t OtherThanDigits(const char *p)
+{
+    typedef unsigned char Bytes __attribute__((vector_size(16)));
+    typedef char Answers __attribute__((vector_size(16)));
+    uint64_t others = 0;
+    for (int part = 0; part < 4; ++part) {
+        Bytes bytes;
+        std::memcpy(&bytes, p + 16 * part, sizeof bytes);
+        const Answers answers = (bytes - '0') > 9;
+#if defined(__SSE2__)
+        others |= uint64_t(unsigned(__builtin_ia32_pmovmskb128(answers))) << (16 * part);
+#else
+        uint64_t halves[2];
+        std::memcpy(halves, &answers, sizeof halves);
+        for (int half = 0; half < 2; ++half)
+            others |= ((halves[half] & 0x8080808080808080u) * 0x0002040810204081u >> 56)
+                      << (16 * part + 8 * half);
+#endif
+    }
+    return others;
+}
+
+// The value of the n decimal digits at `p`, n from 1 to 8; eight bytes from `p` must be
+// readable. The digits are summed as one word: moved to its top, zeros before them, then added
+// up in pairs, fours and the eight.
+[[gnu::always_inline]] inline uint32_t DigitsValue(const char *p, unsigned n)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    uint64_t d = (word - 0x3030303030303030u) << (8 * (8 - n));
+    d = d * 10 + (d >> 8);
+    d = ((d & 0x000000FF000000FFu) * (100 + (uint64_t(1000000) << 32)) +
+         ((d >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t(10000) << 32))) >>
+        32;
+    return uint32_t(d);
+}
+
+// The fields of one line as PlainPriceLine reads them: each ends at the next byte that is no
+// digit.
+struct LineFields {
+    const char *p;
+    uint64_t others;
+    unsigned from = 0;
+
+    // The digits from `from` to the next byte that is no digit: their value, and that byte's
+    // place; false for no digits or more than eight.
+    [[gnu::always_inline]] bool Digits(uint32_t &value, unsigned &stop)
+    {
+        stop = unsigned(__builtin_ctzll(others));
+        others &= others - 1;
+        const unsigned n = stop - from;
+        if (n - 1 > 7)
+            return false;
+        value = DigitsValue(p + from, n);
+        from = stop + 1;
+        return true;
+    }
+    // A price field and its comma.
+    [[gnu::always_inline]] bool Price(float &value)
+    {
+        uint32_t whole, decimals;
+        unsigned stop;
+        if (!Digits(whole, stop))
+            return false;
+        uint64_t all = whole;
+        unsigned places = 0;
+        if (p[stop] == '.') {
+            const unsigned point = stop;
+            if (!Digits(decimals, stop))
+                return false;
+            places = stop - point - 1;
+            all = all * kPowers[places] + decimals;
+        }
+        if (p[stop] != ',' || all > (uint64_t(1) << 24))
+            return false;
+        value = float(all) / kTens[places];
+        return true;
+    }
+};
+
+// A price line of the form every price file is written in, at `p` of a text ending at `end`
+// (padded by kTextPadding bytes): "yyyymmdd,open,high,low,close,volume" within 63 bytes, every
+// field digits only, at most eight, each price with or without a point and digits after it,
+// the line ended by CR LF, LF or the end of the text. Its bar in `b` and where the next line
+// starts; null for a line of any other form, which PriceLine reads. The values are
+// PriceLine's: whole numbers of at most eight digits, and prices whose digits make at most
+// 2^24, which ShortPrice divides by the same power of ten.
+//
+// The bytes that are no digits are found for the whole line at once, so that no field waits
+// for the reading of the one before it.
+const char *PlainPriceLine(const char *p, const char *end, DayBar &b)
+{
+    // The line's 64th byte counts as no digit: a line that long is left to PriceLine.
+    LineFields line{p, OtherThanDigits(p) | uint64_t(1) << 63};
+    uint32_t date, volume;
+    unsigned stop;
+    if (!line.Digits(date, stop) || p[stop] != ',' || !line.Price(b.open) || !line.Price(b.high) ||
+        !line.Price(b.low) || !line.Price(b.close) || !line.Digits(volume, stop))
+        return nullptr;
+    b.date = int32_t(date);
+    b.volume = int32_t(volume);
+    // The line's end.
+    const char *const after = p + stop;
+    if (after == end)
+        return after;
+    if (after[0] == '\n')
+        return after + 1;
+    return after[0] == '\r' && after[1] == '\n' && after + 1 < end ? after + 2 : nullptr;
+}
+
+// A line at `p` of another form than PlainPriceLine reads, its CR LF or LF left off; `p` moves
+// to the next line. False for a blank line, which is passed over; else its record in `b`. Out of
+// the loop over the lines, which it would only slow.
+[[gnu::noinline]] bool OtherPriceLine(const char *&p, const char *end, DayBar &b)
+{
+    const void *newline = std::memchr(p, '\n', std::size_t(end - p));
+    const char *const lineEnd = newline ? static_cast<const char *>(newline) : end;
+    std::string_view line(p, std::size_t(lineEnd - p));
+    p = lineEnd + 1;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (TrimView(line).empty())
+        return false;
+    if (!PriceLine(line, b)) {
+        // A damaged record is handed out as the server's database would hand it: a record
+        // without a date, which the readers count with the damage they tell.
+        constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+        b = {0, kNaN, kNaN, kNaN, kNaN, 0};
+    }
+    return true;
+}
+
+// A symbol's prices as six columns, one element a record.
+struct PriceColumns {
+    std::vector<float> open, high, low, close;
+    std::vector<int32_t> volume, date;
+    void Reserve(std::size_t n)
+    {
+        open.reserve(n);
+        high.reserve(n);
+        low.reserve(n);
+        close.reserve(n);
+        volume.reserve(n);
+        date.reserve(n);
+    }
+    [[gnu::always_inline]] void Add(const DayBar &b)
+    {
+        open.push_back(b.open);
+        high.push_back(b.high);
+        low.push_back(b.low);
+        close.push_back(b.close);
+        volume.push_back(b.volume);
+        date.push_back(b.date);
+    }
+};
+
+// The price lines of a text of `size` bytes (padded by kTextPadding zero bytes), oldest first,
+// and whether its last line holds a record but lacks the line end that the lines before it
+// have.
+PriceColumns PriceLines(const char *text, std::size_t size, bool &unended)
+{
+    PriceColumns columns;
+    // Room for a record in every 24 bytes of the file (a price line is longer): a file of
+    // shorter lines grows the columns, and no pass over the text counts them first.
+    columns.Reserve(size / 24 + 1);
+    const char *p = text, *const end = text + size;
+    while (p < end) {
+        DayBar b;
+        if (const char *next = PlainPriceLine(p, end, b))
+            p = next;
+        else if (!OtherPriceLine(p, end, b))
+            continue;
+        columns.Add(b);
+    }
+    const std::string_view whole(text, size);
+    const std::size_t lastEnd = whole.rfind('\n');
+    unended = lastEnd != std::string_view::npos && !TrimView(whole.substr(lastEnd + 1)).empty();
+    return columns;
 }
 
 class LocalTc2000Server : public ITc2000Server
@@ -303,31 +496,26 @@ class LocalTc2000Server : public ITc2000Server
     {
         FailIf("GetPrices");
         // Newest first; what exceeds the capacity asked for is the oldest and is left out (the
-        // arrays then say they overflowed).
-        std::vector<DayBar> bars;
+        // arrays then say they overflowed). The columns are read oldest first and turned
+        // where they lie, so that the newest n are the first n.
+        PriceColumns columns;
         lastPricesUnended_ = false;
         if (const Symbol *s = ById(symbolId))
-            bars = Prices(s->text, lastPricesUnended_);
+            columns = Prices(s->text, lastPricesUnended_);
         const std::size_t fit = capacity > 0 ? std::size_t(capacity) : 0;
-        const bool cut = bars.size() > fit;
-        const std::size_t n = cut ? fit : bars.size();
-        std::vector<float> o(n), h(n), l(n), c(n);
-        std::vector<int32_t> v(n), d(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const DayBar &b = bars[bars.size() - 1 - k];
-            o[k] = b.open;
-            h[k] = b.high;
-            l[k] = b.low;
-            c[k] = b.close;
-            v[k] = b.volume;
-            d[k] = b.date;
-        }
-        open.Fill(std::move(o), cut);
-        high.Fill(std::move(h), cut);
-        low.Fill(std::move(l), cut);
-        close.Fill(std::move(c), cut);
-        volume.Fill(std::move(v), cut);
-        date.Fill(std::move(d), cut);
+        const bool cut = columns.date.size() > fit;
+        const auto newest = [&](auto &column) {
+            std::reverse(column.begin(), column.end());
+            if (cut)
+                column.resize(fit);
+            return std::move(column);
+        };
+        open.Fill(newest(columns.open), cut);
+        high.Fill(newest(columns.high), cut);
+        low.Fill(newest(columns.low), cut);
+        close.Fill(newest(columns.close), cut);
+        volume.Fill(newest(columns.volume), cut);
+        date.Fill(newest(columns.date), cut);
     }
 
   private:
@@ -342,19 +530,30 @@ class LocalTc2000Server : public ITc2000Server
             throw Exception(std::string(kTc2000ProgId) + "." + call + " failed");
     }
 
-    // The text of a data file; false when there is none.
-    bool Read(const std::string &name, std::string &text) const
+    // A data file opened for its reading, and its size; false when there is none.
+    bool Open(const std::string &name, std::ifstream &in, std::size_t &size) const
     {
         const std::string path = ResolvePath(folder_, name);
         std::error_code error;
         if (!fs::is_regular_file(path, error))
             return false;
-        const std::uintmax_t size = fs::file_size(path, error);
-        if (error || size > kLargestFile)
+        const std::uintmax_t bytes = fs::file_size(path, error);
+        if (error || bytes > kLargestFile)
             return false;
-        std::ifstream in(path, std::ios::binary);
-        text.assign(std::size_t(size), '\0');
-        return in && in.read(text.data(), std::streamsize(size));
+        in.open(path, std::ios::binary);
+        size = std::size_t(bytes);
+        return bool(in);
+    }
+
+    // The text of a data file; false when there is none.
+    bool Read(const std::string &name, std::string &text) const
+    {
+        std::ifstream in;
+        std::size_t size = 0;
+        if (!Open(name, in, size))
+            return false;
+        text.assign(size, '\0');
+        return bool(in.read(text.data(), std::streamsize(size)));
     }
 
     std::vector<ChartList> ChartLists()
@@ -425,36 +624,39 @@ class LocalTc2000Server : public ITc2000Server
 
     // A symbol names a file of the data folder only: one with a path in it has no prices.
     // `unended`: whether the file's last line holds a record but lacks the line end that the
-    // lines before it have.
-    std::vector<DayBar> Prices(const std::string &symbol, bool &unended) const
+    // lines before it have. The columns come oldest first, as the file holds them.
+    PriceColumns Prices(const std::string &symbol, bool &unended)
     {
-        std::vector<DayBar> bars;
+        PriceColumns columns;
         if (symbol.find_first_of("/\\") != std::string::npos)
-            return bars;
-        std::string text;
-        if (!Read(symbol + ".day", text))
-            return bars;
-        // Room for a record in every 24 bytes of the file (a price line is longer): a file of
-        // shorter lines grows the list, and no pass over the text counts them first.
-        bars.reserve(text.size() / 24 + 1);
-        ForEachLine(text, [&](std::string_view line) {
-            if (TrimView(line).empty())
-                return;
-            DayBar b;
-            if (PriceLine(line, b)) {
-                bars.push_back(b);
-                return;
-            }
-            // A damaged record is handed out as the server's database would hand it: a record
-            // without a date, which the readers count with the damage they tell.
-            constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-            bars.push_back({0, kNaN, kNaN, kNaN, kNaN, 0});
-        });
-        const std::size_t lastEnd = text.rfind('\n');
-        unended = lastEnd != std::string::npos &&
-                  !TrimView(std::string_view(text).substr(lastEnd + 1)).empty();
-        return bars;
+            return columns;
+        std::ifstream in;
+        std::size_t size = 0;
+        if (!Open(symbol + ".day", in, size))
+            return columns;
+        // The text goes to memory kept from one reading to the next, not fresh (and zeroed)
+        // memory at every opening of a chart; past kKeptText it is given back after use.
+        if (textRoom_ < size + kTextPadding) {
+            text_.reset();
+            textRoom_ = 0;
+            text_.reset(new char[size + kTextPadding]);
+            textRoom_ = size + kTextPadding;
+        }
+        char *const text = text_.get();
+        if (in.read(text, std::streamsize(size))) {
+            std::memset(text + size, 0, kTextPadding);
+            columns = PriceLines(text, size, unended);
+        }
+        if (textRoom_ > kKeptText) {
+            text_.reset();
+            textRoom_ = 0;
+        }
+        return columns;
     }
+
+    // The price text kept between readings at most (a file of 25,000 price lines is near 1.3
+    // MiB).
+    static constexpr std::size_t kKeptText = std::size_t(4) << 20;
 
     std::string folder_;
     std::string failing_;
@@ -462,6 +664,8 @@ class LocalTc2000Server : public ITc2000Server
     bool lastPricesUnended_ = false;
     std::map<std::string, Symbol> symbols_;
     std::map<int32_t, const Symbol *> byId_;
+    std::unique_ptr<char[]> text_;
+    std::size_t textRoom_ = 0;
 };
 } // namespace
 
