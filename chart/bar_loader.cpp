@@ -329,9 +329,14 @@ void TMDIChild::LoadBars()
     hooks.message = [](const std::string &text, const std::string &caption, unsigned flags) {
         MessageBox(text, caption, flags);
     };
-    hooks.feed = [this](const ReaderBar &bar, TDateTime, int barCount) {
-        FeedSystems(bar, barCount);
-    };
+    // The bars go to the library systems only when one of them runs on this chart: the others
+    // are spared a call for every bar. Input is held while the bars load, so no system is
+    // switched on or off before the load ends.
+    if ((JolvOn && TradesysEntries.RunTheSystem) ||
+        (!DDSOn && ZarvoPlusOn && TradesysEntries.RunZarvoPlus))
+        hooks.feed = [this](const ReaderBar &bar, TDateTime, int barCount) {
+            FeedSystems(bar, barCount);
+        };
 
     // Hands the load's state, and then the bars built so far, to the chart.
     auto publishState = [&] {

@@ -14,9 +14,6 @@ namespace chart
 
 namespace
 {
-// The library systems take no bar dated on or before 1 January 1989.
-const TDateTime kFirstSystemDay = 32509; // EncodeDate(1989, 1, 1)
-
 // Minutes since midnight of an HHMM time.
 int MinutesOf(int hhmm)
 {
@@ -84,6 +81,7 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadBars(const std::function<int(ReaderBar
 BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar *)> &readComm)
 {
     if (set_.period == ChartPeriod::IntraDay) {
+        bars_.KeepTimes();
         s_.SessionOpenTime = 0;
         s_.BarStep = 0;
         s_.SessionCloseTime = 1600;
@@ -194,21 +192,6 @@ BarLoadEngine::ReadEnd BarLoadEngine::ReadLoop(const std::function<int(ReaderBar
 bool BarLoadEngine::HasBars() const
 {
     return s_.BarCount > 0 || period_.open;
-}
-
-void BarLoadEngine::Append(double o, double h, double l, double c, int64_t v, int64_t oi,
-                           TDateTime date)
-{
-    bars_.AddCandle(o, h, l, c, date);
-    bars_.volume.push_back(ClampToInt32(v));
-    bars_.openInterest.push_back(ClampToInt32(oi));
-    ++s_.BarCount;
-}
-
-void BarLoadEngine::Feed(const ReaderBar &bar, TDateTime date)
-{
-    if (hooks_.feed && date > kFirstSystemDay)
-        hooks_.feed(bar, date, s_.BarCount);
 }
 
 void BarLoadEngine::IntradayStep()

@@ -21,6 +21,7 @@ void BarStore::Clear()
     volume.clear();
     openInterest.clear();
     barTimes.clear();
+    timed_ = false;
 }
 
 void BarStore::Reserve(size_t bars)
@@ -32,8 +33,14 @@ void BarStore::Reserve(size_t bars)
     large_lists::Reserve(day, bars);
     large_lists::Reserve(volume, bars);
     large_lists::Reserve(openInterest, bars);
-    if (!barTimes.empty())
+    if (timed_ || !barTimes.empty())
         large_lists::Reserve(barTimes, bars);
+}
+
+void BarStore::KeepTimes()
+{
+    timed_ = true;
+    large_lists::Reserve(barTimes, close.capacity());
 }
 
 void BarStore::Grow()

@@ -39,6 +39,9 @@ struct BarStore {
     // Room for `bars` bars in every list (the bar times only on intraday loads, which have
     // them), each list in one buffer: a long load grows its lists a few times, not bar by bar.
     void Reserve(size_t bars);
+    // The bars of this load carry times: the time list gets the room the others have (a
+    // reload reserves before the period is known) and grows with them from now on.
+    void KeepTimes();
     // The room the lists have beyond their bars handed back to the system (kept as room).
     void ReleaseUnused();
     // Inlined into the read loop: it runs for every bar of a load.
@@ -55,6 +58,7 @@ struct BarStore {
 
   private:
     void Grow();
+    bool timed_ = false;
 };
 
 // ISO 8601 week of a date: week 1 holds the year's first Thursday. `isoYear` is the year the
@@ -153,12 +157,27 @@ class BarLoadEngine
     const OpenPeriod &Period() const { return period_; }
 
   private:
+    // The library systems take no bar dated on or before 1 January 1989.
+    static constexpr TDateTime kFirstSystemDay = 32509; // EncodeDate(1989, 1, 1)
+
     ReadEnd ReadLoop(const std::function<int(ReaderBar *)> &readComm);
-    void Append(double o, double h, double l, double c, int64_t v, int64_t oi, TDateTime date);
+    // Both run for every bar of a load: inlined into its steps.
+    [[gnu::always_inline]] void Append(double o, double h, double l, double c, int64_t v,
+                                       int64_t oi, TDateTime date)
+    {
+        bars_.AddCandle(o, h, l, c, date);
+        bars_.volume.push_back(ClampToInt32(v));
+        bars_.openInterest.push_back(ClampToInt32(oi));
+        ++s_.BarCount;
+    }
+    [[gnu::always_inline]] void Feed(const ReaderBar &bar, TDateTime date)
+    {
+        if (hooks_.feed && date > kFirstSystemDay)
+            hooks_.feed(bar, date, s_.BarCount);
+    }
     void IntradayStep();
     void DailyStep();
     void PeriodStep();
-    void Feed(const ReaderBar &bar, TDateTime date);
     void AppendOpenPeriod();
     TDateTime PeriodLabel(const OpenPeriod &p) const;
     void CompleteIntraday();

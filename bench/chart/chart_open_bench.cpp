@@ -451,8 +451,10 @@ void BM_ChartWindowMemoryIntraday(benchmark::State &state)
 BENCHMARK(BM_ChartWindowMemoryIntraday)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A chart window of the same file recalculated (RecalcChart reloads its bars through the
-// reader) and painted again, as every change of period, study or data does.
-void BM_RecalcChartWindowIntraday(benchmark::State &state)
+// reader) and painted again, as every change of period, study or data does: the daily chart
+// the window opens with, and (`/5` in the name) the chart of the file's five-minute bars, whose
+// bars carry times.
+void RecalcChartWindow(benchmark::State &state, bool intraday)
 {
     FileProgram program(static_cast<int>(state.range(0)));
     if (!program.bound) {
@@ -466,6 +468,12 @@ void BM_RecalcChartWindowIntraday(benchmark::State &state)
         TMDIChild *c = TMDIChild::Open(form, "Bench Item           BI");
         if (!c->Bars)
             c->FormShow(c);
+        if (intraday) {
+            c->IntraDay = true;
+            c->Daily = false;
+            c->BarMinutes = 5;
+            c->RecalcChart(nullptr);
+        }
         for (auto _ : state) {
             c->RecalcChart(nullptr);
             c->Chart1->PaintTo(&image, QRect(0, 0, 1000, 700));
@@ -473,12 +481,20 @@ void BM_RecalcChartWindowIntraday(benchmark::State &state)
         }
         if (c->BarCount < state.range(0))
             state.SkipWithError("bars missing");
-        for (QMdiSubWindow *w : form.MDIChildren())
-            delete w;
+        CloseWindows(form);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void BM_RecalcChartWindowIntraday(benchmark::State &state)
+{
+    RecalcChartWindow(state, false);
+}
+void BM_RecalcChartWindowIntraday5(benchmark::State &state)
+{
+    RecalcChartWindow(state, true);
+}
 BENCHMARK(BM_RecalcChartWindowIntraday)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcChartWindowIntraday5)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenDailyChart(benchmark::State &state)
 {
