@@ -37,6 +37,8 @@ namespace
 {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kBelowLimit = std::nextafter(VARNAK_PRICE_LIMIT, 0.0f);
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
 
 // Days from `origin` (its own day counted as 1) to the date.
 int DayNumber(int y, int m, int d, int oy)
@@ -284,6 +286,19 @@ TEST(DamagedFiles, PlausibleBars)
         {20260105, kNaN, 51, 49, 50, false},
         {20260105, 50, std::numeric_limits<float>::infinity(), 49, 50, false},
         {20260105, 50, 2.1e9f, 49, 50, false},
+        // The price bound over the floats: a billion is out, the float below it in, on either
+        // side of zero; a negative zero and the smallest floats are prices, an infinity and a
+        // NaN of either sign are not.
+        {20260105, 0, kBelowLimit, 0, 1, true},
+        {20260105, 0, VARNAK_PRICE_LIMIT, 0, 1, false},
+        {20260105, -kBelowLimit, 0, -kBelowLimit, 0, true},
+        {20260105, 0, 0, -VARNAK_PRICE_LIMIT, 0, false},
+        {20260105, -0.0f, 0.0f, -0.0f, -0.0f, true},
+        {20260105, kTiny, kTiny, 0, -kTiny, true},
+        {20260105, 0, 0, 0, -std::numeric_limits<float>::infinity(), false},
+        {20260105, 0, 0, 0, -kNaN, false},
+        {20260105, -kNaN, 0, 0, 0, false},
+        {20260105, std::numeric_limits<float>::max(), 0, 0, 0, false},
     };
     for (const auto &c : cases) {
         ReaderBar b = Bar(c.date, c.open, c.high, c.low, c.close, 0, 0);
