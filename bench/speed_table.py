@@ -110,7 +110,7 @@ class Cell:
         return sep.join(self.parts)
 
 
-def share(r, pairs, field, goal=0.8):
+def share(r, pairs, field, goal=1.0):
     """Each reader's rate over its plain read's rate, with the goal of `goal` or more."""
     c = Cell()
     for label, reader, plain, reader_field in pairs:
@@ -319,11 +319,11 @@ def talib(series, only=None):
 
 ROWS = [
     Row("readers", "CSI and MetaStock readers, 1,000,000 bars, as a share of a plain read of the file",
-        "`readers_bench`", readers, "≥ 0.8 each"),
+        "`readers_bench`", readers, "≥ 1.0 each"),
     Row("formats", "the other file readers, the same", "`readers_formats_bench`", formats,
-        "≥ 0.8 each"),
+        "≥ 1.0 each"),
     Row("tc2000", "the TC2000 plug-in over the local server, 25,000 bars, the same",
-        "`readers_tc2000_bench`", tc2000, "≥ 0.8"),
+        "`readers_tc2000_bench`", tc2000, "≥ 1.0"),
     Row("chart", "opening a 1,000,000-bar chart window through the reader, against the reader's read",
         "`chart_open_bench` `Intraday`", chart_open_million, "x_read ≤ 3"),
     Row("chart", "resident memory of an open chart window, per bar",

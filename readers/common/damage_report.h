@@ -199,6 +199,10 @@ class DamageReport
     int ReadInOrder(ReaderBar *out, Next next, const InputFile &file, std::size_t recordSize,
                     Moment moment)
     {
+        if (cursor_ < ready_) [[likely]] {
+            HandOn(out, hold_[cursor_++]);
+            return 1;
+        }
         if (order_ == Order::Unknown) [[unlikely]] {
             order_ = LookAtOrder(file, recordSize, moment);
         }
@@ -230,8 +234,10 @@ class DamageReport
     // through the hold.
     enum class Order { Unknown, Rising, Held };
 
+    // Apart from the reading, which it comes before once in an opening.
     template <class Moment>
-    Order LookAtOrder(const InputFile &file, std::size_t recordSize, Moment moment)
+    [[gnu::noinline]] Order LookAtOrder(const InputFile &file, std::size_t recordSize,
+                                        Moment moment)
     {
         const long long size = file.Size();
         if (recordSize == 0 || size < 0 ||
