@@ -182,20 +182,17 @@ class DamageReport
         }
     }
 
-    // A record a reader passes over without making a bar of it (marked, empty or undated).
-    static constexpr int64_t kNoBar = INT64_MIN;
-
     // ReadInOrder for a reader of records of `recordSize` bytes in `file`. A file of more
     // records than fill the hold's reserved part is first looked at in place, before its first
     // bar: each record through `moment`, a number that orders the records as the moments of
-    // their bars do (kNoBar for one that makes no bar). When they rise throughout, as the
-    // records of nearly every vendor file do, nothing need be held to the end: the bars are read
-    // a few dozen at a time into a small buffer that stays in the processor's cache, and handed
-    // on from there. Any other file, and a smaller one (it stays in the caches, and goes through
-    // the hold faster than the look would take), goes through the hold as above. The look may
-    // take a record that `next` leaves out as damaged for a bar (then it only sends the file
-    // through the hold), never the other way round. A bar that does not rise all the same (the
-    // file was written between the look and the reading) is left out and counted.
+    // their bars do. When they rise throughout, as the records of nearly every vendor file do,
+    // nothing need be held to the end: the bars are read a few dozen at a time into a small
+    // buffer that stays in the processor's cache, and handed on from there. Any other file, and a
+    // smaller one (it stays in the caches, and goes through the hold faster than the look would
+    // take), goes through the hold as above. The look may take a record that `next` leaves out as
+    // damaged for a bar (then it only sends the file through the hold), never the other way round.
+    // A bar that does not rise all the same (the file was written between the look and the reading)
+    // is left out and counted.
     template <class Next, class Moment>
     int ReadInOrder(ReaderBar *out, Next next, const InputFile &file, std::size_t recordSize,
                     Moment moment)
@@ -258,9 +255,6 @@ class DamageReport
                 return Order::Held;
             }
             const int64_t at = moment(record);
-            if (at == kNoBar) {
-                continue;
-            }
             if (at <= last) {
                 return Order::Held;
             }

@@ -67,14 +67,7 @@ struct DamagedChartOnTheDesktop : varnak::test::ChildProgramTest {
                         "[Params]\r\nDataType=0\r\nSingleChart=0\r\nExitOK=1\r\nDir=" + folder +
                             "Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" + children);
     }
-    void Start()
-    {
-        program.setProgram(QString::fromStdString(folder + "varnak"));
-        program.setProcessEnvironment(desktop.Environment());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(30000));
-    }
+    void Start() { StartIn(desktop.Environment()); }
     // Until the screen shows the same picture three times in a row.
     void WaitUntilSettled() const
     {

@@ -51,14 +51,7 @@ struct OnTheDesktop : varnak::test::ChildProgramTest {
         ASSERT_EQ(desktop.Failure(), "");
         ChildProgramTest::SetUp();
     }
-    void Start()
-    {
-        program.setProgram(QString::fromStdString(folder + "varnak"));
-        program.setProcessEnvironment(desktop.Environment());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(30000));
-    }
+    void Start() { StartIn(desktop.Environment()); }
     // Waits until the program has used no processor time for `quietMs`.
     bool WaitUntilIdle(int quietMs = 300, int ms = 60000)
     {

@@ -53,10 +53,10 @@ struct QuitRequests : varnak::test::ChildProgramTest {
     void
     StartAndWaitUntilIdle(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
-        program.setProgram(QString::fromStdString(folder + "varnak"));
-        program.setProcessChannelMode(channels);
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(30000));
+        Start(channels);
+        if (HasFatalFailure()) {
+            return;
+        }
         const qint64 pid = program.processId();
         long long last = -1;
         int still = 0;
@@ -79,10 +79,7 @@ struct QuitRequests : varnak::test::ChildProgramTest {
     }
     void Start(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
-        program.setProgram(QString::fromStdString(folder + "varnak"));
-        program.setProcessChannelMode(channels);
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(30000));
+        StartIn(QProcessEnvironment::systemEnvironment(), channels);
     }
 
     // The item lines of a data folder, as the reader lists them.

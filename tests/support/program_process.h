@@ -120,6 +120,17 @@ struct ChildProgramTest : ::testing::Test {
         folder = dir.path().toStdString() + "/";
         CopyProgramFolder(VARNAK_EXE, folder);
     }
+    // The copy of the program in `folder` started in `environment` (a desktop's, say), by
+    // default with its error output passed on to the test's.
+    void StartIn(const QProcessEnvironment &environment,
+                 QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+    {
+        program.setProgram(QString::fromStdString(folder + "varnak"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(channels);
+        program.start();
+        ASSERT_TRUE(program.waitForStarted(30000));
+    }
     void TearDown() override
     {
         if (program.state() != QProcess::NotRunning) {
