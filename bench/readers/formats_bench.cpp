@@ -1,19 +1,20 @@
 // Reads 1,000,000 bars through each of the FutureLink, ASCII, KR, per-symbol, TC2000 NDX and AIQ
 // reader plug-ins (loaded with dlopen and called in the host's order: ASCIIparams where the
-// reader has it, ReadMaster, then OpenComm/ReadComm/CloseComm), and through a plain read and
-// parse of the same file: fread of the records (or lines) through the same 64 KiB buffer and a
-// decode of their fields, with none of the reader's checks. Each reader's x_plain is its speed
-// as a share of the plain read's in the same run.
+// reader has it, ReadMaster, then OpenComm/ReadComm/CloseComm), and through a block read of the
+// same file with its records' (or lines') fields decoded into bars, with none of the reader's
+// checks (block_share.h). Each reader's x_block is its speed as a share of the block read's in
+// the same run.
 //
 // A reader leaves out every bar out of date order, so each file holds
-// 31,250 bars of rising dates, read 32 times over by the reader and by the plain read alike.
+// 31,250 bars of rising dates, read 32 times over by the reader and by the block read alike.
 // FutureLink and KR count a day number from their own origins (1961 and 1983) and take the
 // day numbers 1 to 31,250; an AIQ file's dates count trading days from the header's start day,
 // 1980-01-01, to 2099.
 #include "../support/error_status.h"
-#include "plain_share.h"
+#include "block_share.h"
 #include "reader_common.h"
 #include "reader_plugin.h"
+#include "record_fields.h"
 #include "rising_dates.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
@@ -179,17 +180,7 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, fs::path Fo
     state.SetItemsProcessed(bars);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
-    bench::ShowShareOfPlain(state, library, rate.Of(bars));
-}
-
-// At the end of the plain read of the file `library` reads.
-void KeepPlain(benchmark::State &state, const char *library, int64_t bars,
-               const bench::BarRate &rate)
-{
-    state.SetItemsProcessed(bars);
-    state.counters["bars_per_second"] =
-        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
-    bench::KeepPlainRate(library, rate.Of(bars));
+    bench::ShowShareOfBlock(state, library, rate.Of(bars));
 }
 
 uint32_t Le16(const unsigned char *p)
@@ -210,67 +201,47 @@ float LeFloat(const unsigned char *p)
     return f;
 }
 
-// A date of yyyymmdd split as the bar carries it.
-void SplitDate(ReaderBar &bar, int32_t date)
-{
-    bar.date = date;
-    bar.year = date / 10000;
-    bar.month = date / 100 % 100;
-    bar.day = date % 100;
-}
+using bench::SplitDate;
+using varnak::readers::DateSplit;
+using varnak::readers::DayDates;
 
-struct File {
-    std::FILE *file;
-    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kBuffer);
-    explicit File(const fs::path &path) : file(std::fopen(path.c_str(), "rb"))
+// The readers' own calendar helpers, fastest on dates as a file's records give them: yyyymmdd
+// dates split in their month, day counts stepped on from the one before.
+struct Calendar {
+    DateSplit split;
+    DayDates days;
+    void FromDays(ReaderBar &bar, int64_t count)
     {
-        if (file != nullptr) {
-            std::setvbuf(file, buffer.get(), _IOFBF, kBuffer);
-        }
-    }
-    ~File()
-    {
-        if (file != nullptr) {
-            std::fclose(file);
-        }
+        bar.date = days(count, bar.year, bar.month, bar.day);
     }
 };
 
 // Records of `size` bytes after `header` bytes, each decoded into a bar by `parse`.
 template <class Parse>
-void PlainRecords(benchmark::State &state, const char *library, const fs::path &path,
+void BlockRecords(benchmark::State &state, const char *library, const fs::path &path,
                   std::size_t header, std::size_t size, Parse parse)
 {
     int64_t bars = 0;
+    Calendar calendar;
     const bench::BarRate rate;
     for (auto _ : state) {
-        for (int n = 0; n < kReads; ++n) {
-            File f(path);
-            if (f.file == nullptr || std::fseek(f.file, long(header), SEEK_SET) != 0) {
-                state.SkipWithError("cannot open");
-                return;
-            }
-            unsigned char r[64];
-            ReaderBar bar{};
-            double sum = 0;
-            while (std::fread(r, 1, size, f.file) == size) {
-                parse(r, bar);
-                sum += bar.close;
-                ++bars;
-            }
-            benchmark::DoNotOptimize(sum);
+        if (!bench::ReadBlocks(state, path.string(), header, size, kReads, bars,
+                               [&](const unsigned char *r, ReaderBar &bar) {
+                                   parse(r, bar, calendar);
+                               })) {
+            return;
         }
     }
-    KeepPlain(state, library, bars, rate);
+    bench::KeepBlockRate(state, library, bars, rate);
 }
 
-void PlainFlink(benchmark::State &state)
+void BlockFlink(benchmark::State &state)
 {
-    PlainRecords(state, "rdflink", TheFolders().flink / "FSDATA" / "USZ6.DCH", 144, 10,
-                 [](const unsigned char *r, ReaderBar &bar) {
+    BlockRecords(state, "rdflink", TheFolders().flink / "FSDATA" / "USZ6.DCH", 144, 10,
+                 [](const unsigned char *r, ReaderBar &bar, Calendar &calendar) {
                      // Day 1 is 1961-01-01.
                      static const int64_t origin = DaysFromCivil(1961, 1, 1) - 1;
-                     SplitDate(bar, CivilFromDays(origin + Le16(r)));
+                     calendar.FromDays(bar, origin + Le16(r));
                      bar.open = float(Le16(r + 2)) * 0.01f;
                      bar.high = float(Le16(r + 4)) * 0.01f;
                      bar.low = float(Le16(r + 6)) * 0.01f;
@@ -278,13 +249,13 @@ void PlainFlink(benchmark::State &state)
                  });
 }
 
-void PlainKr(benchmark::State &state)
+void BlockKr(benchmark::State &state)
 {
-    PlainRecords(state, "rdkrlst", TheFolders().kr / "USZ2026.PRO", 0, 26,
-                 [](const unsigned char *r, ReaderBar &bar) {
+    BlockRecords(state, "rdkrlst", TheFolders().kr / "USZ2026.PRO", 0, 26,
+                 [](const unsigned char *r, ReaderBar &bar, Calendar &calendar) {
                      // Day 1 is 1983-01-01.
                      static const int64_t origin = DaysFromCivil(1983, 1, 1) - 1;
-                     SplitDate(bar, CivilFromDays(origin + int16_t(Le16(r))));
+                     calendar.FromDays(bar, origin + int16_t(Le16(r)));
                      bar.open = LeFloat(r + 2);
                      bar.high = LeFloat(r + 6);
                      bar.low = LeFloat(r + 10);
@@ -294,11 +265,11 @@ void PlainKr(benchmark::State &state)
                  });
 }
 
-void PlainSymf(benchmark::State &state)
+void BlockSymf(benchmark::State &state)
 {
-    PlainRecords(state, "rdsymf", TheFolders().symf / "US.D", 0, 28,
-                 [](const unsigned char *r, ReaderBar &bar) {
-                     SplitDate(bar, int32_t(Le32(r)) + 19000000);
+    BlockRecords(state, "rdsymf", TheFolders().symf / "US.D", 0, 28,
+                 [](const unsigned char *r, ReaderBar &bar, Calendar &calendar) {
+                     SplitDate(calendar.split, bar, int32_t(Le32(r)) + 19000000);
                      bar.open = LeFloat(r + 4);
                      bar.high = LeFloat(r + 8);
                      bar.low = LeFloat(r + 12);
@@ -307,11 +278,11 @@ void PlainSymf(benchmark::State &state)
                  });
 }
 
-void PlainNdx(benchmark::State &state)
+void BlockNdx(benchmark::State &state)
 {
-    PlainRecords(state, "rdndx", TheFolders().ndx / "U" / "US.NDX", 48, 24,
-                 [](const unsigned char *r, ReaderBar &bar) {
-                     SplitDate(bar, int32_t(MbfToFloat(r)) + 19000000);
+    BlockRecords(state, "rdndx", TheFolders().ndx / "U" / "US.NDX", 48, 24,
+                 [](const unsigned char *r, ReaderBar &bar, Calendar &calendar) {
+                     SplitDate(calendar.split, bar, int32_t(MbfToFloat(r)) + 19000000);
                      bar.high = MbfToFloat(r + 4);
                      bar.low = MbfToFloat(r + 8);
                      bar.close = MbfToFloat(r + 12);
@@ -320,53 +291,56 @@ void PlainNdx(benchmark::State &state)
                  });
 }
 
-// AIQ records fill 512-byte blocks after a 1024-byte header: read record by record as the other
-// formats are, the tail of each block read and dropped.
-void PlainAiq(benchmark::State &state)
+// AIQ records fill 512-byte blocks after a 1024-byte header: each block's 25 records decoded,
+// its tail passed over.
+void BlockAiq(benchmark::State &state)
 {
-    constexpr std::size_t size = 20, perBlock = 512 / size, tail = 512 - perBlock * size;
+    constexpr std::size_t size = 20, perBlock = 512 / size;
     int64_t bars = 0;
+    Calendar calendar;
     const bench::BarRate rate;
     for (auto _ : state) {
+        // Trading days from the start day 1980-01-01, a Tuesday: weekends passed over.
+        int64_t day = 0;
+        int weekday = 0; // 0 Sunday
+        double sum = 0;
+        int64_t blocks = 0;
         for (int n = 0; n < kReads; ++n) {
-            File f(TheFolders().aiq / "US.DTA");
-            if (f.file == nullptr || std::fseek(f.file, 1024, SEEK_SET) != 0) {
-                state.SkipWithError("cannot open");
+            day = DaysFromCivil(1980, 1, 1);
+            weekday = 2;
+            if (!bench::ReadBlocks(state, (TheFolders().aiq / "US.DTA").string(), 1024, 512, 1,
+                                   blocks, [&](const unsigned char *block, ReaderBar &bar) {
+                                       for (std::size_t k = 0; k < perBlock; ++k) {
+                                           const unsigned char *r = block + k * size;
+                                           calendar.FromDays(bar, day);
+                                           const int step = weekday == 5 ? 3 : 1;
+                                           day += step;
+                                           weekday = (weekday + step) % 7;
+                                           bar.open = float(Le32(r));
+                                           bar.high = float(Le32(r + 4));
+                                           bar.low = float(Le32(r + 8));
+                                           bar.close = float(Le32(r + 12));
+                                           bar.volume = int32_t(Le32(r + 16) * 100);
+                                           sum += bar.close;
+                                           benchmark::DoNotOptimize(bar);
+                                       }
+                                   })) {
                 return;
             }
-            unsigned char r[size];
-            ReaderBar bar{};
-            double sum = 0;
-            // Trading days from the start day 1980-01-01, a Tuesday: weekends passed over.
-            int64_t day = DaysFromCivil(1980, 1, 1);
-            int weekday = 2; // 0 Sunday
-            for (std::size_t k = 1; std::fread(r, 1, size, f.file) == size; ++k) {
-                SplitDate(bar, CivilFromDays(day));
-                const int step = weekday == 5 ? 3 : 1;
-                day += step;
-                weekday = (weekday + step) % 7;
-                bar.open = float(Le32(r));
-                bar.high = float(Le32(r + 4));
-                bar.low = float(Le32(r + 8));
-                bar.close = float(Le32(r + 12));
-                bar.volume = int32_t(Le32(r + 16) * 100);
-                sum += bar.close;
-                ++bars;
-                if (k % perBlock == 0 && std::fread(r, 1, tail, f.file) != tail) {
-                    break;
-                }
-            }
-            benchmark::DoNotOptimize(sum);
         }
+        benchmark::DoNotOptimize(sum);
+        bars += blocks * int64_t(perBlock);
+        blocks = 0;
     }
-    KeepPlain(state, "rddta", bars, rate);
+    bench::KeepBlockRate(state, "rddta", bars, rate);
 }
 
 // Lines split at LF in 64 KiB chunks, fields split at commas and parsed with from_chars.
-void PlainAscii(benchmark::State &state)
+void BlockAscii(benchmark::State &state)
 {
     int64_t bars = 0;
     std::vector<char> chunk(kBuffer);
+    DateSplit split;
     const bench::BarRate rate;
     for (auto _ : state) {
         for (int n = 0; n < kReads; ++n) {
@@ -395,7 +369,7 @@ void PlainAscii(benchmark::State &state)
                         }
                     }
                     const int32_t yymmdd = int32_t(f[0]);
-                    SplitDate(bar, yymmdd + (yymmdd < 450000 ? 20000000 : 19000000));
+                    SplitDate(split, bar, yymmdd + (yymmdd < 450000 ? 20000000 : 19000000));
                     bar.open = float(f[1]);
                     bar.high = float(f[2]);
                     bar.low = float(f[3]);
@@ -403,6 +377,7 @@ void PlainAscii(benchmark::State &state)
                     bar.volume = int32_t(f[5]);
                     bar.openInterest = int32_t(f[6]);
                     sum += bar.close;
+                    benchmark::DoNotOptimize(bar);
                     ++bars;
                     p = lf + 1;
                 }
@@ -413,26 +388,26 @@ void PlainAscii(benchmark::State &state)
             benchmark::DoNotOptimize(sum);
         }
     }
-    KeepPlain(state, "rdplain", bars, rate);
+    bench::KeepBlockRate(state, "rdplain", bars, rate);
 }
 
 } // namespace
 
-BENCHMARK(PlainFlink)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockFlink)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdflink, "rdflink", &Folders::flink)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainAscii)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdplain, "rdplain", &Folders::ascii)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainKr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockKr)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdkrlst, "rdkrlst", &Folders::kr)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainSymf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockSymf)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdsymf, "rdsymf", &Folders::symf)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainNdx)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockNdx)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdndx, "rdndx", &Folders::ndx)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainAiq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockAiq)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rddta, "rddta", &Folders::aiq)->Unit(benchmark::kMillisecond);
 
 VARNAK_BENCHMARK_MAIN()

@@ -1,9 +1,10 @@
 // Reads 1,000,000 bars through each reader plug-in (loaded with dlopen, as the host does) and
-// through a plain fread of the same file, record by record: a file of 31,250 rising dates read
-// 32 times over by both. Each reader's x_plain is its speed as a share of the plain fread's in
-// the same run.
+// through a block read of the same file with its records' fields decoded (block_share.h): a file
+// of 31,250 rising dates read 32 times over by both. Each reader's x_block is its speed as a
+// share of the block read's in the same run.
 #include "../support/error_status.h"
-#include "plain_share.h"
+#include "block_share.h"
+#include "record_fields.h"
 #include "reader_plugin.h"
 #include "rising_dates.h"
 #include "varnak_reader.h"
@@ -21,6 +22,7 @@
 #include <string>
 
 using namespace varnak::vendorfiles;
+using varnak::readers::MbfToFloat;
 
 namespace
 {
@@ -163,7 +165,7 @@ void ReadThroughPlugin(benchmark::State &state, const char *library, int item, b
     state.SetItemsProcessed(bars);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
-    bench::ShowShareOfPlain(state, file, rate.Of(bars));
+    bench::ShowShareOfBlock(state, file, rate.Of(bars));
 }
 
 // The file whose years repeat: the first run of dates is read, every later record is left out
@@ -198,52 +200,143 @@ void ReadRepeatingYears(benchmark::State &state)
     state.SetItemsProcessed(records);
     state.counters["records_per_second"] =
         benchmark::Counter(double(records), benchmark::Counter::kIsRate);
-    bench::ShowShareOfPlain(state, "F003.DTA", rate.Of(records));
+    bench::ShowShareOfBlock(state, "F003.DTA", rate.Of(records));
 }
 
-// The file `name` read `reads` times over.
-void PlainFread(benchmark::State &state, const char *name, std::size_t recordSize,
-                int reads = kReads)
+uint32_t Le16(const unsigned char *p)
 {
-    const std::string path = TheFolder().File(name);
-    int64_t records = 0;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
+uint32_t Le24(const unsigned char *p)
+{
+    return Le16(p) | uint32_t(p[2]) << 16;
+}
+
+uint32_t Le32(const unsigned char *p)
+{
+    return Le16(p) | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The block reads of the three files, each decoding what its reader's bars carry.
+
+// 32-byte DTA records with the 20-bit extension, prices in 32nds (whole * 100 + 32nds).
+void BlockDta(benchmark::State &state)
+{
+    varnak::readers::DateSplit split;
+    int64_t bars = 0;
     const bench::BarRate rate;
+    const auto price = [](uint32_t raw) { return float(raw / 100) + float(raw % 100) / 32.0f; };
     for (auto _ : state) {
-        for (int n = 0; n < reads; ++n) {
-            std::FILE *file = std::fopen(path.c_str(), "rb");
-            if (file == nullptr) {
-                state.SkipWithError("cannot open");
-                return;
-            }
-            unsigned char record[128];
-            uint64_t sum = 0;
-            std::fread(record, 1, recordSize, file); // header
-            while (std::fread(record, 1, recordSize, file) == recordSize) {
-                sum += record[12];
-                ++records;
-            }
-            std::fclose(file);
-            benchmark::DoNotOptimize(sum);
+        if (!bench::ReadBlocks(state, TheFolder().File("F001.DTA"), 32, 32, kReads, bars,
+                               [&](const unsigned char *r, ReaderBar &bar) {
+                                   bench::SplitDate(split, bar,
+                                                    int32_t(MbfToFloat(r)) + 19000000);
+                                   const uint32_t e = r[29], f = r[31];
+                                   bar.open = price(Le16(r + 5) | (e >> 6 & 3) << 16 |
+                                                    (f >> 6 & 3) << 18);
+                                   bar.high = price(Le16(r + 7) | (e >> 4 & 3) << 16 |
+                                                    (f >> 4 & 3) << 18);
+                                   bar.low = price(Le16(r + 9) | (e >> 2 & 3) << 16 |
+                                                   (f >> 2 & 3) << 18);
+                                   bar.close =
+                                       price(Le16(r + 11) | (e & 3) << 16 | (f & 3) << 18);
+                                   bar.volume = int32_t(Le24(r + 17));
+                                   bar.openInterest = int32_t(Le24(r + 20));
+                               })) {
+            return;
         }
     }
-    state.SetItemsProcessed(records);
-    state.counters["bars_per_second"] =
-        benchmark::Counter(double(records), benchmark::Counter::kIsRate);
-    bench::KeepPlainRate(name, rate.Of(records));
+    bench::KeepBlockRate(state, "F001.DTA", bars, rate);
+}
+
+// The DTA file whose years repeat, read once a run as the reader reads it: 16-bit prices in
+// hundredths.
+void BlockDtaRepeatingYears(benchmark::State &state)
+{
+    varnak::readers::DateSplit split;
+    int64_t bars = 0;
+    const bench::BarRate rate;
+    for (auto _ : state) {
+        if (!bench::ReadBlocks(state, TheFolder().File("F003.DTA"), 32, 32, 1, bars,
+                               [&](const unsigned char *r, ReaderBar &bar) {
+                                   bench::SplitDate(split, bar,
+                                                    int32_t(MbfToFloat(r)) + 19000000);
+                                   bar.open = float(Le16(r + 5)) * 0.01f;
+                                   bar.high = float(Le16(r + 7)) * 0.01f;
+                                   bar.low = float(Le16(r + 9)) * 0.01f;
+                                   bar.close = float(Le16(r + 11)) * 0.01f;
+                                   bar.volume = int32_t(Le24(r + 17));
+                                   bar.openInterest = int32_t(Le24(r + 20));
+                               })) {
+            return;
+        }
+    }
+    bench::KeepBlockRate(state, "F003.DTA", bars, rate);
+}
+
+// 68-byte DT2 records of 32-bit integers, prices in hundredths.
+void BlockDt2(benchmark::State &state)
+{
+    varnak::readers::DateSplit split;
+    int64_t bars = 0;
+    const bench::BarRate rate;
+    for (auto _ : state) {
+        if (!bench::ReadBlocks(state, TheFolder().File("F002.DT2"), 68, 68, kReads, bars,
+                               [&](const unsigned char *r, ReaderBar &bar) {
+                                   bench::SplitDate(split, bar, int32_t(Le32(r)));
+                                   bar.open = float(int32_t(Le32(r + 8))) * 0.01f;
+                                   bar.high = float(int32_t(Le32(r + 12))) * 0.01f;
+                                   bar.low = float(int32_t(Le32(r + 16))) * 0.01f;
+                                   bar.close = float(int32_t(Le32(r + 20))) * 0.01f;
+                                   bar.volume = int32_t(Le32(r + 44));
+                                   bar.openInterest = int32_t(Le32(r + 48));
+                               })) {
+            return;
+        }
+    }
+    bench::KeepBlockRate(state, "F002.DT2", bars, rate);
+}
+
+// 28-byte MetaStock records of seven MBF singles: date, open, high, low, close, volume, open
+// interest, four of them decoded side by side as the readers decode them.
+void BlockDat(benchmark::State &state)
+{
+    varnak::readers::DateSplit split;
+    int64_t bars = 0;
+    const bench::BarRate rate;
+    for (auto _ : state) {
+        if (!bench::ReadBlocks(state, TheFolder().File("F1.DAT"), 28, 28, kReads, bars,
+                               [&](const unsigned char *r, ReaderBar &bar) {
+                                   const varnak::readers::Floats4 a =
+                                       varnak::readers::MbfToFloat4(r);
+                                   const varnak::readers::Floats4 b =
+                                       varnak::readers::MbfToFloat4(r + 12);
+                                   bench::SplitDate(split, bar, int32_t(a[0]) + 19000000);
+                                   bar.open = a[1];
+                                   bar.high = a[2];
+                                   bar.low = b[0];
+                                   bar.close = b[1];
+                                   bar.volume = int32_t(b[2]);
+                                   bar.openInterest = int32_t(b[3]);
+                               })) {
+            return;
+        }
+    }
+    bench::KeepBlockRate(state, "F1.DAT", bars, rate);
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(PlainFread, dta_32_bytes, "F001.DTA", 32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockDta)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dta, "rdqmast", 1, true, "F001.DTA")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PlainFread, dta_repeating_years, "F003.DTA", 32, 1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockDtaRepeatingYears)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadRepeatingYears)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PlainFread, dt2_68_bytes, "F002.DT2", 68)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockDt2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdqmast_dt2, "rdqmast", 0, true, "F002.DT2")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(PlainFread, dat_28_bytes, "F1.DAT", 28)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockDat)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdmaster_dat, "rdmaster", 0, false, "F1.DAT")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadThroughPlugin, rdmsexp_dat, "rdmsexp", 0, false, "F1.DAT")

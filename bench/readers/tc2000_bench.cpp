@@ -1,9 +1,9 @@
 // Reads the daily prices of one symbol (25,000 bars, the most one reading takes) through the
 // TC2000 server plug-in over the local server, as the host does (OpenComm, ReadComm to the end,
-// CloseComm), and through a plain read and parse of the same price file; x_plain is the plug-in's
-// speed as a share of the plain read's in the same run.
+// CloseComm), and through a block read and parse of the same price file; x_block is the
+// plug-in's speed as a share of the block read's in the same run.
 #include "../support/error_status.h"
-#include "plain_share.h"
+#include "block_share.h"
 #include "reader_plugin.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
@@ -108,12 +108,12 @@ void ReadThroughPlugin(benchmark::State &state)
     state.SetItemsProcessed(bars);
     state.counters["bars_per_second"] =
         benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
-    bench::ShowShareOfPlain(state, "IBM.day", rate.Of(bars));
+    bench::ShowShareOfBlock(state, "IBM.day", rate.Of(bars));
 }
 
 // The least any reader of the file does: read it whole and turn every line into its six
 // numbers.
-void PlainReadAndParse(benchmark::State &state)
+void BlockReadAndParse(benchmark::State &state)
 {
     const std::string path = TheServer().File("data/IBM.day");
     int64_t bars = 0;
@@ -150,15 +150,12 @@ void PlainReadAndParse(benchmark::State &state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(bars);
-    state.counters["bars_per_second"] =
-        benchmark::Counter(double(bars), benchmark::Counter::kIsRate);
-    bench::KeepPlainRate("IBM.day", rate.Of(bars));
+    bench::KeepBlockRate(state, "IBM.day", bars, rate);
 }
 
 } // namespace
 
-BENCHMARK(PlainReadAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlockReadAndParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadThroughPlugin)->Unit(benchmark::kMillisecond);
 
 VARNAK_BENCHMARK_MAIN()
