@@ -248,23 +248,19 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
     m["Folder1"].SetEnabled(folder);
     m.EnableButtons({"ToolButton20"}, folder);
 
-    // C26 .. C31: studies and drawing modes.
-    Twins(m, {{"MovingAverage11", "MovingAverage12"}}, c.MA1On);
-    Twins(m, {{"MovingAverage21", "MovingAverage22"}}, c.MA2On);
-    Twins(m, {{"MovingAverage31", "MovingAverage32"}}, c.MA3On);
-    Twins(m, {{"BollingerBands1", "BollingerBands2"}}, c.BOLLOn);
-    Twins(m, {{"KeltnerChannel1", "KeltnerChannel2"}}, c.KELTNEROn);
+    // C26 .. C31: studies and drawing modes. A study command's items show the flag its row
+    // names (a stop study's while no system keeps it for itself).
+    for (const CommandBinding &command : InstalledCommands()) {
+        if (!command.checkedBy)
+            continue;
+        const bool on = command.checkedBy(c);
+        for (const std::string &item : command.menus)
+            main.Menu(item)->SetChecked(on);
+    }
     Twins(m, {{"TrendLines1", "TrendLines2"}}, c.TrendLinesOn);
     m["Notes1"].SetChecked(c.NotesOn);
     Twins(m, {{"FibonacciSR1", "FibonacciRetracement1"}}, c.FIBOn);
-    Twins(m, {{"VolumeandOI1", "VolumeandOI2"}}, c.VOLOIOn);
-    Twins(m, {{"Stocastic1", "Stocastic2"}}, c.STOCHASTICOn);
-    Twins(m, {{"momentumindex1", "MomentumIndex2"}}, c.MomentumOn);
     m.Enable({"Volitility1", "Volitility2"}, !c.DDSOn);
-    Twins(m, {{"RSI1", "RSI2"}}, c.RSIOn);
-    Twins(m, {{"DMI1", "DMI2"}}, c.DMIOn);
-    Twins(m, {{"MACD1", "MACD2"}}, c.MACDOn);
-    Twins(m, {{"MoneyFlowIndicator1", "MoneyFlowIndicator2"}}, c.MFIOn);
     const auto paraAndVolit = {"Parabolic1", "Parabolic2", "Volitility1", "Volitility2"};
     if (c.UseParaZarvoP) {
         m["ParabolicZarvo1"].SetChecked(true);
@@ -286,8 +282,6 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
         }
     }
     Twins(m, {{"SwingSystem1", "SwingSystem2"}}, c.SWINGOn);
-    Twins(m, {{"CCI2", "CCI1"}}, c.CCIOn);
-    Twins(m, {{"ADX1", "ADX2"}}, c.ADXOn);
     Twins(m, {{"KeyReversalDay1", "KeyReversalDay2"}}, c.KeyReversalDayOn);
     if (c.DDSOn) {
         // The DDS system sets Zarvo Plus on as its own stop, which only the DDS commands
@@ -313,8 +307,6 @@ void StepC(const Items &m, TMainForm &main, TMDIChild &c)
     // Plus) is that system's: its items stay greyed and show no study of the user's.
     const bool paraOfSystem = c.UseParaZarvoP;
     const bool volitOfSystem = c.DDSOn || c.UseParaZarvoP;
-    Twins(m, {{"Parabolic1", "Parabolic2"}}, c.PARAOn && !paraOfSystem);
-    Twins(m, {{"Volitility1", "Volitility2"}}, c.VOLITOn && !volitOfSystem);
     if (c.PARAOn && !paraOfSystem)
         m.Enable({"Parabolic1", "Parabolic2"}, true);
     if (c.VOLITOn && !volitOfSystem)

@@ -38,8 +38,8 @@ template <class D> std::function<void()> Dialog()
 // One row of the protocol: the study's table row (flag, object), its dialog and what the
 // command does beyond the protocol.
 struct PaneCommand {
-    const char *name;
-    // The item of the "Studies" menu and its twin in the group's pop-up menu.
+    // The item of the "Studies" menu and its twin in the group's pop-up menu; the first names
+    // the command ("RSI1" runs "RSI1Click"), and both are checked while the study is on.
     std::vector<std::string> menus;
     const char *kindKey;
     // The study's setup dialog, shown modally; its result does not matter.
@@ -101,8 +101,12 @@ void Run(TMainForm &main, const PaneCommand &cmd, const std::function<void()> &a
 void Install(PaneCommand cmd, std::function<void()> afterSetup = {})
 {
     CommandBinding b;
-    b.name = cmd.name;
+    b.name = cmd.menus.front() + "Click";
     b.menus = cmd.menus;
+    b.checkedBy = [key = std::string(cmd.kindKey)](TMDIChild &c) {
+        const StudyKind *kind = FindStudyKind(key);
+        return kind && kind->flag(c);
+    };
     b.run = [cmd = std::move(cmd), afterSetup = std::move(afterSetup)](TMainForm &main) {
         Run(main, cmd, afterSetup);
     };
@@ -112,10 +116,9 @@ void Install(PaneCommand cmd, std::function<void()> afterSetup = {})
 
 void InstallPaneStudyCommands()
 {
-    Install({"RSI1Click", {"RSI1", "RSI2"}, "RSI", Dialog<studies::TfrmRSIsetup>(), {}, false});
-    Install({"DMI1Click", {"DMI1", "DMI2"}, "DMI", Dialog<studies::TfrmDMIsetup>(), {}, true});
-    Install({"MACD1Click",
-             {"MACD1", "MACD2"},
+    Install({{"RSI1", "RSI2"}, "RSI", Dialog<studies::TfrmRSIsetup>(), {}, false});
+    Install({{"DMI1", "DMI2"}, "DMI", Dialog<studies::TfrmDMIsetup>(), {}, true});
+    Install({{"MACD1", "MACD2"},
              "MACD",
              Dialog<studies::TfrmMACDsetup>(),
              [](TMDIChild &c) {
@@ -123,16 +126,11 @@ void InstallPaneStudyCommands()
                      c.MyMACD->Rescale();
              },
              false});
-    Install({"CCI2Click", {"CCI2", "CCI1"}, "CCI", Dialog<studies::TfrmCCIsetup>(), {}, false});
-    Install({"ADX1Click", {"ADX1", "ADX2"}, "ADX", Dialog<studies::TfrmADXsetup>(), {}, false});
-    Install({"Stocastic1Click",
-             {"Stocastic1", "Stocastic2"},
-             "STOCHASTIC",
-             Dialog<studies::TfrmSTOsetup>(),
-             {},
-             false});
-    Install({"momentumindex1Click",
-             {"momentumindex1", "MomentumIndex2"},
+    Install({{"CCI2", "CCI1"}, "CCI", Dialog<studies::TfrmCCIsetup>(), {}, false});
+    Install({{"ADX1", "ADX2"}, "ADX", Dialog<studies::TfrmADXsetup>(), {}, false});
+    Install(
+        {{"Stocastic1", "Stocastic2"}, "STOCHASTIC", Dialog<studies::TfrmSTOsetup>(), {}, false});
+    Install({{"momentumindex1", "MomentumIndex2"},
              "Momentum",
              Dialog<studies::TfrmMOMsetup>(),
              [](TMDIChild &c) {
@@ -140,8 +138,7 @@ void InstallPaneStudyCommands()
                      c.MyMOM->Rescale();
              },
              false});
-    Install({"VolumeandOI1Click",
-             {"VolumeandOI1", "VolumeandOI2"},
+    Install({{"VolumeandOI1", "VolumeandOI2"},
              "VOLOI",
              Dialog<studies::TfrmVOLOIsetup>(),
              [](TMDIChild &c) {
@@ -153,8 +150,7 @@ void InstallPaneStudyCommands()
                 if (MainForm)
                     MainForm->RefreashallOpenwindows1Click();
             });
-    Install({"MoneyFlowIndicator1Click",
-             {"MoneyFlowIndicator1", "MoneyFlowIndicator2"},
+    Install({{"MoneyFlowIndicator1", "MoneyFlowIndicator2"},
              "MFI",
              Dialog<studies::TfrmMFIsetup>(),
              {},

@@ -17,10 +17,9 @@ namespace
 // deletes it; the toggle repaints without rebuilding the title lines; the setup path recomputes
 // every chart that shows the study without a repaint of its own.
 template <class T, bool StudyState::*Flag, KindPtr<T> StudyState::*Ptr, class Dialog>
-StudyCommand StopStudy(const char *name, std::vector<std::string> menus)
+StudyCommand StopStudy(std::vector<std::string> menus)
 {
     StudyCommand c;
-    c.name = name;
     c.menus = std::move(menus);
     c.flag = [](TMDIChild &chart) -> bool & { return chart.*Flag; };
     c.create = [](TMDIChild &chart) { chart.*Ptr = MakeKind<T>(&chart); };
@@ -57,12 +56,12 @@ void InstallStopStudyCommands()
     // systems, not by the study's own key.
     StudyCommand parabolic =
         StopStudy<TMyPARA, &StudyState::PARAOn, &StudyState::MyPARA, studies::TfrmPARAsetup>(
-            "Parabolic1Click", {"Parabolic1", "Parabolic2"});
+            {"Parabolic1", "Parabolic2"});
     parabolic.keptBySystem = [](const TMDIChild &c) { return c.UseParaZarvoP; };
     InstallStudyCommand(std::move(parabolic));
     StudyCommand volatility =
         StopStudy<TMyVOLIT, &StudyState::VOLITOn, &StudyState::MyVOLIT, studies::TfrmVOLITsetup>(
-            "Volitility1Click", {"Volitility1", "Volitility2"});
+            {"Volitility1", "Volitility2"});
     volatility.keptBySystem = [](const TMDIChild &c) { return c.DDSOn || c.UseParaZarvoP; };
     InstallStudyCommand(std::move(volatility));
 }

@@ -67,9 +67,12 @@ void RunStudyCommand(TMainForm &main, const StudyCommand &c)
 void InstallStudyCommand(StudyCommand command)
 {
     CommandBinding b;
-    b.name = command.name;
+    b.name = command.menus.front() + "Click";
     b.menus = command.menus;
     b.buttons = command.buttons;
+    b.checkedBy = [flag = command.flag, kept = command.keptBySystem](TMDIChild &chart) {
+        return flag(chart) && !(kept && kept(chart));
+    };
     b.run = [c = std::move(command)](TMainForm &main) { RunStudyCommand(main, c); };
     InstallCommand(std::move(b));
 }
@@ -83,10 +86,9 @@ void Repaint(TMDIChild &chart)
 
 // A price-pane study held in `Ptr` under `Flag`.
 template <class T, bool StudyState::*Flag, KindPtr<T> StudyState::*Ptr>
-StudyCommand PriceStudy(const char *name, std::vector<std::string> menus)
+StudyCommand PriceStudy(std::vector<std::string> menus)
 {
     StudyCommand c;
-    c.name = name;
     c.menus = std::move(menus);
     c.flag = [](TMDIChild &chart) -> bool & { return chart.*Flag; };
     c.create = [](TMDIChild &chart) { chart.*Ptr = MakeKind<T>(&chart); };
@@ -111,9 +113,9 @@ StudyCommand PriceStudy(const char *name, std::vector<std::string> menus)
 }
 
 template <class T, bool StudyState::*Flag, KindPtr<T> StudyState::*Ptr>
-StudyCommand MovingAverage(const char *name, int number, std::vector<std::string> menus)
+StudyCommand MovingAverage(int number, std::vector<std::string> menus)
 {
-    StudyCommand c = PriceStudy<T, Flag, Ptr>(name, std::move(menus));
+    StudyCommand c = PriceStudy<T, Flag, Ptr>(std::move(menus));
     c.dialog = [number](TMainForm &main) {
         main.MaNumber = number;
         TfrmMAsetup dialog(&main);
@@ -125,9 +127,9 @@ StudyCommand MovingAverage(const char *name, int number, std::vector<std::string
 // Bollinger and Keltner: the toggle deletes without Clear and ends with the price axis fitted
 // to the bands; the setup path recomputes without a repaint.
 template <class T, bool StudyState::*Flag, KindPtr<T> StudyState::*Ptr, class Dialog>
-StudyCommand Channel(const char *name, std::vector<std::string> menus)
+StudyCommand Channel(std::vector<std::string> menus)
 {
-    StudyCommand c = PriceStudy<T, Flag, Ptr>(name, std::move(menus));
+    StudyCommand c = PriceStudy<T, Flag, Ptr>(std::move(menus));
     c.destroy = [](TMDIChild &chart) { (chart.*Ptr).reset(); };
     c.recompute = [](TMDIChild &chart) {
         if (!(chart.*Ptr))
@@ -231,16 +233,16 @@ void InstallStudyCommands()
                             PopupBelowButton(main, g.popup, g.button);
                         }});
     InstallStudyCommand(MovingAverage<TMyMA1, &StudyState::MA1On, &StudyState::MyMA1>(
-        "MovingAverage11Click", 1, {"MovingAverage11", "MovingAverage12"}));
+        1, {"MovingAverage11", "MovingAverage12"}));
     InstallStudyCommand(MovingAverage<TMyMA2, &StudyState::MA2On, &StudyState::MyMA2>(
-        "MovingAverage21Click", 2, {"MovingAverage21", "MovingAverage22"}));
+        2, {"MovingAverage21", "MovingAverage22"}));
     InstallStudyCommand(MovingAverage<TMyMA3, &StudyState::MA3On, &StudyState::MyMA3>(
-        "MovingAverage31Click", 3, {"MovingAverage31", "MovingAverage32"}));
+        3, {"MovingAverage31", "MovingAverage32"}));
     InstallStudyCommand(Channel<TMyBoll, &StudyState::BOLLOn, &StudyState::MyBoll, TfrmBollsetup>(
-        "BollingerBands1Click", {"BollingerBands1", "BollingerBands2"}));
+        {"BollingerBands1", "BollingerBands2"}));
     InstallStudyCommand(
         Channel<TMyKeltner, &StudyState::KELTNEROn, &StudyState::MyKeltner, TfrmKeltnersetup>(
-            "KeltnerChannel1Click", {"KeltnerChannel1", "KeltnerChannel2"}));
+            {"KeltnerChannel1", "KeltnerChannel2"}));
     InstallCommand(
         {"FibonacciSR1Click", {"FibonacciSR1", "FibonacciRetracement1"}, {}, FibonacciSR1Click});
 }

@@ -16,8 +16,8 @@ namespace commands
 {
 
 struct StudyCommand {
-    std::string name;                 // "MovingAverage11Click"
-    std::vector<std::string> menus;   // the items that carry it
+    std::vector<std::string> menus;   // the items that carry it; the first names the command
+                                      // ("MovingAverage11" runs "MovingAverage11Click")
     std::vector<std::string> buttons; // tool-strip buttons, if any
     std::function<bool &(TMDIChild &)> flag;
     // Switching on: a new object into the chart's pointer, then its first computation.
@@ -35,7 +35,8 @@ struct StudyCommand {
 };
 
 void RunStudyCommand(TMainForm &main, const StudyCommand &command);
-// Installs the row as a command of the command table.
+// Installs the row as a command of the command table, its items checked while its flag is on
+// and no system keeps the study.
 void InstallStudyCommand(StudyCommand command);
 // The menu and button state after a command (TMainForm::UpdateMenuItems, when installed).
 void UpdateMenus(TMainForm &main);

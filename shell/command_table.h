@@ -7,6 +7,7 @@
 #include <vector>
 
 class TMainForm;
+class TMDIChild;
 
 struct CommandBinding {
     // The handler's name ("Exit1Click").
@@ -15,6 +16,10 @@ struct CommandBinding {
     std::vector<std::string> menus;
     std::vector<std::string> buttons;
     std::function<void(TMainForm &)> run;
+    // When set, the check marks of its menu items show this state of the chart in front (a
+    // study's on flag), set with the menus' other chart-dependent states: a study's row says
+    // once which flag its items mirror.
+    std::function<bool(TMDIChild &)> checkedBy;
 };
 
 // A row installed again under the same name replaces the old one.

@@ -18,15 +18,6 @@ namespace studies
 {
 namespace
 {
-template <bool StudyState::*Flag> StudyKind Row(const char *key, double order, bool pane)
-{
-    StudyKind k;
-    k.key = key;
-    k.order = order;
-    k.flag = [](TMDIChild &c) -> bool & { return c.*Flag; };
-    k.pane = pane;
-    return k;
-}
 // A moving average: its read-out at the mouse and its lines of the price box.
 template <class T, bool StudyState::*Flag, KindPtr<T> StudyState::*Ptr>
 StudyKind AverageRow(const char *key, double order)
@@ -52,8 +43,8 @@ template <class T, KindPtr<T> StudyState::*Ptr> void BandReadOut(StudyKind &k, c
 
 void InstallStudyKinds()
 {
-    // Each study's computation, drawing and dialog join its row as the study is built; a row
-    // with only its flag keeps the flag and its stored key.
+    // The price-pane studies here; the oscillators in panes of their own install their rows
+    // below (pane_study_kinds.cpp, line_pane_study_kinds.cpp).
     using namespace kind_order;
     InstallStudyKind(AverageRow<TMyMA1, &StudyState::MA1On, &StudyState::MyMA1>("MA1", MA1));
     InstallStudyKind(AverageRow<TMyMA2, &StudyState::MA2On, &StudyState::MyMA2>("MA2", MA2));
@@ -100,9 +91,6 @@ void InstallStudyKinds()
         k.priceBoxOrder = Parabolic + 1;
         InstallStudyKind(std::move(k));
     }
-    InstallStudyKind(Row<&StudyState::RSIOn>("RSI", RSI, true));
-    InstallStudyKind(Row<&StudyState::DMIOn>("DMI", DMI, true));
-    InstallStudyKind(Row<&StudyState::MACDOn>("MACD", MACD, true));
     {
         StudyKind k =
             ObjectRow<TMyPARA, &StudyState::PARAOn, &StudyState::MyPARA>("PARA", Parabolic, false);
@@ -113,8 +101,6 @@ void InstallStudyKinds()
         };
         InstallStudyKind(std::move(k));
     }
-    InstallStudyKind(Row<&StudyState::CCIOn>("CCI", CCI, true));
-    InstallStudyKind(Row<&StudyState::ADXOn>("ADX", ADX, true));
     {
         StudyKind k =
             ObjectRow<TMyKeyReversalDay, &StudyState::KeyReversalDayOn,

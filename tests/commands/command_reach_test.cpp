@@ -61,8 +61,9 @@ struct CommandReach : fixture::MainWindowTest {
     }
 };
 
-// Studies switched by their keys: both the menu item and its pop-up twin show the change at
-// once, and the rules that tie items together hold (the parabolic study greys Volatility).
+// Every study switched by its key (or its menu item where it has none): both the menu item and
+// its pop-up twin show the change at once, and the rules that tie items together hold (the
+// parabolic study greys Volatility, and the volatility stop the parabolic).
 TEST_F(CommandReach, ShortcutTogglesKeepTheMenuChecksCurrent)
 {
     TMDIChild *c = Open(Line("Test Item", "TST"));
@@ -98,17 +99,76 @@ TEST_F(CommandReach, ShortcutTogglesKeepTheMenuChecksCurrent)
          &TMDIChild::PARAOn,
          {"Parabolic1", "Parabolic2"},
          {"Volitility1", "Volitility2"}},
+        {"volatility",
+         Qt::Key_Q,
+         Qt::ControlModifier,
+         &TMDIChild::VOLITOn,
+         {"Volitility1", "Volitility2"},
+         {"Parabolic1", "Parabolic2"}},
+        {"DMI", Qt::Key_D, Qt::ControlModifier, &TMDIChild::DMIOn, {"DMI1", "DMI2"}, {}},
+        {"ADX", Qt::Key_A, Qt::ControlModifier, &TMDIChild::ADXOn, {"ADX1", "ADX2"}, {}},
+        {"stochastic",
+         Qt::Key_S,
+         Qt::ControlModifier,
+         &TMDIChild::STOCHASTICOn,
+         {"Stocastic1", "Stocastic2"},
+         {}},
+        {"momentum",
+         Qt::Key_U,
+         Qt::ControlModifier,
+         &TMDIChild::MomentumOn,
+         {"momentumindex1", "MomentumIndex2"},
+         {}},
+        {"volume and open interest",
+         Qt::Key_V,
+         Qt::ControlModifier,
+         &TMDIChild::VOLOIOn,
+         {"VolumeandOI1", "VolumeandOI2"},
+         {}},
+        {"moving average 2",
+         Qt::Key_N,
+         Qt::NoModifier,
+         &TMDIChild::MA2On,
+         {"MovingAverage21", "MovingAverage22"},
+         {}},
+        {"moving average 3",
+         Qt::Key_O,
+         Qt::NoModifier,
+         &TMDIChild::MA3On,
+         {"MovingAverage31", "MovingAverage32"},
+         {}},
+        // Without a key: the menu item's own action.
+        {"Keltner",
+         Qt::Key_unknown,
+         Qt::NoModifier,
+         &TMDIChild::KELTNEROn,
+         {"KeltnerChannel1", "KeltnerChannel2"},
+         {}},
+        {"money flow",
+         Qt::Key_unknown,
+         Qt::NoModifier,
+         &TMDIChild::MFIOn,
+         {"MoneyFlowIndicator1", "MoneyFlowIndicator2"},
+         {}},
+    };
+    const auto toggle = [&](const Case &k) {
+        if (k.key == Qt::Key_unknown) {
+            M(k.checked.front()).Action()->trigger();
+            QCoreApplication::processEvents();
+        } else {
+            Press(*c, k.key, k.mods);
+        }
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         ASSERT_FALSE(c->*k.flag);
-        Press(*c, k.key, k.mods);
+        toggle(k);
         ASSERT_TRUE(c->*k.flag);
         for (const char *n : k.checked)
             EXPECT_TRUE(M(n).Checked()) << n;
         for (const char *n : k.disabled)
             EXPECT_FALSE(M(n).Enabled()) << n;
-        Press(*c, k.key, k.mods);
+        toggle(k);
         ASSERT_FALSE(c->*k.flag);
         for (const char *n : k.checked)
             EXPECT_FALSE(M(n).Checked()) << n;
