@@ -234,18 +234,17 @@ Contents Parse(std::string_view text, const Layout &layout)
     contents.read = rowsOf(contents.kinds);
     // The reader reads a file whose dates fall from its end back: its first bars mostly fall,
     // and so do its last ones. Which lines it then takes for headings may differ.
-    std::vector<forms::LineKind> back =
-        forms::KindsOfLines(text, contents.lines, layout.symbol, true);
-    if (back != contents.kinds) {
-        int rises = 0, falls = 0;
-        CountSteps(contents.read, layout, false, rises, falls);
-        if (falls > rises) {
-            std::vector<Row> backRows = rowsOf(back);
-            CountSteps(backRows, layout, true, rises, falls);
-            if (rises > falls) {
-                contents.kinds = std::move(back);
-                contents.read = std::move(backRows);
-            }
+    int rises = 0, falls = 0;
+    CountSteps(contents.read, layout, false, rises, falls);
+    if (falls > rises) {
+        std::vector<forms::LineKind> back =
+            forms::KindsOfLines(text, contents.lines, layout.symbol, true);
+        std::vector<Row> backRows = back == contents.kinds ? contents.read : rowsOf(back);
+        CountSteps(backRows, layout, true, rises, falls);
+        if (rises > falls) {
+            contents.backward = true;
+            contents.kinds = std::move(back);
+            contents.read = std::move(backRows);
         }
     }
     for (std::size_t k = 0; k < contents.kinds.size(); ++k)
@@ -449,6 +448,30 @@ std::optional<RowFault> FindLoss(const Contents &contents, const Layout &layout,
                                            int(r) + 1)};
             }
         }
+    }
+    // A changed or added row keeps to the order of the rows kept around it.
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+        const std::size_t r = kept[n];
+        int64_t at = 0;
+        if (contents.Unchanged(r) || !MomentOf(contents.rows[r], layout, at))
+            continue;
+        const auto near = [&](std::size_t from, int step, int64_t &moment) {
+            for (std::ptrdiff_t q = std::ptrdiff_t(from) + step;
+                 q >= 0 && q < std::ptrdiff_t(kept.size()); q += step)
+                if (MomentOf(contents.rows[kept[std::size_t(q)]], layout, moment))
+                    return true;
+            return false;
+        };
+        // In the order the reader reads the file: the rows above come before it, or after it
+        // in a file read from its end back.
+        int64_t before = 0, after = 0;
+        const bool hasBefore = near(n, contents.backward ? 1 : -1, before);
+        const bool hasAfter = near(n, contents.backward ? -1 : 1, after);
+        if ((hasBefore && at <= before) || (hasAfter && at >= after))
+            return RowFault{int(r), 0,
+                            Format("Row %d: the date \"%s\" is out of the order of the rows "
+                                   "around it, and the reader would leave a bar out.",
+                                   int(r) + 1, contents.rows[r][0].c_str())};
     }
     return std::nullopt;
 }

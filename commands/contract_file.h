@@ -46,6 +46,8 @@ struct Contents {
     // For each row: the index of the file's bar line it was read from, or -1 for a row added.
     // A row past the end of this list counts as added.
     std::vector<int> origin;
+    // Whether the reader reads the file from its end back (its dates fall).
+    bool backward = false;
 
     // The file's text as read, and its lines as the ASCII reader cuts and takes them.
     std::string text;
@@ -108,8 +110,10 @@ inline std::optional<RowFault> FindFault(const Contents &contents, bool withTime
 }
 
 // Why `composed` (Compose of `contents`) would lose a bar the file held, other than those the
-// user took out: a row of it that the reader would not read back as the grid shows it, or a row
-// the file held that it would no longer hold as it stood. std::nullopt when every row the user
+// user took out: a row of it that the reader would not read back as the grid shows it, a row
+// the file held that it would no longer hold as it stood, or a changed or added row whose date
+// and time break the file's order (the reader keeps its bars in rising order and leaves out
+// those that break it). std::nullopt when every row the user
 // kept comes back as it is.
 std::optional<RowFault> FindLoss(const Contents &contents, const Layout &layout,
                                  std::string_view composed);

@@ -113,7 +113,7 @@ File MakeFile(const Form &form, const std::string &ends, bool heading, bool newe
     return f;
 }
 
-struct AsciiManualUpdate : AsciiDataTest, ::testing::WithParamInterface<Form> {
+struct AsciiManualUpdate : AsciiDataTest {
     // The ASCII options of the form, the data folder listed, and the chart of its one item
     // opened.
     TMDIChild *OpenFile(const Form &f, const std::string &text)
@@ -180,7 +180,10 @@ struct AsciiManualUpdate : AsciiDataTest, ::testing::WithParamInterface<Form> {
     }
 };
 
-TEST_P(AsciiManualUpdate, TheGridShowsEveryBarAndUpdateChangesOnlyTheEditedRow)
+struct AsciiManualUpdateOfEachLayout : AsciiManualUpdate, ::testing::WithParamInterface<Form> {
+};
+
+TEST_P(AsciiManualUpdateOfEachLayout, TheGridShowsEveryBarAndUpdateChangesOnlyTheEditedRow)
 {
     const Form &f = GetParam();
     constexpr int kBars = 30;
@@ -247,7 +250,109 @@ TEST_P(AsciiManualUpdate, TheGridShowsEveryBarAndUpdateChangesOnlyTheEditedRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLayout, AsciiManualUpdate, ::testing::ValuesIn(kForms),
+// A file whose last line has no line end and fewer fields than the line before it, as a file
+// cut while it was written ends: the reader leaves that line out and tells it. The editor shows
+// it, writes it back as it stands, and gives it no line end that would make it a bar.
+TEST_F(AsciiManualUpdate, ACutLastLineIsNeitherDroppedNorMadeABar)
+{
+    const Form &f = kForms[0];
+    for (const std::string ends : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(ends == "\n" ? "LF" : ends == "\r" ? "CR" : "CR LF");
+        const File whole = MakeFile(f, ends, false, false, 6);
+        const std::string &last = whole.lines.back();
+        const std::string cut = last.substr(0, last.find(',', last.find(',') + 1)); // date, open
+        const std::string text =
+            whole.text.substr(0, whole.text.size() - last.size() - ends.size()) + cut;
+        ASSERT_TRUE(OpenFile(f, text));
+        EXPECT_EQ(ReadBack().size(), 5u);
+        boxes.clear();
+
+        // Untouched, and an edit of another row: the cut line stays as it stands.
+        std::size_t rows = 0;
+        Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+            rows = std::size_t(e.OvcTable1->rowCount());
+            return ClickUpdate(e);
+        });
+        Trigger("ManualUpdate1");
+        EXPECT_EQ(rows, 6u);
+        EXPECT_TRUE(Read("data/ESH26.CSV") == text);
+        Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+            Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
+            return ClickUpdate(e);
+        });
+        Trigger("ManualUpdate1");
+        const File edited = MakeFile(f, ends, false, false, 6, 1, 60.25);
+        EXPECT_TRUE(Read("data/ESH26.CSV") ==
+                    edited.text.substr(0, edited.text.size() - last.size() - ends.size()) + cut)
+            << Read("data/ESH26.CSV");
+        // The only boxes are the reader's, telling the cut line at each reload.
+        for (const auto &box : boxes)
+            EXPECT_NE(box.text.find("may be cut"), std::string::npos) << box.text;
+        boxes.clear();
+
+        // A row added after it would give it a line end: refused, the file left as it was; with
+        // the cut line deleted the new row is written.
+        const std::string before = Read("data/ESH26.CSV");
+        int refused = -1, accepted = -1;
+        Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+            e.OvcTable1->setCurrentCell(5, 1);
+            QTest::mouseClick(e.Button3, Qt::LeftButton);
+            const QStringList cells = QString::fromStdString(whole.lines.back()).split(',');
+            for (int c = 0; c < cells.size(); ++c)
+                Type(e, 6, c + 1, cells[c]);
+            refused = ClickUpdate(e);
+            EXPECT_TRUE(Read("data/ESH26.CSV") == before);
+            e.OvcTable1->setCurrentCell(5, 1);
+            e.DeletethisRow1->trigger();
+            accepted = ClickUpdate(e);
+            return accepted;
+        });
+        Trigger("ManualUpdate1");
+        EXPECT_NE(refused, int(QDialog::Accepted));
+        EXPECT_EQ(accepted, int(QDialog::Accepted));
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "ERROR");
+        EXPECT_NE(boxes[0].text.find("Row 6: the file's last line has fewer fields"),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("Nothing was written"), std::string::npos);
+        boxes.clear();
+        EXPECT_TRUE(Read("data/ESH26.CSV") ==
+                    edited.text.substr(0, edited.text.size() - last.size() - ends.size()) + last +
+                        ends)
+            << Read("data/ESH26.CSV");
+        EXPECT_EQ(ReadBack().size(), 6u);
+    }
+}
+
+// A date typed out of the file's order would make the reader leave a bar out: refused, in a file
+// oldest first and in one newest first.
+TEST_F(AsciiManualUpdate, ADateOutOfTheFilesOrderIsRefused)
+{
+    const Form &f = kForms[4];
+    for (const bool newestFirst : {false, true}) {
+        SCOPED_TRACE(newestFirst ? "newest first" : "oldest first");
+        const File file = MakeFile(f, "\r\n", true, newestFirst, 8);
+        ASSERT_TRUE(OpenFile(f, file.text));
+        Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+            const int date = ColumnOf(e, "Date");
+            // Row 3 given the date of row 5, then one between those of rows 2 and 4.
+            Type(e, 2, date, QString::number(file.dates[4]));
+            EXPECT_NE(ClickUpdate(e), int(QDialog::Accepted));
+            EXPECT_TRUE(Read("data/ESH26.CSV") == file.text);
+            Type(e, 2, date, QString::number(file.dates[2]));
+            return ClickUpdate(e);
+        });
+        Trigger("ManualUpdate1");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Row 3: the date"), std::string::npos) << boxes[0].text;
+        boxes.clear();
+        // The date typed back as it was: the row is as read, and the file as it was.
+        EXPECT_TRUE(Read("data/ESH26.CSV") == file.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, AsciiManualUpdateOfEachLayout, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<Form> &info) {
                              return "Layout" + std::to_string(info.index + 1);
                          });

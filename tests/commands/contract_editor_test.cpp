@@ -594,3 +594,41 @@ TEST(ContractFile, RowsTheReaderCouldNotReadAreFound)
 }
 
 } // namespace
+
+namespace
+{
+
+// The last guard before a write: a text that the reader would not read back as the grid shows
+// it is found, whatever made it so.
+TEST(ContractFile, AWriteThatWouldLoseOrChangeABarIsFound)
+{
+    const contract_file::Layout layout;
+    const std::string text = "040312,1,2,0.5,1.5,5,6\r040315,1,2,0.5,1.25,5,6\r";
+    const contract_file::Contents contents = contract_file::Parse(text, layout);
+    ASSERT_EQ(contents.rows.size(), 2u);
+    EXPECT_FALSE(
+        contract_file::FindLoss(contents, layout, contract_file::Compose(contents, layout)));
+    struct Case {
+        const char *what;
+        std::string composed;
+        int row;
+        const char *message;
+    } const cases[] = {
+        {"the lines split at LF only, as one bar", "040312,1,2,0.5,1.5,5,6\n", 1,
+         "Row 2 would not be read back"},
+        {"a close changed", "040312,1,2,0.5,1.5,5,6\r040315,1,2,0.5,1.5,5,6\r", 1,
+         "Row 2 would not be read back"},
+        {"the first line taken for a heading", "x040312,1,2,0.5,1.5,5,6\r040315,1,2,0.5,1.25,5,6\r",
+         0, "Row 1 would not be read back"},
+        {"a bar more", text + "040316,1,2,0.5,1.5,5,6\r", 2,
+         "The file would hold 3 bar lines where the grid keeps 2."},
+    };
+    for (const Case &c : cases) {
+        const auto loss = contract_file::FindLoss(contents, layout, c.composed);
+        ASSERT_TRUE(loss) << c.what;
+        EXPECT_EQ(loss->row, c.row) << c.what;
+        EXPECT_EQ(loss->message.rfind(c.message, 0), 0u) << c.what << ": " << loss->message;
+    }
+}
+
+} // namespace
