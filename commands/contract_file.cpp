@@ -176,6 +176,11 @@ bool MomentOf(const Row &row, const Layout &layout, int64_t &moment)
             time = std::stoll(hours) * (colon == std::string::npos ? 1 : 100);
         if (AllDigits(minutes, 2))
             time += std::stoll(minutes);
+        // As the reader reads "2:15:00 PM" and "12:05 AM".
+        if (colon != std::string::npos && t.find('P') != std::string::npos)
+            time += time < 1200 ? 1200 : 0;
+        else if (colon != std::string::npos && t.find('A') != std::string::npos)
+            time -= time >= 1200 ? 1200 : 0;
     }
     moment = ((int64_t(year) * 100 + month) * 100 + day) * 10000 + time;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
-// The bar lines of an ASCII price file as the contract price editor holds them: the heading
-// line and one row of cells per bar line, read from the file's text and written back to it.
+// The bar lines of an ASCII price file as the contract price editor holds them: one row of
+// cells per line the reader takes for a bar line, read from the file's text and written back
+// into it, every other line and every row left as it was kept as the file held it.
 // The layout, the line ends and the lines that hold no bar are the ASCII reader's own
 // (ascii_forms.h): [symbol,] date, [time,] [open,] high, low, close, volume, open interest,
 // separated by commas, as the ASCII options describe the files.

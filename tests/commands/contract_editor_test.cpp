@@ -28,6 +28,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -628,6 +629,46 @@ TEST(ContractFile, AWriteThatWouldLoseOrChangeABarIsFound)
         ASSERT_TRUE(loss) << c.what;
         EXPECT_EQ(loss->row, c.row) << c.what;
         EXPECT_EQ(loss->message.rfind(c.message, 0), 0u) << c.what << ": " << loss->message;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Update with no edit writes back whatever text the file holds, byte for byte, in every layout:
+// texts made of the bytes that shape the reader's lines (every kind of line end, the characters
+// that make a heading, a comment or the end of the data, digits, separators, a NUL) in lines of
+// every length, and the guard finds nothing to refuse in them.
+TEST(ContractFile, EveryTextIsWrittenBackAsItWasInEveryLayout)
+{
+    const std::string alphabet = "0123456789,,,,\r\r\n\n\n \"<x/:.-+\t";
+    std::mt19937 random(88);
+    std::vector<contract_file::Layout> layouts;
+    for (int format : {1, 3, 5, 6})
+        for (bool time : {false, true})
+            for (bool symbol : {false, true})
+                for (bool open : {false, true})
+                    layouts.push_back({time, format, symbol, open});
+    for (int n = 0; n < 4000; ++n) {
+        std::string text;
+        const std::size_t length = random() % 120;
+        for (std::size_t k = 0; k < length; ++k)
+            text += random() % 50 == 0 ? '\0' : alphabet[random() % alphabet.size()];
+        // Now and then a run of bar lines, rising or falling, so that a file is read back too.
+        if (n % 3 == 0) {
+            const bool falling = n % 2 == 0;
+            for (int d = 0; d < 6; ++d)
+                text += "2004031" + std::to_string(falling ? 9 - d : d + 1) + ",1,2,0.5,1.5,5,6" +
+                        (d % 2 ? "\r" : "\n");
+        }
+        const contract_file::Layout &layout = layouts[std::size_t(n) % layouts.size()];
+        const contract_file::Contents contents = contract_file::Parse(text, layout);
+        const std::string composed = contract_file::Compose(contents, layout);
+        ASSERT_TRUE(composed == text) << "case " << n;
+        const auto loss = contract_file::FindLoss(contents, layout, composed);
+        EXPECT_FALSE(loss) << "case " << n << ": " << loss->message;
     }
 }
 
