@@ -291,6 +291,16 @@ void TfrmManualUpdate::Button1Click()
                    MB_ICONERROR);
         return;
     }
+    // A file another program wrote since it was read (a data updater adding the day's bar) is
+    // not replaced by the rows read before.
+    std::string now;
+    if (!unread_ && ReadWholeFile(filePath_, now) && now != contents_.text) {
+        MessageBox("The file " + filePath_ +
+                       " has changed since it was read, so it is not replaced; choose Manual "
+                       "Update again to edit it as it is now.",
+                   "ERROR", MB_ICONERROR);
+        return;
+    }
     try {
         AtomicWriteFile(filePath_, composed);
     } catch (const std::exception &e) {

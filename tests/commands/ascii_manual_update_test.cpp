@@ -352,6 +352,28 @@ TEST_F(AsciiManualUpdate, ADateOutOfTheFilesOrderIsRefused)
     }
 }
 
+// A file another program wrote while the grid was open keeps what that program wrote.
+TEST_F(AsciiManualUpdate, AFileWrittenMeanwhileIsNotReplaced)
+{
+    const Form &f = kForms[0];
+    const File file = MakeFile(f, "\r", true, false, 5);
+    ASSERT_TRUE(OpenFile(f, file.text));
+    const File grown = MakeFile(f, "\r", true, false, 6);
+    int result = -1;
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
+        AtomicWriteFile(Item("ESH26.CSV"), grown.text);
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_NE(result, int(QDialog::Accepted));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("has changed since it was read"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_TRUE(Read("data/ESH26.CSV") == grown.text);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryLayout, AsciiManualUpdateOfEachLayout, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<Form> &info) {
                              return "Layout" + std::to_string(info.index + 1);
