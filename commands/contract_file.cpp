@@ -4,13 +4,27 @@
 #include "core/numfmt.h"
 #include "core/text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <regex>
 
 namespace contract_file
 {
 
+namespace forms = varnak::ascii_forms;
+
 namespace
 {
+
+forms::Form FormOf(const Layout &layout)
+{
+    forms::Form form;
+    form.dateFormat = layout.dateFormat;
+    form.columnType = layout.open ? 3 : 2;
+    form.symbol = layout.symbol;
+    form.time = layout.time;
+    return form;
+}
 
 bool IsSeparator(char c)
 {
@@ -46,25 +60,20 @@ bool AllDigits(const std::string &s, std::size_t most)
 // The date the reader makes of the text, as year, month and day after it supplies the century.
 bool ReaderDate(const std::string &text, int dateFormat, int &year, int &month, int &day)
 {
-    long long date = 0;
-    if (dateFormat == 3 || dateFormat == 4) {
+    int64_t date = 0;
+    if (forms::DateNumbers(dateFormat) == 3) {
         static const std::regex parts(R"((\d{1,2})/(\d{1,2})/(\d{1,4}))");
         std::smatch m;
         if (!std::regex_match(text, m, parts))
             return false;
-        date = std::stoll(m[3]) * 10000 + std::stoll(m[1]) * 100 + std::stoll(m[2]);
+        date = forms::DateOf(dateFormat, std::stoll(m[1]), std::stoll(m[2]), std::stoll(m[3]));
     } else {
         if (!AllDigits(text, 8))
             return false;
-        const long long v = std::stoll(text);
-        date = dateFormat == 2   ? v % 100 * 10000 + v / 100
-               : dateFormat == 6 ? v % 100 * 10000 + v / 10000
-                                 : v;
+        date = forms::DateOf(dateFormat, std::stoll(text));
     }
-    long long y = date / 10000;
-    if (y < 1000)
-        y += y < 45 ? 2000 : 1900;
-    year = int(y);
+    const int64_t y = date / 10000;
+    year = int(y + forms::CenturyOf(y));
     month = int(date % 10000 / 100);
     day = int(date % 100);
     return true;
@@ -107,32 +116,17 @@ const char *const kCellNames[9] = {"date",  "time",   "open",          "high",  
 const char *const kCellHeadings[9] = {"Date",  "Time",   "Open", "High",  "Low",
                                       "Close", "Volume", "OI",   "Symbol"};
 
-// Where the reader looks for a heading: the line's first character, or with a symbol field
-// the one after the symbol's comma (a line without that comma ends the data, no heading).
-char HeadingLead(std::string_view line, const Layout &layout)
-{
-    if (!layout.symbol)
-        return line.front();
-    const std::size_t comma = line.find(',');
-    return comma == std::string_view::npos ? '0'
-           : comma + 1 < line.size()       ? line[comma + 1]
-                                           : '\0';
-}
-
 } // namespace
 
 std::vector<int> LineCells(const Layout &layout)
 {
+    // The cell of each of the reader's fields.
+    static constexpr int kCellOfField[forms::kMostFields] = {kSymbolCell, 0, 1, 2, 3, 4, 5, 6, 7};
+    forms::Field fields[forms::kMostFields];
+    const int count = forms::FieldsOf(FormOf(layout), fields);
     std::vector<int> cells;
-    if (layout.symbol)
-        cells.push_back(kSymbolCell);
-    cells.push_back(0);
-    if (layout.time)
-        cells.push_back(1);
-    if (layout.open)
-        cells.push_back(2);
-    for (int k = 3; k < 8; ++k)
-        cells.push_back(k);
+    for (int k = 0; k < count; ++k)
+        cells.push_back(kCellOfField[int(fields[k])]);
     return cells;
 }
 
@@ -150,71 +144,232 @@ std::string NewFileHeading(bool withTime)
                     : "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n";
 }
 
+namespace
+{
+
+// The cells of a bar line (the reader's view of it).
+Row CellsOf(std::string_view line, const std::vector<int> &cells, const Layout &layout)
+{
+    const std::vector<std::string> words = Words(line);
+    Row row;
+    if (!layout.time)
+        row[1] = " ";
+    for (std::size_t k = 0; k < cells.size() && k < words.size(); ++k)
+        row[std::size_t(cells[k])] = words[k];
+    return row;
+}
+
+// The moment of a row as the reader orders bars: its date with the century and its time; false
+// when the date is none.
+bool MomentOf(const Row &row, const Layout &layout, int64_t &moment)
+{
+    int year = 0, month = 0, day = 0;
+    if (!ReaderDate(Trim(row[0]), layout.dateFormat, year, month, day))
+        return false;
+    int64_t time = 0;
+    if (layout.time) {
+        const std::string t = Trim(row[1]);
+        const std::size_t colon = t.find(':');
+        const std::string hours = t.substr(0, colon);
+        const std::string minutes = colon == std::string::npos ? "" : t.substr(colon + 1, 2);
+        if (AllDigits(hours, 4))
+            time = std::stoll(hours) * (colon == std::string::npos ? 1 : 100);
+        if (AllDigits(minutes, 2))
+            time += std::stoll(minutes);
+        // As the reader reads "2:15:00 PM" and "12:05 AM".
+        if (colon != std::string::npos && t.find('P') != std::string::npos)
+            time += time < 1200 ? 1200 : 0;
+        else if (colon != std::string::npos && t.find('A') != std::string::npos)
+            time -= time >= 1200 ? 1200 : 0;
+    }
+    moment = ((int64_t(year) * 100 + month) * 100 + day) * 10000 + time;
+    return true;
+}
+
+// Of the first 64 rows with a date, taken in turn from the first or from the last: how many are
+// later and how many earlier than the one before.
+void CountSteps(const std::vector<Row> &rows, const Layout &layout, bool fromLast, int &rises,
+                int &falls)
+{
+    rises = falls = 0;
+    int seen = 0;
+    int64_t before = 0;
+    for (std::size_t n = 0; n < rows.size() && seen < 64; ++n) {
+        int64_t at = 0;
+        if (!MomentOf(rows[fromLast ? rows.size() - 1 - n : n], layout, at))
+            continue;
+        if (seen++ > 0) {
+            rises += at > before;
+            falls += at < before;
+        }
+        before = at;
+    }
+}
+
+std::string JoinCells(const Row &row, const std::vector<int> &cells)
+{
+    std::string line;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        line += (k ? "," : "") + row[std::size_t(cells[k])];
+    return line;
+}
+
+} // namespace
+
 Contents Parse(std::string_view text, const Layout &layout)
 {
     const std::vector<int> cells = LineCells(layout);
     Contents contents;
-    const std::size_t firstEnd = text.find('\n');
-    if (firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
-        contents.lineEnd = "\r\n";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t lf = text.find('\n', pos);
-        const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-        const std::string_view line = text.substr(pos, end - pos);
-        const bool first = pos == 0;
-        pos = end;
-        const char c = line.front();
-        const char lead = HeadingLead(line, layout);
-        const bool readerHeading = first && c != ',' && c != '\n' && c != '\r' && lead != ' ' &&
-                                   lead != ',' && lead != '\n' && lead != '\r' &&
-                                   (lead < '0' || lead > '9');
-        if (c == '"' || readerHeading) {
-            contents.heading = std::string(line);
-            continue;
+    contents.text = std::string(text);
+    contents.lines = forms::SplitLines(text);
+    for (const forms::LineSpan &span : contents.lines) {
+        if (span.Ended()) {
+            contents.lineEnd = std::string(text.substr(span.end, span.next - span.end));
+            break;
         }
-        if (c == ',')
-            continue;
-        const std::vector<std::string> words = Words(line);
-        Row row;
-        if (!layout.time)
-            row[1] = " ";
-        for (std::size_t k = 0; k < cells.size() && k < words.size(); ++k)
-            row[std::size_t(cells[k])] = words[k];
-        contents.rows.push_back(std::move(row));
     }
+    const auto rowsOf = [&](const std::vector<forms::LineKind> &kinds) {
+        std::vector<Row> rows;
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            if (kinds[k] == forms::LineKind::Bar)
+                rows.push_back(CellsOf(forms::ReaderView(text, contents.lines[k]), cells, layout));
+        return rows;
+    };
+    contents.kinds = forms::KindsOfLines(text, contents.lines, layout.symbol, false);
+    contents.read = rowsOf(contents.kinds);
+    // The reader reads a file whose dates fall from its end back: its first bars mostly fall,
+    // and so do its last ones. Which lines it then takes for headings may differ.
+    int rises = 0, falls = 0;
+    CountSteps(contents.read, layout, false, rises, falls);
+    if (falls > rises) {
+        std::vector<forms::LineKind> back =
+            forms::KindsOfLines(text, contents.lines, layout.symbol, true);
+        std::vector<Row> backRows = back == contents.kinds ? contents.read : rowsOf(back);
+        CountSteps(backRows, layout, true, rises, falls);
+        if (rises > falls) {
+            contents.backward = true;
+            contents.kinds = std::move(back);
+            contents.read = std::move(backRows);
+        }
+    }
+    for (std::size_t k = 0; k < contents.kinds.size(); ++k)
+        if (contents.kinds[k] == forms::LineKind::Bar)
+            contents.barLines.push_back(k);
+    contents.rows = contents.read;
+    for (std::size_t k = 0; k < contents.rows.size(); ++k)
+        contents.origin.push_back(int(k));
     return contents;
+}
+
+void Contents::InsertRow(std::size_t at, const Layout &layout)
+{
+    at = std::min(at, rows.size());
+    // Rows past the end of `origin` are added ones; the list is made whole before it grows.
+    origin.resize(std::max(origin.size(), rows.size()), -1);
+    Row row;
+    if (!layout.time)
+        row[1] = " ";
+    rows.insert(rows.begin() + std::ptrdiff_t(at), row);
+    origin.insert(origin.begin() + std::ptrdiff_t(at), -1);
+}
+
+void Contents::EraseRow(std::size_t at)
+{
+    if (at >= rows.size())
+        return;
+    rows.erase(rows.begin() + std::ptrdiff_t(at));
+    if (at < origin.size())
+        origin.erase(origin.begin() + std::ptrdiff_t(at));
+}
+
+bool Contents::Unchanged(std::size_t r) const
+{
+    return r < rows.size() && r < origin.size() && origin[r] >= 0 &&
+           std::size_t(origin[r]) < read.size() && rows[r] == read[std::size_t(origin[r])];
+}
+
+bool Contents::LeftOut(std::size_t r) const
+{
+    return r < rows.size() && !Unchanged(r) && (rows[r][0] == "0" || rows[r][0].empty());
 }
 
 std::string Compose(const Contents &contents, const Layout &layout)
 {
     const std::vector<int> cells = LineCells(layout);
+    const std::string_view text = contents.text;
+    const auto &lines = contents.lines;
     std::string out;
-    if (contents.heading != "0") {
-        out += contents.heading;
-        // A heading that ended the file without a line end gets one before the rows.
-        if (out.back() != '\n' && !contents.rows.empty())
+    // Whether the text so far ends in a line without its line end (the file's last line): a
+    // line written after it gives it one.
+    bool unended = false;
+    const auto put = [&](std::string_view piece, bool ended) {
+        if (unended)
             out += contents.lineEnd;
-    }
-    for (const Row &row : contents.rows) {
-        if (row[0] == "0" || row[0].empty())
+        out += piece;
+        unended = !ended;
+    };
+    // The file's lines that hold no row are written where they stand; the bar lines of rows
+    // taken out are not.
+    std::size_t next = 0;
+    const auto keepTo = [&](std::size_t limit) {
+        for (; next < limit && next < lines.size(); ++next)
+            if (contents.kinds[next] != forms::LineKind::Bar)
+                put(text.substr(lines[next].begin, lines[next].next - lines[next].begin),
+                    lines[next].Ended());
+    };
+    std::size_t dataEnd = lines.size();
+    for (std::size_t k = 0; k < contents.kinds.size(); ++k)
+        if (contents.kinds[k] == forms::LineKind::EndOfData) {
+            dataEnd = k;
+            break;
+        }
+    const auto lineOf = [&](std::size_t r) -> std::ptrdiff_t {
+        const int o = r < contents.origin.size() ? contents.origin[r] : -1;
+        return o >= 0 && std::size_t(o) < contents.barLines.size()
+                   ? std::ptrdiff_t(contents.barLines[std::size_t(o)])
+                   : -1;
+    };
+    bool anyRead = false;
+    std::string end = contents.lineEnd; // the line end of the row above
+    for (std::size_t r = 0; r < contents.rows.size(); ++r) {
+        if (contents.LeftOut(r))
             continue;
-        std::string line;
-        for (std::size_t k = 0; k < cells.size(); ++k)
-            line += (k ? "," : "") + row[std::size_t(cells[k])];
-        line += contents.lineEnd;
-        if (line.front() != ',')
-            out += line;
+        const std::ptrdiff_t at = lineOf(r);
+        if (at < 0) {
+            // A row added above every row read goes after the lines before the first of them:
+            // below the heading, above the end of the data.
+            if (!anyRead) {
+                std::size_t limit = dataEnd;
+                for (std::size_t q = r + 1; q < contents.rows.size(); ++q)
+                    if (!contents.LeftOut(q) && lineOf(q) >= 0) {
+                        limit = std::size_t(lineOf(q));
+                        break;
+                    }
+                keepTo(limit);
+            }
+            put(JoinCells(contents.rows[r], cells) + end, true);
+            continue;
+        }
+        const forms::LineSpan &span = lines[std::size_t(at)];
+        keepTo(std::size_t(at));
+        anyRead = true;
+        if (span.Ended())
+            end = std::string(text.substr(span.end, span.next - span.end));
+        if (contents.Unchanged(r))
+            put(text.substr(span.begin, span.next - span.begin), span.Ended());
+        else
+            put(JoinCells(contents.rows[r], cells) + end, true);
+        next = std::size_t(at) + 1;
     }
+    keepTo(lines.size());
     return out;
 }
-
 std::optional<RowFault> FindFault(const Contents &contents, const Layout &layout)
 {
     for (std::size_t r = 0; r < contents.rows.size(); ++r) {
         const Row &row = contents.rows[r];
-        if (row[0] == "0" || row[0].empty())
-            continue; // not written
+        if (contents.LeftOut(r) || contents.Unchanged(r))
+            continue; // not written, or written as the file held it
         const int number = int(r) + 1;
         auto fault = [&](int cell, const std::string &why) {
             return RowFault{int(r), cell, Format("Row %d: %s", number, why)};
@@ -247,6 +402,81 @@ std::optional<RowFault> FindFault(const Contents &contents, const Layout &layout
                 return fault(k, Format("the %s \"%s\" is not a number.", kCellNames[k],
                                        row[std::size_t(k)]));
         }
+    }
+    return std::nullopt;
+}
+
+} // namespace contract_file
+
+namespace contract_file
+{
+
+std::optional<RowFault> FindLoss(const Contents &contents, const Layout &layout,
+                                 std::string_view composed)
+{
+    // The rows the user kept, and the grid's number of each.
+    std::vector<std::size_t> kept;
+    for (std::size_t r = 0; r < contents.rows.size(); ++r)
+        if (!contents.LeftOut(r))
+            kept.push_back(r);
+    const Contents again = Parse(composed, layout);
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+        const std::size_t r = kept[n];
+        if (n >= again.read.size() || again.read[n] != contents.rows[r])
+            return RowFault{int(r), 0,
+                            Format("Row %d would not be read back from the file as it stands "
+                                   "in the grid.",
+                                   int(r) + 1)};
+    }
+    if (again.read.size() != kept.size())
+        return RowFault{int(contents.rows.size()), 0,
+                        Format("The file would hold %d bar lines where the grid keeps %d.",
+                               int(again.read.size()), int(kept.size()))};
+    // The file's last line may have been cut inside, when it has no line end and fewer fields
+    // than the bar line before it: the reader leaves it out. Given a line end, as a row written
+    // after it gives it one, it would be read as a whole bar of what is left of it.
+    if (contents.barLines.size() >= 2) {
+        const std::size_t o = contents.barLines.size() - 1;
+        const forms::LineSpan &last = contents.lines[contents.barLines[o]];
+        const forms::LineSpan &before = contents.lines[contents.barLines[o - 1]];
+        const std::string_view text = contents.text;
+        if (!last.Ended() && Words(forms::ReaderView(text, last)).size() <
+                                 Words(forms::ReaderView(text, before)).size()) {
+            for (std::size_t n = 0; n < kept.size(); ++n) {
+                const std::size_t r = kept[n];
+                if (contents.Unchanged(r) && contents.origin[r] == int(o) &&
+                    again.lines[again.barLines[n]].Ended())
+                    return RowFault{int(r), 0,
+                                    Format("Row %d: the file's last line has fewer fields than "
+                                           "the line before it and no line end, as a line cut "
+                                           "short has; a row after it would make it a bar.",
+                                           int(r) + 1)};
+            }
+        }
+    }
+    // A changed or added row keeps to the order of the rows kept around it.
+    for (std::size_t n = 0; n < kept.size(); ++n) {
+        const std::size_t r = kept[n];
+        int64_t at = 0;
+        if (contents.Unchanged(r) || !MomentOf(contents.rows[r], layout, at))
+            continue;
+        const auto near = [&](std::size_t from, int step, int64_t &moment) {
+            for (std::ptrdiff_t q = std::ptrdiff_t(from) + step;
+                 q >= 0 && q < std::ptrdiff_t(kept.size()); q += step)
+                if (MomentOf(contents.rows[kept[std::size_t(q)]], layout, moment))
+                    return true;
+            return false;
+        };
+        // In the order the reader reads the file: the rows above come before it, or after it
+        // in a file read from its end back.
+        int64_t before = 0, after = 0;
+        const bool hasBefore = near(n, contents.backward ? 1 : -1, before);
+        const bool hasAfter = near(n, contents.backward ? -1 : 1, after);
+        if ((hasBefore && at <= before) || (hasAfter && at >= after))
+            return RowFault{int(r), 0,
+                            Format("Row %d: the date \"%s\" is out of the order of the rows "
+                                   "around it, and the reader would leave a bar out.",
+                                   int(r) + 1, contents.rows[r][0].c_str())};
     }
     return std::nullopt;
 }

@@ -162,7 +162,7 @@ void TfrmManualUpdate::FormShow()
     layout_.time = main_.AsciiTime == 1;
     layout_.dateFormat = main_.AsciiFormat;
     layout_.symbol = main_.AsciiSym;
-    layout_.open = main_.AsciiType == 1 || main_.AsciiType == 3;
+    layout_.open = varnak::ascii_forms::HasOpen(main_.AsciiType);
     contents_ = {};
     filePath_.clear();
     if (ContractFileName.empty()) {
@@ -249,11 +249,7 @@ void TfrmManualUpdate::AddaRow1Click()
 {
     const int at = OvcTable1->currentRow() + 1;
     const int column = std::max(1, OvcTable1->currentColumn());
-    contract_file::Row row;
-    if (!layout_.time)
-        row[1] = " ";
-    contents_.rows.insert(contents_.rows.begin() + std::clamp(at, 0, int(contents_.rows.size())),
-                          row);
+    contents_.InsertRow(std::size_t(std::clamp(at, 0, int(contents_.rows.size()))), layout_);
     FillGrid();
     OvcTable1->setCurrentCell(std::clamp(at, 0, OvcTable1->rowCount() - 1), column);
 }
@@ -264,7 +260,7 @@ void TfrmManualUpdate::DeletethisRow1Click()
     if (at < 0 || at >= int(contents_.rows.size()))
         return;
     const int column = std::max(1, OvcTable1->currentColumn());
-    contents_.rows.erase(contents_.rows.begin() + at);
+    contents_.EraseRow(std::size_t(at));
     FillGrid();
     if (OvcTable1->rowCount() > 0)
         OvcTable1->setCurrentCell(std::min(at, OvcTable1->rowCount() - 1), column);
@@ -285,8 +281,28 @@ void TfrmManualUpdate::Button1Click()
                    MB_ICONERROR);
         return;
     }
+    // Nothing the file held is lost but what the user took out: a text that the reader would not
+    // read back as the grid shows it is not written.
+    const std::string composed = contract_file::Compose(contents_, layout_);
+    if (auto loss = contract_file::FindLoss(contents_, layout_, composed)) {
+        if (loss->row < OvcTable1->rowCount())
+            OvcTable1->setCurrentCell(loss->row, 1);
+        MessageBox(loss->message + "\nNothing was written; the file is left as it was.", "ERROR",
+                   MB_ICONERROR);
+        return;
+    }
+    // A file another program wrote since it was read (a data updater adding the day's bar) is
+    // not replaced by the rows read before.
+    std::string now;
+    if (!unread_ && ReadWholeFile(filePath_, now) && now != contents_.text) {
+        MessageBox("The file " + filePath_ +
+                       " has changed since it was read, so it is not replaced; choose Manual "
+                       "Update again to edit it as it is now.",
+                   "ERROR", MB_ICONERROR);
+        return;
+    }
     try {
-        AtomicWriteFile(filePath_, contract_file::Compose(contents_, layout_));
+        AtomicWriteFile(filePath_, composed);
     } catch (const std::exception &e) {
         MessageBox(e.what(), "ERROR", MB_ICONERROR);
         return;

@@ -1,7 +1,9 @@
 #pragma once
-// The contract price editor: the bar lines of an ASCII price file in a grid, one row per bar,
-// rows added and deleted through the grid's pop-up menu. "Update" checks every row and writes
-// the file as a whole only when all are good; "Cancel" leaves the file as it was.
+// The contract price editor: the bar lines of an ASCII price file in a grid, one row per bar
+// line the ASCII reader reads, rows added and deleted through the grid's pop-up menu. "Update"
+// checks every changed row and writes the file only when all are good and the reader would read
+// back every row kept as the grid shows it; every line left as it was is written as it stood.
+// "Cancel" leaves the file as it was.
 #include "commands/contract_file.h"
 
 #include <QDialog>
@@ -30,8 +32,8 @@ class TfrmManualUpdate : public QDialog
     void OvcTable1MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void AddaRow1Click();
     void DeletethisRow1Click();
-    // "Update": the first bad row is named in an error box and nothing is written; otherwise
-    // the file is replaced and the dialog ends with OK.
+    // "Update": the first bad row, or the first row the file would lose, is named in an error
+    // box and nothing is written; otherwise the file is replaced and the dialog ends with OK.
     void Button1Click();
 
     // The file being edited and the rows held for it.

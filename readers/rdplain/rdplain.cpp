@@ -1,6 +1,7 @@
 // Reader of ASCII price files: one text file of bar lines per item, every file with the same
 // extension, all in the data folder. The host describes the lines (date layout, extension,
 // whether an open, a symbol or a time field is present) through ASCIIparams before it lists.
+#include "ascii_forms.h"
 #include "reader_common.h"
 
 #include <algorithm>
@@ -15,13 +16,15 @@
 #include <vector>
 
 using namespace varnak::readers;
+namespace forms = varnak::ascii_forms;
 
 namespace
 {
 
 constexpr std::size_t kCapacity = 5000;
-// Characters of a line the reader looks at; the rest of a longer line is passed over.
-constexpr std::size_t kLineLength = 255;
+using forms::kLineLength;
+using forms::LoneCrsToLf;
+using forms::PassedOver;
 
 struct Settings {
     int dateFormat = 0;
@@ -135,50 +138,6 @@ AsciiItem MakeItem(const std::string &folder, const std::string &fileName)
 }
 
 // --- Lines of the open file ---
-
-// A CR ends a line as an LF does, and as a CR LF does (old Mac line ends, which some exports
-// still write): each CR of `bytes` that `next` (the byte after them, or -1 when none is known
-// to come) or the byte after it does not follow with an LF becomes the LF the lines are cut
-// at. A CR LF keeps its CR, which ends the numbers of its line.
-void LoneCrsToLf(char *bytes, std::size_t size, int next)
-{
-    char *cr = static_cast<char *>(std::memchr(bytes, '\r', size));
-    if (cr == nullptr) {
-        return;
-    }
-    char *const last = bytes + size - 1;
-    // Thirty-two bytes at a time from the first CR on, each against the byte after it,
-    // written only where a CR stands alone: a file of CR LF lines costs a pass, not a branch a
-    // line.
-    const __m128i crs = _mm_set1_epi8('\r'), lfs = _mm_set1_epi8('\n');
-    char *c = cr;
-    for (; c + 32 < last; c += 32) {
-        const __m128i here0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c));
-        const __m128i here1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 16));
-        const __m128i after0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 1));
-        const __m128i after1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + 17));
-        const __m128i alone0 =
-            _mm_andnot_si128(_mm_cmpeq_epi8(after0, lfs), _mm_cmpeq_epi8(here0, crs));
-        const __m128i alone1 =
-            _mm_andnot_si128(_mm_cmpeq_epi8(after1, lfs), _mm_cmpeq_epi8(here1, crs));
-        if (_mm_movemask_epi8(_mm_or_si128(alone0, alone1)) != 0) [[unlikely]] {
-            // A CR is 13 and an LF 10: a CR alone less 3 is the LF.
-            const __m128i three = _mm_set1_epi8(3);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(c),
-                             _mm_sub_epi8(here0, _mm_and_si128(alone0, three)));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 16),
-                             _mm_sub_epi8(here1, _mm_and_si128(alone1, three)));
-        }
-    }
-    for (; c < last; ++c) {
-        if (c[0] == '\r' && c[1] != '\n') {
-            c[0] = '\n';
-        }
-    }
-    if (*last == '\r' && next != '\n') {
-        *last = '\n';
-    }
-}
 
 bool FillChunk()
 {
@@ -354,14 +313,6 @@ bool NextLine(std::string_view &line)
         line = line.substr(0, std::size_t(static_cast<const char *>(nul) - line.data()));
     }
     return true;
-}
-
-// Lines that hold no bar and are passed over wherever they stand: beginning with two blanks, a
-// '"' or a '<'.
-bool PassedOver(std::string_view line)
-{
-    const char c0 = line.empty() ? '\0' : line[0];
-    return (c0 == ' ' && line.size() > 1 && line[1] == ' ') || c0 == '"' || c0 == '<';
 }
 
 // --- Numbers of a line ---
@@ -615,25 +566,14 @@ int64_t Whole(double value)
 
 int64_t ReadDate(LineScanner &scan)
 {
-    switch (g_settings.dateFormat) {
-    case 2: {
-        const int64_t v = Whole(scan.Number());
-        return v % 100 * 10000 + v / 100;
-    }
-    case 6: { // MMDDYYYY: the year keeps its four digits
-        const int64_t v = Whole(scan.Number());
-        return v % 10000 * 10000 + v / 10000;
-    }
-    case 3:
-    case 4: {
+    const int format = g_settings.dateFormat;
+    if (forms::DateNumbers(format) == 3) {
         const int64_t month = Whole(scan.Number());
         const int64_t day = Whole(scan.Number());
         const int64_t year = Whole(scan.Number());
-        return year * 10000 + month * 100 + day;
+        return forms::DateOf(format, month, day, year);
     }
-    default: // 1, 5, and a format the host should not send: the number as it stands
-        return Whole(scan.Number());
-    }
+    return forms::DateOf(format, Whole(scan.Number()));
 }
 
 double ReadTime(LineScanner &scan)
@@ -874,42 +814,29 @@ static int ReadLine(ReaderBar &bar)
                 }
                 return 0;
             }
-            const bool isFirst = first;
+            // Comment lines, and one heading line where a bar is looked for first, are passed
+            // over; with the symbol field a line without the symbol's comma ends the data.
+            const forms::LineKind kind =
+                forms::KindOfLine(line, first, g_settings.symbolField == 1);
             first = false;
-            if (PassedOver(line)) {
-                continue;
+            if (kind == forms::LineKind::Bar) {
+                break;
             }
-            const char c0 = line.empty() ? '\0' : line[0];
-            // One heading line (text before the first bar) is passed over. With the symbol
-            // field every bar line begins with letters: the field after the symbol tells, and
-            // a line without the symbol's comma is no heading but the end of the data.
-            char lead = c0;
-            if (g_settings.symbolField == 1) {
-                const std::size_t comma = line.find(',');
-                lead = comma == std::string::npos ? '0'
-                       : comma + 1 < line.size()  ? line[comma + 1]
-                                                  : '\0';
+            if (kind == forms::LineKind::EndOfData) {
+                return 0;
             }
-            if (isFirst && lead != ' ' && !IsDigit(lead)) {
-                continue;
-            }
-            break;
         }
         LineScanner scan{line, g_lineReadable};
         scan.Index();
         if (g_settings.symbolField == 1) {
-            const std::size_t comma = line.find(',');
-            if (comma == std::string::npos) {
-                return 0;
-            }
-            scan.pos = comma + 1;
+            scan.pos = line.find(',') + 1;
         }
         if (g_lastUnended && !g_probing) {
             g_damage.LastLineUnended();
         }
         int64_t date = ReadDate(scan);
         const double time = g_settings.timeField == 1 ? ReadTime(scan) : 0.0;
-        const bool withOpen = g_settings.columnType == 1 || g_settings.columnType == 3;
+        const bool withOpen = forms::HasOpen(g_settings.columnType);
         const double open = withOpen ? scan.Number() : 0.0;
         const double high = scan.Number();
         const double low = scan.Number();
@@ -928,11 +855,9 @@ static int ReadLine(ReaderBar &bar)
         g_fieldsBefore = found;
 
         int64_t year = date / 10000;
-        if (year < 1000) {
-            const int64_t century = year < 45 ? 2000 : 1900;
-            year += century;
-            date += century * 10000;
-        }
+        const int64_t century = forms::CenturyOf(year);
+        year += century;
+        date += century * 10000;
         bar.date = ClampToInt32(date);
         bar.year = ClampToInt32(year);
         bar.month = ClampToInt32(date % 10000 / 100);

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,8 +225,8 @@ TEST(ContractFile, TheSymbolFieldIsCheckedAsTheReaderPassesItOver)
     struct Case {
         std::string symbol;
         bool good;
-    } cases[] = {{"SI", true}, {"", false}, {" SI", false}, {"S,I", false}, {"\"SI", false},
-                 {"<SI", false}};
+    } cases[] = {{"SI", true},   {"", false},     {" SI", false},
+                 {"S,I", false}, {"\"SI", false}, {"<SI", false}};
     for (const Case &c : cases) {
         contract_file::Contents contents;
         R row = good;
@@ -239,7 +240,6 @@ TEST(ContractFile, TheSymbolFieldIsCheckedAsTheReaderPassesItOver)
     }
     // The symbol's own line is no heading; a heading after the symbol's comma is.
     const auto rows = contract_file::Parse("Sym,Date,Open\nSI,20040312,1,2,3,4\n", layout);
-    EXPECT_EQ(rows.heading, "Sym,Date,Open\n");
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_EQ(rows.rows[0][contract_file::kSymbolCell], "SI");
     EXPECT_EQ(rows.rows[0][0], "20040312");
@@ -480,6 +480,8 @@ TEST_F(ContractEditor, OtherDataTypesAndAMissingFileOrChart)
 
 // --- The file's rows ---
 
+// Every line the reader takes for a bar line is a row; every other line, and every row left as
+// it was, is written back as the file held it.
 TEST(ContractFile, LinesBecomeRowsAndRowsBecomeLines)
 {
     struct Case {
@@ -487,59 +489,59 @@ TEST(ContractFile, LinesBecomeRowsAndRowsBecomeLines)
         bool time;
         std::string text;
         std::vector<contract_file::Row> rows;
-        std::string heading;
-        std::string written;
     };
     const std::vector<Case> cases = {
         {"no time column",
          false,
          "20040312,1.10,1.20,1.00,1.15,100,50\n",
-         {{"20040312", " ", "1.10", "1.20", "1.00", "1.15", "100", "50"}},
-         "0",
-         "20040312,1.10,1.20,1.00,1.15,100,50\n"},
-        {"time column, CR LF kept",
+         {{"20040312", " ", "1.10", "1.20", "1.00", "1.15", "100", "50"}}},
+        {"time column, CR LF",
          true,
          "\"D\",\"T\"\r\n20040312,0930,1,2,0.5,1.5,7,8\r\n",
-         {{"20040312", "0930", "1", "2", "0.5", "1.5", "7", "8"}},
-         "\"D\",\"T\"\r\n",
-         "\"D\",\"T\"\r\n20040312,0930,1,2,0.5,1.5,7,8\r\n"},
+         {{"20040312", "0930", "1", "2", "0.5", "1.5", "7", "8"}}},
         {"a first line the reader takes for a heading",
          false,
          "Date,Open,High,Low,Close,Volume,OpenInt\r\n040312,1.1,1.2,1,1.15,100,50\r\n",
-         {{"040312", " ", "1.1", "1.2", "1", "1.15", "100", "50"}},
-         "Date,Open,High,Low,Close,Volume,OpenInt\r\n",
-         "Date,Open,High,Low,Close,Volume,OpenInt\r\n040312,1.1,1.2,1,1.15,100,50\r\n"},
-        {"a later line of letters is a row",
+         {{"040312", " ", "1.1", "1.2", "1", "1.15", "100", "50"}}},
+        {"a line of letters after a bar line is passed over as the reader passes it",
          false,
-         "040312,1,2,3,4,5,6\nx,1\n",
-         {{"040312", " ", "1", "2", "3", "4", "5", "6"}, {"x", " ", "1", "", "", "", "", ""}},
-         "0",
-         "040312,1,2,3,4,5,6\nx,1,,,,,\n"},
+         "040312,1,2,3,4,5,6\nx,1\n040313,1,2,3,4,5,6\n",
+         {{"040312", " ", "1", "2", "3", "4", "5", "6"},
+          {"040313", " ", "1", "2", "3", "4", "5", "6"}}},
         {"an empty field shifts the rest left",
          false,
          "20040312,1.10,,1.00,1.15,100,50\n",
-         {{"20040312", " ", "1.10", "1.00", "1.15", "100", "50", ""}},
-         "0",
-         "20040312,1.10,1.00,1.15,100,50,\n"},
-        {"comma lines passed over, the last heading kept, blank and 0 rows dropped",
+         {{"20040312", " ", "1.10", "1.00", "1.15", "100", "50", ""}}},
+        {"CR alone, a comment, a second blank line and a date 0 row, no line end at the last",
          false,
-         "\"A\"\n,1,2\n\n0,1,2,3,4,5,6\n\"B\"\n20040312,1,2,3,4,5,6",
-         {{"", " ", "", "", "", "", "", ""},
+         "\"A\"\r,1,2\r\r\r0,1,2,3,4,5,6\r<B>\r20040312,1,2,3,4,5,6",
+         {{"1", " ", "2", "", "", "", "", ""},
+          {"", " ", "", "", "", "", "", ""},
           {"0", " ", "1", "2", "3", "4", "5", "6"},
-          {"20040312", " ", "1", "2", "3", "4", "5", "6"}},
-         "\"B\"\n",
-         "\"B\"\n20040312,1,2,3,4,5,6\n"},
+          {"20040312", " ", "1", "2", "3", "4", "5", "6"}}},
     };
     for (const Case &c : cases) {
         const contract_file::Contents contents = contract_file::Parse(c.text, c.time);
         EXPECT_EQ(contents.rows, c.rows) << c.name;
-        EXPECT_EQ(contents.heading, c.heading) << c.name;
-        EXPECT_EQ(contract_file::Compose(contents, c.time), c.written) << c.name;
+        EXPECT_EQ(contract_file::Compose(contents, c.time), c.text) << c.name;
     }
     // A row added below a heading that ended the file without a line end starts a line.
     contract_file::Contents headingOnly = contract_file::Parse("\"D\"", false);
-    headingOnly.rows.push_back({"20040312", " ", "1", "2", "3", "4", "5", "6"});
+    headingOnly.InsertRow(0, contract_file::Layout{});
+    headingOnly.rows[0] = {"20040312", " ", "1", "2", "3", "4", "5", "6"};
     EXPECT_EQ(contract_file::Compose(headingOnly, false), "\"D\"\n20040312,1,2,3,4,5,6\n");
+    // An edited row takes its own line end, an added one that of the row above it; a row set to
+    // date 0 or emptied is left out.
+    contract_file::Contents mixed = contract_file::Parse(
+        "\"H\"\r\n040312,1,2,3,4,5,6\r040313,1,2,3,4,5,6\n040314,1,2,3,4,5,6\r\n", false);
+    ASSERT_EQ(mixed.rows.size(), 3u);
+    mixed.rows[0][5] = "4.5";
+    mixed.InsertRow(1, contract_file::Layout{});
+    mixed.rows[1] = {"040312", " ", "1", "2", "3", "4", "5", "7"};
+    mixed.rows[2][0] = "0";
+    mixed.rows[3][0] = "";
+    EXPECT_EQ(contract_file::Compose(mixed, false),
+              "\"H\"\r\n040312,1,2,3,4.5,5,6\r040312,1,2,3,4,5,7\r");
 }
 
 TEST(ContractFile, RowsTheReaderCouldNotReadAreFound)
@@ -589,6 +591,84 @@ TEST(ContractFile, RowsTheReaderCouldNotReadAreFound)
         EXPECT_EQ(fault->row, 1) << "case " << k;
         EXPECT_EQ(fault->cell, c.cell) << "case " << k << ": " << fault->message;
         EXPECT_EQ(fault->message.rfind("Row 2: ", 0), 0u) << fault->message;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// The last guard before a write: a text that the reader would not read back as the grid shows
+// it is found, whatever made it so.
+TEST(ContractFile, AWriteThatWouldLoseOrChangeABarIsFound)
+{
+    const contract_file::Layout layout;
+    const std::string text = "040312,1,2,0.5,1.5,5,6\r040315,1,2,0.5,1.25,5,6\r";
+    const contract_file::Contents contents = contract_file::Parse(text, layout);
+    ASSERT_EQ(contents.rows.size(), 2u);
+    EXPECT_FALSE(
+        contract_file::FindLoss(contents, layout, contract_file::Compose(contents, layout)));
+    struct Case {
+        const char *what;
+        std::string composed;
+        int row;
+        const char *message;
+    } const cases[] = {
+        {"the lines split at LF only, as one bar", "040312,1,2,0.5,1.5,5,6\n", 1,
+         "Row 2 would not be read back"},
+        {"a close changed", "040312,1,2,0.5,1.5,5,6\r040315,1,2,0.5,1.5,5,6\r", 1,
+         "Row 2 would not be read back"},
+        {"the first line taken for a heading", "x040312,1,2,0.5,1.5,5,6\r040315,1,2,0.5,1.25,5,6\r",
+         0, "Row 1 would not be read back"},
+        {"a bar more", text + "040316,1,2,0.5,1.5,5,6\r", 2,
+         "The file would hold 3 bar lines where the grid keeps 2."},
+    };
+    for (const Case &c : cases) {
+        const auto loss = contract_file::FindLoss(contents, layout, c.composed);
+        ASSERT_TRUE(loss) << c.what;
+        EXPECT_EQ(loss->row, c.row) << c.what;
+        EXPECT_EQ(loss->message.rfind(c.message, 0), 0u) << c.what << ": " << loss->message;
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// Update with no edit writes back whatever text the file holds, byte for byte, in every layout:
+// texts made of the bytes that shape the reader's lines (every kind of line end, the characters
+// that make a heading, a comment or the end of the data, digits, separators, a NUL) in lines of
+// every length, and the guard finds nothing to refuse in them.
+TEST(ContractFile, EveryTextIsWrittenBackAsItWasInEveryLayout)
+{
+    const std::string alphabet = "0123456789,,,,\r\r\n\n\n \"<x/:.-+\t";
+    std::mt19937 random(88);
+    std::vector<contract_file::Layout> layouts;
+    for (int format : {1, 3, 5, 6})
+        for (bool time : {false, true})
+            for (bool symbol : {false, true})
+                for (bool open : {false, true})
+                    layouts.push_back({time, format, symbol, open});
+    for (int n = 0; n < 4000; ++n) {
+        std::string text;
+        const std::size_t length = random() % 120;
+        for (std::size_t k = 0; k < length; ++k)
+            text += random() % 50 == 0 ? '\0' : alphabet[random() % alphabet.size()];
+        // Now and then a run of bar lines, rising or falling, so that a file is read back too.
+        if (n % 3 == 0) {
+            const bool falling = n % 2 == 0;
+            for (int d = 0; d < 6; ++d)
+                text += "2004031" + std::to_string(falling ? 9 - d : d + 1) + ",1,2,0.5,1.5,5,6" +
+                        (d % 2 ? "\r" : "\n");
+        }
+        const contract_file::Layout &layout = layouts[std::size_t(n) % layouts.size()];
+        const contract_file::Contents contents = contract_file::Parse(text, layout);
+        const std::string composed = contract_file::Compose(contents, layout);
+        ASSERT_TRUE(composed == text) << "case " << n;
+        const auto loss = contract_file::FindLoss(contents, layout, composed);
+        EXPECT_FALSE(loss) << "case " << n << ": " << loss->message;
     }
 }
 
