@@ -12,6 +12,8 @@
 #include "tools/TMyFIBPRICE.h"
 #include "tools/tool_view.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 
@@ -192,10 +194,26 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
 
         for (const char *how : {"reopened", "Refresh All"}) {
             SCOPED_TRACE(how);
-            if (std::string(how) == "reopened")
+            TMDIChild *other = nullptr;
+            if (std::string(how) == "reopened") {
                 ReopenChart();
-            else
+            } else {
+                // Beside a second chart, of an item without objects, which the command reloads
+                // too: it makes no blank bars but its spare ones.
+                TMDIChild *first = chart;
+                other = Open(fixture::Line("Second Item", "SEC"));
+                ASSERT_TRUE(other);
+                ASSERT_NE(other, first);
+                form->MdiArea->setActiveSubWindow(
+                    qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+                QCoreApplication::processEvents();
+                chart = first;
                 Trigger("RefreshAllOpenWindows1");
+                ASSERT_EQ(form->MDIChildCount(), 2);
+                const int own = static_cast<int>(fixture::Bars().size()) + 20;
+                EXPECT_EQ(other->Bars->Count(), own);
+                EXPECT_EQ(other->Chart1->BottomAxis->Maximum(), own);
+            }
             Settle();
             EXPECT_EQ(chart->Chart1->BottomAxis->Maximum(), lastShown);
             EXPECT_GT(chart->Bars->Count(), loaded);
