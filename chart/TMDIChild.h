@@ -337,6 +337,9 @@ class TMDIChild : public QWidget,
     // Bar position and price at which the clickable price box (MouseMovement) was opened.
     double MouseMarkerX = 0, MouseMarkerY = 0;
     int BarCount = 0;
+    // Where the last page ends: the bars of the last load with its spare blank bars, before
+    // the blank bars its stored objects' dates need (0 before the first load).
+    int LastPageEnd = 0;
     bool ScrollChangeGuard = false;
     bool BlankBarsAppended = false;
     int WorM = 0;

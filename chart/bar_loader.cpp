@@ -17,6 +17,7 @@
 #include "ui/messagebox.h"
 #include "ui/quit_request.h"
 #include "ui/statusbar.h"
+#include "view.h"
 
 #include <QAction>
 #include <QPointer>
@@ -414,6 +415,11 @@ void TMDIChild::LoadBars()
         ScrollBar1->setValue(ScrollBar1->maximum());
         ScrollBar1Change();
     }
+    // The objects placed on blank bars that panning appended find their bars again; the page
+    // shown stays the last one of the load's own bars.
+    chart::AppendBlankBarsForStoredDates(*this);
+    if (ScrollBar1 && BarCount > LastPageEnd)
+        chart::SyncScrollBar(*this);
     if (JolvOn && TradesysEntries.CloseTheSystem)
         TradesysEntries.CloseTheSystem(&SystemSummary);
     if (!DDSOn && ZarvoPlusOn && TradesysEntries.CloseZarvoPlus)

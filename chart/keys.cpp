@@ -196,7 +196,10 @@ void chart::LastDate(TMDIChild &c)
         c.BlankBarsAppended = false;
         c.RecalcChart(&c);
     }
-    const int count = c.Bars->Count();
+    // The last page ends on the load's own bars, before the blank bars only stored objects
+    // need.
+    const int all = c.Bars->Count();
+    const int count = c.LastPageEnd > 0 && c.LastPageEnd <= all ? c.LastPageEnd : all;
     const int P = c.Chart1->MaxPointsPerPage();
     c.Chart1->BottomAxis->SetMinMax(count - P, count);
     c.RescalePriceAxis();

@@ -150,6 +150,9 @@ struct ToolKind {
     std::function<void(const TMDIChild &, size_t slot, TCustomIniFile &,
                        const std::string &section)>
         writeOne;
+    // Appends every date the list's tools store (the chart makes blank future bars for those
+    // that lie past its last bar).
+    std::function<void(const TMDIChild &, std::vector<double> &)> storedDates;
     // Whether two charts hold equal stored tools in the slot (tests and reloads compare).
     std::function<bool(const TMDIChild &, const TMDIChild &, size_t slot)> equal;
 

@@ -125,6 +125,11 @@ void TMDIChild::RescalePriceAxis()
         TakeStop(r, bars, min, max, ZarvoPlusSummary.StopYear, ZarvoPlusSummary.StopMonth,
                  ZarvoPlusSummary.StopDay, ZarvoPlusSummary.DatedStop);
 
+    // A window of blank future bars only has no price to fit: the axis keeps its range, so
+    // that what is placed there (panned past the last bar) takes the prices it is placed at,
+    // not the 0 of a range of nothing.
+    if (r.lo == 0 && r.hi == 0)
+        return;
     axis->SetMinMax(r.lo, r.hi);
     StudyViewChanged(*this, ViewChange::PriceRescale);
 }

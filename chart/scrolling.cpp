@@ -2,12 +2,16 @@
 // the scroll bar, zoom and undo zoom.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
+#include "annotations.h"
+#include "bar_dates.h"
 #include "kinds.h"
 #include "view.h"
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace charting;
 
@@ -68,7 +72,104 @@ TDateTime WholeDay(TDateTime d)
 {
     return std::trunc(d);
 }
+
+// Where the next blank bar of the chart is dated from.
+chart::BlankBarClock ClockOf(const TMDIChild &c)
+{
+    return {c.LastBarDate, c.ReaderBarBuffer.time, c.FirstRecordTime, c.LastRecordTime,
+            c.BarSpacing};
+}
+void KeepClock(TMDIChild &c, const chart::BlankBarClock &clock)
+{
+    c.LastBarDate = clock.lastBarDate;
+    c.ReaderBarBuffer.time = clock.clock;
+}
+
+// One blank future bar appended to the chart, dated by the clock; false when no period dates
+// it.
+bool AppendBlankBar(TMDIChild &c, std::optional<chart::ChartPeriod> period,
+                    chart::BlankBarClock &clock)
+{
+    long long serial = 0;
+    int time = 0;
+    if (!chart::NextBlankBar(period, clock, serial, time))
+        return false;
+    c.Bars->AddCandle(c.BarCount, 0, 0, 0, 0, std::to_string(serial));
+    if (period == chart::ChartPeriod::IntraDay && c.BarTimes)
+        c.BarTimes->push_back(time);
+    ++c.BarCount;
+    return true;
+}
+
+// The moment a date is looked up at, as the chart's date look-ups compare it with the bars: on
+// daily and longer bars a date within a bar's day lies on that bar, so its whole day is what a
+// bar must reach; intraday the date and time to the whole millisecond.
+TDateTime MomentToReach(TDateTime t, bool intraday)
+{
+    if (!intraday)
+        return std::trunc(t);
+    const double day = std::trunc(t);
+    return day + std::round((t - day) * 86400000.0) / 86400000.0;
+}
+
+// The moment of a blank bar as the look-ups read it: its day, and intraday its time.
+TDateTime BlankBarMoment(long long serial, int time, bool intraday)
+{
+    TDateTime moment = static_cast<double>(serial);
+    TDateTime ofDay = 0;
+    if (intraday && chart::BarTimeOfDay(time, ofDay))
+        moment += ofDay;
+    return moment;
+}
 } // namespace
+
+void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
+{
+    c.LastPageEnd = c.Bars ? c.Bars->Count() : 0;
+    if (!c.Bars || c.Bars->Count() == 0)
+        return;
+    const std::optional<ChartPeriod> period = PeriodOf(c);
+    if (!period)
+        return;
+    std::vector<double> dates;
+    dates.insert(dates.end(), c.LineStartDates.begin(), c.LineStartDates.end());
+    dates.insert(dates.end(), c.LineEndDates.begin(), c.LineEndDates.end());
+    dates.insert(dates.end(), c.NoteDates.begin(), c.NoteDates.end());
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.storedDates)
+            kind.storedDates(c, dates);
+    // Only the dates no bar answers yet, that is those past the last bar.
+    const bool intraday = period == ChartPeriod::IntraDay;
+    const BarMoments moments = ChartBarMoments(c);
+    std::vector<TDateTime> targets;
+    for (double d : dates)
+        if (d > 0 && std::isfinite(d) && !moments.Position(d))
+            targets.push_back(MomentToReach(d, intraday));
+    if (targets.empty())
+        return;
+    std::sort(targets.begin(), targets.end());
+    // The bars the dates need, counted on a copy of the clock first: a date out of reach makes
+    // no bars at all.
+    BlankBarClock trial = ClockOf(c);
+    size_t next = 0;
+    int needed = 0;
+    for (int k = 1; k <= kStoredDateBlankBarsMax && next < targets.size(); ++k) {
+        long long serial = 0;
+        int time = 0;
+        if (!NextBlankBar(period, trial, serial, time))
+            break;
+        const TDateTime moment = BlankBarMoment(serial, time, intraday);
+        for (; next < targets.size() && targets[next] <= moment; ++next)
+            needed = k;
+    }
+    if (needed == 0)
+        return;
+    BlankBarClock clock = ClockOf(c);
+    for (int k = 0; k < needed; ++k)
+        if (!AppendBlankBar(c, period, clock))
+            break;
+    KeepClock(c, clock);
+}
 
 bool chart::NextBlankBar(std::optional<ChartPeriod> period, BlankBarClock &c, long long &serial,
                          int &time)
@@ -147,21 +248,13 @@ void TMDIChild::Chart1Scroll()
     AllBeforeDrawValues(Bars.get());
 
     const std::optional<chart::ChartPeriod> period = PeriodOf(*this);
-    chart::BlankBarClock clock{LastBarDate, ReaderBarBuffer.time, FirstRecordTime, LastRecordTime,
-                               BarSpacing};
+    chart::BlankBarClock clock = ClockOf(*this);
     while (std::ceil(Chart1->BottomAxis->Maximum()) > Bars->Count()) {
-        long long serial = 0;
-        int time = 0;
-        if (!chart::NextBlankBar(period, clock, serial, time))
+        if (!AppendBlankBar(*this, period, clock))
             break; // no period: nothing to date the bar by
         BlankBarsAppended = true;
-        Bars->AddCandle(BarCount, 0, 0, 0, 0, std::to_string(serial));
-        if (period == chart::ChartPeriod::IntraDay && BarTimes)
-            BarTimes->push_back(time);
-        ++BarCount;
     }
-    LastBarDate = clock.lastBarDate;
-    ReaderBarBuffer.time = clock.clock;
+    KeepClock(*this, clock);
     chart::SyncScrollBar(*this);
 }
 

@@ -138,8 +138,11 @@ void TMDIChild::ChartTool1DraggedLine(TDrawLineTool *)
     if (!Bars)
         return;
     KeepDatesInStep(*this);
-    for (int i = 0; i < ChartTool1->LineCount(); ++i)
-        DateFromPlace(*this, i);
+    // Only the line dragged takes the dates of its new place: another line keeps the dates it
+    // has, which it may not be standing on now (a date past the bars loaded, or before them).
+    const int dragged = ChartTool1->Selected() ? ChartTool1->IndexOf(ChartTool1->Selected()) : -1;
+    if (dragged >= 0)
+        DateFromPlace(*this, dragged);
 }
 
 void TMDIChild::RemoveLine1Click(QObject *)
@@ -147,13 +150,13 @@ void TMDIChild::RemoveLine1Click(QObject *)
     TDrawLine *line = ClickedLine(*this);
     if (!line || !Bars)
         return;
+    // The dates of the line go with it; the other lines keep theirs as they are.
+    KeepDatesInStep(*this);
+    const size_t k = static_cast<size_t>(ChartTool1->IndexOf(line));
+    LineStartDates.erase(LineStartDates.begin() + static_cast<std::ptrdiff_t>(k));
+    LineEndDates.erase(LineEndDates.begin() + static_cast<std::ptrdiff_t>(k));
     ChartTool1->DeleteLine(line);
     SelectedLine = nullptr;
-    LineStartDates.clear();
-    LineEndDates.clear();
-    KeepDatesInStep(*this);
-    for (int i = 0; i < ChartTool1->LineCount(); ++i)
-        DateFromPlace(*this, i);
     Chart1->Repaint();
 }
 

@@ -83,4 +83,14 @@ struct BlankBarClock {
 // and, intraday, sets `time` to its HHMM. False when no period is set.
 bool NextBlankBar(std::optional<ChartPeriod> period, BlankBarClock &clock, long long &serial, int &time);
 
+// The most blank bars a load appends past its spare ones for the dates of the chart's stored
+// trend lines, notes and drawing tools: twenty pages of the longest page the bars dialog
+// offers. A date further out gets no bar (its object stays stored, undrawn), so that a date
+// far in the future cannot make a load build millions of bars.
+inline constexpr int kStoredDateBlankBarsMax = 10000;
+// Appends, after a load, the blank future bars that the stored objects' dates past the last
+// bar need, dated as panning dates them, so that every such date finds the bar it was placed
+// on. Sets LastPageEnd to the bars the load made itself.
+void AppendBlankBarsForStoredDates(TMDIChild &c);
+
 } // namespace chart

@@ -28,6 +28,19 @@ bool TMyELLIOTTWAVE::Read(TCustomIniFile &ini, const std::string &section)
     return usable;
 }
 
+int TMyELLIOTTWAVE::ShownLegs(const tools::ToolView &view) const
+{
+    // The wave ends before its first point that no bar answers (past the bars loaded): that
+    // point would stand at the chart's first bar. The wave keeps its dates.
+    const int legs = PointCount < 6 ? PointCount : 6;
+    if (legs < 1 || !view.Dated(X[0]))
+        return 0;
+    for (int i = 1; i <= legs && i <= 5; ++i)
+        if (!view.Dated(X[static_cast<size_t>(i)]))
+            return i - 1;
+    return legs;
+}
+
 void TMyELLIOTTWAVE::Draw()
 {
     Draw(tools::ToolView(*Owner));
@@ -40,7 +53,7 @@ void TMyELLIOTTWAVE::Draw(const tools::ToolView &view)
     c.Pen.Width = 2;
     c.Font.Size = 12;
     const int h = c.TextHeight("5");
-    const int points = PointCount < 6 ? PointCount : 6;
+    const int points = ShownLegs(view);
     for (int i = 1; i <= 5 && points >= i; ++i) {
         const size_t k = static_cast<size_t>(i);
         const int x0 = view.XExact(X[k - 1]), y0 = view.Y(Y[k - 1]);
@@ -63,7 +76,8 @@ bool TMyELLIOTTWAVE::HitTest(TMDIChild &chart, int x, int y)
 
 bool TMyELLIOTTWAVE::HitTest(const tools::ToolView &view, int x, int y)
 {
-    for (int i = 1; i <= 5 && PointCount >= i; ++i)
+    const int legs = ShownLegs(view);
+    for (int i = 1; i <= 5 && legs >= i; ++i)
         for (size_t k : {static_cast<size_t>(i - 1), static_cast<size_t>(i)})
             if (view.InBand(x, y, view.XExact(X[k]), view.Y(Y[k])))
                 return true;

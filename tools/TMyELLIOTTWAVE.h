@@ -60,6 +60,9 @@ class TMyELLIOTTWAVE
         }
     }
 
+    // The legs drawn and hit: those up to the first point no bar answers.
+    int ShownLegs(const tools::ToolView &view) const;
+
     TMDIChild *Owner = nullptr; // not owned
     // Point 0 is the beginning, point k the end of wave k; point 6 is written by the last click
     // of a placement and is neither drawn nor stored.

@@ -9,13 +9,25 @@ using namespace charting;
 
 namespace
 {
+// Whether the tool's points stand on bars: every point placed (both of a complete tool) has a
+// bar that answers its date. A point no bar answers (past the bars loaded) would stand at the
+// first bar; the tool is then neither drawn nor hit, and keeps its dates.
+template <class Tool> bool PointsStand(const Tool &t, const tools::ToolView &view)
+{
+    const bool complete = t.Point >= 2;
+    for (TDateTime date : {t.X1, t.X2})
+        if ((complete || date != 0) && !view.Dated(date))
+            return false;
+    return true;
+}
+
 // What the retracement and the extension share: the drawing steps around their level drawer,
 // the hit test of their two thick lines and the two-click placement. `Levels(view)` draws the
 // thick lines and the rows of a complete tool.
 template <class Tool, class Thick, class Row>
 void DrawTwoPoint(Tool &t, const tools::ToolView &view, Thick thickLines, Row row)
 {
-    if (t.Point < 0)
+    if (t.Point < 0 || !PointsStand(t, view))
         return;
     TChartCanvas &c = view.Canvas();
     view.Begin(t.Color);
@@ -77,8 +89,10 @@ TDateTime LevelStart(TDateTime x1, TDateTime x2, double level, bool firstPointLi
 
 template <class Tool> bool HitTwoPoint(Tool &t, const tools::ToolView &view, int x, int y)
 {
-    return view.InBand(x, y, view.XExact(t.X1), view.Y(t.Y1)) ||
-           view.InBand(x, y, view.XExact(t.X2), view.Y(t.Y2));
+    if (!PointsStand(t, view))
+        return false;
+    return (t.X1 != 0 && view.InBand(x, y, view.XExact(t.X1), view.Y(t.Y1))) ||
+           (t.X2 != 0 && view.InBand(x, y, view.XExact(t.X2), view.Y(t.Y2)));
 }
 
 // Draws in exclusive-or, so that drawing again erases.

@@ -73,7 +73,9 @@ void TMyFibAPP::Draw(const tools::ToolView &view)
     }
     if (b3 > 0)
         Dotted(view, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3));
-    if (Point == 2) {
+    // The levels stand on the begin point's bar: without one (its date past the bars loaded)
+    // they would start at the chart's first bar.
+    if (Point == 2 || !view.Dated(X3)) {
         c.UnClipRectangle();
         return;
     }
@@ -129,7 +131,7 @@ bool TMyFibAPP::HitTest(int x, int y)
 bool TMyFibAPP::HitTest(const tools::ToolView &view, int x, int y)
 {
     if (Point >= 3)
-        return view.InBand(x, y, view.XExact(X3), view.Y(Y3));
+        return view.Dated(X3) && view.InBand(x, y, view.XExact(X3), view.Y(Y3));
     // A tool stored before its last point is hit on the guide lines it shows, so that its
     // dialog can remove it.
     const TDateTime dates[] = {X1, X2, X3};

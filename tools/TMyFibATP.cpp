@@ -330,7 +330,8 @@ void TMyFibATP::Draw(const tools::ToolView &view)
     c.MoveTo(view.XOfBar(b3), y3);
     c.LineTo(view.XOfBar(b4), view.Y(Y4));
     const bool reached = Connector(view, b3, y3, true, end);
-    if (Point >= 3)
+    // The levels are spaced by the bars from point 1 to point 2: both need their bars.
+    if (Point >= 3 && view.Dated(X2))
         DrawLevels(*this, view, reached, end);
     view.End();
     if (Point >= 3)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace tool_fields
 {
@@ -156,6 +157,33 @@ class Collector
         text += '\n';
     }
 };
+
+// Collects every date a tool stores, whatever its state (a point not yet placed gives 0).
+class DateCollector
+{
+  public:
+    explicit DateCollector(std::vector<double> &out) : out_(out) {}
+    void Float(const std::string &, double) {}
+    void Date(const std::string &, double v) { out_.push_back(v); }
+    void Integer(const std::string &, std::int32_t) {}
+    void Bool(const std::string &, bool) {}
+    void TruncatedFloat(const std::string &, std::int32_t) {}
+    void Text(const std::string &, double) {}
+    void DateText(const std::string &, double v) { out_.push_back(v); }
+    template <class Level, class D>
+    void Rows(const std::array<bool, 15> &, const std::array<Level, 15> &, D)
+    {
+    }
+
+  private:
+    std::vector<double> &out_;
+};
+
+template <class Tool> void StoredDates(const Tool &tool, std::vector<double> &out)
+{
+    DateCollector collector(out);
+    Tool::Fields(tool, collector);
+}
 
 // False when a stored point of the tool cannot stand (the tool is then left out).
 template <class Tool> bool Read(Tool &tool, TCustomIniFile &ini, const std::string &section)

@@ -80,6 +80,11 @@ ToolKind ListKind(const char *name, const char *countKey, const char *sectionFor
         if (const T *tool = (c.*List)[slot])
             tool_fields::Write(*tool, ini, section);
     };
+    k.storedDates = [](const TMDIChild &c, std::vector<double> &out) {
+        for (const auto &tool : (c.*List).Items)
+            if (tool)
+                tool_fields::StoredDates(*tool, out);
+    };
     k.equal = [](const TMDIChild &a, const TMDIChild &b, size_t slot) {
         const T *x = (a.*List)[slot];
         const T *y = (b.*List)[slot];

@@ -103,27 +103,47 @@ TEST_F(StoredTools, AStoredWaveOfOnePointIsDroppedAtTheClose)
     EXPECT_FALSE(HasSection("Test Item ElliottWave01"));
 }
 
-// A pitchfork whose third pivot lies after the last bar (and after the blank bars that follow
-// it) is not drawn and is stored as it was; once the data reaches its date it draws.
+// A pitchfork whose third pivot lies after the last bar and its spare blank bars: the chart
+// makes the blank bars its date needs, the pitchfork draws on them and is stored as it was.
+// One whose pivot lies further out than the blank bars a chart makes for stored dates is not
+// drawn and is stored as it was; once the data reaches its date it draws.
 TEST_F(StoredTools, APitchforkWaitsForTheBarsOfItsPivots)
 {
-    const std::string fork = "[Test Item AL00]\r\n"
-                             "AndrewsLinesA Date=38300.5\r\nAndrewsLinesA Value=112\r\n"
-                             "AndrewsLinesB Date=38131.5\r\nAndrewsLinesB Value=104\r\n"
-                             "AndrewsLinesC Date=38100.5\r\nAndrewsLinesC Value=110\r\n";
-    Put("[Test Item]\r\nANDREWSLINESCOUNT=1\r\n" + fork);
-    OpenChart();
-    ASSERT_EQ(chart->AndrewsLines.size(), 1u);
-    ASSERT_LT(chart->Bars->XLabel(chart->Bars->Count() - 1), "38300");
-    EXPECT_EQ(Count(Grab(), kTool), 0);
-    form->MdiArea->closeAllSubWindows();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Key("Test Item", "ANDREWSLINESCOUNT"), "1");
-    for (const char *key : {"AndrewsLinesA Date", "AndrewsLinesB Date", "AndrewsLinesC Date"})
-        EXPECT_NE(Key("Test Item AL00", key), "0") << key;
-    EXPECT_EQ(Key("Test Item AL00", "AndrewsLinesA Date"), "38300.5");
+    for (const char *pivot : {"38300.5", "60000.5"}) {
+        SCOPED_TRACE(pivot);
+        const bool withinReach = std::string(pivot) == "38300.5";
+        const std::string fork = std::string("[Test Item AL00]\r\n") +
+                                 "AndrewsLinesA Date=" + pivot +
+                                 "\r\nAndrewsLinesA Value=112\r\n"
+                                 "AndrewsLinesB Date=38131.5\r\nAndrewsLinesB Value=104\r\n"
+                                 "AndrewsLinesC Date=38100.5\r\nAndrewsLinesC Value=110\r\n";
+        Put("[Test Item]\r\nANDREWSLINESCOUNT=1\r\n" + fork);
+        fixture::Bars() = fixture::DailyBars(120);
+        OpenChart();
+        ASSERT_EQ(chart->AndrewsLines.size(), 1u);
+        const std::string last = chart->Bars->XLabel(chart->Bars->Count() - 1);
+        if (withinReach) {
+            // The blank bars reach the pivot's day and stop there.
+            EXPECT_EQ(last, "38300");
+            ASSERT_GT(chart->AndrewsLines[0]->Median->Count(), 0);
+            EXPECT_GT(Count(Grab(), kTool), 50);
+        } else {
+            EXPECT_EQ(chart->Bars->Count(), 140);
+            EXPECT_EQ(Count(Grab(), kTool), 0);
+        }
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Key("Test Item", "ANDREWSLINESCOUNT"), "1");
+        EXPECT_EQ(Key("Test Item AL00", "AndrewsLinesA Date"), pivot);
+        EXPECT_EQ(Key("Test Item AL00", "AndrewsLinesB Date"), "38131.5");
+        EXPECT_EQ(Key("Test Item AL00", "AndrewsLinesC Date"), "38100.5");
+    }
 
-    // A year of bars reaches the pivot: the pitchfork draws, and its lines are hit.
+    // A year of bars reaches the nearer pivot: the pitchfork draws, and its lines are hit.
+    Put("[Test Item]\r\nANDREWSLINESCOUNT=1\r\n[Test Item AL00]\r\n"
+        "AndrewsLinesA Date=38300.5\r\nAndrewsLinesA Value=112\r\n"
+        "AndrewsLinesB Date=38131.5\r\nAndrewsLinesB Value=104\r\n"
+        "AndrewsLinesC Date=38100.5\r\nAndrewsLinesC Value=110\r\n");
     fixture::Bars() = fixture::DailyBars(260);
     OpenChart();
     ASSERT_EQ(chart->AndrewsLines.size(), 1u);

@@ -506,17 +506,17 @@ TEST_F(TimeTools, ToolsKeepTheirDatesAcrossPeriodsAndBlankBars)
     ReopenOn(DailyBars(bars), "~W");
     EXPECT_TRUE(chart->FibTimes.empty());
 
-    // Fewer blank bars: the begin point's date has no bar; the tool is neither drawn nor hit,
-    // and it is stored unchanged.
+    // Fewer spare blank bars: the chart still makes the blank bars the begin point's date
+    // needs, dated as before, past the page it shows; the tool stays stored unchanged.
     MaxS = 5;
     ReopenOn(DailyBars(bars), "~D");
     ASSERT_EQ(chart->FibATPs.size(), 1u);
     TMyFibATP &cut = *chart->FibATPs[0];
     EXPECT_NEAR(cut.X3, begin, 1e-9);
-    EXPECT_FALSE(chart->FindDateTimeBar(begin).has_value());
-    const QImage img = Grab();
-    EXPECT_EQ(Run(img, YOf(cut.Y3), XOf(last - 5), Right() - 2), 0);
-    EXPECT_EQ(Kind("FIBATPCOUNT").hitTest(*chart, Right() - 3, YOf(cut.Y3)), -1);
+    EXPECT_EQ(chart->Bars->Count(), last + 11);
+    EXPECT_EQ(chart->Bars->XLabel(last + 10), label);
+    EXPECT_EQ(std::trunc(Bar(begin)), last + 10);
+    EXPECT_EQ(chart->Chart1->BottomAxis->Maximum(), last + 6);
     MaxS = 20;
     ReopenOn(DailyBars(bars), "~D");
     ASSERT_EQ(chart->FibATPs.size(), 1u);

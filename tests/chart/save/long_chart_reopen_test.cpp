@@ -19,8 +19,11 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
 #include "tests/support/x11_desktop.h"
+#include "tools/TMyAL.h"
+#include "tools/TMyELLIOTTWAVE.h"
 #include "tools/TMyFIBPRICE.h"
 #include "tools/TMyFIBTIME.h"
+#include "tools/tool_view.h"
 
 #include <QImage>
 #include <QKeySequence>
@@ -293,6 +296,65 @@ struct LongChartReopen : fixture::MainWindowTest {
             EXPECT_NEAR(now[i].y1, was[i].y1, tolerance) << what << " " << i;
         }
     }
+
+    // The chart panned by the right-button drag, `drags` times across the plot from its right
+    // edge to its left, along the top of the plot where nothing is placed.
+    static void Pan(TMDIChild &c, int drags)
+    {
+        const TRect plot = c.Chart1->ChartRect();
+        const QPoint from(plot.Right - 3, plot.Top + 4), to(plot.Left + 3, plot.Top + 4);
+        for (int k = 0; k < drags; ++k) {
+            Move(c, from);
+            QTest::mousePress(c.Chart1, Qt::RightButton, {}, from);
+            for (int step = 1; step <= 4; ++step)
+                Move(c, from + (to - from) * step / 4, Qt::RightButton);
+            QTest::mouseRelease(c.Chart1, Qt::RightButton, {}, to);
+            QCoreApplication::processEvents();
+        }
+    }
+    // A point of the plot by its share of the width and the height.
+    static QPoint Share(TMDIChild &c, double u, double v)
+    {
+        const TRect r = c.Chart1->ChartRect();
+        return {r.Left + static_cast<int>(u * (r.Right - r.Left)),
+                r.Top + static_cast<int>(v * (r.Bottom - r.Top))};
+    }
+    // Every date the chart's lines, notes and tools store, with the bar position the chart's
+    // bars give it (NaN for none).
+    static std::vector<std::pair<double, double>> DatePositions(TMDIChild &c)
+    {
+        std::vector<double> dates(c.LineStartDates.begin(), c.LineStartDates.end());
+        dates.insert(dates.end(), c.LineEndDates.begin(), c.LineEndDates.end());
+        dates.insert(dates.end(), c.NoteDates.begin(), c.NoteDates.end());
+        for (const ToolKind &kind : ToolKinds())
+            if (kind.storedDates)
+                kind.storedDates(c, dates);
+        std::vector<std::pair<double, double>> out;
+        for (double d : dates)
+            if (d != 0)
+                out.emplace_back(d, c.FindDateTimeBar(d).value_or(std::nan("")));
+        return out;
+    }
+    // Where each pitchfork stands: the start and the slope of its median and its parallels.
+    static std::vector<double> Forks(TMDIChild &c)
+    {
+        std::vector<double> out;
+        for (const auto &fork : c.AndrewsLines.Items) {
+            if (!fork)
+                continue;
+            for (const TLineSeries *s :
+                 {fork->Median.get(), fork->LateParallel.get(), fork->EarlyParallel.get()}) {
+                if (!s || s->Count() < 2) {
+                    out.push_back(std::nan(""));
+                    continue;
+                }
+                out.push_back(s->XValue(0));
+                out.push_back(s->YValue(0));
+                out.push_back((s->YValue(1) - s->YValue(0)) / (s->XValue(1) - s->XValue(0)));
+            }
+        }
+        return out;
+    }
 };
 
 // Every stored object of a long chart comes back where it was: after a start, and after a
@@ -562,6 +624,342 @@ TEST_F(LongChartReopen, LinesAndNotesAtEveryBarOfTheLongestChartsComeBackWhereTh
             const std::string text = symbol + k.suffix + "Note" + std::to_string(n) + ".TXT";
             EXPECT_EQ(after[text], saved[text]) << text;
         }
+    }
+}
+
+// Objects placed with the mouse on the blank bars that panning appends, one, two and five pages
+// past the last bar, beside objects on real bars: a start, Refresh All while panned, a period
+// change there and back and a template saved and got each bring every object back on the bars
+// of its dates, drawn the same, with the page shown still the last one of the bars loaded. A
+// line dragged, another removed and a tool removed through its dialog change nothing else the
+// files hold.
+TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
+{
+    struct Case {
+        const char *item, *period, *suffix, *away, *back;
+    } cases[] = {
+        {"Corn", "~D", "", "Weekly1", "Daily1"},
+        {"Wheat", "~D", "", "Weekly1", "Daily1"},
+        {"Wheat", "~W", "~W", "Daily1", "Weekly1"},
+    };
+    const int pages[] = {1, 2, 5};
+    // The tools of a page: each kind's command, its presses (shares of the plot's width and
+    // height) and where its last press is dragged to.
+    struct Placement {
+        const char *menu;
+        std::vector<std::pair<double, double>> presses;
+        std::optional<std::pair<double, double>> drag;
+    };
+    const Placement placements[] = {
+        {"FibonacciPriceindevelopment1", {{.05, .45}, {.20, .55}}, {{.30, .55}}},
+        {"FibonacciTime11", {{.10, .60}}, {{.25, .50}}},
+        {"FibonacciTime21", {{.15, .42}}, {{.22, .47}}},
+        {"FibonacciTime31", {{.18, .58}}, {{.28, .52}}},
+        {"FibonacciPriceExtension1", {{.30, .48}, {.40, .52}}, {}},
+        {"Elliot1", {{.35, .55}, {.42, .45}, {.48, .50}, {.56, .40}, {.62, .46}, {.70, .38}}, {}},
+        {"FibonacciAlternatePriceProjection1", {{.45, .52}, {.52, .46}, {.60, .50}}, {{.66, .50}}},
+        {"FibonacciTime2", {{.50, .56}, {.58, .44}, {.64, .52}}, {}},
+        {"FibonacciTimeExtension1", {{.66, .48}, {.74, .54}}, {}},
+        {"AndrewsLines1", {{.72, .50}, {.80, .46}, {.88, .53}}, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.item) + k.period);
+        for (const char *symbol : {"C", "W", "template"})
+            for (const auto &[name, text] : ChartFiles(symbol))
+                DeleteFile(ProgramFile(name));
+        Restart(items[k.item], k.period);
+        TMDIChild *c = Front();
+        ASSERT_TRUE(c);
+        auto *window = qobject_cast<QMdiSubWindow *>(c->parentWidget());
+        ASSERT_TRUE(window);
+        window->showMaximized();
+        QCoreApplication::processEvents();
+        Activate();
+        const std::string symbol = c->SymbolFile;
+        const std::string ini = symbol + k.suffix + ".INI";
+        int bars = c->Bars->Count();
+        while (bars > 0 && !(c->Bars->CloseValues[bars - 1] > 0))
+            --bars;
+        ASSERT_GT(bars, 300);
+        const int loaded = c->Bars->Count();
+        const double firstShown = c->Chart1->BottomAxis->Minimum();
+        const double lastShown = c->Chart1->BottomAxis->Maximum();
+        const std::pair<double, double> prices(c->Chart1->RightAxis->Minimum(),
+                                               c->Chart1->RightAxis->Maximum());
+        auto close = [&](int bar) { return c->Bars->CloseValues[bar]; };
+
+        // On real bars: a line and a price extension.
+        Trigger("TrendLines1");
+        Drag(*c, At(*c, bars - 30.5, close(bars - 30)), At(*c, bars - 5.5, close(bars - 5)));
+        Trigger("TrendLines1");
+        PlaceTool(*c, "FibonacciPriceExtension1",
+                  {At(*c, bars - 40, close(bars - 40)), At(*c, bars - 10, close(bars - 10))});
+        ASSERT_EQ(c->ChartTool1->LineCount(), 1);
+
+        // On each page panned to: a line, a note and a tool of every kind; on the last page a
+        // line dragged over the price axis past the last blank bar besides, left undated.
+        int panned = 0;
+        for (int page : pages) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            // Each page's objects a little lower than the last page's: the bands of one page's
+            // lines, which run on to the right edge, pass clear of the next page's points.
+            const double lower = 0.03 * (page == 1 ? 0 : page == 2 ? 1 : 2);
+            Pan(*c, page - panned);
+            panned = page;
+
+            ASSERT_GT(c->Chart1->BottomAxis->Minimum(), bars + (page - 1) * 100);
+            ASSERT_GE(c->Bars->Count(), std::ceil(c->Chart1->BottomAxis->Maximum()));
+            Trigger("TrendLines1");
+            Drag(*c, Share(*c, .05, .25), Share(*c, .35, .30));
+            if (page == 5) {
+                const QPoint edge(c->Chart1->ChartRect().Right + 25, Share(*c, 0, .22).y());
+                ASSERT_LT(edge.x(), c->Chart1->width());
+                ASSERT_GT(c->Bars->XScreenToValue(edge.x()), c->Bars->Count());
+                Drag(*c, Share(*c, .40, .20), edge);
+            }
+            Trigger("TrendLines1");
+            Trigger("Notes1");
+            AnswerEditor("page " + std::to_string(page));
+            QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, Share(*c, .90, .30));
+            QCoreApplication::processEvents();
+            Trigger("Notes1");
+            for (const Placement &t : placements) {
+                std::vector<QPoint> presses;
+                for (const auto &[u, v] : t.presses)
+                    presses.push_back(Share(*c, u, v + lower));
+                std::optional<QPoint> drag;
+                if (t.drag)
+                    drag = Share(*c, t.drag->first, t.drag->second + lower);
+                PlaceTool(*c, t.menu, presses, drag);
+            }
+            // A page of blank bars only keeps the price axis it was panned with.
+            EXPECT_EQ(c->Chart1->RightAxis->Minimum(), prices.first);
+            EXPECT_EQ(c->Chart1->RightAxis->Maximum(), prices.second);
+        }
+        ASSERT_EQ(c->ChartTool1->LineCount(), 5);
+        ASSERT_EQ(Notes(*c).size(), 3u);
+        const std::map<std::string, int> kinds = {
+            {"AndrewsLines", 3}, {"ElliottWaves", 3}, {"FibAPPs", 3},   {"FibATPs", 3},
+            {"FibEXTs", 3},      {"FibPriceExts", 4}, {"FibPrices", 3}, {"FibTimes", 3},
+            {"FibTimes2", 3},    {"FibTimes3", 3},
+        };
+        ASSERT_EQ(ToolCounts(*c), kinds);
+        EXPECT_EQ(c->LineStartDates[4], 0);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_GT(c->LineStartDates[size_t(i)], 0) << i;
+
+        // What the objects are in the session that placed them.
+        const std::vector<std::pair<double, double>> positions = DatePositions(*c);
+        for (const auto &[date, position] : positions)
+            EXPECT_FALSE(std::isnan(position)) << date;
+        const std::vector<double> forks = Forks(*c);
+        const std::vector<Placed> lines = Lines(*c), notes = Notes(*c);
+        const std::string stored = StoredTools(*c);
+        const std::vector<TDateTime> starts = c->LineStartDates, ends = c->LineEndDates;
+        Exit();
+
+        std::vector<QImage> reference;
+        // A reopened chart: its objects on the bars of their dates, the page shown the load's
+        // last one, and then the pages panned to drawn as at the first start.
+        auto expectAsPlaced = [&](const char *how) {
+            SCOPED_TRACE(how);
+            TMDIChild *ch = Front();
+            ASSERT_TRUE(ch);
+            EXPECT_EQ(ch->Chart1->BottomAxis->Minimum(), firstShown);
+            EXPECT_EQ(ch->Chart1->BottomAxis->Maximum(), lastShown);
+            EXPECT_GT(ch->Bars->Count(), loaded);
+            const std::vector<std::pair<double, double>> now = DatePositions(*ch);
+            auto list = [](const std::vector<std::pair<double, double>> &v) {
+                std::string out;
+                for (const auto &[d, x] : v)
+                    out += Format("%g@%g ", d, x);
+                return out;
+            };
+            ASSERT_EQ(now.size(), positions.size()) << list(now) << "\n" << list(positions);
+            for (size_t i = 0; i < now.size(); ++i) {
+                EXPECT_NEAR(now[i].first, positions[i].first, 1e-9) << i;
+                EXPECT_NEAR(now[i].second, positions[i].second, 1e-9) << i;
+            }
+            const std::vector<double> f = Forks(*ch);
+            ASSERT_EQ(f.size(), forks.size());
+            for (size_t i = 0; i < f.size(); ++i)
+                EXPECT_NEAR(f[i], forks[i], 1e-9) << "pitchfork value " << i;
+            ExpectSame(lines, Lines(*ch), 1e-6, "lines");
+            ExpectSame(notes, Notes(*ch), 0.006, "notes");
+            EXPECT_EQ(StoredTools(*ch), stored);
+            ASSERT_EQ(ch->LineStartDates.size(), starts.size());
+            for (size_t i = 0; i < starts.size(); ++i) {
+                EXPECT_NEAR(ch->LineStartDates[i], starts[i], 1e-9) << i;
+                EXPECT_NEAR(ch->LineEndDates[i], ends[i], 1e-9) << i;
+            }
+            std::vector<QImage> shown{Picture(*ch)};
+            int done = 0;
+            for (int page : pages) {
+                Pan(*ch, page - done);
+                done = page;
+                shown.push_back(Picture(*ch));
+            }
+            if (reference.empty())
+                reference = shown;
+            ASSERT_EQ(shown.size(), reference.size());
+            for (size_t i = 0; i < shown.size(); ++i)
+                EXPECT_TRUE(shown[i] == reference[i]) << "picture " << i;
+        };
+
+        Restart("");
+        expectAsPlaced("start 1");
+        Exit();
+        const Files first = ChartFiles(symbol);
+        Restart("");
+        expectAsPlaced("start 2");
+        // Panned five pages: the reload goes back to the last page.
+        Trigger("RefreshAllOpenWindows1");
+        expectAsPlaced("Refresh All");
+        auto type = [&](const char *command) {
+            const QKeySequence keys = M(command).Action()->shortcut();
+            ASSERT_EQ(keys.count(), 1) << command;
+            const QKeyCombination key = keys[0];
+            QTest::keyPress(form.get(), Qt::Key_Shift);
+            QTest::keyClick(form.get(), key.key(), Qt::ShiftModifier);
+            QTest::keyRelease(form.get(), Qt::Key_Shift);
+            QCoreApplication::processEvents();
+        };
+        Activate();
+        type(k.away);
+        ASSERT_TRUE(Front());
+        ASSERT_NE(Front()->PeriodSuffix, k.suffix);
+        type(k.back);
+        ASSERT_TRUE(Front());
+        ASSERT_EQ(Front()->PeriodSuffix, k.suffix);
+        expectAsPlaced("period there and back");
+        Trigger("SaveTemplate1");
+        expectAsPlaced("template saved");
+        Trigger("GetTemplate1");
+        expectAsPlaced("template got");
+        Exit();
+        // The chart's own file and its notes (the period changed to writes its own).
+        auto own = [&](const std::string &name) {
+            return name == ini || name.rfind(symbol + k.suffix + "Note", 0) == 0;
+        };
+        const Files second = ChartFiles(symbol);
+        for (const auto &[name, text] : first) {
+            if (own(name)) {
+                EXPECT_EQ(second.count(name) ? second.at(name) : "(none)", text) << name;
+            }
+        }
+
+        // A line dragged on the real bars; on the fifth page a line removed by its menu and
+        // the price retracement removed through its dialog, opened by a right click on it.
+        Restart("");
+        c = Front();
+        ASSERT_TRUE(c);
+        Activate();
+        Trigger("TrendLines1");
+        const TDrawLine &line = *c->ChartTool1->Line(0);
+        const QPoint middle = At(*c, (line.X0 + line.X1) / 2, (line.Y0 + line.Y1) / 2);
+        Drag(*c, middle, middle + QPoint(0, 25));
+        Trigger("TrendLines1");
+        EXPECT_NE(c->ChartTool1->Line(0)->Y0, lines[0].y0);
+        Pan(*c, 5);
+        Trigger("TrendLines1");
+        const TDrawLine &far = *c->ChartTool1->Line(3);
+        const QPoint onFar = At(*c, (far.X0 + far.X1) / 2, (far.Y0 + far.Y1) / 2);
+        Move(*c, onFar);
+        QTest::mousePress(c->Chart1, Qt::RightButton, {}, onFar);
+        QTest::mouseRelease(c->Chart1, Qt::RightButton, {}, onFar);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c->TrendLinesPopupMenu1->isVisible());
+        c->RemoveLine1->Action()->trigger();
+        c->TrendLinesPopupMenu1->hide();
+        QCoreApplication::processEvents();
+        Trigger("TrendLines1");
+        ASSERT_EQ(c->ChartTool1->LineCount(), 4);
+        // Every line neither dragged nor removed keeps its stored dates.
+        ASSERT_EQ(c->LineStartDates.size(), 4u);
+        for (size_t was : {1u, 2u, 4u}) {
+            const size_t i = was == 4 ? 3 : was;
+            EXPECT_NEAR(c->LineStartDates[i], starts[was], 1e-9) << was;
+            EXPECT_NEAR(c->LineEndDates[i], ends[was], 1e-9) << was;
+        }
+        const TMyFIBPRICE &retracement = *c->FibPrices.Items.back();
+        const tools::ToolView view(*c);
+        ASSERT_TRUE(view.Dated(retracement.X2));
+        const QPoint onRetracement(view.XExact(retracement.X2) + 3, view.Y(retracement.Y2));
+        const size_t before = shown.size();
+        dialogs.push_back([](QDialog &d) {
+            auto *remove = d.findChild<QPushButton *>("Button2");
+            if (!remove)
+                return int(QDialog::Rejected);
+            remove->click();
+            return d.result();
+        });
+        Move(*c, onRetracement);
+        QTest::mousePress(c->Chart1, Qt::RightButton, {}, onRetracement);
+        QTest::mouseRelease(c->Chart1, Qt::RightButton, {}, onRetracement);
+        QCoreApplication::processEvents();
+        // The retracement's dialog first, which removes it; a pitchfork's line may pass there
+        // too (a reload ends its lines at the right edge of the last page), whose dialog is
+        // cancelled.
+        ASSERT_GT(shown.size(), before);
+        EXPECT_EQ(shown[before], "frmFibPriceSetup");
+        for (size_t i = before + 1; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], "frmALsetup");
+        EXPECT_TRUE(dialogs.empty());
+        dialogs.clear();
+        std::map<std::string, int> fewer = kinds;
+        fewer["FibPrices"] = 2;
+        EXPECT_EQ(ToolCounts(*c), fewer);
+        const std::vector<std::pair<double, double>> left = DatePositions(*c);
+        const std::string storedLeft = StoredTools(*c);
+        Exit();
+
+        // The files: the trend-line section holds the dragged line anew and no more the one
+        // removed, the retracement's section is gone; everything else is as it was.
+        const Files third = ChartFiles(symbol);
+        for (const auto &[name, text] : first) {
+            if (own(name) && name != ini) {
+                EXPECT_EQ(third.count(name) ? third.at(name) : "(none)", text) << name;
+            }
+        }
+        AtomicWriteFile(ProgramFile("was.ini"), first.at(ini));
+        TMemIniFile was(ProgramFile("was.ini")), now(ProgramFile(ini));
+        const std::string base = TrimRight(items[k.item].substr(0, 20));
+        const std::string lineSection = base + " TrLines279";
+        const std::string gone = base + " FP02";
+        ASSERT_TRUE(was.SectionExists(gone));
+        EXPECT_FALSE(now.SectionExists(gone));
+        for (const std::string &section : was.ReadSections()) {
+            if (section == lineSection || section == gone)
+                continue;
+            std::vector<std::string> a = was.ReadSectionValues(section),
+                                     b = now.ReadSectionValues(section);
+            if (section == base) {
+                auto count = [](std::vector<std::string> &v) {
+                    v.erase(std::remove_if(v.begin(), v.end(),
+                                           [](const std::string &kv) {
+                                               return kv.rfind("FIBPRICECOUNT=", 0) == 0;
+                                           }),
+                            v.end());
+                };
+                count(a);
+                count(b);
+            }
+            EXPECT_EQ(b, a) << section;
+        }
+        EXPECT_EQ(now.ReadInteger(lineSection, "Count", 0), 4);
+        for (int i : {1, 2, 4})
+            EXPECT_EQ(now.ReadString(lineSection, "Line" + std::to_string(i == 4 ? 3 : i), ""),
+                      was.ReadString(lineSection, "Line" + std::to_string(i), ""))
+                << "line " << i;
+        Restart("");
+        c = Front();
+        ASSERT_TRUE(c);
+        const std::vector<std::pair<double, double>> again = DatePositions(*c);
+        ASSERT_EQ(again.size(), left.size());
+        for (size_t i = 0; i < again.size(); ++i)
+            EXPECT_NEAR(again[i].second, left[i].second, 1e-9) << i;
+        EXPECT_EQ(StoredTools(*c), storedLeft);
+        Exit();
     }
 }
 

@@ -360,11 +360,14 @@ TEST_F(ChartView, PriceAxisEdgeCases)
     Open(DailyBars(300));
     auto *bottom = chart->Chart1->BottomAxis;
     auto *price = chart->Chart1->RightAxis;
-    // Only blank bars in the window: the range collapses to 0..0.
+    // Only blank bars in the window: nothing to fit, the range stays as it was (a range of
+    // 0..0 would give every price placed there 0).
+    const double lowest = price->Minimum(), highest = price->Maximum();
+    ASSERT_LT(lowest, highest);
     bottom->SetMinMax(305, 318);
     chart->RescalePriceAxis();
-    EXPECT_EQ(price->Minimum(), 0);
-    EXPECT_EQ(price->Maximum(), 0);
+    EXPECT_EQ(price->Minimum(), lowest);
+    EXPECT_EQ(price->Maximum(), highest);
     // A window starting at bar 50 includes bar 49's high and low.
     chart->Bars->HighValues.SetValue(49, 500);
     bottom->SetMinMax(50, 60);
