@@ -19,7 +19,7 @@ struct CommandBinding {
     // When set, the check marks of its menu items show this state of the chart in front (a
     // study's on flag), set with the menus' other chart-dependent states: a study's row says
     // once which flag its items mirror.
-    std::function<bool(TMDIChild &)> checkedBy;
+    std::function<bool(TMDIChild &)> checkedBy = {};
 };
 
 // A row installed again under the same name replaces the old one.
