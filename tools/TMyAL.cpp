@@ -316,7 +316,8 @@ void DrawFork(TMDIChild &c, const TMyAL &t)
 bool PickPress(TMDIChild &c, TMyAL &t, int x, int y)
 {
     c.Chart1->Zoom->Allow = false;
-    // A press on no bar (right of the price axis's edge) fixes no pivot: the prompt stays.
+    // A press on no bar (right of the price axis's edge at the chart's end) fixes no pivot:
+    // the prompt stays.
     if (t.PickStep < 3 && !(t.PivotDate(x) > 0))
         return true;
     switch (t.PickStep) {

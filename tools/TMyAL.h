@@ -50,8 +50,8 @@ class TMyAL
     // Disarms the drag tool and hides the handles of its line.
     void Disarm();
     // The date of the bar a pick pixel lies on (half a bar on, unless intraday); 0 where no
-    // bar lies. The chart's view ends half a bar past its last bar: a pixel there, up to the
-    // price axis's edge, lies on the last bar. Right of that edge lies no bar.
+    // bar lies. A view of the chart's end reaches half a bar past its last bar: a pixel there,
+    // up to the price axis's edge, lies on the last bar; right of that edge lies none.
     TDateTime PivotDate(int px) const;
     // Pivots C, B and A from the pick pixels (1, 2 and 3): the dates of PivotDate and the
     // prices under them. A pixel on no bar leaves its pivot's date as it was: the pivot was
