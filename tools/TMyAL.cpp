@@ -99,7 +99,12 @@ TMyAL::~TMyAL() = default;
 
 bool TMyAL::Read(TCustomIniFile &ini, const std::string &section)
 {
-    const bool usable = tool_fields::Read(*this, ini, section);
+    bool usable = tool_fields::Read(*this, ini, section);
+    // A pivot dated 0 (or a word, which reads as 0) lies on no bar of any chart: the
+    // pitchfork would never be drawn nor clicked, and be written back so at every close.
+    for (TDateTime date : {DateA, DateB, DateC})
+        if (!(date > 0))
+            usable = false;
     // A stored count or width the setup dialog cannot give is its default: two billion
     // warning lines, or a pen two billion pixels wide, would never be drawn.
     auto option = [](std::int32_t &v, std::int32_t fallback) {
@@ -268,19 +273,32 @@ void TMyAL::Disarm()
             s->Pointer.Visible = false;
 }
 
+TDateTime TMyAL::PivotDate(int px) const
+{
+    const TMyCandleSeries &bars = *Owner->Bars;
+    const double half = Owner->IntraDay ? 0 : 0.5;
+    const double bar = bars.XScreenToValue(px);
+    if (const TDateTime date = Owner->BarToDateTime(bar + half); date > 0)
+        return date;
+    // Half a bar on, the room right of the last bar's middle rounds to the bar after it,
+    // which the chart does not have.
+    const int count = bars.Count();
+    if (count == 0 || bars.CalcXPosValue(count) < px)
+        return 0;
+    return Owner->BarToDateTime(count - 1 + half);
+}
+
 void TMyAL::PivotsFromPicks()
 {
     const TMyCandleSeries &bars = *Owner->Bars;
-    auto date = [&](int px) {
-        const double bar = bars.XScreenToValue(px);
-        return Owner->BarToDateTime(Owner->IntraDay ? bar : bar + 0.5);
+    auto pivot = [&](int px, int py, TDateTime &date, double &price) {
+        if (const TDateTime at = PivotDate(px); at > 0)
+            date = at;
+        price = bars.YScreenToValue(py);
     };
-    DateC = date(Pick1X);
-    PriceC = bars.YScreenToValue(Pick1Y);
-    DateB = date(Pick2X);
-    PriceB = bars.YScreenToValue(Pick2Y);
-    DateA = date(Pick3X);
-    PriceA = bars.YScreenToValue(Pick3Y);
+    pivot(Pick1X, Pick1Y, DateC, PriceC);
+    pivot(Pick2X, Pick2Y, DateB, PriceB);
+    pivot(Pick3X, Pick3Y, DateA, PriceA);
 }
 
 namespace tools
@@ -298,6 +316,10 @@ void DrawFork(TMDIChild &c, const TMyAL &t)
 bool PickPress(TMDIChild &c, TMyAL &t, int x, int y)
 {
     c.Chart1->Zoom->Allow = false;
+    // A press on no bar (right of the price axis's edge at the chart's end) fixes no pivot:
+    // the prompt stays.
+    if (t.PickStep < 3 && !(t.PivotDate(x) > 0))
+        return true;
     switch (t.PickStep) {
     case 0:
         t.Pick1X = x;
@@ -389,6 +411,13 @@ void EndAndrewsDrag(TMDIChild &c)
     t->Pick2Y = t->LateParallel->CalcYPos(0);
     t->Pick3X = t->EarlyParallel->CalcXPos(0);
     t->Pick3Y = t->EarlyParallel->CalcYPos(0);
+    // B and A are read back from the later and the earlier line: a pivot dragged onto no bar
+    // keeps the date of the line's own pivot.
+    const bool aEarlier = t->BarA < t->BarB;
+    const TDateTime late = aEarlier ? t->DateB : t->DateA;
+    const TDateTime early = aEarlier ? t->DateA : t->DateB;
+    t->DateB = late;
+    t->DateA = early;
     t->PivotsFromPicks();
     t->Clear();
     t->Calculate();

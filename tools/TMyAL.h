@@ -49,8 +49,13 @@ class TMyAL
     bool Armed() const { return DragTool && DragTool->Active(); }
     // Disarms the drag tool and hides the handles of its line.
     void Disarm();
-    // Pivots C, B and A from the pick pixels (1, 2 and 3): dates of the bar under each pixel
-    // (half a bar on, unless intraday) and the prices under them.
+    // The date of the bar a pick pixel lies on (half a bar on, unless intraday); 0 where no
+    // bar lies. A view of the chart's end reaches half a bar past its last bar: a pixel there,
+    // up to the price axis's edge, lies on the last bar; right of that edge lies none.
+    TDateTime PivotDate(int px) const;
+    // Pivots C, B and A from the pick pixels (1, 2 and 3): the dates of PivotDate and the
+    // prices under them. A pixel on no bar leaves its pivot's date as it was: the pivot was
+    // dragged there and keeps its date.
     void PivotsFromPicks();
 
     // The stored fields, in the order of their keys. The pivots are stored as "%g" text.

@@ -25,9 +25,10 @@ bool HasPoint(const TMyELLIOTTWAVE &t)
 {
     return t.X[0] != 0;
 }
+// A pitchfork stands on its three pivots: one without a date is being picked.
 bool HasPoint(const TMyAL &t)
 {
-    return t.DateA != 0 || t.DateB != 0 || t.DateC != 0;
+    return t.DateA > 0 && t.DateB > 0 && t.DateC > 0;
 }
 template <class T> bool HasPoint(const T &t)
 {

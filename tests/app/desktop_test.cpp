@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/library.h"
+#include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "shell/data_types.h"
 #include "tests/support/long_load_files.h"
@@ -18,11 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -353,6 +356,192 @@ TEST_F(OnTheDesktop, APeriodChangeShowsNoLightEmptyPlot)
         program.kill();
         program.waitForFinished(10000);
     }
+}
+
+// Corn, the sample folder's daily chart, stored maximised with a normal place and size of its
+// own, in a session of that one chart.
+struct CornOnTheDesktop : OnTheDesktop {
+    const std::string corn = "Corn                 C      D03/27";
+    const QRect own{20, 30, 600, 400};
+
+    void SetUp() override
+    {
+        OnTheDesktop::SetUp();
+        ASSERT_FALSE(HasFailure());
+        const std::vector<std::string> lines = SampleLines();
+        ASSERT_NE(std::find(lines.begin(), lines.end(), corn), lines.end());
+        StoreSession({corn}, 1);
+        AtomicWriteFile(
+            folder + "C.INI",
+            "[Corn FormState]\r\nLeft=" + std::to_string(own.x()) +
+                "\r\nTop=" + std::to_string(own.y()) + "\r\nWidth=" + std::to_string(own.width()) +
+                "\r\nHeight=" + std::to_string(own.height()) +
+                "\r\nShowCmd=3\r\n\r\n[Corn]\r\nIntraDayTimePeriod=1440\r\nDaily=1\r\n");
+    }
+    // The program started, its main window in front and the chart loaded; the main window.
+    QString StartAndSettle()
+    {
+        Start();
+        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+        if (main.isEmpty() || !desktop.Activate(main.front()) || !WaitUntilIdle())
+            return {};
+        return main.front();
+    }
+    // Escape typed on the screen ends the program, which saves the chart.
+    void EndWithEscape(const QString &main)
+    {
+        ASSERT_TRUE(desktop.Activate(main));
+        desktop.Key("Escape");
+        ASSERT_TRUE(program.waitForFinished(60000)) << "Escape did not end the program";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    }
+    std::pair<QRect, int> StoredPlacement() const
+    {
+        TIniFile ini(folder + "C.INI");
+        return {QRect(ini.ReadInteger("Corn FormState", "Left", -1),
+                      ini.ReadInteger("Corn FormState", "Top", -1),
+                      ini.ReadInteger("Corn FormState", "Width", -1),
+                      ini.ReadInteger("Corn FormState", "Height", -1)),
+                ini.ReadInteger("Corn FormState", "ShowCmd", -1)};
+    }
+};
+
+// The chart comes back maximised, and its close stores its own place and size with its
+// maximised state, not the area it fills: the same through a second start.
+TEST_F(CornOnTheDesktop, AMaximisedChartKeepsItsOwnSizeThroughARestart)
+{
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const QString main = StartAndSettle();
+        ASSERT_FALSE(main.isEmpty());
+        // Maximised, the chart fills more than its own size would.
+        const QRect frame = desktop.Geometry(main);
+        ASSERT_GT(frame.width(), own.width() + 200);
+        EndWithEscape(main);
+        EXPECT_EQ(StoredPlacement(), std::pair(own, 3));
+    }
+}
+
+// The plot of the maximised chart on the screen, from the main window's left edge: its black
+// back wall's right and its height, found from the middle of the main window. Right is the
+// plot's last pixel column; the price axis's edge lies just after it.
+QRect BlackPlot(const QImage &screen, const QRect &window)
+{
+    auto black = [&](int x, int y) { return (screen.pixel(x, y) & 0xFFFFFF) == 0; };
+    const int y = window.center().y();
+    int right = window.right();
+    while (right > window.left() && !black(right, y))
+        --right;
+    // The column a bar's width left of the right edge is blank bars: black from top to bottom.
+    const int x = right - 2;
+    int top = y, bottom = y;
+    while (top > window.top() && black(x, top - 1))
+        --top;
+    while (bottom < window.bottom() && black(x, bottom + 1))
+        ++bottom;
+    return QRect(QPoint(window.left(), top), QPoint(right, bottom));
+}
+
+// Pixels of one colour in an area of the screen.
+int Pixels(const QImage &screen, const QRect &area, QRgb colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += (screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+// The left end of a line of `colour` that starts near `around` (within a bar or so), or
+// (-1, -1).
+QPoint LineStart(const QImage &screen, QPoint around, QRgb colour)
+{
+    for (int x = around.x() - 16; x <= around.x() + 16; ++x)
+        for (int y = around.y() - 4; y <= around.y() + 4; ++y)
+            if (screen.valid(x, y) && (screen.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
+// A user's steps on the maximised Corn chart: End, Ctrl+H, two pivots on bars and the third
+// on the plot's last pixels; OK. The pitchfork is drawn and its pivots are stored dated. At
+// the next start it is drawn again; its second pivot dragged into the last half bar lies on
+// the last bar, and dragged on onto the price axis keeps that date. No pivot date is ever 0.
+TEST_F(CornOnTheDesktop, APitchforkPivotOnThePlotsLastPixelsIsStoredOnTheLastBar)
+{
+    {
+        TIniFile settings(folder + "ZV175.INI");
+        settings.WriteInteger("AndrewsLines", "Color", 0xFF00FF);   // magenta median
+        settings.WriteInteger("AndrewsLines", "ColorHL", 0xFFFF00); // cyan parallels (BGR)
+    }
+    auto storedDate = [&](const char *pivot) {
+        TIniFile ini(folder + "C.INI");
+        return TextToDouble(
+            ini.ReadString("Corn AL00", std::string("AndrewsLines") + pivot + " Date", "(none)"));
+    };
+    QString main = StartAndSettle();
+    ASSERT_FALSE(main.isEmpty());
+    const QRect frame = desktop.Geometry(main);
+    desktop.Key("End");
+    ASSERT_TRUE(WaitUntilIdle());
+    const QRect plot = BlackPlot(desktop.Grab(), frame);
+    ASSERT_GT(plot.right(), frame.center().x())
+        << plot.x() << "," << plot.y() << " " << plot.width() << "x" << plot.height();
+    ASSERT_GT(plot.height(), 400);
+    const QPoint c(plot.right() - 240, plot.top() + plot.height() * 7 / 10);
+    const QPoint b(plot.right() - 90, plot.top() + plot.height() * 3 / 10);
+    const QPoint a(plot.right(), plot.top() + plot.height() * 6 / 10);
+    desktop.Key("ctrl+h");
+    ASSERT_TRUE(WaitUntilIdle());
+    for (const QPoint &p : {c, b, a}) {
+        desktop.Click(p);
+        ASSERT_TRUE(WaitUntilIdle());
+    }
+    const QStringList dialog = desktop.WaitForWindows("^Andrews Lines setup$");
+    ASSERT_FALSE(dialog.isEmpty()) << "no pitchfork setup after the third pivot";
+    ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == dialog.front(); }, 10000));
+    // Its OK button, at the dialog's lower left.
+    desktop.Click(dialog.front(), QPoint(77, 364));
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Andrews Lines setup$"));
+    ASSERT_TRUE(WaitUntilIdle());
+    const QImage drawn = desktop.Grab();
+    EXPECT_GT(Pixels(drawn, plot, 0xFF00FF), 100) << "no median drawn";
+    EndWithEscape(main);
+    const double a1 = storedDate("A"), b1 = storedDate("B"), c1 = storedDate("C");
+    EXPECT_GT(c1, 40000);
+    EXPECT_GT(b1, c1);
+    EXPECT_GE(a1, b1);
+    const double lastDay = std::trunc(a1);
+
+    main = StartAndSettle();
+    ASSERT_FALSE(main.isEmpty());
+    desktop.Key("End");
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_GT(Pixels(desktop.Grab(), plot, 0xFF00FF), 100) << "the pitchfork is not drawn again";
+    // B starts the earlier parallel, and after the first drag the later one: a click on its
+    // start (on B's bar) arms the line's handles, a drag moves it.
+    QPoint at = b;
+    for (const QPoint &to :
+         {QPoint(plot.right() - 1, b.y() + 40), QPoint(plot.right() + 6, b.y())}) {
+        const QPoint from = LineStart(desktop.Grab(), at, qRgb(0, 255, 255));
+        ASSERT_GE(from.x(), 0) << "no parallel starts near " << at.x() << "," << at.y();
+        at = to;
+        desktop.Click(from);
+        ASSERT_TRUE(WaitUntilIdle());
+        desktop.MoveTo(from);
+        desktop.ButtonDown();
+        desktop.MoveTo((from + to) / 2);
+        desktop.MoveTo(to);
+        desktop.ButtonUp();
+        ASSERT_TRUE(WaitUntilIdle());
+    }
+    EndWithEscape(main);
+    // After a drag B is the later pivot: on the last bar, from the first drag on.
+    EXPECT_EQ(std::trunc(storedDate("B")), lastDay);
+    EXPECT_GT(storedDate("A"), c1);
+    EXPECT_EQ(std::trunc(storedDate("C")), std::trunc(c1));
+    TIniFile ini(folder + "C.INI");
+    EXPECT_EQ(ini.ReadInteger("Corn", "ANDREWSLINESCOUNT", 0), 1);
 }
 
 } // namespace

@@ -751,7 +751,8 @@ TEST_F(ChartWindowTest, DamagedCountsTakeOnlyTheToolsTheFileHolds)
                                      "FIBPRICEextX1=38000\r\nElliottWaveX0=38000\r\n"
                                      "ElliottWaveX1=38010\r\n"
                                      "FibAPPX1=38000\r\nFibATPX1=38000\r\nFibEXTX1=38000\r\n"
-                                     "AndrewsLinesA Date=38000\r\n";
+                                     "AndrewsLinesA Date=38000\r\nAndrewsLinesB Date=38010\r\n"
+                                     "AndrewsLinesC Date=38020\r\n";
     struct Case {
         const char *count;
         std::vector<int> sections; // the tool sections the file holds

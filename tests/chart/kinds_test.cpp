@@ -151,7 +151,8 @@ TEST_F(KindTablesTest, NewToolListIsReadSavedAndFreedThroughItsRow)
     tool.draw = [&drawn](TMDIChild &) { ++drawn; };
     InstallToolKind(tool);
     Put("ES.INI", Chart("ZZTOOLCOUNT=1\r\n") +
-                      "[EMINI SP ZZ00]\r\nAndrewsLinesA Date=38000\r\nAndrewsLines WarnNum=2\r\n");
+                      "[EMINI SP ZZ00]\r\nAndrewsLinesA Date=38000\r\nAndrewsLinesB Date=38010\r\n"
+                      "AndrewsLinesC Date=38020\r\nAndrewsLines WarnNum=2\r\n");
     TMDIChild *chart = Open(kLine);
     ASSERT_NE(chart, nullptr);
     ASSERT_EQ(chart->AndrewsLines.size(), 1u);

@@ -482,11 +482,15 @@ struct PriceNotation : fixture::MainWindowTest {
             const std::string sar = After(Box(), "TCI System", "SAR=");
             if (sar != "None")
                 ExpectUnits("TCI SAR", sar, t.TurnStop);
-            // The box of a clicked turn mark.
+            // The box of a clicked turn mark: the last one the chart shows (one off the price
+            // scale is drawn nowhere, and no click finds it).
             ASSERT_TRUE(c->MyTCIsystem);
             const charting::TChartSeries &marks = *c->MyTCIsystem->Series;
-            ASSERT_GT(marks.Count(), 0);
-            const int i = marks.Count() - 1;
+            const charting::TRect plot = c->Chart1->ChartRect();
+            int i = marks.Count() - 1;
+            while (i >= 0 && !plot.Contains(marks.CalcXPos(i), marks.CalcYPos(i)))
+                --i;
+            ASSERT_GE(i, 0) << "no turn mark shows";
             const std::string message = ClickMessage(QPoint(marks.CalcXPos(i), marks.CalcYPos(i)));
             ExpectUnits("TCI mark box", After(message, "", "SAR  "), marks.YValue(i));
         }

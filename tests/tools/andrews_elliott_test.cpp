@@ -4,6 +4,8 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart/kinds.h"
 #include "core/ini.h"
+#include "studies/TMySTO.h"
+#include "studies/dialogs/line_pane_dialogs.h"
 #include "tests/tools/tool_window_fixture.h"
 #include "tools/TMyAL.h"
 #include "tools/TMyELLIOTTWAVE.h"
@@ -17,6 +19,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace charting;
@@ -405,6 +408,76 @@ TEST_F(Tools, RemoveInTheDialogAfterPlacementLeavesNoPitchforkAndNoPick)
     chart->NotesOn = true;
     Trigger("AndrewsLines1");
     EXPECT_EQ(chart->AndrewsLines.size(), 1u);
+}
+
+// A falling pitchfork's median runs on below the price pane, clipped, through the stochastic's
+// pane. Where it runs unseen it is not under the mouse: a right click on %K there opens the
+// stochastic's setup and a left click arms no drag, while on the price pane the same line
+// still opens the pitchfork's setup.
+TEST_F(Tools, APitchforkLineIsHitOnlyWhereItIsDrawn)
+{
+    Trigger("Stocastic1");
+    Settle();
+    ASSERT_TRUE(chart->STOCHASTICOn && chart->MySTO);
+    TMyAL &t = PlacePitchfork({Px(4), Py(0.05)}, {Px(12), Py(0.5)}, {Px(18), Py(0.4)});
+    const QImage img = Grab();
+    const int paneBottom =
+        chart->Chart1->LeftAxis->CalcYPosValue(chart->Chart1->LeftAxis->Minimum());
+    const TRect plot = chart->Chart1->ChartRect();
+    ASSERT_LT(paneBottom, plot.Bottom - 40) << "no stochastic pane below the prices";
+    const QPoint m0 = Start(*t.Median), m1 = Start(*t.Median, 1);
+    ASSERT_GT(m1.y(), plot.Bottom) << "the median does not leave the price pane at its bottom";
+    auto medianY = [&](int x) {
+        return m0.y() + double(m1.y() - m0.y()) * (x - m0.x()) / (m1.x() - m0.x());
+    };
+    // Where the hidden median crosses %K inside the stochastic's pane.
+    const TLineSeries &k = *chart->MySTO->KLine;
+    auto kY = [&](int x) {
+        for (int i = 0; i + 1 < k.Count(); ++i) {
+            const int x0 = k.CalcXPos(i), x1 = k.CalcXPos(i + 1);
+            if (x >= x0 && x < x1)
+                return k.CalcYPos(i) +
+                       double(k.CalcYPos(i + 1) - k.CalcYPos(i)) * (x - x0) / (x1 - x0);
+        }
+        return -1e9;
+    };
+    QPoint cross(-1, -1);
+    for (int x = plot.Left + 2; x < plot.Right - 2 && cross.x() < 0; ++x) {
+        const double my = medianY(x), ky = kY(x), ky1 = kY(x + 1);
+        if (my < paneBottom + 6 || my > plot.Bottom - 6 || ky < 0 || ky1 < 0)
+            continue;
+        // The median passes %K between x and x + 1.
+        if ((ky - my) * (ky1 - medianY(x + 1)) <= 0)
+            cross = QPoint(x, static_cast<int>(std::lround(ky)));
+    }
+    ASSERT_GE(cross.x(), 0) << "the median's run below the prices meets no %K";
+    // Nothing of the pitchfork shows there.
+    EXPECT_EQ(Count(img.copy(plot.Left, paneBottom + 2, plot.Width(), plot.Bottom - paneBottom - 2),
+                    kMedian),
+              0);
+
+    bool stochastic = false;
+    dialogs.push_back([&](QDialog &d) {
+        stochastic = dynamic_cast<studies::TfrmSTOsetup *>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    shown.clear();
+    Click(cross.x(), cross.y(), Qt::RightButton);
+    EXPECT_TRUE(stochastic);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "frmALsetup"), 0);
+    dialogs.clear();
+
+    Click(cross.x(), cross.y());
+    EXPECT_FALSE(t.Armed());
+
+    // On the price pane the median is hit as before.
+    const int x = (m0.x() + Px(15)) / 2;
+    const int y = static_cast<int>(std::lround(medianY(x)));
+    ASSERT_LT(y, paneBottom - 4);
+    shown.clear();
+    Click(x, y, Qt::RightButton);
+    EXPECT_EQ(shown, std::vector<std::string>{"frmALsetup"});
 }
 
 TEST_F(Tools, PitchforkComesBackFromTheChartIniOnItsDates)

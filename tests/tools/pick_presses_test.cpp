@@ -37,6 +37,8 @@ struct PickCase {
     std::function<void(QPoint)> press;
     std::function<bool()> took;
     std::function<void()> end;
+    // Presses only where the price pane shows: what the pick works on is drawn there only.
+    bool pricePaneOnly = false;
 };
 
 struct PickPresses : tool_window::ToolWindow {
@@ -166,7 +168,9 @@ struct PickPresses : tool_window::ToolWindow {
                          [this] {
                              Trigger("Notes1");
                              chart->Notes.clear();
-                         }});
+                         },
+                         // A note shows over the price pane only, and is hit only there.
+                         true});
         picks.push_back({"trend lines", [this] { Trigger("TrendLines1"); },
                          [this](QPoint p) { Drag(p, p + QPoint(40, 20)); },
                          [this] { return chart->ChartTool1->LineCount() == 1; },
@@ -208,8 +212,12 @@ struct PickPresses : tool_window::ToolWindow {
         }
         boxes.clear();
         dialogs.clear();
+        const int pricePaneBottom =
+            chart->Chart1->LeftAxis->CalcYPosValue(chart->Chart1->LeftAxis->Minimum());
         for (const PickCase &pick : Picks(paneLines)) {
             for (const Spot &spot : spots) {
+                if (pick.pricePaneOnly && spot.at.y() > pricePaneBottom)
+                    continue;
                 SCOPED_TRACE(std::string(pick.name) + " on " + spot.series);
                 pick.start();
                 ASSERT_TRUE(chart->ChartTool2->Active());

@@ -14,6 +14,7 @@
 
 #include <QPushButton>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,9 @@ TEST_F(StoredTools, AToolWithAPointThatCannotStandIsLeftOutWholeAndNotWrittenBac
         wave += "ElliottWaveX" + std::to_string(k) + "=" + std::to_string(38010 + 10 * k) +
                 "\r\nElliottWaveY" + std::to_string(k) + "=" + std::to_string(100 + 5 * (k % 2)) +
                 "\r\n";
+    const std::string fork =
+        "AndrewsLinesA Date=38040.5\r\nAndrewsLinesA Value=112\r\nAndrewsLinesB Date=38060.5\r\n"
+        "AndrewsLinesB Value=104\r\nAndrewsLinesC Date=38080.5\r\nAndrewsLinesC Value=110\r\n";
     struct Case {
         const char *section; // after the chart's own section name
         const char *countKey;
@@ -204,16 +208,20 @@ TEST_F(StoredTools, AToolWithAPointThatCannotStandIsLeftOutWholeAndNotWrittenBac
         {"FEXT00", "FIBEXTCOUNT",
          points("FibEXTX", "FibEXTY", 4) + "FibEXTPoint=2\r\nFibEXTColor=" + colour + "\r\n",
          "FibEXTY1", "-inf", [](const TMDIChild &c) { return c.FibEXTs.size(); }},
-        {"AL00", "ANDREWSLINESCOUNT",
-         "AndrewsLinesA Date=38040.5\r\nAndrewsLinesA Value=112\r\nAndrewsLinesB Date=38060.5\r\n"
-         "AndrewsLinesB Value=104\r\nAndrewsLinesC Date=38080.5\r\nAndrewsLinesC Value=110\r\n",
-         "AndrewsLinesA Date", "99999999",
+        {"AL00", "ANDREWSLINESCOUNT", fork, "AndrewsLinesA Date", "99999999",
+         [](const TMDIChild &c) { return c.AndrewsLines.size(); }},
+        // A pivot dated 0 (as a pivot clicked past the bars was once stored) or a word lies on
+        // no bar of any chart.
+        {"AL00", "ANDREWSLINESCOUNT", fork, "AndrewsLinesB Date", "0",
+         [](const TMDIChild &c) { return c.AndrewsLines.size(); }},
+        {"AL00", "ANDREWSLINESCOUNT", fork, "AndrewsLinesC Date", "Corn",
          [](const TMDIChild &c) { return c.AndrewsLines.size(); }},
     };
     for (const Case &c : cases) {
         const std::string section = std::string("Test Item ") + c.section;
         for (bool spoiled : {false, true}) {
-            SCOPED_TRACE(std::string(c.section) + (spoiled ? " spoiled" : " whole"));
+            SCOPED_TRACE(std::string(c.section) + (spoiled ? " spoiled: " : " whole: ") + c.key +
+                         "=" + c.value);
             std::string keys = c.keys;
             if (spoiled) {
                 const std::string key = std::string(c.key) + "=";
@@ -293,6 +301,92 @@ TEST_F(StoredTools, AnAnchorPressedPastTheLastBarIsNeverStoredAsZero)
             const std::string v = Key(section, key);
             EXPECT_GT(TextToDouble(v), 37990) << key << "=" << v << "\n" << Read("TST.INI");
         }
+    }
+}
+
+// The chart's view ends half a bar right of its last bar's middle, at the price axis's edge. A
+// pitchfork pivot pressed or dragged into that last half bar or onto the edge lies on the last
+// bar: it is drawn there and stored with that bar's date, and comes back so. A press right of
+// the edge, on the price axis, fixes no pivot (the prompt stays); a pivot dragged there keeps
+// its date and takes the price. No pivot is ever stored as date 0.
+TEST_F(StoredTools, APitchforkPivotAtTheRightEdgeLiesOnTheLastBar)
+{
+    struct Case {
+        const char *name;
+        double position; // bar position of the pixel, from the bar count
+        bool drag;
+    } cases[] = {
+        {"pressed in the last half bar", -0.25, false},
+        {"pressed on the price axis's edge", 0, false},
+        {"dragged into the last half bar", -0.25, true},
+        {"dragged onto the price axis's edge", 0, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        OpenChart();
+        Trigger("LastDate1");
+        Settle();
+        const int count = chart->Bars->Count();
+        ASSERT_DOUBLE_EQ(chart->Chart1->BottomAxis->Maximum(), count);
+        const int edge = XOf(count + k.position);
+        ASSERT_LE(edge, chart->Chart1->ChartRect().Right);
+        const int beyond = chart->Chart1->ChartRect().Right + 2;
+        ASSERT_EQ(chart->BarToDateTime(chart->Bars->XScreenToValue(edge) + 0.5), 0)
+            << "the pixel rounds to a bar of the chart";
+        const TDateTime last = chart->BarToDateTime(count - 1 + 0.5);
+        ASSERT_GT(last, 0);
+
+        dialogs.push_back([](QDialog &d) {
+            d.findChild<QPushButton *>("Button1")->click();
+            return d.result();
+        });
+        Trigger("AndrewsLines1");
+        Click(Px(10), Py(0.7));
+        Click(Px(30), Py(0.3));
+        const TMyAL &t = *chart->AndrewsLines.Items.back();
+        if (!k.drag) {
+            Click(beyond, Py(0.6));
+            EXPECT_EQ(t.PickStep, 2);
+            EXPECT_EQ(chart->ChartTool2->Text(), "Andrews Lines Setup - Select third pivot ");
+            Click(edge, Py(0.6));
+            ASSERT_FALSE(chart->AndrewsPick);
+            EXPECT_EQ(t.DateA, last);
+            EXPECT_EQ(t.BarA, count - 1);
+        } else {
+            Click(Px(45), Py(0.6));
+            ASSERT_FALSE(chart->AndrewsPick);
+            // A (the later pivot) starts the later parallel: its handle is dragged to the edge,
+            // and then on onto the price axis.
+            for (const int to : {edge, beyond}) {
+                const QPoint from = Start(*t.LateParallel), end = Start(*t.LateParallel, 1);
+                Click((from.x() + end.x()) / 2, (from.y() + end.y()) / 2);
+                ASSERT_TRUE(t.Armed());
+                Press(from.x(), from.y());
+                Move((from.x() + to) / 2, Py(0.55), Qt::LeftButton);
+                Move(to, Py(0.5), Qt::LeftButton);
+                Release(to, Py(0.5));
+                ASSERT_FALSE(t.Armed());
+                // After a drag B is the later pivot.
+                EXPECT_EQ(t.DateB, last);
+                EXPECT_EQ(t.BarB, count - 1);
+                EXPECT_NEAR(t.PriceB, chart->Bars->YScreenToValue(Py(0.5)), 1e-9);
+            }
+        }
+        ASSERT_GT(t.Median->Count(), 0);
+        EXPECT_GT(Count(Grab(), kTool), 50);
+
+        ReopenChart();
+        for (const char *key : {"AndrewsLinesA Date", "AndrewsLinesB Date", "AndrewsLinesC Date"})
+            EXPECT_GT(TextToDouble(Key("Test Item AL00", key)), 37990) << key;
+        const char *later = k.drag ? "AndrewsLinesB Date" : "AndrewsLinesA Date";
+        EXPECT_EQ(std::trunc(TextToDouble(Key("Test Item AL00", later))), std::trunc(last));
+        ASSERT_EQ(chart->AndrewsLines.size(), 1u);
+        const TMyAL &back = *chart->AndrewsLines[0];
+        EXPECT_EQ(k.drag ? back.BarB : back.BarA, count - 1);
+        EXPECT_GT(Count(Grab(), kTool), 50);
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        AtomicWriteFile(ProgramFile("TST.INI"), "");
     }
 }
 

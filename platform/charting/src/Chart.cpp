@@ -698,6 +698,7 @@ void TChart::PaintTo(QPainter &painter, const QRect &rect)
 void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
 {
     painting_ = true;
+    screenPaint_ = overlay;
     paintRect_ = r;
     paintDevice_ = p.device();
     // Texts keep their point size on the device whatever the painter's scale: a chart painted
@@ -737,6 +738,7 @@ void TChart::PaintChart(QPainter &p, const QRect &r, bool overlay)
     Canvas->EndPaint();
     paintDevice_ = nullptr;
     fontScale_ = 1;
+    screenPaint_ = false;
     painting_ = false;
 }
 
@@ -1080,6 +1082,10 @@ void TChart::DrawSeries(TChartSeries *s)
     }
     Canvas->ClipRectangle(chartRect_);
     Fire(s->OnBeforeDrawValues, s);
+    // What the screen shows of the series is where the mouse can hit it; a picture painted
+    // elsewhere (a printer's page, a file) has a layout of its own.
+    if (screenPaint_)
+        s->SetDrawnArea(Canvas->ClipRect());
     s->DrawAllValues();
     Fire(s->OnAfterDrawValues, s);
     Canvas->UnClipRectangle();

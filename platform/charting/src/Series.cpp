@@ -519,6 +519,13 @@ void TChartSeries::DrawMarks(int first, int last)
 
 int TChartSeries::Clicked(int x, int y) const
 {
+    if (drawnArea_ && !drawnArea_->Contains(x, y))
+        return -1;
+    return ClickedIndex(x, y);
+}
+
+int TChartSeries::ClickedIndex(int x, int y) const
+{
     int first, last;
     VisibleRange(first, last);
     if (first < 0)
@@ -704,7 +711,7 @@ void TCandleSeries::DrawValue(int i)
     }
 }
 
-int TCandleSeries::Clicked(int x, int y) const
+int TCandleSeries::ClickedIndex(int x, int y) const
 {
     int first, last;
     VisibleRange(first, last);
@@ -770,7 +777,7 @@ void TLineSeries::DrawValue(int i)
     }
 }
 
-int TLineSeries::Clicked(int x, int y) const
+int TLineSeries::ClickedIndex(int x, int y) const
 {
     int first, last;
     VisibleRange(first, last);
@@ -827,7 +834,7 @@ void TPointSeries::DrawValue(int i)
     DrawPointer(Pointer, CalcXPos(i), CalcYPos(i), PointColor(i));
 }
 
-int TPointSeries::Clicked(int x, int y) const
+int TPointSeries::ClickedIndex(int x, int y) const
 {
     int first, last;
     VisibleRange(first, last);
@@ -920,7 +927,7 @@ void TVolumeSeries::DrawValue(int i)
     c->Line(x, base, x, CalcYPos(i));
 }
 
-int TVolumeSeries::Clicked(int x, int y) const
+int TVolumeSeries::ClickedIndex(int x, int y) const
 {
     int first, last;
     VisibleRange(first, last);
@@ -1001,7 +1008,7 @@ void TArrowSeries::DrawMarks(int first, int last)
             DrawMark(i, CalcXPosValue(EndXValues[i]), CalcYPosValue(EndYValues[i]));
 }
 
-int TArrowSeries::Clicked(int x, int y) const
+int TArrowSeries::ClickedIndex(int x, int y) const
 {
     int first, last;
     VisibleRange(first, last);
@@ -1089,7 +1096,7 @@ TRect TChartShape::Bounds() const
     return TRect{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
-int TChartShape::Clicked(int x, int y) const
+int TChartShape::ClickedIndex(int x, int y) const
 {
     if (!ParentChart())
         return -1;

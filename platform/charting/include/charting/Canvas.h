@@ -57,6 +57,7 @@ class TChartCanvas
     void ClipRectangle(const TRect &r);
     void UnClipRectangle();
     bool IsClipped() const { return clip_.has_value(); }
+    const std::optional<TRect> &ClipRect() const { return clip_; }
 
     // True while a paint of the chart is running.
     bool Painting() const { return painter_ != nullptr; }

@@ -264,6 +264,7 @@ class TChart : public QWidget
     TMarginUnits marginUnits_ = muPercent;
     bool autoRepaint_ = true;
     bool painting_ = false;
+    bool screenPaint_ = false; // the paint is of the widget's own picture
     bool holding_ = false;
     bool needsPaint_ = true;
     bool updatePending_ = false;

@@ -11,6 +11,7 @@
 #include <QCursor>
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -166,8 +167,13 @@ class TChartSeries
     // to change colours per point and call the base to draw.
     virtual void DrawValue(int ValueIndex);
     virtual void DrawAllValues();
-    // The index of the point at pixel (x, y), or -1.
-    virtual int Clicked(int x, int y) const;
+    // The index of the point at pixel (x, y), or -1. A series is hit only where it was drawn:
+    // outside the clip of its last drawing on the chart's own picture (its pane, say) a line
+    // that runs on unseen is not under the mouse.
+    int Clicked(int x, int y) const;
+    // Where the series was last drawn on the chart's own picture (its clip; none: unclipped,
+    // or not drawn there yet).
+    const std::optional<TRect> &DrawnArea() const { return drawnArea_; }
     // The value range of the points first..last, for automatic axes.
     virtual void ValueRange(int first, int last, double &lo, double &hi) const;
     // Whether the series' points are limited by the bottom axis window (shapes are not).
@@ -178,11 +184,14 @@ class TChartSeries
     TSeriesClick OnClick;
 
     // Used by the chart.
+    void SetDrawnArea(const std::optional<TRect> &area) { drawnArea_ = area; }
     void Changed();
     void Detach() { chart_ = nullptr; }
     void VisibleRange(int &first, int &last) const;
 
   protected:
+    // The hit test of the series' kind, wherever its points lie.
+    virtual int ClickedIndex(int x, int y) const;
     void RegisterList(TChartValueList *list) { lists_.push_back(list); }
     // Replaces every point: X from 0 to n - 1 (n = the size of `values` of each registered
     // list, Y among them, which all must have), the lists' values taken over without a copy,
@@ -217,6 +226,7 @@ class TChartSeries
     size_t colorsFrom_ = 0;
     bool hasLabels_ = false;
     bool sorted_ = true;
+    std::optional<TRect> drawnArea_;
 };
 
 enum TCandleStyle { csCandleStick = 0, csCandleBar = 1, csOpenClose = 2, csLine = 3 };
@@ -247,7 +257,7 @@ class TCandleSeries : public TChartSeries
 
     void DrawValue(int ValueIndex) override;
     void DrawAllValues() override;
-    int Clicked(int x, int y) const override;
+    int ClickedIndex(int x, int y) const override;
     void ValueRange(int first, int last, double &lo, double &hi) const override;
 
   private:
@@ -263,7 +273,7 @@ class TLineSeries : public TChartSeries
     TSeriesPointer Pointer;
     void DrawValue(int ValueIndex) override;
     void DrawAllValues() override;
-    int Clicked(int x, int y) const override;
+    int ClickedIndex(int x, int y) const override;
 
   protected:
     int first_ = -1, last_ = -1;
@@ -282,7 +292,7 @@ class TPointSeries : public TChartSeries
     TPointSeries();
     TSeriesPointer Pointer;
     void DrawValue(int ValueIndex) override;
-    int Clicked(int x, int y) const override;
+    int ClickedIndex(int x, int y) const override;
 };
 
 // A line whose area down to the origin (or to the bottom of the axis band) is filled.
@@ -306,7 +316,7 @@ class TVolumeSeries : public TChartSeries
     bool UseYOrigin = false;
     double YOrigin = 0;
     void DrawValue(int ValueIndex) override;
-    int Clicked(int x, int y) const override;
+    int ClickedIndex(int x, int y) const override;
     void ValueRange(int first, int last, double &lo, double &hi) const override;
 };
 
@@ -325,7 +335,7 @@ class TArrowSeries : public TChartSeries
                  TColor color = clDefault);
     void DrawValue(int ValueIndex) override;
     void DrawMarks(int first, int last) override;
-    int Clicked(int x, int y) const override;
+    int ClickedIndex(int x, int y) const override;
     void ValueRange(int first, int last, double &lo, double &hi) const override;
 };
 
@@ -370,7 +380,7 @@ class TChartShape : public TChartSeries
     // The shape's pixel rectangle by the current scale.
     TRect Bounds() const;
     void DrawAllValues() override;
-    int Clicked(int x, int y) const override;
+    int ClickedIndex(int x, int y) const override;
     void ValueRange(int first, int last, double &lo, double &hi) const override;
     bool UsesWindow() const override { return false; }
     void Clear() override;
