@@ -41,9 +41,11 @@ constexpr int kRecords = 5'000'000;
 #endif
 // What a quit may take, from the moment it is asked: in time on the wall, generous for a
 // machine busy with other work, and in the program's own processor time, which the load of the
-// machine hardly changes. Drawing every bar of the file again takes many seconds of either.
+// machine hardly changes. The quit takes a few tenths of a second of either; drawing every bar
+// read again at each repaint took 3 to 8 s of processor time here (5 to 12 s in the sanitizer
+// build), and with the damage box up the program did not end for minutes.
 constexpr int kWallMs = kSanitized ? 60000 : 15000;
-constexpr double kCpuSeconds = kSanitized ? 10.0 : 2.0;
+constexpr double kCpuSeconds = kSanitized ? 3.0 : 1.5;
 
 constexpr std::size_t kRecordSize = 28;
 constexpr int32_t kFirstMinute = 1262304000; // 2010-01-01 00:00 UTC, in seconds since 1970
@@ -204,15 +206,12 @@ TEST_F(QuitDuringALongLoad, EndsAtOnceWithTheSessionWhole)
         ASSERT_FALSE(HasFatalFailure());
         const qint64 pid = program.processId();
         long long cpu = CpuTicks(pid);
-        QElapsedTimer wall;
         switch (c.way) {
         case Way::Terminate:
         case Way::HangUp:
-            wall.start();
             ASSERT_EQ(::kill(pid_t(pid), c.way == Way::Terminate ? SIGTERM : SIGHUP), 0);
             break;
         case Way::Escape:
-            wall.start();
             desktop.Key("Escape");
             break;
         case Way::FileExit: {
@@ -227,16 +226,18 @@ TEST_F(QuitDuringALongLoad, EndsAtOnceWithTheSessionWhole)
                 10000))
                 << "the File menu did not open";
             cpu = CpuTicks(pid);
-            wall.start();
             desktop.Click(QPoint(menus.front().left() + 30, menus.front().bottom() - 10));
             break;
         }
         case Way::ExitButton:
             // The tool bar's Exit, right of its Single button.
-            wall.start();
             desktop.Click(main.front(), QPoint(630, 33));
             break;
         }
+        // Timed from when the request has reached the program (the tools that type and click
+        // start slowly on a busy machine); its processor time from before the request.
+        QElapsedTimer wall;
+        wall.start();
         const long long cpuAtRequest = cpu;
         // The processor time used from the request on, up to the last look before the end.
         while (program.state() == QProcess::Running && wall.elapsed() < kWallMs + 5000) {
