@@ -157,7 +157,12 @@ class LoadKeepAlive
         if (turnInstalled_)
             readerTurn = std::move(previousTurn_);
         pump_.reset();
-        if (--loadsRunning > 0 || !exitAsked || !main_)
+        if (--loadsRunning > 0)
+            return;
+        // The close boxes clicked have stopped what they had to stop; the closes themselves
+        // come once the step is over. A close then refused (Escape held) stops no later load.
+        closesAsked.clear();
+        if (!exitAsked || !main_)
             return;
         exitAsked = false;
         // The step that started the load (a period change, the start reopening its charts)
@@ -410,15 +415,17 @@ void TMDIChild::LoadBars()
     };
 
     chart::BarLoadEngine::ReadEnd end;
+    bool closeAsked = false;
     {
         LoadKeepAlive alive(main, Chart1, window, fileShare);
         hooks.pump = [&alive] { alive.Tick(); };
         end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });
         hooks.pump = nullptr;
+        closeAsked = CloseAsked(window);
     }
     // A reader stopped by the Exit inside its call ends its bars as at the end of its data.
     const bool quit = LoadEnds(*main);
-    const bool closeAsked = !quit && CloseAsked(window);
+    closeAsked = closeAsked && !quit;
     if (quit || closeAsked)
         end = chart::BarLoadEngine::ReadEnd::Closing;
     if (end == chart::BarLoadEngine::ReadEnd::Closing) {

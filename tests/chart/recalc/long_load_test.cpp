@@ -7,6 +7,7 @@
 #include "chart/TMyCandleSeries.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/keystate.h"
 #include "core/library.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
@@ -273,6 +274,41 @@ TEST_F(LongLoad, TheLoadingChartsCloseBoxClosesThatChartAlone)
         TearDown();
         SetUp();
     }
+}
+
+// A close box clicked during the load while Escape is held: the close is refused as at any
+// other time, the chart stays with what was read, and its next load runs to its end.
+TEST_F(LongLoad, ACloseRefusedByAHeldEscapeStopsNoLaterLoad)
+{
+    const std::string line = Line("Long History", "LH");
+    form->ItemList->Add(line);
+    form->ComboBox1->addItem(QString::fromStdString(line));
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->count() - 1);
+    Activate();
+    bool clicked = false;
+    gAtTrigger = [&] {
+        const QList<QMdiSubWindow *> subs = form->MdiArea->subWindowList();
+        if (subs.size() != 1 || !subs.front()->isVisible())
+            return;
+        clicked = true;
+        SetKeyOverrideForTesting(HeldKey::Escape, true);
+        window_input::Click(subs.front(), window_input::CloseBoxOf(subs.front()));
+    };
+    form->OpenChartWindow(line);
+    ASSERT_TRUE(clicked);
+    EXPECT_LT(gRead, gCap) << "the load went on to the end";
+    QTest::qWait(300);
+    ClearKeyOverrides();
+    const QList<QMdiSubWindow *> subs = form->MdiArea->subWindowList();
+    ASSERT_EQ(subs.size(), 1) << "the close was not refused";
+    auto *c = qobject_cast<TMDIChild *>(subs.front()->widget());
+    ASSERT_NE(c, nullptr);
+    gAtTrigger = [] {};
+    gRead = 0;
+    gCap = 3'000'000;
+    c->Reload();
+    EXPECT_EQ(gRead, gCap);
+    EXPECT_TRUE(form->isVisible());
 }
 
 // A load that asks for no exit is whole, and leaves the program running.
