@@ -504,4 +504,9 @@ class TMDIChild : public QWidget,
     bool recalcDeferred_ = false;
     bool deferredMenuRebuild_ = false;
     bool zarvoRefusedShown_ = false;
+    // The last load was ended by the program's quit: the recalculation leaves the chart as it
+    // stands, since the program is ending.
+    bool loadEndedByQuit_ = false;
+    // The chart's paging over the bars loaded: one page in the window, the last.
+    void ApplyPaging();
 };

@@ -70,17 +70,37 @@ bool LoadEnds(const TMainForm &main)
     return main.Closing || (QuitRequested() && !ReportRunning());
 }
 
+// The chart windows whose close box was clicked while a load ran: each closes once no step is
+// under way, and a load of its own stops at once.
+std::vector<QPointer<QWidget>> closesAsked;
+
+bool CloseAsked(const QWidget *window)
+{
+    return window && std::any_of(closesAsked.begin(), closesAsked.end(),
+                                 [window](const QPointer<QWidget> &w) { return w == window; });
+}
+
+void AskToClose(QWidget *window)
+{
+    std::erase_if(closesAsked, [](const QPointer<QWidget> &w) { return w.isNull(); });
+    if (!window || CloseAsked(window))
+        return;
+    closesAsked.emplace_back(window);
+    CloseWhenNoStep(window);
+}
+
 // While the bars load the windows stay alive: they repaint (the meter shows how far the load
 // is) and the program's Exit is answered. The load then stops at once, and the exit runs once
 // the outermost load and the step it belongs to have returned, never inside one: it closes
-// every chart, this one too.
+// every chart, this one too. A chart's close box closes that chart alone, at the same moment;
+// when it is the loading chart's, its load stops at once too.
 class LoadKeepAlive
 {
   public:
-    // `fileShare` is set once the reader has said how far into its file it is: the meter
-    // then shows that share, not the one of the dates.
-    LoadKeepAlive(TMainForm *main, charting::TChart *chart, bool &fileShare)
-        : main_(main), fileShare_(fileShare)
+    // `window` is the loading chart's window; `fileShare` is set once the reader has said how
+    // far into its file it is: the meter then shows that share, not the one of the dates.
+    LoadKeepAlive(TMainForm *main, charting::TChart *chart, QWidget *window, bool &fileShare)
+        : main_(main), window_(window), fileShare_(fileShare)
     {
         ++loadsRunning;
         if (!main)
@@ -105,6 +125,7 @@ class LoadKeepAlive
                     main->FileExit1Execute();
             });
         };
+        quit.closeWindow = [](QWidget *window) { AskToClose(window); };
         pump_ = std::make_unique<LongStepPump>(*main, std::move(quit));
         // The chart keeps showing what it showed (or its bare background, when it is new)
         // until its bars are whole.
@@ -129,7 +150,7 @@ class LoadKeepAlive
             }
             if (pump_)
                 pump_->TickNow();
-            return LoadEnds(*main) ? 1 : 0;
+            return LoadEnds(*main) || CloseAsked(window_) ? 1 : 0;
         };
     }
     ~LoadKeepAlive()
@@ -137,7 +158,12 @@ class LoadKeepAlive
         if (turnInstalled_)
             readerTurn = std::move(previousTurn_);
         pump_.reset();
-        if (--loadsRunning > 0 || !exitAsked || !main_)
+        if (--loadsRunning > 0)
+            return;
+        // The close boxes clicked have stopped what they had to stop; the closes themselves
+        // come once the step is over. A close then refused (Escape held) stops no later load.
+        closesAsked.clear();
+        if (!exitAsked || !main_)
             return;
         exitAsked = false;
         // The step that started the load (a period change, the start reopening its charts)
@@ -157,6 +183,7 @@ class LoadKeepAlive
 
   private:
     QPointer<TMainForm> main_;
+    QPointer<QWidget> window_;
     bool &fileShare_;
     std::unique_ptr<LongStepPump> pump_;
     std::function<int(double)> previousTurn_;
@@ -182,6 +209,18 @@ void TMDIChild::EndLoadStep()
     }
 }
 
+void TMDIChild::ApplyPaging()
+{
+    const int limit = BarsPerPage > 0 ? BarsPerPage : ThisMaxP > 0 ? ThisMaxP : MaxP;
+    Chart1->SetMaxPointsPerPage(std::min(BarCount, limit));
+    Chart1->BottomAxis->SetAutomatic(false);
+    Chart1->SetScaleLastPage(true);
+    if (ScrollBar1) {
+        ScrollBar1->setValue(ScrollBar1->maximum());
+        ScrollBar1Change();
+    }
+}
+
 void TMDIChild::FeedSystems(const ReaderBar &bar, int barCount)
 {
     if (JolvOn && TradesysEntries.RunTheSystem)
@@ -204,6 +243,7 @@ void TMDIChild::LoadBars()
     const TReaderTable &reader = ReaderTable;
 
     // Start of a load.
+    loadEndedByQuit_ = false;
     Chart1->OnMouseMove = nullptr;
     // A reload reads about the bars of the load before: the store is sized for them once
     // (with room for the bars that came since) instead of growing bar by bar.
@@ -295,8 +335,10 @@ void TMDIChild::LoadBars()
         }
         return;
     }
-    if (main->Closing)
+    if (main->Closing) {
+        loadEndedByQuit_ = true;
         return;
+    }
     if (DataType == 0) {
         const std::string menuLine =
             reader.GetMenuLine ? Text(reader.GetMenuLine(VoloiType == 1 ? 0 : 1)) : std::string();
@@ -317,7 +359,8 @@ void TMDIChild::LoadBars()
     settings.zarvoPlusReportDate = ZarvoPlusReportDate;
     settings.jolvReport = JolvReportRunning;
     settings.jolvReportDate = JolvReportDate;
-    hooks.closing = [main] { return LoadEnds(*main); };
+    QWidget *window = parentWidget() ? parentWidget() : this;
+    hooks.closing = [main, window] { return LoadEnds(*main) || CloseAsked(window); };
     const TDateTime today = Date();
     hooks.today = [today] { return today; };
     // The dates' share of the way to today, until the reader tells how much of its file it has
@@ -373,17 +416,29 @@ void TMDIChild::LoadBars()
     };
 
     chart::BarLoadEngine::ReadEnd end;
+    bool closeAsked = false;
     {
-        LoadKeepAlive alive(main, Chart1, fileShare);
+        LoadKeepAlive alive(main, Chart1, window, fileShare);
         hooks.pump = [&alive] { alive.Tick(); };
         end = engine.ReadBars([&](ReaderBar *bar) { return reader.ReadComm(bar); });
         hooks.pump = nullptr;
+        closeAsked = CloseAsked(window);
     }
     // A reader stopped by the Exit inside its call ends its bars as at the end of its data.
-    if (LoadEnds(*main))
+    const bool quit = LoadEnds(*main);
+    closeAsked = closeAsked && !quit;
+    if (quit || closeAsked)
         end = chart::BarLoadEngine::ReadEnd::Closing;
     if (end == chart::BarLoadEngine::ReadEnd::Closing) {
+        loadEndedByQuit_ = !closeAsked;
         publish();
+        // Whatever paints the chart until it closes draws one page of what was read, never
+        // every bar of it.
+        ApplyPaging();
+        // A chart closed by its user while the program runs on lets its item go; at the
+        // program's end the reader goes with it.
+        if (closeAsked && reader.CloseComm)
+            reader.CloseComm();
         return;
     }
     if (reader.CloseComm)
@@ -400,21 +455,13 @@ void TMDIChild::LoadBars()
         UpdateChartTitles();
     } catch (...) {
         publish();
+        ApplyPaging();
         EndLoadStep();
         return;
     }
     engine.Complete();
     publish();
-
-    // Paging.
-    const int limit = BarsPerPage > 0 ? BarsPerPage : ThisMaxP > 0 ? ThisMaxP : MaxP;
-    Chart1->SetMaxPointsPerPage(std::min(BarCount, limit));
-    Chart1->BottomAxis->SetAutomatic(false);
-    Chart1->SetScaleLastPage(true);
-    if (ScrollBar1) {
-        ScrollBar1->setValue(ScrollBar1->maximum());
-        ScrollBar1Change();
-    }
+    ApplyPaging();
     // The objects placed on blank bars that panning appended find their bars again; the page
     // shown stays the last one of the load's own bars.
     chart::AppendBlankBarsForStoredDates(*this);

@@ -179,8 +179,9 @@ void TMDIChild::RunRecalc(QObject *Sender)
         LoadBars();
         if (!self)
             return;
-        // 7. The program is shutting down: leave everything as it is.
-        if (main && main->Closing) {
+        // 7. The program is shutting down (its Exit, or a quit the desktop asked for, ended
+        // the load): leave everything as it is.
+        if (main && (main->Closing || loadEndedByQuit_)) {
             hourglass.Keep();
             return;
         }

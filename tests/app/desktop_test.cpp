@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -256,8 +257,9 @@ TEST_F(LongLoadOnTheDesktop, FileExitClickedOnTheScreenEndsTheLoadAndTheProgram)
 // Two charts stored maximised, the one of the long file in front, opening last. While it loads,
 // the area shows its own empty chart, never the bars of the chart behind it. The close control
 // of the maximised chart at the right end of the menu bar, clicked while it loads, acts as the
-// chart's close box does during a load: the load stops and the program ends, its session kept.
-TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControlEndsTheLoad)
+// chart's close box does: the load stops and that chart closes; the program runs on with the
+// other one, which alone is stored at the end.
+TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControlClosesIt)
 {
     const std::vector<std::string> session = {repeating, shortOne};
     StoreSession(session);
@@ -293,9 +295,23 @@ TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControl
     EXPECT_EQ(shown, 0) << "the loading chart shows the bars of the chart behind it";
     ASSERT_EQ(program.state(), QProcess::Running) << "the load ended before the click";
     // The close control is the last of the controls at the menu bar's right end.
+    const long long readBefore = BytesRead(program.processId());
     desktop.Click(main.front(), QPoint(frame.width() - 10, 10));
-    ASSERT_TRUE(program.waitForFinished(10000)) << "the close control did not act";
-    ExpectEndedWith(session);
+    // The reading stops: the process reads no more of the long file.
+    long long read = readBefore;
+    ASSERT_TRUE(x11::WaitFor(
+        [&] {
+            const long long was = read;
+            read = BytesRead(program.processId());
+            return read >= 0 && read - was < (long long)(fileSize / 1000);
+        },
+        30000, 500))
+        << "the load went on";
+    EXPECT_LT(read, (long long)fileSize) << "the load went on to the end";
+    EXPECT_FALSE(program.waitForFinished(1000)) << "the close control ended the program";
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    ExpectEndedWith({shortOne});
 }
 
 // A period change typed on the screen (Shift+W, then Shift+D) closes the chart in front and

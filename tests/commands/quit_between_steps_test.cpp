@@ -324,7 +324,8 @@ TEST_F(QuitBetweenSteps, AnExitAtAnyMomentOfTheStartEndsTheProgramWithTheSession
 
 // The start's long load: the chart between two others is a file whose years repeat. An Exit by
 // each way the user has, or a signal, while the reader passes over the repeats, stops the load
-// and the program quits with the session whole.
+// and the program quits with the session whole. That chart's own close box stops its load and
+// closes it alone.
 struct QuitDuringTheLongLoadOfTheStart : QuitBetweenSteps {
     void SetUp() override
     {
@@ -399,7 +400,19 @@ TEST_F(QuitDuringTheLongLoadOfTheStart, EveryWayToQuitStopsTheLoadAndKeepsTheSes
         Restart(session, true, watchMeter);
         EXPECT_TRUE(asked) << "no event was taken during the long load";
         EXPECT_TRUE(delivered);
-        ExpectQuitWith(session);
+        if (way == Way::ChartCloseBox) {
+            // That chart alone closes: the start goes on with the chart in front of it, the
+            // program runs on, and its Exit stores the two charts left.
+            const std::vector<std::string> left = {TrimRight(lines[2]), TrimRight(lines[0])};
+            EXPECT_TRUE(QTest::qWaitFor([&] { return FrontFirstTitles() == left; }, 20000));
+            QTest::qWait(200);
+            EXPECT_TRUE(form->isVisible()) << "the chart's close box ended the program";
+            EXPECT_FALSE(QuitRequested());
+            window_input::Click(form->Button("ToolButton5")->Button());
+            ExpectQuitWith({session[0], session[2]});
+        } else {
+            ExpectQuitWith(session);
+        }
         // The load stopped early: the damage a reading to the end counts was not told.
         for (const MessageBoxRequest &b : boxes)
             EXPECT_EQ(b.caption.find("Data Error"), std::string::npos) << b.text;

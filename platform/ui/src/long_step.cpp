@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -102,13 +103,28 @@ QMenu *MenuOf(QWidget *w, const QWidget *window)
     return from != menu && from->window() == window ? menu : nullptr;
 }
 
-// Whether `at` (global) lies on the close box of the chart window `w` belongs to: in its title
-// bar, or among the controls a maximised chart puts into the menu bar. The hit is the window's
-// own style's, as the window itself tests its clicks.
-bool OnCloseBox(QWidget *w, const QPoint &at)
+// The maximised chart window of `window`'s MDI area, whose controls stand in the menu bar.
+QMdiSubWindow *MaximisedChart(const QWidget *window)
+{
+    const QList<QMdiArea *> areas = window->findChildren<QMdiArea *>();
+    for (QMdiArea *area : areas) {
+        if (QMdiSubWindow *active = area->activeSubWindow(); active && active->isMaximized())
+            return active;
+        const QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+            if ((*it)->isVisible() && (*it)->isMaximized())
+                return *it;
+    }
+    return nullptr;
+}
+
+// The chart window whose close box `at` (global) lies on, `w` being the widget under it: the
+// box in the window's title bar, or among the controls a maximised chart puts into the menu bar
+// of `window`. The hit is the window's own style's, as the window itself tests its clicks.
+QMdiSubWindow *OnCloseBox(QWidget *w, const QPoint &at, const QWidget *window)
 {
     if (!w)
-        return false;
+        return nullptr;
     // Known by its class name alone: the toolkit's private class answers no inherits() for
     // its qualified name, and the close control of a maximised chart was never found.
     if (std::strcmp(w->metaObject()->className(), "QMdi::ControllerWidget") == 0) {
@@ -117,12 +133,14 @@ bool OnCloseBox(QWidget *w, const QPoint &at)
         opt.subControls =
             QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton | QStyle::SC_MdiCloseButton;
         opt.activeSubControls = QStyle::SC_None;
-        return w->style()->hitTestComplexControl(QStyle::CC_MdiControls, &opt, w->mapFromGlobal(at),
-                                                 w) == QStyle::SC_MdiCloseButton;
+        const bool hit = w->style()->hitTestComplexControl(QStyle::CC_MdiControls, &opt,
+                                                           w->mapFromGlobal(at),
+                                                           w) == QStyle::SC_MdiCloseButton;
+        return hit ? MaximisedChart(window) : nullptr;
     }
     auto *sub = qobject_cast<QMdiSubWindow *>(w);
     if (!sub || sub->isMaximized())
-        return false;
+        return nullptr;
     QStyleOptionTitleBar opt;
     opt.initFrom(sub);
     opt.subControls = QStyle::SC_All;
@@ -139,7 +157,9 @@ bool OnCloseBox(QWidget *w, const QPoint &at)
     height -= sub->isMinimized() ? 2 * frame : frame;
     opt.rect = QRect(frame, frame, sub->width() - 2 * frame, height);
     return sub->style()->hitTestComplexControl(QStyle::CC_TitleBar, &opt, sub->mapFromGlobal(at),
-                                               sub) == QStyle::SC_TitleBarCloseButton;
+                                               sub) == QStyle::SC_TitleBarCloseButton
+               ? sub
+               : nullptr;
 }
 
 void ClosePopups()
@@ -236,8 +256,11 @@ bool LongStepPump::FilterMouse(QWidget *under, QMouseEvent *mouse)
         return true;
     }
     for (QWidget *w = under; w && w != window_; w = w->parentWidget())
-        if (OnCloseBox(w, at)) {
-            Request();
+        if (QMdiSubWindow *chart = OnCloseBox(w, at, window_)) {
+            if (quit_.closeWindow)
+                quit_.closeWindow(chart);
+            else
+                Request();
             break;
         }
     return true;

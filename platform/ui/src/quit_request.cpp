@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -54,6 +55,18 @@ class QuitRequests : public QObject
     {
         poll_.setInterval(20);
         connect(&poll_, &QTimer::timeout, this, [this] { CloseDialogsThenQuit(); });
+        closePoll_.setInterval(20);
+        connect(&closePoll_, &QTimer::timeout, this, [this] {
+            if (InsideStep() || EventNesting() > 1)
+                return;
+            closePoll_.stop();
+            RunCloses();
+        });
+    }
+    void Close(QWidget *window)
+    {
+        closes_.emplace_back(window);
+        closePoll_.start();
     }
     void Watch(std::function<void()> quit)
     {
@@ -112,6 +125,7 @@ class QuitRequests : public QObject
         }
         if (answering_ || InsideStep() || EventNesting() > 1)
             return;
+        RunCloses();
         poll_.stop();
         requested_ = false;
         answering_ = true;
@@ -130,8 +144,21 @@ class QuitRequests : public QObject
         }
     }
 
+    void RunCloses()
+    {
+        closePoll_.stop();
+        while (!closes_.empty()) {
+            const QPointer<QWidget> window = closes_.front();
+            closes_.erase(closes_.begin());
+            if (window)
+                window->close();
+        }
+    }
+
     std::function<void()> quit_;
     std::function<void()> once_;
+    std::vector<QPointer<QWidget>> closes_;
+    QTimer closePoll_;
     QSocketNotifier *notifier_ = nullptr;
     bool sessionWatched_ = false;
     QTimer poll_;
@@ -208,4 +235,10 @@ bool QuitRequested()
 bool InsideStep()
 {
     return PumpDepth() > 0 || InsideEventLoopOfItsOwn();
+}
+
+void CloseWhenNoStep(QWidget *window)
+{
+    if (QCoreApplication::instance() && window)
+        Requests().Close(window);
 }

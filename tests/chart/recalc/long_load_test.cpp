@@ -1,19 +1,25 @@
 // A load of millions of records on the real main window: while it runs, the window takes its
 // events (the meter in the status bar is drawn as the load goes on) and Exit, by its button,
-// its menu item, its key, the window's close box or the chart's, each delivered to the window
-// as the window system delivers it, stops the load and quits once the load has returned.
+// its menu item, its key or the window's close box, each delivered to the window as the window
+// system delivers it, stops the load and quits once the load has returned. The loading chart's
+// own close box stops the load and closes that chart alone.
 #include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/keystate.h"
 #include "core/library.h"
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
 #include "ui/menu.h"
+#include "ui/quit_request.h"
 #include "ui/statusbar.h"
 #include "vendor_files.h"
 
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QStyleOptionComplex>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTest>
@@ -86,10 +92,23 @@ struct LongLoad : fixture::MainWindowTest {
     }
 };
 
-TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonMenuKeyAndCloseBoxes)
+// The chart a stopped load leaves until the program ends shows one page of the bars read, as
+// any loaded chart does: a window over all of them would draw every bar at each repaint.
+void ExpectOnePageShown(QMdiArea *area)
 {
-    enum class Way { Button, Menu, Key, CloseBox, ChartCloseBox };
-    for (Way way : {Way::Button, Way::Menu, Way::Key, Way::CloseBox, Way::ChartCloseBox}) {
+    const QList<QMdiSubWindow *> subs = area->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    auto *c = qobject_cast<TMDIChild *>(subs.front()->widget());
+    ASSERT_NE(c, nullptr);
+    ASSERT_GT(c->Bars->Count(), 10 * MaxP) << "the load stopped before the test could tell";
+    EXPECT_EQ(c->Chart1->MaxPointsPerPage(), MaxP);
+    EXPECT_EQ(c->Bars->LastValueIndex() - c->Bars->FirstValueIndex() + 1, MaxP);
+}
+
+TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonMenuKeyAndCloseBox)
+{
+    enum class Way { Button, Menu, Key, CloseBox };
+    for (Way way : {Way::Button, Way::Menu, Way::Key, Way::CloseBox}) {
         SCOPED_TRACE(int(way));
         const std::string line = Line("Long History", "LH");
         form->ItemList->Add(line);
@@ -128,13 +147,6 @@ TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonMenuKeyAndCloseBoxes)
             case Way::CloseBox:
                 window_input::CloseBox(form.get());
                 break;
-            case Way::ChartCloseBox: {
-                const QList<QMdiSubWindow *> subs = form->MdiArea->subWindowList();
-                delivered = subs.size() == 1 && subs.front()->isVisible();
-                if (delivered)
-                    window_input::Click(subs.front(), window_input::CloseBoxOf(subs.front()));
-                break;
-            }
             }
         };
         qApp->installEventFilter(&paints);
@@ -143,6 +155,7 @@ TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonMenuKeyAndCloseBoxes)
         ASSERT_TRUE(reached) << "the window took no event during the load";
         ASSERT_TRUE(delivered) << "the way to exit was not there";
         EXPECT_LT(gRead, gCap) << "the load went on to the end";
+        ExpectOnePageShown(form->MdiArea);
         // The meter stood where the load was and had been drawn on the way.
         EXPECT_GT(percent, 40);
         EXPECT_LT(percent, 80);
@@ -173,6 +186,128 @@ TEST_F(LongLoad, TheChartsCloseBoxIsWhereTheWindowTakesIt)
     ASSERT_NE(sub, nullptr);
     window_input::Click(sub, window_input::CloseBoxOf(sub));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !sub || sub->isHidden(); }, 5000));
+    EXPECT_TRUE(form->isVisible());
+}
+
+// The close box of the loading chart, in its title bar or, the chart maximised, among its
+// controls at the menu bar's right end, clicked during the load: the load stops, that chart
+// closes as a close does at any other time, and the program runs on with the chart opened
+// before it; the Exit then stores only what is still open.
+TEST_F(LongLoad, TheLoadingChartsCloseBoxClosesThatChartAlone)
+{
+    struct Case {
+        const char *name;
+        bool otherChart;
+        bool maximised;
+    };
+    for (const Case &k : {Case{"title bar, one chart", false, false},
+                          Case{"title bar, two charts", true, false},
+                          Case{"maximised close control, two charts", true, true}}) {
+        SCOPED_TRACE(k.name);
+        const std::string other = Line("Short History", "SH");
+        // Both charts come up maximised, as their stored placements say.
+        if (k.maximised)
+            for (const auto &[file, name] : {std::pair<const char *, const char *>{
+                                                 "SH.INI", "Short History"},
+                                             {"LH.INI", "Long History"}})
+                AtomicWriteFile(ProgramFile(file),
+                                std::string("[") + name +
+                                    " FormState]\r\nLeft=0\r\nTop=0\r\nWidth=600\r\n"
+                                    "Height=400\r\nShowCmd=3\r\n");
+        if (k.otherChart) {
+            gCap = 200;
+            ASSERT_NE(Open(other), nullptr);
+        }
+        gRead = 0;
+        gCap = 50'000'000;
+        const std::string line = Line("Long History", "LH");
+        form->ItemList->Add(line);
+        form->ComboBox1->addItem(QString::fromStdString(line));
+        form->ComboBox1->setCurrentIndex(form->ComboBox1->count() - 1);
+        Activate();
+        QPointer<QMdiSubWindow> loading;
+        bool clicked = false;
+        gAtTrigger = [&] {
+            for (QMdiSubWindow *sub : form->MdiArea->subWindowList())
+                if (sub->windowTitle().toStdString() == line)
+                    loading = sub;
+            if (!loading || !loading->isVisible())
+                return;
+            if (!k.maximised) {
+                clicked = true;
+                window_input::Click(loading, window_input::CloseBoxOf(loading));
+                return;
+            }
+            // The controls a maximised chart puts at the menu bar's right end.
+            QWidget *controls = form->menuBar()->cornerWidget(Qt::TopRightCorner);
+            if (!loading->isMaximized() || !controls || !controls->isVisible())
+                return;
+            QStyleOptionComplex opt;
+            opt.initFrom(controls);
+            opt.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton |
+                              QStyle::SC_MdiCloseButton;
+            const QRect box = controls->style()->subControlRect(QStyle::CC_MdiControls, &opt,
+                                                                QStyle::SC_MdiCloseButton, controls);
+            clicked = true;
+            window_input::Click(controls, box.center());
+        };
+        form->OpenChartWindow(line);
+        ASSERT_TRUE(clicked) << "the close box was not there during the load";
+        EXPECT_LT(gRead, gCap) << "the load went on to the end";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !loading || loading->isHidden(); }, 10000));
+        QTest::qWait(100);
+        EXPECT_TRUE(form->isVisible()) << "the program ended";
+        EXPECT_FALSE(QuitRequested());
+        const QList<QMdiSubWindow *> open = form->MdiArea->subWindowList();
+        ASSERT_EQ(open.size(), k.otherChart ? 1 : 0);
+        if (k.otherChart) {
+            EXPECT_EQ(open.front()->windowTitle().toStdString(), other);
+        }
+        // The chart closed with its save, as at any other time.
+        EXPECT_NE(Read("LH.INI").find("[Long History]"), std::string::npos);
+        window_input::Click(form->Button("ToolButton5")->Button());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 10000));
+        TIniFile settings(form->SettingsIniPath());
+        EXPECT_EQ(settings.ReadInteger("Children", "Count", -1), k.otherChart ? 1 : 0);
+        EXPECT_EQ(settings.ReadString("Children", "Item0", ""), k.otherChart ? other : "");
+
+        TearDown();
+        SetUp();
+    }
+}
+
+// A close box clicked during the load while Escape is held: the close is refused as at any
+// other time, the chart stays with what was read, and its next load runs to its end.
+TEST_F(LongLoad, ACloseRefusedByAHeldEscapeStopsNoLaterLoad)
+{
+    const std::string line = Line("Long History", "LH");
+    form->ItemList->Add(line);
+    form->ComboBox1->addItem(QString::fromStdString(line));
+    form->ComboBox1->setCurrentIndex(form->ComboBox1->count() - 1);
+    Activate();
+    bool clicked = false;
+    gAtTrigger = [&] {
+        const QList<QMdiSubWindow *> subs = form->MdiArea->subWindowList();
+        if (subs.size() != 1 || !subs.front()->isVisible())
+            return;
+        clicked = true;
+        SetKeyOverrideForTesting(HeldKey::Escape, true);
+        window_input::Click(subs.front(), window_input::CloseBoxOf(subs.front()));
+    };
+    form->OpenChartWindow(line);
+    ASSERT_TRUE(clicked);
+    EXPECT_LT(gRead, gCap) << "the load went on to the end";
+    QTest::qWait(300);
+    ClearKeyOverrides();
+    const QList<QMdiSubWindow *> subs = form->MdiArea->subWindowList();
+    ASSERT_EQ(subs.size(), 1) << "the close was not refused";
+    auto *c = qobject_cast<TMDIChild *>(subs.front()->widget());
+    ASSERT_NE(c, nullptr);
+    gAtTrigger = [] {};
+    gRead = 0;
+    gCap = 3'000'000;
+    c->Reload();
+    EXPECT_EQ(gRead, gCap);
     EXPECT_TRUE(form->isVisible());
 }
 

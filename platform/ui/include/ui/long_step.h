@@ -3,8 +3,9 @@
 // bars): Tick, called for every record, lets them repaint and take their timers and posted
 // messages every few tens of milliseconds. Input for the main window is not delivered
 // meanwhile, since its commands would act on what the step is still building, except a request
-// to quit: a click on the quit button, on the quit item of the window's menu (the menus open),
-// or on a chart window's close box, the quit key, or the window's close button. The modal
+// to quit (a click on the quit button, on the quit item of the window's menu (the menus open),
+// the quit key, or the window's close button) and a click on a chart window's close box, in
+// its title bar or among the controls a maximised chart puts into the menu bar. The modal
 // dialog in front (one that started the step, or a box the step shows) gets its input as
 // usual.
 #include <QElapsedTimer>
@@ -31,6 +32,9 @@ class LongStepPump : public QObject
         std::function<bool()> allowed;
         // Called for each request; the step sees it and ends.
         std::function<void()> request;
+        // Called with the chart window (the MDI subwindow) whose close box was clicked; without
+        // it such a click is a request to quit.
+        std::function<void(QWidget *)> closeWindow;
     };
     LongStepPump(QWidget &window, Quit quit);
     ~LongStepPump() override;

@@ -9,6 +9,8 @@
 // that comes while one is being answered adds nothing.
 #include <functional>
 
+class QWidget;
+
 void InstallQuitRequests(std::function<void()> quit);
 // No request is taken any more; the signals get their default action again.
 void RemoveQuitRequests();
@@ -22,3 +24,8 @@ bool QuitRequested();
 // A handler is pumping events (ProcessMessages, a long step's pump) or runs an event loop of
 // its own below the running code: what it changes may be half-done.
 bool InsideStep();
+
+// A window the user closed while a step was under way (a chart's close box clicked during its
+// load): it closes as at any other time once no step is, and before a quit asked meanwhile is
+// answered, so that the session the quit saves is without it.
+void CloseWhenNoStep(QWidget *window);
