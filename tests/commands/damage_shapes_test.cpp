@@ -52,8 +52,8 @@ std::vector<std::string_view> LinesOf(std::string_view text)
             break;
         }
         out.push_back(text.substr(pos, stop - pos));
-        pos = stop + (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2
-                                                                                              : 1);
+        pos =
+            stop + (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1);
     }
     return out;
 }
@@ -87,7 +87,6 @@ std::set<std::string> Placed(std::string_view text, TextKind kind)
 
 struct DamageShapesTest : fixture::MainWindowTest {
     int variants = 0; // the damaged files read
-
 
     static QPoint At(TMDIChild &c, double x, double price)
     {
@@ -136,8 +135,9 @@ struct DamageShapesTest : fixture::MainWindowTest {
     {
         std::vector<std::string> lines;
         for (int i = 0; i < 12; ++i)
-            lines.push_back(fixture::Line("Item " + std::to_string(i) + " Caf\xE9", "S" + std::to_string(i)) +
-                            " D");
+            lines.push_back(
+                fixture::Line("Item " + std::to_string(i) + " Caf\xE9", "S" + std::to_string(i)) +
+                " D");
         M("SingleCharts1").SetChecked(false);
         TStringList list;
         for (const std::string &l : lines)
@@ -147,7 +147,8 @@ struct DamageShapesTest : fixture::MainWindowTest {
         for (const std::string &l : lines)
             EXPECT_TRUE(Open(l)) << l;
         // The first chart in front, for the objects.
-        form->MdiArea->setActiveSubWindow(form->MdiArea->subWindowList(QMdiArea::CreationOrder).front());
+        form->MdiArea->setActiveSubWindow(
+            form->MdiArea->subWindowList(QMdiArea::CreationOrder).front());
         QCoreApplication::processEvents();
         TMDIChild *c = qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget());
         if (!c)
@@ -189,11 +190,11 @@ struct DamageShapesTest : fixture::MainWindowTest {
         EXPECT_FALSE(form->isVisible());
         form.reset();
         std::vector<Written> out;
-        for (const auto &[path, kind] :
-             std::vector<std::pair<std::string, TextKind>>{{ProgramFile("ZV175.INI"), TextKind::Ini},
-                                                           {chartIni, TextKind::Ini},
-                                                           {templateIni, TextKind::Ini},
-                                                           {listFile, TextKind::ItemList}}) {
+        for (const auto &[path, kind] : std::vector<std::pair<std::string, TextKind>>{
+                 {ProgramFile("ZV175.INI"), TextKind::Ini},
+                 {chartIni, TextKind::Ini},
+                 {templateIni, TextKind::Ini},
+                 {listFile, TextKind::ItemList}}) {
             std::string bytes;
             EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
             out.push_back({ExtractFileName(path), bytes, kind});
@@ -215,9 +216,9 @@ struct DamageShapesTest : fixture::MainWindowTest {
                    (byte >= 0 ? " byte " + std::to_string(byte) : std::string());
         };
         if (!damage.Any()) {
-            const bool cutAtLineEnd = std::string_view(shape) == "a cut" &&
-                                      (damaged.empty() || damaged.back() == '\n' ||
-                                       damaged.back() == '\r');
+            const bool cutAtLineEnd =
+                std::string_view(shape) == "a cut" &&
+                (damaged.empty() || damaged.back() == '\n' || damaged.back() == '\r');
             if (whole == file.bytes || cutAtLineEnd)
                 return;
             if (Placed(whole, file.kind) != was)
@@ -225,10 +226,19 @@ struct DamageShapesTest : fixture::MainWindowTest {
             return;
         }
         // Line by line: each key line of the whole part is one of the file, under the same
-        // section.
+        // section. The lines of the beginning the whole part shares with the file read as in
+        // the file: the look starts at the line of the first byte that differs, under the
+        // section the file has there.
+        const size_t same = size_t(
+            std::mismatch(whole.begin(), whole.end(), file.bytes.begin(), file.bytes.end()).first -
+            whole.begin());
+        const size_t lineEnd = same == 0 ? std::string::npos : whole.find_last_of("\r\n", same - 1);
+        const size_t from = lineEnd == std::string::npos ? 0 : lineEnd + 1;
         std::string section, placed;
-        for (std::string_view line : LinesOf(whole)) {
-            if (line.starts_with("\xEF\xBB\xBF") && line.data() == whole.data())
+        if (auto it = headers.upper_bound(from); it != headers.begin())
+            section = std::prev(it)->second;
+        for (std::string_view line : LinesOf(std::string_view(whole).substr(from))) {
+            if (line.starts_with("\xEF\xBB\xBF") && from == 0 && line.data() == whole.data())
                 line.remove_prefix(3);
             if (file.kind == TextKind::ItemList) {
                 placed.assign(line);
@@ -253,13 +263,13 @@ struct DamageShapesTest : fixture::MainWindowTest {
                 placed.append(line);
             }
             if (!known.count(placed)) {
-                ADD_FAILURE() << where() << ": read under another section, or changed: "
-                              << placed;
+                ADD_FAILURE() << where() << ": read under another section, or changed: " << placed;
                 return;
             }
         }
     }
     std::unordered_set<std::string> known; // the lines of the file being damaged, as Placed
+    std::map<size_t, std::string> headers; // where its section headers begin, with their names
 };
 
 // Every offset, every shape, every byte at a header's edges: read as before, or told with
@@ -281,6 +291,16 @@ TEST_F(DamageShapesTest, EveryShapeOfDamageAtEveryOffsetIsReadAsBeforeOrTold)
         SCOPED_TRACE(file.name);
         const std::set<std::string> was = Placed(file.bytes, file.kind);
         known = {was.begin(), was.end()};
+        headers.clear();
+        for (size_t at = 0; at < file.bytes.size();) {
+            if (file.kind == TextKind::Ini && file.bytes[at] == '[')
+                headers[at] =
+                    UpperCase(file.bytes.substr(at + 1, file.bytes.find(']', at) - at - 1));
+            const size_t stop = file.bytes.find_first_of("\r\n", at);
+            if (stop == std::string::npos)
+                break;
+            at = stop + 1;
+        }
         TextDamage intact;
         ASSERT_EQ(WholeText(file.bytes, intact, file.kind), file.bytes);
         ASSERT_FALSE(intact.Any()) << intact.Describe();

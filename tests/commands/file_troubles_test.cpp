@@ -523,8 +523,8 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
             state == State::NoReadRight || state == State::Pipe || state == State::Folder;
         // A cut takes every section after it.
         const std::string &was = base[name];
-        const bool cutAway = state == State::CutInValue &&
-                             HeaderAt(was, section) > was.find("\n" + key + "=");
+        const bool cutAway =
+            state == State::CutInValue && HeaderAt(was, section) > was.find("\n" + key + "=");
         // Without its settings the start is a first run; without its item list no chart is
         // listed to reopen. Damaged, each keeps what is whole: the whole session here, but
         // where the section of the session's charts, or of the portfolio list, is what was
@@ -573,12 +573,11 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
             }
             // And what that costs: the charts of the last session, the portfolio in use.
             if (Settings() && (headerDamaged || cutAway || lastEntryLost)) {
-                const std::string cost =
-                    GetParam() == Target::PortfolioList
-                        ? (cutAway          ? "the portfolio list is lost"
-                           : lastEntryLost ? "The portfolio in use is dropped"
-                                           : "The portfolio Metals is dropped")
-                        : "The charts of the last session will not reopen";
+                const std::string cost = GetParam() == Target::PortfolioList
+                                             ? (cutAway         ? "the portfolio list is lost"
+                                                : lastEntryLost ? "The portfolio in use is dropped"
+                                                                : "The portfolio Metals is dropped")
+                                             : "The charts of the last session will not reopen";
                 EXPECT_NE(b.text.find(cost), std::string::npos) << b.text;
             }
         }
@@ -600,8 +599,8 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
             EXPECT_FALSE(damage.Any()) << now;
             if (GetParam() != Target::ListFile) {
                 // What stood before a cut, and what was not damaged.
-                const size_t cut = state == State::CutInValue ? was.find("\n" + key + "=") + 1
-                                                              : std::string::npos;
+                const size_t cut =
+                    state == State::CutInValue ? was.find("\n" + key + "=") + 1 : std::string::npos;
                 const size_t header = HeaderAt(was, section);
                 std::string lostKey = state == State::KeyLineByte ? key : "";
                 if (state == State::ZeroedIntoHeader)

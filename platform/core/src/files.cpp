@@ -443,8 +443,7 @@ void ReplaceWhole(const std::string &given, std::string_view content, bool durab
 
 namespace
 {
-std::string CopyAside(const std::string &path, std::string_view content,
-                      const struct stat &found)
+std::string CopyAside(const std::string &path, std::string_view content, const struct stat &found)
 {
     struct stat st {
     };
@@ -553,8 +552,7 @@ std::string TextDamage::Describe() const
         const std::string lines = Listed(numbers);
         parts.push_back(strayLines.size() == 1
                             ? "line " + lines + " is neither a section header, a key nor a comment"
-                            : "lines " + lines +
-                                  " are neither section headers, keys nor comments");
+                            : "lines " + lines + " are neither section headers, keys nor comments");
     }
     std::vector<std::string> names;
     for (const LostSection &lost : sectionsLeftOut)
@@ -568,13 +566,12 @@ std::string TextDamage::Describe() const
     // A header not whole enough to name: what went with it is said by its line.
     for (const LostSection &lost : sectionsLeftOut)
         if (lost.name.empty() && !lost.lines.empty())
-            parts.push_back("line " + std::to_string(lost.line) +
-                            " may have been a section header: the " +
-                            (lost.lines.size() == 1 ? std::string("line")
-                                                    : std::to_string(lost.lines.size()) +
-                                                          " lines") +
-                            " after it, up to the next header, " +
-                            (lost.lines.size() == 1 ? "is" : "are") + " left out");
+            parts.push_back(
+                "line " + std::to_string(lost.line) + " may have been a section header: the " +
+                (lost.lines.size() == 1 ? std::string("line")
+                                        : std::to_string(lost.lines.size()) + " lines") +
+                " after it, up to the next header, " + (lost.lines.size() == 1 ? "is" : "are") +
+                " left out");
     if (cutLine > 0)
         parts.push_back("its last line (line " + std::to_string(cutLine) + ") " +
                         (cutLineUsed ? "has no line end" : "is cut short"));
@@ -717,28 +714,27 @@ std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind)
             damage.foreignLines.push_back(number);
             keep = false;
             if (ini) {
-                const size_t first = size_t(std::find_if(line.begin(), line.end(), ForeignByte) -
-                                            line.begin());
-                const size_t last = line.size() - 1 -
-                                    size_t(std::find_if(line.rbegin(), line.rend(), ForeignByte) -
-                                           line.rbegin());
+                const size_t first =
+                    size_t(std::find_if(line.begin(), line.end(), ForeignByte) - line.begin());
+                const size_t last =
+                    line.size() - 1 -
+                    size_t(std::find_if(line.rbegin(), line.rend(), ForeignByte) - line.rbegin());
                 const std::string_view head = Trimmed(line.substr(0, first));
                 const std::string_view tail = Trimmed(line.substr(last + 1));
-                std::string text;
+                std::string textBytes; // the line without the bytes no text holds
                 for (const char ch : line)
                     if (!ForeignByte(ch))
-                        text += ch;
-                const std::string_view t = Trimmed(text);
+                        textBytes += ch;
+                const std::string_view t = Trimmed(textBytes);
                 header = HeaderAtEnd(line);
                 // Damage of one or two bytes cannot hold a line end and a whole header: unless
                 // what is left shows a header's '[' or its end, the line goes alone and the
                 // lines after it stay in their section. Any longer damage may have swallowed a
                 // header, and then the keys after it are another section's.
-                const bool tailEndsAsHeader = !tail.empty() && tail.back() == ']' &&
-                                              tail.find('=') == std::string_view::npos;
+                const bool tailEndsAsHeader =
+                    !tail.empty() && tail.back() == ']' && tail.find('=') == std::string_view::npos;
                 const bool inValue = last - first < 2 && !(!t.empty() && t.front() == '[') &&
-                                     !tailEndsAsHeader &&
-                                     tail.find('[') == std::string_view::npos;
+                                     !tailEndsAsHeader && tail.find('[') == std::string_view::npos;
                 if (header.empty() && !inValue) {
                     startsLost = true;
                     if (WholeHeader(t)) {
@@ -866,8 +862,7 @@ struct SeenDamage {
 std::map<std::string, SeenDamage> g_damageSeen;
 
 // A copy of the file as found, at the first free name of KeepAside's.
-std::string CopyAside(const std::string &path, std::string_view content,
-                      const struct stat &found);
+std::string CopyAside(const std::string &path, std::string_view content, const struct stat &found);
 // The copy of the file made last: the one before the first free name; empty when none.
 std::string LastCopyAside(const std::string &path)
 {

@@ -353,8 +353,10 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
         {"tab and blanks last", "[A]\r\nx=1\tz\r\n \t", "[A]\r\nx=1\tz\r\n \t", "", false},
         {"empty", "", "", "", false},
         {"values with '=', ']' and Windows-1252 letters",
-         "\xEF\xBB\xBF[Caf\xE9 Futures]\r\n; a comment\r\n\r\nDir=a=b]\r\nName=Caf\xE9 \x80\xFF\r\n",
-         "\xEF\xBB\xBF[Caf\xE9 Futures]\r\n; a comment\r\n\r\nDir=a=b]\r\nName=Caf\xE9 \x80\xFF\r\n",
+         "\xEF\xBB\xBF[Caf\xE9 Futures]\r\n; a comment\r\n\r\nDir=a=b]\r\nName=Caf\xE9 "
+         "\x80\xFF\r\n",
+         "\xEF\xBB\xBF[Caf\xE9 Futures]\r\n; a comment\r\n\r\nDir=a=b]\r\nName=Caf\xE9 "
+         "\x80\xFF\r\n",
          "", false},
         {"last key without its line end", "[A]\r\nx=1\r\nFIBPRICEY1=100", "[A]\r\nx=1\r\n",
          "its last line (line 3) is cut short", false},
@@ -404,8 +406,10 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
          "line 3 holds a byte that no text holds; line 3 may have been a section header: the "
          "line after it, up to the next header, is left out",
          false},
-        {"a byte inside a value", "[A]\r\nx=1\x01" "2\r\ny=2\r\n", "[A]\r\ny=2\r\n",
-         "line 2 holds a byte that no text holds", false},
+        {"a byte inside a value",
+         "[A]\r\nx=1\x01"
+         "2\r\ny=2\r\n",
+         "[A]\r\ny=2\r\n", "line 2 holds a byte that no text holds", false},
         {"a letter byte before a header", "[S]\r\ns=1\r\n\xE9[Children]\r\nCount=1\r\n",
          "[S]\r\ns=1\r\n[Children]\r\nCount=1\r\n",
          "line 3 is neither a section header, a key nor a comment", false},
@@ -414,8 +418,7 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
          "line 3 is neither a section header, a key nor a comment; line 3 may have been a "
          "section header: the line after it, up to the next header, is left out",
          false},
-        {"'[' turned into ';'", "[S]\r\ns=1\r\n;Children]\r\nCount=1\r\n",
-         "[S]\r\ns=1\r\n",
+        {"'[' turned into ';'", "[S]\r\ns=1\r\n;Children]\r\nCount=1\r\n", "[S]\r\ns=1\r\n",
          "line 3 is neither a section header, a key nor a comment; line 3 may have been a "
          "section header: the line after it, up to the next header, is left out",
          false},

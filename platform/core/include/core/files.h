@@ -89,7 +89,7 @@ struct TextDamage {
     size_t cutLine = 0;       // the number of a last line without its line end; 0 when none
     bool cutLineUsed = false; // that line is used (it can store no wrong value)
     std::string cutLineText, cutLineSection; // that line, trimmed, and the section it stood in
-    size_t wholeLines = 0;    // lines kept
+    size_t wholeLines = 0;                   // lines kept
     bool Any() const
     {
         return nulTail > 0 || !foreignLines.empty() || !strayLines.empty() || cutLine > 0;
