@@ -532,7 +532,7 @@ void TMainForm::RestoreComboBox()
                 throw Exception(listFileTrouble_);
             if (!listFileMissing_) {
                 std::string text;
-                if (!ReadWholeText(listFileRead_, text, &listFileTrouble_))
+                if (!ReadWholeText(listFileRead_, text, &listFileTrouble_, TextKind::ItemList))
                     throw Exception(listFileTrouble_);
                 lines.SetText(text);
             }

@@ -355,7 +355,8 @@ void TMainForm::SaveComboBoxTo(const std::string &path)
     // A list that could not be read (a folder, a link that loops, no right to read it, no text)
     // is left as it is: the combo box does not hold what it holds.
     std::string text;
-    if (!UnreadableReason(path).empty() || (SomethingToRead(path) && !ReadWholeText(path, text)))
+    if (!UnreadableReason(path).empty() ||
+        (SomethingToRead(path) && !ReadWholeText(path, text, nullptr, TextKind::ItemList)))
         return;
     // A link whose drive is away, as the start found and told it.
     if (path == listFileRead_ && !listFileTrouble_.empty())

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <algorithm>
+#include <cctype>
 
 namespace
 {
@@ -49,10 +50,97 @@ std::string SecondCopyNote(const std::string &folder)
            "as it saves them. Nothing you change in this copy is saved.";
 }
 
+bool KeyLine(std::string_view line, std::string_view key)
+{
+    return line.size() > key.size() && SameText(line.substr(0, key.size()), key) &&
+           (line[key.size()] == '=' || std::isdigit(static_cast<unsigned char>(line[key.size()])));
+}
+
+// The list sections of a settings file, told apart by their keys where a damaged header does
+// not name them: [Children] holds "Per…" keys beside its "Count" and "Item…", the portfolio
+// list [OvcMenuMRU2] only "Count" and "Item…".
+bool Empty(const TextDamage::LostSection &lost)
+{
+    return std::any_of(lost.lines.begin(), lost.lines.end(),
+                       [](const std::string &l) { return SameText(Trim(l), "Count=0"); });
+}
+
+bool ChartList(const TextDamage::LostSection &lost)
+{
+    if (Empty(lost))
+        return false;
+    if (!lost.name.empty())
+        return SameText(lost.name, "Children");
+    return std::any_of(lost.lines.begin(), lost.lines.end(),
+                       [](const std::string &l) { return KeyLine(l, "Per"); });
+}
+
+bool PortfolioList(const TextDamage::LostSection &lost)
+{
+    if (Empty(lost))
+        return false;
+    if (!lost.name.empty())
+        return SameText(lost.name, "OvcMenuMRU2");
+    return !lost.lines.empty() &&
+           std::all_of(lost.lines.begin(), lost.lines.end(), [](const std::string &l) {
+               return KeyLine(l, "Count") || KeyLine(l, "Item");
+           });
+}
+
+// What a damaged settings file costs beyond its keys: the charts of the last session, kept in
+// [Children], and the portfolio list, kept in [OvcMenuMRU2] of the store. Every close writes
+// both, so a damaged file without them has lost them.
+std::string SettingsDamageCost(const TextDamage &damage, std::string_view whole, bool charts,
+                               bool portfolios)
+{
+    IniDocument doc;
+    doc.Parse(whole);
+    std::vector<std::string> costs;
+    // The bytes at the end are gone with a cut or a run of NUL bytes, and with them whatever
+    // stood there.
+    const bool endLost = damage.nulTail > 0 || (damage.cutLine > 0 && !damage.cutLineUsed);
+    bool chartsLost = false, listLost = false;
+    std::string portfolio;
+    for (const TextDamage::LostSection &lost : damage.sectionsLeftOut) {
+        chartsLost = chartsLost || ChartList(lost);
+        if (PortfolioList(lost)) {
+            listLost = true;
+            // The first entry is the portfolio the program opens at start.
+            for (const std::string &line : lost.lines)
+                if (portfolio.empty() && KeyLine(line, "Item0"))
+                    portfolio = Trim(line.substr(line.find('=') + 1));
+        }
+    }
+    // A store that lists portfolios is not the settings of the one in use.
+    std::string listed;
+    if (doc.ReadValue("OvcMenuMRU2", "Count", listed) && ini_value::ToInt(listed, 0) > 0)
+        charts = false;
+    if (charts && !doc.FindSection("Children") && (endLost || chartsLost))
+        costs.push_back("the charts of the last session will not reopen");
+    if (portfolios && !doc.FindSection("OvcMenuMRU2")) {
+        if (!portfolio.empty())
+            costs.push_back("the portfolio " + portfolio +
+                            " is dropped: the program starts with the default portfolio");
+        else if (endLost || listLost)
+            costs.push_back(
+                "the portfolio list is lost: the program starts with the default portfolio");
+    } else if (portfolios && damage.cutLine > 0 && !damage.cutLineUsed &&
+               SameText(damage.cutLineSection, "OvcMenuMRU2") &&
+               KeyLine(damage.cutLineText, "Item0")) {
+        // Its name may be cut short with it: the first entry is the portfolio in use.
+        costs.push_back("the portfolio in use is dropped from the portfolio list: the program "
+                        "starts with the default portfolio");
+    }
+    std::string out;
+    for (size_t i = 0; i < costs.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == costs.size() ? ", and " : ", ") + costs[i];
+    return out;
+}
+
 // Why a settings file cannot be used; empty when it can, and when there is none (a first run).
 // One that is damaged in part (cut short, NUL bytes after its end, a line with bytes no text
 // holds) is used as far as it is whole: the INI layer tells of it and keeps it aside as found.
-std::string SettingsFileTrouble(const std::string &path)
+std::string SettingsFileTrouble(const std::string &path, const DamageCost &cost)
 {
     const std::string why = UnreadableReason(path);
     if (!why.empty() || !FileExists(path))
@@ -74,7 +162,8 @@ std::string SettingsFileTrouble(const std::string &path)
         if (!doc.KeyNames(section).empty()) {
             if (damage.Any()) {
                 std::string whole;
-                ReadWholeText(path, whole); // told once, and kept aside as found
+                // told once, and kept aside as found
+                ReadWholeText(path, whole, nullptr, TextKind::Ini, cost);
             }
             return {};
         }
@@ -103,7 +192,16 @@ void TMainForm::SetAsideUnusableSettings(const std::string &path)
     // Told already (the store at the window's creation, then as the settings at its show).
     if (std::find(keptFiles_.begin(), keptFiles_.end(), path) != keptFiles_.end())
         return;
-    const std::string why = SettingsFileTrouble(path);
+    // The settings of the portfolio hold the charts of the last session; the store holds the
+    // portfolio list (for the default portfolio, they are one file).
+    // The store is the settings of the default portfolio too unless it lists portfolios, and
+    // what it lists is known only once it is read.
+    const bool charts = SameText(path, SettingsIniPath()) || SameText(path, UpdateIniPath());
+    const bool portfolios = SameText(path, UpdateIniPath());
+    const std::string why =
+        SettingsFileTrouble(path, [&](const TextDamage &damage, std::string_view whole) {
+            return SettingsDamageCost(damage, whole, charts, portfolios);
+        });
     if (why.empty())
         return;
     // Moved aside, so that what it holds is not lost when the program writes its settings.

@@ -76,7 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TextDamage damage, again;
     const std::string whole = WholeText(text, damage);
     Check(WholeText(whole, again) == whole && !again.Any(), "the whole part is damaged");
-    Check(whole.size() <= text.size(), "the whole part is longer than the text");
+    // Longer only by the line end a last line used is given (and a blank line before a first
+    // line that begins with the bytes of a byte order mark).
+    Check(whole.size() <= text.size() + 4, "the whole part is longer than the text");
     Check(damage.Any() || whole == text, "an intact text is changed");
+    // Of the whole part every line is a header, a key, a comment or blank: nothing is read as
+    // part of the section above.
+    IniDocument wholeDoc;
+    wholeDoc.Parse(whole);
+    for (const std::string &name : wholeDoc.SectionNames())
+        if (const IniDocument::Section *s = wholeDoc.FindSection(name))
+            for (const IniDocument::Entry &e : s->entries)
+                Check(!e.raw || Trim(e.key).starts_with(';'), "a stray line is read");
+    // The same text as an item list.
+    TextDamage listDamage, listAgain;
+    const std::string list = WholeText(text, listDamage, TextKind::ItemList);
+    Check(WholeText(list, listAgain, TextKind::ItemList) == list && !listAgain.Any(),
+          "the whole part of an item list is damaged");
+    Check(listDamage.Any() || list == text, "an intact item list is changed");
     return 0;
 }

@@ -1,12 +1,14 @@
 // Every file the program reads and writes, met in each state that a reader cannot take as it
 // is: no right to read it, a pipe, a folder, a link to nothing, a link into a folder that is not
 // there, a good link, a last line cut short, NUL bytes after its end, a NUL byte inside, a byte
-// no text holds in a key line or in a section header, a whole last line without its line end.
-// Each goes through the real start (or opening) that reads it and the real command that writes
-// it: the file is named in one box (none for a good link or a whole last line; a chart file
-// that cannot be read at its opening and again at the Exit's question), nothing waits on it,
-// and afterwards it is as it was, or kept aside as found, or for a link, the link stays and its
-// file is written. Every key that was not damaged is read and written back in its own section.
+// no text holds in a key line or in a section header, a last line without its line end (a cut,
+// as every line the program writes has its end), a cut after a key's '=', zeroed bytes ending
+// inside a section header, a header's '[' turned into a letter. Each goes through the real start
+// (or opening) that reads it and the real command that writes it: the file is named in one box
+// (none for a good link; a chart file that cannot be read at its opening and again at the Exit's
+// question), with what a lost session or portfolio list costs, nothing waits on it, and
+// afterwards it is as it was, or kept aside as found, or for a link, the link stays and its file
+// is written. Every key that was not damaged is read and written back in its own section.
 #include "chart/TMDIChild.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -57,6 +59,9 @@ enum class State {
     KeyLineByte,
     HeaderLineByte,
     UnendedLastLine,
+    CutInValue,
+    ZeroedIntoHeader,
+    LetterForBracket,
 };
 
 const char *Name(State s)
@@ -86,6 +91,12 @@ const char *Name(State s)
         return "a NUL byte in a section header";
     case State::UnendedLastLine:
         return "a whole last line without its line end";
+    case State::CutInValue:
+        return "cut after a key's '='";
+    case State::ZeroedIntoHeader:
+        return "8 zeroed bytes ending inside a section header";
+    case State::LetterForBracket:
+        return "a section header's '[' turned into 'Z'";
     }
     return "";
 }
@@ -330,6 +341,28 @@ void ExpectKeysWhereTheyStood(const std::string &before, const std::string &afte
                 ADD_FAILURE() << k << " of [" << lostSection << "] went into [" << s << "]";
 }
 
+// Where the header of the section stands in the bytes of a file; npos when it does not.
+size_t HeaderAt(const std::string &bytes, const std::string &section)
+{
+    const std::string header = "[" + section + "]";
+    if (bytes.starts_with(header))
+        return 0;
+    const size_t after = bytes.find("\n" + header);
+    return after == std::string::npos ? after : after + 1;
+}
+
+// The key of the line before the one at `at`; empty for the first line.
+std::string KeyBefore(const std::string &bytes, size_t at)
+{
+    if (at < 2)
+        return {};
+    const size_t end = bytes.find_last_not_of("\r\n", at - 1);
+    const size_t start = bytes.find_last_of("\r\n", end);
+    const std::string line = bytes.substr(start == std::string::npos ? 0 : start + 1,
+                                          end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return line.substr(0, line.find('='));
+}
+
 // Puts the file into the state; `found` becomes what stands under its name then. `section` is
 // the section whose header a damaged header hits, `key` the key line a stray byte hits.
 void MakeState(State state, const std::string &path, const std::string &section,
@@ -400,7 +433,26 @@ void MakeState(State state, const std::string &path, const std::string &section,
         const size_t after = bytes.find("\n" + header);
         ASSERT_TRUE(bytes.starts_with(header) || after != std::string::npos) << section;
         const size_t at = bytes.starts_with(header) ? 0 : after + 1;
-        bytes.insert(at, 1, '\0');
+        bytes.insert(at + 1, 1, '\0');
+        AtomicWriteFile(path, bytes);
+        break;
+    }
+    case State::CutInValue: {
+        const size_t at = bytes.find("\n" + key + "=");
+        ASSERT_NE(at, std::string::npos) << key;
+        AtomicWriteFile(path, bytes.substr(0, at + key.size() + 2));
+        break;
+    }
+    case State::ZeroedIntoHeader:
+    case State::LetterForBracket: {
+        const size_t at = HeaderAt(bytes, section);
+        ASSERT_NE(at, std::string::npos) << section;
+        if (state == State::LetterForBracket) {
+            bytes[at] = 'Z';
+        } else {
+            const size_t from = at + 3 >= 8 ? at + 3 - 8 : 0;
+            std::fill(bytes.begin() + long(from), bytes.begin() + long(at + 3), '\0');
+        }
         AtomicWriteFile(path, bytes);
         break;
     }
@@ -426,14 +478,18 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
                             State::NulInside,
                             State::KeyLineByte,
                             State::HeaderLineByte,
-                            State::UnendedLastLine};
+                            State::UnendedLastLine,
+                            State::CutInValue,
+                            State::ZeroedIntoHeader,
+                            State::LetterForBracket};
     const std::string folder = ExtractFilePath(target);
     const std::string name = ExtractFileName(target);
     for (const State state : states) {
         // The item list has no sections, and its lines no keys.
         if (GetParam() == Target::ListFile &&
             (state == State::KeyLineByte || state == State::HeaderLineByte ||
-             state == State::UnendedLastLine))
+             state == State::UnendedLastLine || state == State::CutInValue ||
+             state == State::ZeroedIntoHeader || state == State::LetterForBracket))
             continue;
         SCOPED_TRACE(Name(state));
         Reset();
@@ -455,25 +511,37 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
         boxes.clear();
         alarm(300); // a read that waits on the file ends the test
         Restart();
+        const bool headerDamaged = state == State::HeaderLineByte ||
+                                   state == State::ZeroedIntoHeader ||
+                                   state == State::LetterForBracket;
+        // Every line the program writes has its end: a last line without one is a cut.
         const bool damaged = state == State::CutLastLine || state == State::NulTail ||
                              state == State::NulInside || state == State::KeyLineByte ||
-                             state == State::HeaderLineByte;
+                             headerDamaged || state == State::UnendedLastLine ||
+                             state == State::CutInValue;
         const bool unreadable =
             state == State::NoReadRight || state == State::Pipe || state == State::Folder;
+        // A cut takes every section after it.
+        const std::string &was = base[name];
+        const bool cutAway =
+            state == State::CutInValue && HeaderAt(was, section) > was.find("\n" + key + "=");
         // Without its settings the start is a first run; without its item list no chart is
         // listed to reopen. Damaged, each keeps what is whole: the whole session here, but
         // where the section of the session's charts, or of the portfolio list, is what was
-        // damaged.
+        // damaged or cut away.
+        // The portfolio list's one entry is the last line of the store.
+        const bool lastEntryLost =
+            GetParam() == Target::PortfolioList && state == State::UnendedLastLine;
         const bool sessionLost = ((Settings() || GetParam() == Target::ListFile) && !damaged &&
-                                  state != State::GoodLink && state != State::UnendedLastLine) ||
-                                 (Settings() && state == State::HeaderLineByte);
+                                  state != State::GoodLink) ||
+                                 (Settings() && (headerDamaged || cutAway)) || lastEntryLost;
         EXPECT_EQ(form->MDIChildCount(), sessionLost ? 0 : 2);
         Write();
         alarm(0);
         SetFileOpenFailureForTesting({});
         // A link to nothing is a missing file: the list file's absence is told as for one.
         int expected = 1;
-        if (state == State::GoodLink || state == State::UnendedLastLine)
+        if (state == State::GoodLink)
             expected = 0;
         // A chart file is told as the chart opens, and the Exit still asks about it.
         if (unreadable && ChartFile())
@@ -503,26 +571,45 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
                           std::string::npos)
                     << b.text;
             }
+            // And what that costs: the charts of the last session, the portfolio in use.
+            if (Settings() && (headerDamaged || cutAway || lastEntryLost)) {
+                const std::string cost = GetParam() == Target::PortfolioList
+                                             ? (cutAway         ? "the portfolio list is lost"
+                                                : lastEntryLost ? "The portfolio in use is dropped"
+                                                                : "The portfolio Metals is dropped")
+                                             : "The charts of the last session will not reopen";
+                EXPECT_NE(b.text.find(cost), std::string::npos) << b.text;
+            }
         }
         if (unreadable && Settings()) {
             // The settings start without it: it is moved aside as it was.
             EXPECT_EQ(Standing(target + ".bad"), found);
         } else if (unreadable) {
             EXPECT_EQ(Standing(target), found);
-        } else if (damaged || state == State::UnendedLastLine) {
+        } else if (damaged) {
             // The copy as found is kept; the file itself is whole again, and holds every key
             // that was not damaged where it stood.
-            EXPECT_EQ(Standing(target + ".bad"), damaged ? found : "nothing");
+            EXPECT_EQ(Standing(target + ".bad"), found);
             EXPECT_EQ(Standing(target + ".bad2"), "nothing");
             TextDamage damage;
             std::string now;
             ReadWholeFile(target, now);
-            WholeText(now, damage);
+            WholeText(now, damage,
+                      GetParam() == Target::ListFile ? TextKind::ItemList : TextKind::Ini);
             EXPECT_FALSE(damage.Any()) << now;
-            if (GetParam() != Target::ListFile)
-                ExpectKeysWhereTheyStood(base[name], now,
-                                         state == State::HeaderLineByte ? section : "",
-                                         state == State::KeyLineByte ? key : "");
+            if (GetParam() != Target::ListFile) {
+                // What stood before a cut, and what was not damaged.
+                const size_t cut =
+                    state == State::CutInValue ? was.find("\n" + key + "=") + 1 : std::string::npos;
+                const size_t header = HeaderAt(was, section);
+                std::string lostKey = state == State::KeyLineByte ? key : "";
+                if (state == State::ZeroedIntoHeader)
+                    lostKey = KeyBefore(was, header);
+                if (state == State::UnendedLastLine)
+                    lostKey = KeyBefore(was, was.size());
+                ExpectKeysWhereTheyStood(was.substr(0, cut), now, headerDamaged ? section : "",
+                                         lostKey);
+            }
         } else if (state == State::LinkIntoMissingFolder) {
             EXPECT_EQ(Standing(target), found);
             EXPECT_FALSE(fs::exists(folder + "away"));
@@ -538,6 +625,64 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
     }
 }
 
+// Damage that leaves exactly the bytes of an earlier one is told again when the program saved
+// the file whole in between: the settings through the start, the template through Get Template.
+// Each time the box says what it costs, and the file as found is kept beside the earlier copy.
+using SameDamageTest = FileTroublesTest;
+
+TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
+{
+    const bool settings = GetParam() == Target::DefaultSettings;
+    std::string found;
+    MakeState(settings ? State::ZeroedIntoHeader : State::CutInValue, target, section, key, found);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const std::string copy : {".bad", ".bad2"}) {
+        SCOPED_TRACE(copy);
+        boxes.clear();
+        Restart();
+        if (!settings) {
+            // The template applied to the daily chart: read, told, and the chart reopened.
+            ASSERT_EQ(form->MDIChildCount(), 2);
+            form->MdiArea->setActiveSubWindow(
+                qobject_cast<QMdiSubWindow *>(Chart(lines[0])->parentWidget()));
+            QCoreApplication::processEvents();
+            Trigger("GetTemplate1");
+            EXPECT_TRUE(Chart(lines[0]));
+        } else {
+            EXPECT_EQ(form->MDIChildCount(), 0);
+        }
+        ASSERT_EQ(BoxesNaming(target), 1);
+        for (const MessageBoxRequest &b : boxes)
+            if (b.text.find(target) != std::string::npos) {
+                EXPECT_NE(b.text.find(settings ? "The charts of the last session will not reopen."
+                                               : "is cut short"),
+                          std::string::npos)
+                    << b.text;
+                EXPECT_NE(b.text.find("kept as " + target + copy + "."), std::string::npos)
+                    << b.text;
+            }
+        EXPECT_EQ(Standing(target + copy), found);
+        // The Exit writes the settings whole (the template with the next Save Template), and
+        // no key of the section lost lands in another.
+        Write();
+        std::string now;
+        ReadWholeFile(target, now);
+        TextDamage damage;
+        WholeText(now, damage);
+        EXPECT_FALSE(damage.Any()) << now;
+        if (settings) {
+            IniDocument doc;
+            doc.Parse(now);
+            for (const std::string &s : doc.SectionNames())
+                for (const char *k : {"Item0", "Per0", "Item1", "Per1"})
+                    EXPECT_FALSE(doc.FindEntry(s, k)) << k << " went into [" << s << "]";
+        }
+        // Then the same crash again, the same bytes.
+        AtomicWriteFile(target, found.substr(5));
+    }
+    EXPECT_EQ(Standing(target + ".bad3"), "nothing");
+}
+
 std::string TargetName(const ::testing::TestParamInfo<Target> &info)
 {
     static const char *const names[] = {"DefaultSettings", "PortfolioSettings", "ListFile",
@@ -545,6 +690,10 @@ std::string TargetName(const ::testing::TestParamInfo<Target> &info)
                                         "FormStateStore",  "Template"};
     return names[int(info.param)];
 }
+
+// The settings and the template stand for every file.
+INSTANTIATE_TEST_SUITE_P(SettingsAndTemplate, SameDamageTest,
+                         ::testing::Values(Target::DefaultSettings, Target::Template), TargetName);
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, FileTroublesTest,
                          ::testing::Values(Target::DefaultSettings, Target::PortfolioSettings,

@@ -4,6 +4,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -442,7 +443,7 @@ void ReplaceWhole(const std::string &given, std::string_view content, bool durab
 
 namespace
 {
-std::string CopyAside(const std::string &path, std::string_view content)
+std::string CopyAside(const std::string &path, std::string_view content, const struct stat &found)
 {
     struct stat st {
     };
@@ -451,6 +452,8 @@ std::string CopyAside(const std::string &path, std::string_view content)
         if (::lstat(aside.c_str(), &st) == 0)
             continue;
         ReplaceWhole(aside, content, true);
+        const struct timespec times[2] = {found.st_atim, found.st_mtim};
+        ::utimensat(AT_FDCWD, aside.c_str(), times, 0);
         return aside;
     }
     throw Exception("Unable to write to " + path + ".bad");
@@ -542,17 +545,36 @@ std::string TextDamage::Describe() const
                             ? "line " + lines + " holds a byte that no text holds"
                             : "lines " + lines + " hold bytes that no text holds");
     }
-    if (!sectionsLeftOut.empty()) {
-        std::vector<std::string> names;
-        for (const std::string &name : sectionsLeftOut)
-            names.push_back("[" + name + "]");
+    if (!strayLines.empty()) {
+        std::vector<std::string> numbers;
+        for (const size_t n : strayLines)
+            numbers.push_back(std::to_string(n));
+        const std::string lines = Listed(numbers);
+        parts.push_back(strayLines.size() == 1
+                            ? "line " + lines + " is neither a section header, a key nor a comment"
+                            : "lines " + lines + " are neither section headers, keys nor comments");
+    }
+    std::vector<std::string> names;
+    for (const LostSection &lost : sectionsLeftOut)
+        if (!lost.name.empty())
+            names.push_back("[" + lost.name + "]");
+    if (!names.empty())
         parts.push_back(
-            sectionsLeftOut.size() == 1
+            names.size() == 1
                 ? "the keys of the section " + names[0] + " are left out with its header"
                 : "the keys of the sections " + Listed(names) + " are left out with their headers");
-    }
+    // A header not whole enough to name: what went with it is said by its line.
+    for (const LostSection &lost : sectionsLeftOut)
+        if (lost.name.empty() && !lost.lines.empty())
+            parts.push_back(
+                "line " + std::to_string(lost.line) + " may have been a section header: the " +
+                (lost.lines.size() == 1 ? std::string("line")
+                                        : std::to_string(lost.lines.size()) + " lines") +
+                " after it, up to the next header, " + (lost.lines.size() == 1 ? "is" : "are") +
+                " left out");
     if (cutLine > 0)
-        parts.push_back("its last line (line " + std::to_string(cutLine) + ") is cut short");
+        parts.push_back("its last line (line " + std::to_string(cutLine) + ") " +
+                        (cutLineUsed ? "has no line end" : "is cut short"));
     if (nulTail > 0)
         parts.push_back("it ends in " + std::to_string(nulTail) + " NUL bytes");
     std::string out;
@@ -563,14 +585,15 @@ std::string TextDamage::Describe() const
 
 namespace
 {
+bool ForeignByte(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 0x20 && c != '\t' && c != 0x1A;
+}
+
 bool Foreign(std::string_view line)
 {
-    for (const char ch : line) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 && c != '\t' && c != 0x1A)
-            return true;
-    }
-    return false;
+    return std::any_of(line.begin(), line.end(), ForeignByte);
 }
 
 std::string_view Trimmed(std::string_view s)
@@ -581,46 +604,73 @@ std::string_view Trimmed(std::string_view s)
     return s.substr(first, s.find_last_not_of(" \t\x1A") - first + 1);
 }
 
-// The section a line holding bytes that no text holds was the header of, as far as its text
-// shows it: a line that begins with '[', or ends with ']' and holds no '=' (its '[' the
-// damaged byte). False for any other line.
-bool DamagedHeader(std::string_view line, std::string &name)
+// A section header as the program writes it: '[', the name, ']' (text after it is kept too).
+bool WholeHeader(std::string_view t)
 {
-    std::string text;
-    for (const char ch : line)
-        if (!Foreign(std::string_view(&ch, 1)))
-            text += ch;
-    const std::string_view t = Trimmed(text);
-    if (t.empty())
-        return false;
-    const bool opens = t.front() == '[';
-    if (!opens && !(t.back() == ']' && t.find('=') == std::string_view::npos))
-        return false;
-    std::string_view inner = t.substr(opens ? 1 : 0);
-    if (const size_t close = inner.find(']'); close != std::string_view::npos)
-        inner = inner.substr(0, close);
-    name = std::string(Trimmed(inner));
-    return true;
+    return !t.empty() && t.front() == '[' && t.find(']') != std::string_view::npos;
 }
 
-// Whether a last line that has no line end can be whole as it stands: a section header with
-// its ']', a key with its '=', a comment. Every text the program writes ends its lines, but a
-// hand edit often leaves the last one without.
-bool WholeWithoutLineEnd(std::string_view line)
+// What a line of an INI file is, by its text alone.
+enum class IniLine { Blank, Header, Key, Comment, HeaderLike, Stray };
+
+IniLine KindOf(std::string_view t)
+{
+    if (t.empty())
+        return IniLine::Blank;
+    if (t.front() == '[')
+        return WholeHeader(t) ? IniLine::Header : IniLine::HeaderLike;
+    const bool endsAsHeader = t.back() == ']' && t.find('=') == std::string_view::npos;
+    if (t.front() == ';')
+        // A header whose '[' turned into ';' reads as a comment, and its keys would fall under
+        // the section above: a comment that ends like a header without opening one is taken
+        // for such a header.
+        return endsAsHeader && t.find('[') == std::string_view::npos ? IniLine::HeaderLike
+                                                                     : IniLine::Comment;
+    if (const size_t eq = t.find('='); eq != std::string_view::npos && eq > 0)
+        return IniLine::Key;
+    // No key ("=Params]" is a header whose '[' turned into '='): what ends as a header was one.
+    return t.back() == ']' ? IniLine::HeaderLike : IniLine::Stray;
+}
+
+// An item line is the item's name in 20 columns, a blank, its symbol in 6 columns (13 for the
+// wide symbols), a blank, its period letter and its contract month in 5 columns, the blanks at
+// its end removed. A last line without its line end is whole when it ends where such a line
+// ends with all its columns: after the month's last column, or after the period letter where
+// no line before it holds a month (a list of items without months). Any other end may be a
+// cut, and a cut line charts another item or none.
+bool WholeItemLine(std::string_view line, size_t longestBefore)
+{
+    if (line.empty() || line.back() == ' ')
+        return false;
+    for (const size_t symbolWidth : {size_t(6), size_t(13)}) {
+        const size_t letter = 20 + 1 + symbolWidth + 1; // the period letter's index
+        if (line.size() <= letter || line[20] != ' ' || line[letter - 1] != ' ')
+            continue;
+        if (line.size() == letter + 6 || (line.size() == letter + 1 && longestBefore <= letter + 1))
+            return true;
+    }
+    return false;
+}
+
+// The header at the end of a damaged line ("ab\x01[Children]"), whole after the damage: the
+// section begins there as written.
+std::string_view HeaderAtEnd(std::string_view line)
 {
     const std::string_view t = Trimmed(line);
-    if (t.empty() || t.front() == ';')
-        return true;
-    if (t.front() == '[')
-        return t.find(']') != std::string_view::npos;
-    const size_t eq = t.find('=');
-    return eq != std::string_view::npos && eq > 0;
+    const size_t open = t.rfind('[');
+    if (open == std::string_view::npos || t.back() != ']')
+        return {};
+    const std::string_view header = t.substr(open);
+    if (Foreign(header) || header.find(']') + 1 != header.size())
+        return {};
+    return header;
 }
 } // namespace
 
-std::string WholeText(std::string_view text, TextDamage &damage)
+std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind)
 {
     damage = TextDamage{};
+    const bool ini = kind == TextKind::Ini;
     size_t end = text.size();
     while (end > 0 && text[end - 1] == '\0')
         --end;
@@ -628,11 +678,16 @@ std::string WholeText(std::string_view text, TextDamage &damage)
     const std::string_view body = text.substr(0, end);
     // The common case, an intact file, is handed back as it is.
     bool intact = damage.nulTail == 0;
-    // Inside a section whose header was left out: its keys go with it, up to the next header,
-    // so that none of them is ever read under the section above.
+    // Inside a section whose header was lost, or may have been: its keys go with it, up to the
+    // next whole header, so that none of them is ever read under the section above.
     bool headerLost = false;
     std::string out;
-    size_t pos = 0, number = 0;
+    size_t pos = 0, number = 0, longestLine = 0;
+    std::string section; // of the line, as the last whole header names it
+    const auto nameOf = [](std::string_view header) {
+        const std::string_view inner = header.substr(1);
+        return std::string(Trimmed(inner.substr(0, inner.find(']'))));
+    };
     while (pos < body.size()) {
         ++number;
         const size_t stop = body.find_first_of("\r\n", pos);
@@ -643,35 +698,136 @@ std::string WholeText(std::string_view text, TextDamage &damage)
                 body[stop] == '\r' && stop + 1 < body.size() && body[stop + 1] == '\n';
             next = stop + (crLf ? 2 : 1);
         }
-        const std::string_view line = body.substr(pos, (ended ? stop : body.size()) - pos);
+        std::string_view line = body.substr(pos, (ended ? stop : body.size()) - pos);
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+            line.remove_prefix(3);
         const std::string_view trimmed = Trimmed(line);
+        const size_t lineStop = ended ? stop : body.size();
+        const std::string_view lineEnd = body.substr(lineStop, next - lineStop);
         bool keep = true;
-        std::string section;
+        // A damaged line's own header, kept in its place.
+        std::string_view header;
+        // The damaged line was, or may have been, the header of the lines that follow it.
+        bool startsLost = false;
+        std::string lostName;
         if (Foreign(line)) {
             damage.foreignLines.push_back(number);
             keep = false;
-            if (DamagedHeader(line, section)) {
-                headerLost = true;
-                damage.sectionsLeftOut.push_back(section);
+            if (ini) {
+                const size_t first =
+                    size_t(std::find_if(line.begin(), line.end(), ForeignByte) - line.begin());
+                const size_t last =
+                    line.size() - 1 -
+                    size_t(std::find_if(line.rbegin(), line.rend(), ForeignByte) - line.rbegin());
+                const std::string_view head = Trimmed(line.substr(0, first));
+                const std::string_view tail = Trimmed(line.substr(last + 1));
+                std::string textBytes; // the line without the bytes no text holds
+                for (const char ch : line)
+                    if (!ForeignByte(ch))
+                        textBytes += ch;
+                const std::string_view t = Trimmed(textBytes);
+                header = HeaderAtEnd(line);
+                // Damage of one or two bytes cannot hold a line end and a whole header: unless
+                // what is left shows a header's '[' or its end, the line goes alone and the
+                // lines after it stay in their section. Any longer damage may have swallowed a
+                // header, and then the keys after it are another section's.
+                const bool tailEndsAsHeader =
+                    !tail.empty() && tail.back() == ']' && tail.find('=') == std::string_view::npos;
+                const bool inValue = last - first < 2 && !(!t.empty() && t.front() == '[') &&
+                                     !tailEndsAsHeader && tail.find('[') == std::string_view::npos;
+                if (header.empty() && !inValue) {
+                    startsLost = true;
+                    if (WholeHeader(t)) {
+                        std::string_view inner = t.substr(1);
+                        lostName = Trimmed(inner.substr(0, inner.find(']')));
+                    } else if (head.empty() && first == last && !tail.empty() &&
+                               tail.back() == ']' &&
+                               tail.find_first_of("=[") == std::string_view::npos) {
+                        // Only the '[' is lost.
+                        lostName = Trimmed(tail.substr(0, tail.size() - 1));
+                    }
+                }
             }
-        } else if (!ended && (damage.nulTail > 0 ? !trimmed.empty() : !WholeWithoutLineEnd(line))) {
-            // A line that runs into NUL bytes lost its end with them.
+        } else if (!ended && !trimmed.empty()) {
+            // The program ends every line it writes: a last line without its end is nearly
+            // always cut short, and a cut value cannot be told from a whole one. A header or a
+            // comment stores no value and is kept, and so is an item line that ends with its
+            // columns; a key's line is left out. A line that runs into NUL bytes lost its end
+            // with them.
             damage.cutLine = number;
-            keep = false;
-        } else if (!trimmed.empty() && trimmed.front() == '[') {
+            damage.cutLineText = trimmed;
+            damage.cutLineSection = section;
+            const IniLine form = KindOf(trimmed);
+            damage.cutLineUsed =
+                damage.nulTail == 0 && (ini ? form == IniLine::Header || form == IniLine::Comment
+                                            : WholeItemLine(line, longestLine));
+            keep = damage.cutLineUsed;
+            if (keep && ini && form == IniLine::Header)
+                headerLost = false;
+        } else if (ini) {
+            switch (KindOf(trimmed)) {
+            case IniLine::Header:
+                headerLost = false;
+                section = nameOf(trimmed);
+                break;
+            case IniLine::HeaderLike:
+                damage.strayLines.push_back(number);
+                keep = false;
+                header = HeaderAtEnd(line);
+                startsLost = header.empty();
+                break;
+            case IniLine::Stray:
+                damage.strayLines.push_back(number);
+                keep = false;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!header.empty()) {
             headerLost = false;
-        } else if (headerLost) {
-            if (!trimmed.empty())
+            section = nameOf(header);
+        } else if (startsLost) {
+            headerLost = true;
+            section.clear();
+            damage.sectionsLeftOut.push_back({number, lostName, {}});
+        } else if (keep && headerLost) {
+            if (!trimmed.empty()) {
                 ++damage.sectionLines;
+                damage.sectionsLeftOut.back().lines.emplace_back(trimmed);
+            }
             keep = false;
         }
-        if (keep) {
+        if (keep)
+            longestLine = std::max(longestLine, line.size());
+        // A line that comes first in the whole part only because the lines before it are left
+        // out would lose bytes that read as a byte order mark: a blank line keeps it second.
+        if (ini && keep && !intact && out.empty() && number > 1 &&
+            body.substr(pos).starts_with("\xEF\xBB\xBF"))
+            out = "\r\n";
+        if (keep && damage.cutLine == number) {
+            // Used, with the line end it lost.
+            ++damage.wholeLines;
+            if (intact) {
+                intact = false;
+                out.assign(body.substr(0, pos));
+            }
+            out.append(body.substr(pos, lineStop - pos));
+            out.append("\r\n");
+        } else if (keep) {
             ++damage.wholeLines;
             if (!intact)
                 out.append(body.substr(pos, next - pos));
-        } else if (intact) {
-            intact = false;
-            out.assign(body.substr(0, pos));
+        } else {
+            if (intact) {
+                intact = false;
+                out.assign(body.substr(0, pos));
+            }
+            if (!header.empty()) {
+                ++damage.wholeLines;
+                out.append(header);
+                out.append(lineEnd.empty() ? std::string_view("\r\n") : lineEnd);
+            }
         }
         pos = next;
     }
@@ -706,7 +862,7 @@ struct SeenDamage {
 std::map<std::string, SeenDamage> g_damageSeen;
 
 // A copy of the file as found, at the first free name of KeepAside's.
-std::string CopyAside(const std::string &path, std::string_view content);
+std::string CopyAside(const std::string &path, std::string_view content, const struct stat &found);
 // The copy of the file made last: the one before the first free name; empty when none.
 std::string LastCopyAside(const std::string &path)
 {
@@ -723,7 +879,13 @@ std::string LastCopyAside(const std::string &path)
 }
 } // namespace
 
-bool ReadWholeText(const std::string &path, std::string &text, std::string *why)
+void ForgetToldDamageForTesting()
+{
+    g_damageSeen.clear();
+}
+
+bool ReadWholeText(const std::string &path, std::string &text, std::string *why, TextKind kind,
+                   const DamageCost &cost)
 {
     text.clear();
     std::string raw;
@@ -737,7 +899,7 @@ bool ReadWholeText(const std::string &path, std::string &text, std::string *why)
         return false;
     }
     TextDamage damage;
-    text = WholeText(raw, damage);
+    text = WholeText(raw, damage, kind);
     if (!damage.Any())
         return true;
     if (damage.NoText()) {
@@ -759,21 +921,32 @@ bool ReadWholeText(const std::string &path, std::string &text, std::string *why)
         return true;
     g_damageSeen[key] = seen;
     // Met so at an earlier start, the file unchanged since (a file the program does not write
-    // back): its copy stands, and one line says so.
+    // back): its copy stands, and one line says so. The copy keeps the modification time of
+    // the file it copies, so that the same damage met again after a whole write in between is
+    // told again.
     if (const std::string last = LastCopyAside(path); !last.empty()) {
         std::string copy;
-        if (ReadWholeFile(last, copy) && copy == raw) {
+        struct stat kept {
+        };
+        if (::stat(last.c_str(), &kept) == 0 && kept.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+            kept.st_mtim.tv_nsec == st.st_mtim.tv_nsec && ReadWholeFile(last, copy) &&
+            copy == raw) {
             std::fprintf(stderr,
                          "%s is damaged as when it was kept as %s; its whole part is used.\n",
                          path.c_str(), last.c_str());
             return true;
         }
     }
-    std::string message = "The file " + path + " is damaged: " + damage.Describe() +
-                          ".\r\rThe program uses the " + std::to_string(damage.wholeLines) +
-                          (damage.wholeLines == 1 ? " line" : " lines") + " of it that are whole. ";
+    std::string message = "The file " + path + " is damaged: " + damage.Describe() + ".";
+    if (cost)
+        if (std::string more = cost(damage, text); !more.empty()) {
+            more[0] = char(std::toupper(static_cast<unsigned char>(more[0])));
+            message += " " + more + ".";
+        }
+    message += "\r\rThe program uses the " + std::to_string(damage.wholeLines) +
+               (damage.wholeLines == 1 ? " line" : " lines") + " of it that are whole. ";
     try {
-        message += "The file as found has been kept as " + CopyAside(path, raw) + ".";
+        message += "The file as found has been kept as " + CopyAside(path, raw, st) + ".";
     } catch (const std::exception &) {
         KeepUnchanged(path);
         message += "It is left as it is: nothing is written over it.";

@@ -73,7 +73,7 @@ void TStringList::LoadFromFile(const std::string &path)
 void TStringList::LoadKeptFile(const std::string &path)
 {
     std::string content, why;
-    if (!ReadWholeText(path, content, &why))
+    if (!ReadWholeText(path, content, &why, TextKind::ItemList))
         throw Exception("Cannot open file \"" + path + "\": " + why);
     SetText(content);
 }

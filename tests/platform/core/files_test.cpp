@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -334,12 +335,13 @@ TEST(Files, OnlyARegularFileIsReadAndNothingElseIsWaitedFor)
     EXPECT_TRUE(ReadWholeFile(root + "real.ini", content));
 }
 
-// The whole part of a text: NUL bytes after its end, lines with bytes no text holds (a header
-// among them with the keys of its section) and a last line that cannot be whole are left out,
-// each said by its line; an intact text of any line ends, its last line ended or not, comes
-// back as it is.
+// The whole part of a text: NUL bytes after its end, lines with bytes no text holds, lines that
+// are no line of an INI file, a section whose header is lost (or may be) with the keys after it,
+// and a last line without its line end are left out or told, each by its line; an intact text
+// comes back as it is. Values keep every byte a text holds: '=', ']', Windows-1252 letters.
 TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
 {
+    const std::string nuls8(8, '\0');
     struct Case {
         const char *name;
         std::string text, whole, told;
@@ -350,19 +352,26 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
         {"end-of-text mark", "[A]\r\nx=1\r\n\x1A", "[A]\r\nx=1\r\n\x1A", "", false},
         {"tab and blanks last", "[A]\r\nx=1\tz\r\n \t", "[A]\r\nx=1\tz\r\n \t", "", false},
         {"empty", "", "", "", false},
-        {"last key without its line end", "[A]\r\nx=1\r\ny=12", "[A]\r\nx=1\r\ny=12", "", false},
-        {"last header without its line end", "[A]\r\nx=1\r\n[B] ", "[A]\r\nx=1\r\n[B] ", "", false},
-        {"last comment without its line end", "[A]\r\nx=1\r\n;x", "[A]\r\nx=1\r\n;x", "", false},
+        {"values with '=', ']' and Windows-1252 letters",
+         "\xEF\xBB\xBF[Caf\xE9 Futures]\r\n; a comment\r\n\r\nDir=a=b]\r\nName=Caf\xE9 "
+         "\x80\xFF\r\n",
+         "\xEF\xBB\xBF[Caf\xE9 Futures]\r\n; a comment\r\n\r\nDir=a=b]\r\nName=Caf\xE9 "
+         "\x80\xFF\r\n",
+         "", false},
+        {"last key without its line end", "[A]\r\nx=1\r\nFIBPRICEY1=100", "[A]\r\nx=1\r\n",
+         "its last line (line 3) is cut short", false},
+        {"last header without its line end", "[A]\r\nx=1\r\n[B] ", "[A]\r\nx=1\r\n[B] \r\n",
+         "its last line (line 3) has no line end", false},
+        {"last comment without its line end", "[A]\r\nx=1\r\n;x", "[A]\r\nx=1\r\n;x\r\n",
+         "its last line (line 3) has no line end", false},
         {"cut before the '='", "[A]\r\nx=1\r\nIte", "[A]\r\nx=1\r\n",
          "its last line (line 3) is cut short", false},
         {"cut in a header", "[A]\r\nx=1\r\n[Chil", "[A]\r\nx=1\r\n",
          "its last line (line 3) is cut short", false},
-        {"damaged header",
+        {"a byte before a whole header",
          std::string("[A]\r\nx=1\r\n\0[B]\r\ny=2\r\n\r\nz=3\r\n[C]\r\nw=4\r\n", 38),
-         "[A]\r\nx=1\r\n[C]\r\nw=4\r\n",
-         "line 3 holds a byte that no text holds; the keys of the section [B] are left out with "
-         "its header",
-         false},
+         "[A]\r\nx=1\r\n[B]\r\ny=2\r\n\r\nz=3\r\n[C]\r\nw=4\r\n",
+         "line 3 holds a byte that no text holds", false},
         {"header lost its '['",
          "[A]\r\nx=1\r\n\x01"
          "Children]\r\nCount=2\r\n",
@@ -375,10 +384,51 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
          "its header",
          false},
         {"two headers damaged, last key unended", "\x01[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\x01\r\nz=1",
-         "[B]\r\ny=2\r\n",
-         "lines 1 and 5 hold bytes that no text holds; the keys of the sections [A] and [C] are "
-         "left out with their headers",
+         "[A]\r\nx=1\r\n[B]\r\ny=2\r\n",
+         "lines 1 and 5 hold bytes that no text holds; the keys of the section [C] are left out "
+         "with its header; its last line (line 6) is cut short",
          false},
+        {"a zeroed block ending inside a header",
+         "[T]\r\nk=" + nuls8 + "ildren]\r\nCount=1\r\nItem0=x\r\n[U]\r\nu=1\r\n",
+         "[T]\r\n[U]\r\nu=1\r\n",
+         "line 2 holds a byte that no text holds; line 2 may have been a section header: the 2 "
+         "lines after it, up to the next header, are left out",
+         false},
+        {"NUL bytes in place of a header",
+         "[S]\r\ns=1\r\n" + std::string(10, '\0') + "\r\nCount=1\r\n[T]\r\nt=1\r\n",
+         "[S]\r\ns=1\r\n[T]\r\nt=1\r\n",
+         "line 3 holds a byte that no text holds; line 3 may have been a section header: the "
+         "line after it, up to the next header, is left out",
+         false},
+        {"NUL bytes running from a header into the next line",
+         "[S]\r\ns=1\r\n" + std::string(16, '\0') + "nt=1\r\nItem0=x\r\n[T]\r\nt=1\r\n",
+         "[S]\r\ns=1\r\n[T]\r\nt=1\r\n",
+         "line 3 holds a byte that no text holds; line 3 may have been a section header: the "
+         "line after it, up to the next header, is left out",
+         false},
+        {"a byte inside a value",
+         "[A]\r\nx=1\x01"
+         "2\r\ny=2\r\n",
+         "[A]\r\ny=2\r\n", "line 2 holds a byte that no text holds", false},
+        {"a letter byte before a header", "[S]\r\ns=1\r\n\xE9[Children]\r\nCount=1\r\n",
+         "[S]\r\ns=1\r\n[Children]\r\nCount=1\r\n",
+         "line 3 is neither a section header, a key nor a comment", false},
+        {"'[' turned into a letter", "[S]\r\ns=1\r\nZChildren]\r\nCount=1\r\n[T]\r\nt=1\r\n",
+         "[S]\r\ns=1\r\n[T]\r\nt=1\r\n",
+         "line 3 is neither a section header, a key nor a comment; line 3 may have been a "
+         "section header: the line after it, up to the next header, is left out",
+         false},
+        {"'[' turned into ';'", "[S]\r\ns=1\r\n;Children]\r\nCount=1\r\n", "[S]\r\ns=1\r\n",
+         "line 3 is neither a section header, a key nor a comment; line 3 may have been a "
+         "section header: the line after it, up to the next header, is left out",
+         false},
+        {"']' turned into '='", "[S]\r\ns=1\r\n[Children=\r\nCount=1\r\nPer0=~D\r\n",
+         "[S]\r\ns=1\r\n",
+         "line 3 is neither a section header, a key nor a comment; line 3 may have been a "
+         "section header: the 2 lines after it, up to the next header, are left out",
+         false},
+        {"a key without its name", "[S]\r\n=1\r\ns=1\r\nstray\r\n", "[S]\r\ns=1\r\n",
+         "lines 2 and 4 are neither section headers, keys nor comments", false},
         {"whole header runs into NULs", "[A]\r\nx=1\r\n[B]" + std::string(8, '\0'),
          "[A]\r\nx=1\r\n", "its last line (line 3) is cut short; it ends in 8 NUL bytes", false},
         {"NUL tail", "[A]\r\nx=1\r\n" + std::string(4096, '\0'), "[A]\r\nx=1\r\n",
@@ -409,6 +459,53 @@ TEST(Files, TheWholePartOfATextLeavesOutWhatIsDamaged)
     EXPECT_EQ(many.Describe(), "lines 1, 3, 5, 7, 9 and 5 more hold bytes that no text holds");
 }
 
+// An item list has no sections: a line with bytes no text holds goes alone, and a last line
+// without its line end is used when it ends where a whole item line ends (after the month's
+// last column, or after the period letter in a list without months), told either way.
+TEST(Files, AnItemListsLastLineWithoutItsEndIsUsedWhenItIsWhole)
+{
+    // As the program makes item lines: each column padded to its width, the blanks at the end
+    // removed.
+    const auto item = [](std::string name, std::string symbol, size_t width, std::string rest) {
+        name.resize(20, ' ');
+        symbol.resize(width, ' ');
+        return name + " " + symbol + " " + rest;
+    };
+    const std::string gold = item("Gold 100 oz", "GC", 6, "F12345"); // every column
+    const std::string wide = item("Gold 100 oz", "GC", 13, "F12345");
+    const std::string stock = item("Apple Inc", "AAPL", 6, "D"); // no month
+    ASSERT_EQ(gold.size(), 34u);
+    ASSERT_EQ(wide.size(), 41u);
+    struct Case {
+        const char *name;
+        std::string text, whole, told;
+    } cases[] = {
+        {"ended", gold + "\r\n" + stock + "\r\n", gold + "\r\n" + stock + "\r\n", ""},
+        {"a whole last line", stock + "\r\n" + gold, stock + "\r\n" + gold + "\r\n",
+         "its last line (line 2) has no line end"},
+        {"a whole wide last line", wide, wide + "\r\n", "its last line (line 1) has no line end"},
+        {"no months, ending at the letter", stock + "\r\n" + stock, stock + "\r\n" + stock + "\r\n",
+         "its last line (line 2) has no line end"},
+        {"a month cut off where months are", gold + "\r\n" + gold.substr(0, 29), gold + "\r\n",
+         "its last line (line 2) is cut short"},
+        {"cut in the month", gold.substr(0, 31), "", "its last line (line 1) is cut short"},
+        {"cut in the symbol", stock + "\r\n" + gold.substr(0, 22), stock + "\r\n",
+         "its last line (line 2) is cut short"},
+        {"cut in the blanks", gold.substr(0, 27), "", "its last line (line 1) is cut short"},
+        {"an item line like a header", "[Index]              IDX    D\r\n" + gold + "\r\n",
+         "[Index]              IDX    D\r\n" + gold + "\r\n", ""},
+        {"a damaged line goes alone", "[Ind\0x]\r\n" + gold + "\r\n", gold + "\r\n",
+         "line 1 holds a byte that no text holds"},
+    };
+    cases[9].text = std::string("[Ind\0x]\r\n", 9) + gold + "\r\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TextDamage damage;
+        EXPECT_EQ(WholeText(c.text, damage, TextKind::ItemList), c.whole);
+        EXPECT_EQ(damage.Describe(), c.told);
+    }
+}
+
 // A damaged file is told once, by name, with what was left out and what is used; the file as
 // found is kept beside it, byte for byte, before anything can be written over it. Where no
 // copy can be made the file is kept from every write instead.
@@ -419,6 +516,9 @@ TEST(Files, ADamagedTextIsToldOnceAndKeptAsFound)
     const std::string path = root + "GC.INI";
     const std::string damaged = "[Gold]\r\nMACD=1\r\n" + std::string(4096, '\0');
     AtomicWriteFile(path, damaged);
+    // Damaged at an earlier moment than any write below.
+    const struct timespec past[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
     std::vector<std::string> told;
     SetDamagedFileReporter([&](const std::string &m) { told.push_back(m); });
     std::string text;
@@ -433,26 +533,34 @@ TEST(Files, ADamagedTextIsToldOnceAndKeptAsFound)
                            path + ".bad.");
     EXPECT_EQ(Slurped(path + ".bad"), damaged);
     EXPECT_EQ(Slurped(path), damaged); // the file itself waits for its next write
-    // Found so again at a later start, the file never written back since: the copy stands,
-    // nothing new is made or told.
-    AtomicWriteFile(path, damaged);
+    // Found so again at a later start, the file never written since: the copy stands, nothing
+    // new is made or told.
+    ForgetToldDamageForTesting();
     ASSERT_TRUE(ReadWholeText(path, text));
     EXPECT_EQ(text, "[Gold]\r\nMACD=1\r\n");
     EXPECT_EQ(told.size(), 1u);
     EXPECT_FALSE(fs::exists(path + ".bad2"));
-    // Written whole, then damaged anew: a new report and a copy beside the first one.
-    AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\nRSI");
+    // Written whole in between, then left with the very same bytes by a second crash: told
+    // again, with a copy of its own.
+    AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\n");
+    AtomicWriteFile(path, damaged);
+    ForgetToldDamageForTesting();
     ASSERT_TRUE(ReadWholeText(path, text));
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_EQ(Slurped(path + ".bad2"), "[Gold]\r\nMACD=1\r\nRSI");
+    EXPECT_EQ(Slurped(path + ".bad2"), damaged);
+    // Written whole, then damaged anew in this run: a new report and a copy beside the others.
+    AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\nRSI");
+    ASSERT_TRUE(ReadWholeText(path, text));
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(Slurped(path + ".bad3"), "[Gold]\r\nMACD=1\r\nRSI");
     EXPECT_EQ(Slurped(path + ".bad"), damaged);
     // A folder that takes no copy: the file is kept from every write.
     AtomicWriteFile(path, "[Gold]\r\nMACD=1\r\n\x01\r\n");
     SetReadOnlyFolderForTesting(root);
     ASSERT_TRUE(ReadWholeText(path, text));
     SetReadOnlyFolderForTesting("");
-    ASSERT_EQ(told.size(), 3u);
-    EXPECT_NE(told[2].find("It is left as it is: nothing is written over it."), std::string::npos);
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_NE(told[3].find("It is left as it is: nothing is written over it."), std::string::npos);
     EXPECT_TRUE(KeptUnchanged(path));
     EXPECT_THROW(AtomicWriteFile(path, "x"), Exception);
     StopKeepingUnchanged(path);

@@ -69,38 +69,65 @@ void WriteScratchFile(const std::string &path, std::string_view content);
 bool ReadWholeFile(const std::string &path, std::string &content);
 
 // What the bytes of a text file show of damage: NUL bytes after the text (a crash leaves a
-// file so), lines holding a byte that no text holds, a last line cut short.
+// file so), lines holding a byte that no text holds, lines of an INI file that are neither a
+// section header, a key, a comment nor blank (a bit flipped in a header), a last line without
+// its line end (a cut).
 struct TextDamage {
     size_t nulTail = 0;               // NUL bytes after the text
     std::vector<size_t> foreignLines; // numbers (from 1) of the lines left out for such a byte
-    // The sections whose header line was among them: each one's lines up to the next header
-    // are left out with it (sectionLines of them, blank lines not counted).
-    std::vector<std::string> sectionsLeftOut;
+    std::vector<size_t> strayLines;   // numbers of the INI lines left out for what they are
+    // A section whose header was lost with a damaged line, or may have been: its lines up to
+    // the next whole header are left out with it (sectionLines of them in all, blank lines not
+    // counted), so that none of its keys is read, or written back, under the section above.
+    struct LostSection {
+        size_t line = 0;  // the damaged line
+        std::string name; // as the damaged header still shows it; empty when it does not
+        std::vector<std::string> lines; // the lines left out with it, trimmed
+    };
+    std::vector<LostSection> sectionsLeftOut;
     size_t sectionLines = 0;
-    size_t cutLine = 0;    // the number of a last line cut short; 0 when none
-    size_t wholeLines = 0; // lines kept
-    bool Any() const { return nulTail > 0 || !foreignLines.empty() || cutLine > 0; }
+    size_t cutLine = 0;       // the number of a last line without its line end; 0 when none
+    bool cutLineUsed = false; // that line is used (it can store no wrong value)
+    std::string cutLineText, cutLineSection; // that line, trimmed, and the section it stood in
+    size_t wholeLines = 0;                   // lines kept
+    bool Any() const
+    {
+        return nulTail > 0 || !foreignLines.empty() || !strayLines.empty() || cutLine > 0;
+    }
     // So damaged that nothing of it is a text: more lines left out for their bytes than kept.
     bool NoText() const;
     // "its last line (line 57) is cut short; it ends in 4096 NUL bytes"
     std::string Describe() const;
 };
+// What a text file holds: an INI file (sections of keys) or an item list (one item line a line).
+enum class TextKind { Ini, ItemList };
 // The part of `text` that is whole: the NUL bytes at its end and every line holding a byte
-// below a blank other than a tab (or the end-of-text mark 0x1A) are left out; such a line that
-// was a section header takes the lines of its section with it, up to the next header. A last
-// line without its line end is kept when it can be whole as it stands (a header with its ']', a
-// key with its '=', a comment), and left out as cut short when it cannot, or when NUL bytes
-// follow it. The text itself when nothing is left out.
-std::string WholeText(std::string_view text, TextDamage &damage);
+// below a blank other than a tab (or the end-of-text mark 0x1A) are left out. In an INI file a
+// line that is neither a header, a key, a comment nor blank is left out too, and a damaged line
+// that was, or may have been, a section header takes the lines after it with it, up to the next
+// whole header; only damage inside a key's value too short to hold a line end leaves the lines
+// after it in their section. A whole header at the end of a damaged line is kept in its place.
+// A last line without its line end is told, and used (with a line end) only where it can store
+// no wrong value: an INI header or comment, an item line that ends with its columns; a key's
+// line is left out, as a cut value cannot be told from a whole one. The text itself when
+// nothing is told.
+std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind = TextKind::Ini);
 
+// What a damaged file costs its user beyond its lines ("the charts of the last session will
+// not reopen"), as its reader knows from the damage and the whole part; empty for nothing more.
+using DamageCost = std::function<std::string(const TextDamage &damage, std::string_view whole)>;
 // Reads a text file the program keeps (an INI file, an item list) as far as it is whole. A file
 // that cannot be read, or that holds no text at all, gives false and, in `why`, the reason
 // as a phrase that follows "cannot be read: ". A damaged one gives what is whole of it; the
 // first time it is met so, the file as found is copied aside (to the first free name of
-// KeepAside) and the damaged-file reporter is told, by name, what was left out and where the
-// copy is. Where no copy can be made, the file is kept unchanged (KeepUnchanged), so that what
-// was left out is never written over.
-bool ReadWholeText(const std::string &path, std::string &text, std::string *why = nullptr);
+// KeepAside, with the file's modification time) and the damaged-file reporter is told, by name,
+// what was left out, what that costs (`cost`) and where the copy is. A file met at a later start
+// as it was copied, unchanged since, is not told again. Where no copy can be made, the file is
+// kept unchanged (KeepUnchanged), so that what was left out is never written over.
+bool ReadWholeText(const std::string &path, std::string &text, std::string *why = nullptr,
+                   TextKind kind = TextKind::Ini, const DamageCost &cost = {});
+// Test hook: forgets the damaged files told so far, as a new start of the program would.
+void ForgetToldDamageForTesting();
 // For a link that leads, maybe through other links, to a file in a folder that does not exist
 // (a drive not mounted at the moment), where no write can make the file: "it is a link to
 // <file>, in a folder that does not exist". Empty for anything else.
