@@ -429,6 +429,21 @@ TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
     ASSERT_GE(lines.size(), 12u);
     x11::ScreenReader screen(desktop.Display());
     ASSERT_TRUE(screen.Ok());
+    // The reading itself: a chart that is not maximised leaves the area's grey in sight.
+    {
+        StoreSession(lines, 1);
+        Start();
+        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+        ASSERT_FALSE(main.isEmpty());
+        ASSERT_TRUE(desktop.Activate(main.front()));
+        ASSERT_TRUE(WaitUntilIdle());
+        const QRect area = desktop.Geometry(main.front());
+        ASSERT_FALSE(area.isEmpty());
+        EXPECT_GT(AreaGreyPixels(screen.Read(area)), long(area.width()) * area.height() / 10)
+            << "the area's grey is not what the reading counts";
+        program.kill();
+        program.waitForFinished(10000);
+    }
     for (const size_t charts : {size_t(1), size_t(2), size_t(12)}) {
         SCOPED_TRACE(std::to_string(charts) + " charts");
         StoreSession(lines, charts);
