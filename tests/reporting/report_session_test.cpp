@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -292,6 +293,13 @@ TEST_F(ReportSession, AReportLeavesTheWindowListAsItWas)
                 }
             const Session before = Now();
             ASSERT_EQ(before.windowList.size(), size_t(charts));
+            // The chart in front paged back: its scroll bar and page stay as they are.
+            TMDIChild *front =
+                qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget());
+            ASSERT_TRUE(front);
+            Trigger("PageDown1");
+            const int scroll = front->ScrollBar1->value();
+            const double page = front->Chart1->BottomAxis->Maximum();
             int runs = 0;
             dialogs.push_back([&](QDialog &d) {
                 auto *driver = dynamic_cast<SystemReportDriver *>(&d);
@@ -310,6 +318,8 @@ TEST_F(ReportSession, AReportLeavesTheWindowListAsItWas)
             QCoreApplication::processEvents();
             EXPECT_EQ(runs, 1);
             EXPECT_EQ(Now(), before);
+            EXPECT_EQ(front->ScrollBar1->value(), scroll);
+            EXPECT_EQ(front->Chart1->BottomAxis->Maximum(), page);
             // An entry of the list still brings its chart to the front.
             const std::string first = before.windowList.back();
             QAction *entry = nullptr;
