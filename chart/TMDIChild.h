@@ -462,6 +462,12 @@ class TMDIChild : public QWidget,
     // Set when the window is made while a system report runs: whatever happens later, its
     // settings go only to the run's throw-away file.
     bool openedForReport_ = false;
+    // The data type the chart was opened under. Its save names its files by it: a data-type
+    // switch sets the new type before the charts of the old one close.
+    int openedDataType_ = -1;
+    // Whether another chart window that is open, and not one of a report's, shows this
+    // chart's item line.
+    bool NameStaysOpen() const;
 
     // --- recalculation and loading (chart/recalc.cpp, chart/bar_loader.cpp,
     //     chart/titles_and_dates.cpp) ---

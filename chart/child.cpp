@@ -105,6 +105,7 @@ TMDIChild::TMDIChild(TMainForm *Owner, std::string itemLine)
     IntraDay = false;
     Saved = false;
     openedForReport_ = TciReportRunning || ZarvoPlusReportRunning || JolvReportRunning;
+    openedDataType_ = DataType;
     pendingPeriod_ = owner_ ? owner_->PendingPeriod : std::string();
     PeriodSuffix = pendingPeriod_;
     if (PeriodSuffix == "~D")
@@ -113,7 +114,7 @@ TMDIChild::TMDIChild(TMainForm *Owner, std::string itemLine)
 
     // The form-state store: <portfolio><symbol columns><period>[.INI] in the program folder.
     const std::string &line = itemLine_;
-    std::string name = SafeFileNamePart(WindowStateSymbol(line, DataType == 12));
+    std::string name = SafeFileNamePart(WindowStateSymbol(line, openedDataType_ == 12));
     if (owner_ && owner_->PeriodChange) {
         owner_->PeriodChange = false;
         name += SafeFileNamePart(owner_->OldPeriod);

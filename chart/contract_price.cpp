@@ -157,6 +157,13 @@ int NearestUnits(const TMDIChild &c, double price)
     return best;
 }
 
+double TickPrice(const TMDIChild &c, double price)
+{
+    if (!ReaderTable.Rconv || !ReaderTable.Dconv || !std::isfinite(price))
+        return price;
+    return ReaderTable.Dconv(c.DataIndex, double(NearestUnits(c, price)));
+}
+
 std::string PriceText(const TMDIChild &c, double price)
 {
     return TitleNumber(price, PriceDecimals(c));

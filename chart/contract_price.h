@@ -47,6 +47,10 @@ std::string FormatContractPrice(const TMDIChild &c, int value);
 // nearest to it, where the reader's own conversion may truncate.
 int NearestUnits(const TMDIChild &c, double price);
 
+// A price on the item's tick: the price of its nearest unit (the price itself without a
+// bound reader).
+double TickPrice(const TMDIChild &c, double price);
+
 // A price as a number with the decimals the chart writes its item's prices with (the title's
 // and the status bar's): the click messages of the stop studies and the retracement.
 std::string PriceText(const TMDIChild &c, double price);

@@ -694,7 +694,8 @@ void TMDIChild::CompleteOpening(QObject *Sender)
         return;
     }
     LiveOpeningLoadEnds(liveSlot);
-    if (owner_ && owner_->OvcMenuMRU1)
+    // A report's chart is opened and closed by its run alone: it is not the user's to pick.
+    if (owner_ && owner_->OvcMenuMRU1 && !openedForReport_)
         owner_->OvcMenuMRU1->Add(ChartName);
     ProcessMessages();
     if (!self)

@@ -7,6 +7,7 @@
 #include "shell/main_form.h"
 #include "ui/application.h"
 #include "ui/messagebox.h"
+#include "view.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
@@ -205,12 +206,15 @@ void TMDIChild::PrintAllPages()
                 RescalePriceAxis();
                 chart::PrintChart(*this, job.painter, printable);
             }
-            if (mpp > 0) {
-                bottom->SetMinMax(count - mpp, count);
-                RescalePriceAxis();
-            }
         } catch (const std::exception &) {
             // The sheets printed so far make the document.
+        }
+        // The chart shows its last page again, however the printing ended, and the scroll
+        // bar stands on that page.
+        if (mpp > 0) {
+            bottom->SetMinMax(count - mpp, count);
+            RescalePriceAxis();
+            chart::SyncScrollBar(*this);
         }
     } catch (const std::exception &e) {
         unsetCursor();

@@ -20,6 +20,8 @@
 #include "ui/application.h"
 #include "ui/mru.h"
 
+#include <QMdiSubWindow>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -125,6 +127,19 @@ std::string First20(const std::string &line)
 }
 } // namespace
 
+bool TMDIChild::NameStaysOpen() const
+{
+    if (!owner_)
+        return false;
+    for (QMdiSubWindow *w : owner_->MDIChildren()) {
+        const auto *other = qobject_cast<const TMDIChild *>(w->widget());
+        if (other && other != this && !other->closed_ && !other->Saved &&
+            !other->openedForReport_ && SameText(other->ChartName, ChartName))
+            return true;
+    }
+    return false;
+}
+
 void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
 {
     saveFailed_ = false;
@@ -143,7 +158,9 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
     if (Saved)
         return;
 
-    if (DataType == kEsignalDataType) {
+    // The chart is saved as what it was opened as, whatever data type is current now.
+    const bool live = openedDataType_ == kEsignalDataType;
+    if (live) {
         const auto start = std::chrono::steady_clock::now();
         while (owner_ && owner_->Busy) {
             ProcessMessages();
@@ -186,7 +203,7 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
     // The window-state store: <portfolio><symbol column><period suffix>[.INI].
     const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
     {
-        const std::string column = WindowStateSymbol(ChartName, DataType == kEsignalDataType);
+        const std::string column = WindowStateSymbol(ChartName, live);
         std::string name = SafeFileNamePart(column) + SafeFileNamePart(PeriodSuffix);
         if (name.find('.') == std::string::npos)
             name += ".INI";
@@ -227,7 +244,7 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         chart_ini::WritePeriodFreeKeys(*this, *periodFree, section1);
         IniSection = ownSection;
 
-        if (DataType == kEsignalDataType)
+        if (live)
             PeriodSuffix = LivePeriodSuffix(BarMinutes, PeriodSuffix);
 
         // Pass 2: the per-period file. A daily chart (and a report chart) has one file for
@@ -314,8 +331,10 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
         return;
     }
 
+    // The window list names the charts open: a report's chart was never in it, and a name
+    // another open chart still shows stays.
     try {
-        if (owner_ && owner_->OvcMenuMRU1)
+        if (owner_ && owner_->OvcMenuMRU1 && !openedForReport_ && !NameStaysOpen())
             owner_->OvcMenuMRU1->Remove(ChartName);
     } catch (...) {
         // The window list is a convenience; the chart is saved either way.

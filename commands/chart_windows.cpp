@@ -3,8 +3,10 @@
 #include "chart/TMDIChild.h"
 #include "shell/main_form.h"
 
+#include "core/text.h"
 #include "ui/application.h"
 #include "ui/menu.h"
+#include "ui/mru.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -12,6 +14,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace commands
 {
@@ -73,6 +77,37 @@ void PopupBelowButton(TMainForm &main, const char *popup, const char *button)
     QMenu *menu = main.PopupMenu(popup);
     QToolButton *b = main.Button(button)->Button();
     menu->popup(b->mapToGlobal(QPoint(0, b->height() + 2)));
+}
+
+WindowListAsFound::WindowListAsFound(TMainForm &main) : main_(main)
+{
+    if (main.OvcMenuMRU1)
+        entries_ = main.OvcMenuMRU1->Items();
+}
+
+void WindowListAsFound::Restore()
+{
+    TMenuMRU *list = main_.OvcMenuMRU1;
+    if (!list)
+        return;
+    const std::vector<std::string> now = list->Items();
+    auto in = [](const std::vector<std::string> &v, const std::string &e) {
+        return std::any_of(v.begin(), v.end(),
+                           [&](const std::string &s) { return SameText(s, e); });
+    };
+    std::vector<std::string> order;
+    for (const std::string &e : now)
+        if (!in(entries_, e))
+            order.push_back(e);
+    for (const std::string &e : entries_)
+        if (in(now, e))
+            order.push_back(e);
+    if (order == now)
+        return;
+    // The list adds at the top: the last entry goes in first.
+    list->Clear();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        list->Add(*it);
 }
 
 } // namespace commands

@@ -2,6 +2,7 @@
 // The main window's ways into its chart windows, for every command: the chart a command works
 // on, the loops over all open charts, and the repaint and recalculation of each.
 #include <functional>
+#include <string>
 #include <vector>
 
 class TMainForm;
@@ -30,5 +31,19 @@ void RepaintEveryChart(TMainForm &main);
 // Shows the main window's pop-up menu `popup` just below its tool-strip button `button`, at the
 // button's left edge (the study group buttons and the DDS button open their menus so).
 void PopupBelowButton(TMainForm &main, const char *popup, const char *button);
+
+// The Windows menu's list of charts as a command found it: a command that closes a chart and
+// opens it again (a period change, a template) puts the list back in that order afterwards,
+// entries gone since left out, entries new since on top.
+class WindowListAsFound
+{
+  public:
+    explicit WindowListAsFound(TMainForm &main);
+    void Restore();
+
+  private:
+    TMainForm &main_;
+    std::vector<std::string> entries_;
+};
 
 } // namespace commands

@@ -114,6 +114,7 @@ void ChangePeriod(TMainForm &main, Period p)
         ::ToQString(TrimRight(::FromQString(window ? window->windowTitle() : c->windowTitle())));
     const int item = main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
     QPointer<TMDIChild> chart = c;
+    WindowListAsFound windowList(main);
     // The chart is not left: the windows behind keep their order and their state, none of
     // them shows in front, and the chart closes as it closes alone (a tool being placed is
     // stored with its points) until the new period's chart takes its place.
@@ -137,6 +138,7 @@ void ChangePeriod(TMainForm &main, Period p)
     main.ComboBox1->setCurrentIndex(item);
     if (main.ComboBox1->currentIndex() >= 0)
         main.ComboBox1Click();
+    windowList.Restore();
 }
 
 void Print(TMainForm &main, bool allPages)

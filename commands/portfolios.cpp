@@ -149,6 +149,7 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
             place = stack.size();
         stack.emplace_back(w);
     }
+    WindowListAsFound windowList(main);
     main.TemplateBusy = closeAsTemplate;
     // The chart is not left: no window behind comes to the front meanwhile.
     MdiFrontReplacement replacement(*main.MdiArea);
@@ -166,6 +167,7 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     if (main.ComboBox1->currentIndex() >= 0)
         main.ComboBox1Click();
     main.TemplateBusy = false;
+    windowList.Restore();
     // Opening and closing a window activates and raises others of the area; the stack is put
     // back so that the command leaves every window where it was.
     TMDIChild *back = FirstChart(main);

@@ -42,6 +42,11 @@ void ZarvoSetup1Click(TMainForm &main)
         c.Chart1->Repaint();
         c.UpdateChartTitles();
     });
+    // The chart in front takes the keyboard back: a box that the repaint of the setup's OK
+    // raised over the dialog leaves, once both have gone, no window with the keyboard.
+    main.activateWindow();
+    if (TMDIChild *c = ActiveChart(main))
+        c->Chart1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // One term command: its series cleared, then the term switched, or the setup dialog when the

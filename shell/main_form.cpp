@@ -122,6 +122,8 @@ TMainForm::TMainForm(QWidget *owner) : QMainWindow(owner)
     BuildComponents();
     BindDataSourceCommands();
     BindInstalledCommands();
+    // Escape is File › Exit, but first it closes the item list or a menu that is dropped down.
+    InstallPopupTakesEscape();
     // A file the program keeps that is found damaged is told in a box, by name.
     SetDamagedFileReporter(
         [](const std::string &text) { MessageBox(text, ApplicationTitle(), MB_ICONWARNING); });

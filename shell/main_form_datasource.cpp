@@ -689,7 +689,14 @@ void TMainForm::ToolButton6Click()
     }
     if (previous == 0 && !DataFolder.empty())
         lastCsiFolder_ = DataFolder;
-    CloseAllCharts(true);
+    // The charts of the type left close as charts of that type: what runs while they close
+    // (their saves, the charts that come to the front meanwhile) sees the type they read.
+    {
+        const int chosen = DataType;
+        DataType = previous;
+        CloseAllCharts(true);
+        DataType = chosen;
+    }
     // What the live charts of the type left had written there is no longer true.
     ResetStatusPanels();
     unopenedChildren_.clear();

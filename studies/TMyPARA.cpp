@@ -152,9 +152,11 @@ std::string TMyPARA::ClickMessage(int point) const
     const double value = point >= 0 && point < n ? Series->YValue(point) : 0;
     // The last point has no point after it: it is itself the stop for the next bar.
     const double next = point + 1 < n ? Series->YValue(point + 1) : value;
-    // The stops with the item's decimals, as the title writes its prices.
+    // The stops on the item's tick, as the price box shows them, with the decimals the title
+    // writes its prices with.
     return Format("PARABOLIC [%.2f, %.2f, %.2f]\r \rValue  %s\rNext   %s", Max, Inc, Init,
-                  chart::PriceText(*OwnerChart, value), chart::PriceText(*OwnerChart, next));
+                  chart::PriceText(*OwnerChart, chart::TickPrice(*OwnerChart, value)),
+                  chart::PriceText(*OwnerChart, chart::TickPrice(*OwnerChart, next)));
 }
 
 std::string TMyPARA::PriceBoxText(int bar) const

@@ -132,8 +132,9 @@ std::string TMyVOLIT::ClickMessage(int point) const
     const std::string type(1, StopType);
     if (!MainForm || MainForm->DisplayFormat == 0)
         return title + Format("[%.0f, %.1f, %s]\r \rValue  %s\rNext   %s", Period, Con,
-                              type.c_str(), chart::PriceText(*OwnerChart, value),
-                              chart::PriceText(*OwnerChart, next));
+                              type.c_str(),
+                              chart::PriceText(*OwnerChart, chart::TickPrice(*OwnerChart, value)),
+                              chart::PriceText(*OwnerChart, chart::TickPrice(*OwnerChart, next)));
     return title + Format("[%.0f, %.1f, %s]\r \rValue  %d\rNext   %d", Period, Con, type.c_str(),
                           studies::PriceUnits(*OwnerChart, value),
                           studies::PriceUnits(*OwnerChart, next));

@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
+#include "chart/contract_price.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/numfmt.h"
@@ -124,7 +125,7 @@ double StudyPrice(int code, int bar, const TMDIChild *chart)
 
 int PriceUnits(const TMDIChild &chart, double price)
 {
-    return ReaderTable.Rconv ? ReaderTable.Rconv(chart.DataIndex, price) : static_cast<int>(price);
+    return chart::NearestUnits(chart, price);
 }
 
 int ReadablePoint(const std::vector<int> &index, int bar, int points)

@@ -105,8 +105,9 @@ std::unique_ptr<charting::TPointSeries> MakePricePoints(TMDIChild &chart,
                                                         charting::TSeriesClick onClick);
 // Adds a point that takes the series colour; returns its index.
 int AddPoint(charting::TChartSeries &series, double x, double y);
-// A price as the reader's stored integer (its Rconv for the chart's item); without a bound
-// reader, the price cut to an integer.
+// A price as the reader's stored integer: the unit of the chart's item nearest to it, so that
+// a computed value between two ticks (an average, a stop) shows as the tick its click message
+// and the system boxes round it to; without a bound reader, the nearest integer.
 int PriceUnits(const TMDIChild &chart, double price);
 // The point a study's index gives the bar: above 0 (point 0 is never read out) and below
 // `points`; 0 for none, also for a bar beyond the index.

@@ -121,9 +121,12 @@ void InstallSystemKinds()
     h.StartDDSsystem = [](TMDIChild &c) {
         // The system runs Zarvo Plus as its own stop, in its plain form: the parabolic variant
         // and its parabolic study, which would go on being drawn with no system computing
-        // them, are switched off.
+        // them, are switched off. The plain form is then the system's, brought in by its first
+        // run like the volatility study, not the user's: the chart of another period does not
+        // take it.
         if (c.UseParaZarvoP) {
             c.UseParaZarvoP = false;
+            c.ZarvoPlusOn = false;
             if (c.PARAOn) {
                 c.PARAOn = false;
                 if (const StudyKind *para = FindStudyKind("PARA"); para && para->clear)

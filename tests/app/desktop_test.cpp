@@ -47,6 +47,21 @@ long LightPixels(const QImage &img)
     return n * 4;
 }
 
+// Pixels of the chart area's own background, a neutral mid grey, where no chart window covers
+// it: a window that stands un-maximised leaves a good share of the area showing it.
+long AreaGreyPixels(const QImage &img)
+{
+    long n = 0;
+    for (int y = 0; y < img.height(); y += 2) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); x += 2) {
+            const int r = qRed(row[x]), g = qGreen(row[x]), b = qBlue(row[x]);
+            n += r >= 110 && r <= 200 && std::abs(r - g) <= 4 && std::abs(g - b) <= 4;
+        }
+    }
+    return n * 4;
+}
+
 struct OnTheDesktop : varnak::test::ChildProgramTest {
     x11::Desktop desktop;
 
@@ -92,6 +107,55 @@ struct OnTheDesktop : varnak::test::ChildProgramTest {
             text += "Item" + std::to_string(i) + "=" + lines[i] + "\r\nPer" + std::to_string(i) +
                     "=~D\r\n";
         AtomicWriteFile(folder + "ZV175.INI", text);
+    }
+    // The chart of `line` stored maximised, as its close stores it.
+    void StoreMaximised(const std::string &line)
+    {
+        std::string symbol = line.size() > 21 ? line.substr(21, 6) : std::string();
+        symbol.erase(symbol.find_last_not_of(' ') + 1);
+        symbol.erase(0, std::min(symbol.find_first_not_of(" @:*"), symbol.size()));
+        std::string name = line.substr(0, std::min<size_t>(line.size(), 20));
+        name.erase(name.find_last_not_of(' ') + 1);
+        AtomicWriteFile(folder + symbol + ".INI", "[" + name +
+                                                      " FormState]\r\nLeft=0\r\nTop=0\r\n"
+                                                      "Width=600\r\nHeight=400\r\nShowCmd=3\r\n");
+    }
+    // Reads the screen while `keys` are typed, until the program is quiet again; the most
+    // area-grey pixels any read showed, and how many reads there were.
+    struct Watched {
+        long before = 0, most = 0;
+        int frames = 0;
+        bool changed = false;
+    };
+    Watched WatchWhileTyped(x11::ScreenReader &screen, const QRect &area, const char *keys)
+    {
+        Watched w;
+        const QImage before = screen.Read(area);
+        w.before = w.most = AreaGreyPixels(before);
+        QProcess typing;
+        typing.setProcessEnvironment(desktop.Environment());
+        typing.start("xdotool", {"key", keys});
+        if (!typing.waitForStarted(5000))
+            return w;
+        long long last = -1;
+        QElapsedTimer quiet, all;
+        quiet.start();
+        all.start();
+        while (all.elapsed() < 30000) {
+            const QImage frame = screen.Read(area);
+            ++w.frames;
+            w.most = std::max(w.most, AreaGreyPixels(frame));
+            w.changed = w.changed || frame != before;
+            const long long now = CpuTicks(program.processId());
+            if (now != last || typing.state() != QProcess::NotRunning) {
+                last = now;
+                quiet.restart();
+            } else if (w.changed && quiet.elapsed() > 300) {
+                break;
+            }
+            typing.waitForFinished(0);
+        }
+        return w;
     }
 };
 
@@ -558,6 +622,58 @@ TEST_F(CornOnTheDesktop, APitchforkPivotOnThePlotsLastPixelsIsStoredOnTheLastBar
     EXPECT_EQ(std::trunc(storedDate("C")), std::trunc(c1));
     TIniFile ini(folder + "C.INI");
     EXPECT_EQ(ini.ReadInteger("Corn", "ANDREWSLINESCOUNT", 0), 1);
+}
+
+// A period change typed on the screen of a maximised chart (Shift+W, then Shift+D): the screen,
+// read again and again while the chart closes and opens again, never shows the new chart in a
+// window of its own that is not maximised, the chart area's grey around it; with one, two and
+// twelve charts open, each stored maximised.
+TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
+{
+    const std::vector<std::string> lines = SampleLines();
+    ASSERT_GE(lines.size(), 12u);
+    x11::ScreenReader screen(desktop.Display());
+    ASSERT_TRUE(screen.Ok());
+    // The reading itself: a chart that is not maximised leaves the area's grey in sight.
+    {
+        StoreSession(lines, 1);
+        Start();
+        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+        ASSERT_FALSE(main.isEmpty());
+        ASSERT_TRUE(desktop.Activate(main.front()));
+        ASSERT_TRUE(WaitUntilIdle());
+        const QRect area = desktop.Geometry(main.front());
+        ASSERT_FALSE(area.isEmpty());
+        EXPECT_GT(AreaGreyPixels(screen.Read(area)), long(area.width()) * area.height() / 10)
+            << "the area's grey is not what the reading counts";
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    for (const size_t charts : {size_t(1), size_t(2), size_t(12)}) {
+        SCOPED_TRACE(std::to_string(charts) + " charts");
+        StoreSession(lines, charts);
+        for (size_t i = 0; i < charts; ++i)
+            StoreMaximised(lines[i]);
+        Start();
+        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+        ASSERT_FALSE(main.isEmpty());
+        ASSERT_TRUE(desktop.Activate(main.front()));
+        ASSERT_TRUE(WaitUntilIdle());
+        const QRect area = desktop.Geometry(main.front());
+        ASSERT_FALSE(area.isEmpty());
+        const long room = long(area.width()) * area.height();
+        for (const char *keys : {"shift+w", "shift+d"}) {
+            SCOPED_TRACE(keys);
+            const Watched w = WatchWhileTyped(screen, area, keys);
+            EXPECT_TRUE(w.changed) << "the keys changed nothing on the screen";
+            EXPECT_GT(w.frames, 5);
+            EXPECT_LT(w.before, room / 20) << "the chart in front is not maximised";
+            EXPECT_LT(w.most - w.before, room / 25)
+                << "area grey " << w.before << " before, " << w.most << " at most of " << room;
+        }
+        program.kill();
+        program.waitForFinished(10000);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
 #include "ui/menu.h"
+#include "ui/mru.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -324,8 +326,49 @@ TEST_F(PeriodCommands, PrintAllPagesPrintsWholePagesMostRecentFirstAndShowsTheLa
     // which the sheet before it does not reach.
     const QRegularExpression january(R"((^|\s)1/\d{1,2}/2004)");
     EXPECT_TRUE(january.match(QString::fromStdString(last)).hasMatch()) << last;
-    EXPECT_FALSE(
-        january.match(QString::fromStdString(PageText(pdf, sheets - 1))).hasMatch());
+    EXPECT_FALSE(january.match(QString::fromStdString(PageText(pdf, sheets - 1))).hasMatch());
+}
+
+// Print all Pages of a chart paged back by the user ends on the last page, the scroll bar on it
+// as Last Date puts it: a click on its forward arrow moves the chart no page back. The Windows
+// menu lists the charts as before; with one, two and twelve charts open.
+TEST_F(PeriodCommands, PrintAllPagesLeavesTheScrollBarOnThePageShownAndTheWindowList)
+{
+    Trigger("SingleCharts1");
+    ASSERT_FALSE(M("SingleCharts1").Checked());
+    soleComboItem = false;
+    for (const int charts : {1, 2, 12}) {
+        SCOPED_TRACE(std::to_string(charts) + " charts");
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        TMDIChild *c = nullptr;
+        for (int k = 0; k < charts; ++k)
+            c = Open(Line("Item " + std::to_string(k), "I" + std::to_string(k)));
+        ASSERT_TRUE(c);
+        ASSERT_EQ(Front(), c);
+        const int mpp = c->Chart1->MaxPointsPerPage();
+        const int count = c->Bars->Count();
+        ASSERT_GT(count, 2 * mpp);
+        // Where Last Date leaves the scroll bar.
+        Trigger("LastDate1");
+        const int last = c->ScrollBar1->value();
+        // The user pages back twice.
+        Trigger("PageDown1");
+        Trigger("PageDown1");
+        ASSERT_LT(c->Chart1->BottomAxis->Maximum(), count - mpp);
+        ASSERT_LT(c->ScrollBar1->value(), last);
+        const std::vector<std::string> windowList = form->OvcMenuMRU1->Items();
+        ASSERT_EQ(windowList.size(), size_t(charts));
+
+        PrintTo(Pdf("pages.pdf"));
+        Trigger("PrintallPages1");
+        EXPECT_EQ(c->Chart1->BottomAxis->Maximum(), count);
+        EXPECT_EQ(c->ScrollBar1->value(), last);
+        EXPECT_EQ(form->OvcMenuMRU1->Items(), windowList);
+        c->ScrollBar1->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCoreApplication::processEvents();
+        EXPECT_GE(c->Chart1->BottomAxis->Maximum(), count - 1);
+    }
 }
 
 TEST_F(PeriodCommands, CancelledSetupPrintsNothingAndBusyPrintingIgnoresCommands)

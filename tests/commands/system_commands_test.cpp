@@ -30,9 +30,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -374,6 +374,7 @@ struct SystemMenus : fixture::MainWindowTest {
         QTest::keyClick(c->Chart1, key);
         QCoreApplication::processEvents();
     }
+    void DdsAfterPeriodChanges(bool paraBefore);
     void Click(const char *button)
     {
         QTest::mouseClick(B(button).Button(), Qt::LeftButton);
@@ -567,13 +568,38 @@ TEST_F(SystemMenus, ParaZarvoPlusAndJolvTakeTurns)
 
 } // namespace
 
-// A DDS run on the daily chart brings Zarvo Plus and the volatility study with it; the weekly
-// and monthly charts that period changes open have none of the three, in their menus, their
-// buttons or their files, and the daily chart comes back with its DDS run.
+// A DDS run on the daily chart brings Zarvo Plus and the volatility study with it, also in
+// place of Para Zarvo Plus switched on before it; the weekly and monthly charts that period
+// changes open have none of them, in their menus, their buttons or their files, and the daily
+// chart comes back with its DDS run.
 TEST_F(SystemMenus, APeriodChangeLeavesNoSystemTheDdsBroughtOn)
 {
+    const std::string gold =
+        FromQString(qobject_cast<QMdiSubWindow *>(c->parentWidget())->windowTitle());
+    for (const bool paraBefore : {true, false}) {
+        SCOPED_TRACE(paraBefore ? "Para Zarvo Plus on before the DDS" : "nothing on before");
+        if (!paraBefore) {
+            // The Gold chart again, as it was before the first case.
+            form->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+            for (const char *file : {"GC.INI", "GC~W.INI", "GC~M.INI"})
+                DeleteFile(ProgramFile(file));
+            c = Open(gold);
+            ASSERT_NE(c, nullptr);
+        }
+        ASSERT_NO_FATAL_FAILURE(DdsAfterPeriodChanges(paraBefore));
+    }
+}
+
+void SystemMenus::DdsAfterPeriodChanges(bool paraBefore)
+{
+    if (paraBefore) {
+        Key(Qt::Key_P);
+        ASSERT_TRUE(c->UseParaZarvoP && c->ZarvoPlusOn && c->PARAOn);
+    }
     PickDds();
     ASSERT_TRUE(c->DDSOn && c->ZarvoPlusOn && c->VOLITOn);
+    EXPECT_FALSE(c->UseParaZarvoP || c->PARAOn);
     const std::string symbol = c->SymbolFile, section = c->IniSection;
     auto change = [&](Qt::Key key) {
         boxes.clear();
@@ -589,7 +615,9 @@ TEST_F(SystemMenus, APeriodChangeLeavesNoSystemTheDdsBroughtOn)
         change(key);
         ASSERT_TRUE(key == Qt::Key_W ? c->Weekly : c->Monthly);
         EXPECT_FALSE(c->DDSOn || c->ZarvoPlusOn || c->VOLITOn || c->MyVOLIT);
-        for (const char *item : {"ZarvoPlus2", "DDSSystem1", "Volitility1", "Volitility2"})
+        EXPECT_FALSE(c->UseParaZarvoP || c->PARAOn);
+        for (const char *item :
+             {"ZarvoPlus2", "DDSSystem1", "Volitility1", "Volitility2", "ParabolicZarvo1"})
             EXPECT_FALSE(M(item).Checked()) << item;
         EXPECT_FALSE(B("OvcSpeedButton24").Bold());
         EXPECT_EQ(c->ChartTool5->Text().find("ZARVO"), std::string::npos);
@@ -599,7 +627,7 @@ TEST_F(SystemMenus, APeriodChangeLeavesNoSystemTheDdsBroughtOn)
     // The weekly chart's file, written by the change to monthly, keeps none of them.
     {
         TIniFile weekly(c->ChartFilePath(symbol, "~W"));
-        for (const char *key : {"ZARVOPLUS", "VOLIT", "DDS"})
+        for (const char *key : {"ZARVOPLUS", "VOLIT", "DDS", "UseParaZarvoP", "PARA"})
             EXPECT_FALSE(weekly.ReadBool(section, key, true)) << key;
     }
     change(Qt::Key_D);

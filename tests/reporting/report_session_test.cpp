@@ -10,15 +10,19 @@
 #include "shell/globals.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui/date_entry.h"
+#include "ui/mru.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -45,6 +49,7 @@ struct Session {
     std::vector<Window> stack; // back to front
     std::string active;
     std::string item;
+    std::vector<std::string> windowList; // the Windows menu's entries
     bool operator==(const Session &) const = default;
 };
 
@@ -52,7 +57,9 @@ void PrintTo(const Session &s, std::ostream *os)
 {
     for (const Session::Window &w : s.stack)
         *os << "[" << w.title << " state " << int(w.state) << "] ";
-    *os << "active '" << s.active << "' item '" << s.item << "'";
+    *os << "active '" << s.active << "' item '" << s.item << "' window list";
+    for (const std::string &entry : s.windowList)
+        *os << " '" << entry << "'";
 }
 
 bool pressEscape = false;
@@ -126,6 +133,7 @@ struct ReportSession : fixture::MainWindowTest {
         if (QMdiSubWindow *a = form->MdiArea->activeSubWindow())
             s.active = a->windowTitle().toStdString();
         s.item = form->ComboBox1->currentText().toStdString();
+        s.windowList = form->OvcMenuMRU1->Items();
         return s;
     }
     // Every file of the program folder but the run's throw-away file.
@@ -258,6 +266,72 @@ TEST_F(ReportSession, ARunLeavesWindowsItemBoxAndFilesAsItFoundThem)
         TearDown();
         SetUp();
     }
+}
+
+// Each report opens and closes a chart of every item in the item box, the user's own items
+// among them: the Windows menu lists the user's charts as before, with one, two and twelve
+// charts open, for the Jolv report and the TCI report's Print Top 17.
+TEST_F(ReportSession, AReportLeavesTheWindowListAsItWas)
+{
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1");
+    for (const char *report : {"JolvSystem2", "TCISystemReport1"})
+        for (const int charts : {1, 2, 12}) {
+            SCOPED_TRACE(std::string(report) + ", " + std::to_string(charts) + " charts");
+            form->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(form->MDIChildCount(), 0);
+            ASSERT_TRUE(form->OvcMenuMRU1->Items().empty());
+            for (int k = 0; k < charts; ++k)
+                ASSERT_NE(Open(Line("Item " + std::to_string(k), "I" + std::to_string(k))),
+                          nullptr);
+            // Items of the box that no chart shows are in the run as well.
+            for (const std::string &l : items)
+                if (form->ComboBox1->findText(QString::fromStdString(l)) < 0) {
+                    form->ItemList->Add(l);
+                    form->ComboBox1->addItem(QString::fromStdString(l));
+                }
+            const Session before = Now();
+            ASSERT_EQ(before.windowList.size(), size_t(charts));
+            // The chart in front paged back: its scroll bar and page stay as they are.
+            TMDIChild *front =
+                qobject_cast<TMDIChild *>(form->MdiArea->activeSubWindow()->widget());
+            ASSERT_TRUE(front);
+            Trigger("PageDown1");
+            const int scroll = front->ScrollBar1->value();
+            const double page = front->Chart1->BottomAxis->Maximum();
+            int runs = 0;
+            dialogs.push_back([&](QDialog &d) {
+                auto *driver = dynamic_cast<SystemReportDriver *>(&d);
+                if (!driver)
+                    return 0;
+                driver->ShowReport = [&](const reporting::Report &) { ++runs; };
+                d.setWindowModality(Qt::ApplicationModal);
+                d.show();
+                QCoreApplication::processEvents();
+                QTest::mouseClick(driver->Button1, Qt::LeftButton);
+                QTest::mouseClick(driver->Button2, Qt::LeftButton);
+                d.hide();
+                return 0;
+            });
+            Trigger(report);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(runs, 1);
+            EXPECT_EQ(Now(), before);
+            EXPECT_EQ(front->ScrollBar1->value(), scroll);
+            EXPECT_EQ(front->Chart1->BottomAxis->Maximum(), page);
+            // An entry of the list still brings its chart to the front.
+            const std::string first = before.windowList.back();
+            QAction *entry = nullptr;
+            for (QAction *a : form->Menu("Window1")->Submenu()->actions())
+                if (a->text().endsWith(" " + QString::fromStdString(first)))
+                    entry = a;
+            ASSERT_TRUE(entry);
+            entry->trigger();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(form->MdiArea->activeSubWindow());
+            EXPECT_EQ(form->MdiArea->activeSubWindow()->windowTitle().toStdString(), first);
+        }
 }
 
 // A Data End Date that is no date is refused by name, the field focused for the correction, and

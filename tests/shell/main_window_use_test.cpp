@@ -10,12 +10,15 @@
 #include "ui/statusbar.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -24,6 +27,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <functional>
 
 using fixture::Line;
 
@@ -210,6 +214,58 @@ TEST_F(MainWindowUse, TheComboBoxHintGoesWhenThePointerLeavesAfterAPickFromTheLi
     EXPECT_EQ(Panel(1), "");
 }
 
+// Escape while the item list is dropped down (by a click, or by Select Items, which drops it
+// by itself) or while a menu is open closes that list or menu and nothing else; Escape with
+// nothing dropped down is File › Exit.
+TEST_F(MainWindowUse, EscapeClosesADroppedDownListOrMenuBeforeItEndsTheProgram)
+{
+    form->showNormal();
+    form->resize(1200, 800);
+    QCoreApplication::processEvents();
+    Activate();
+    List({Line("Corn", "C"), Line("Wheat", "W")});
+    QAbstractItemView *list = form->ComboBox1->view();
+    const struct {
+        const char *how;
+        std::function<QWidget *()> open;
+    } cases[] = {
+        {"the item list dropped by a click",
+         [&]() -> QWidget * {
+             QTest::mouseClick(form->ComboBox1, Qt::LeftButton);
+             return list;
+         }},
+        {"the item list dropped by the program",
+         [&]() -> QWidget * {
+             form->ComboBox1->showPopup();
+             return list;
+         }},
+        {"the File menu",
+         [&]() -> QWidget * {
+             QMenu *file = form->Menu("File1")->Submenu();
+             QTest::mouseClick(form->menuBar(), Qt::LeftButton, {},
+                               form->menuBar()->actionGeometry(file->menuAction()).center());
+             return file;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        QWidget *popup = c.open();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(popup->isVisible());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : popup,
+                        Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(popup->isVisible());
+        ASSERT_TRUE(form->isVisible()) << "Escape ended the program";
+        EXPECT_FALSE(form->ExitRunning);
+    }
+    // Nothing dropped down: Escape is File › Exit.
+    Activate();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+}
+
 // F1 without the help file says once which file is missing and where the ReadMe is; with the
 // file it opens it. ReadMe File opens the ReadMe file the build puts into the program folder,
 // the README's sections for the user.
@@ -291,10 +347,9 @@ TEST_F(MainWindowUse, HelpAndReadMeSayWhereTheHelpIs)
     std::string readme, shipped;
     ASSERT_TRUE(ReadWholeFile(VARNAK_SOURCE_DIR "/README.md", readme));
     ASSERT_TRUE(ReadWholeFile(VARNAK_BIN_DIR "/ReadMe.txt", shipped));
-    for (const char *part :
-         {"Starting\n", "Keys to know at once\n", "Words the program uses\n", "Using it\n",
-          "The program folder and the sample data\n", "The first start finds the sample",
-          "ReadMe.txt"})
+    for (const char *part : {"Starting\n", "Keys to know at once\n", "Words the program uses\n",
+                             "Using it\n", "The program folder and the sample data\n",
+                             "The first start finds the sample", "ReadMe.txt"})
         EXPECT_NE(shipped.find(part), std::string::npos) << part;
     for (const char *part :
          {"## ", "`", "Layout\n", "Fuzzing\n", "scripts/fuzz", "| what | figure |"})

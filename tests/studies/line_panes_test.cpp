@@ -21,6 +21,9 @@
 #include <QColorDialog>
 #include <QTest>
 
+#include <cmath>
+#include <functional>
+
 using namespace studies_test;
 
 namespace
@@ -208,6 +211,65 @@ TEST_F(StudiesTest, StochasticLineModeAndLineColourActOnTheChartAtOnce)
     c->MySTO->Clear();
     c->MySTO->Calculate();
     EXPECT_EQ(c->MySTO->LineTool->Pen.Color, static_cast<charting::TColor>(255));
+}
+
+// A stop that falls between two ticks of the item (a yen contract in ten-thousandths, whose
+// reader truncates) shows as one price: the tick nearest to it, in the price box's units and in
+// the click message's decimals alike, for the parabolic and the volatility stop.
+TEST_F(StudiesTest, AStopBetweenTicksShowsAsItsNearestTickInTheBoxAndTheClickMessage)
+{
+    std::vector<ReaderBar> bars;
+    for (int i = 0; i < 40; ++i) {
+        const TDateTime d = EncodeDate(2004, 1, 1) + i;
+        const float c = 0.93f + 0.00037f * float(i % 17) + 0.00011f * float(i);
+        bars.push_back(MakeBar(DateToYmd(d), c - 0.0003f, c + 0.0009f, c - 0.0011f, c));
+    }
+    Fake().bars = bars;
+    TMDIChild *c = Open();
+    ReaderTable.Rconv = [](int, double price) { return static_cast<int>(price * 10000); };
+    ReaderTable.Dconv = [](int, double units) { return units / 10000; };
+    RunCommand("Parabolic1Click", *form);
+    RunCommand("Volitility1Click", *form);
+    ASSERT_TRUE(c->MyPARA && c->MyVOLIT);
+    int betweenTicks = 0;
+    struct Stop {
+        const char *name;
+        charting::TChartSeries *series;
+        const std::vector<int> *index;
+        std::function<std::string(int)> box, message;
+    };
+    const Stop stops[] = {
+        {"PARABOLIC", c->MyPARA->Series.get(), &c->MyPARA->PointIndex,
+         [&](int bar) { return c->MyPARA->PriceBoxText(bar); },
+         [&](int point) { return c->MyPARA->ClickMessage(point); }},
+        {"VOLATILITY", c->MyVOLIT->Series.get(), &c->MyVOLIT->PointIndex,
+         [&](int bar) { return c->MyVOLIT->PriceBoxText(bar); },
+         [&](int point) { return c->MyVOLIT->ClickMessage(point); }},
+    };
+    for (const Stop &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        const int points = stop.series->Count();
+        ASSERT_GT(points, 10);
+        for (int bar = 0; bar < int(stop.index->size()); ++bar) {
+            const int n = (*stop.index)[size_t(bar)];
+            if (n <= 0 || n + 1 >= points)
+                continue;
+            const double value = stop.series->YValue(n), next = stop.series->YValue(n + 1);
+            const long units = std::lround(value * 10000), nextUnits = std::lround(next * 10000);
+            if (units != static_cast<int>(value * 10000))
+                ++betweenTicks;
+            const std::string box = stop.box(bar);
+            EXPECT_NE(box.find(Format("Value %ld\r  Next   %ld", units, nextUnits)),
+                      std::string::npos)
+                << box;
+            const std::string message = stop.message(n);
+            EXPECT_NE(message.find(
+                          Format("Value  %.4f\rNext   %.4f", units / 10000.0, nextUnits / 10000.0)),
+                      std::string::npos)
+                << message;
+        }
+    }
+    EXPECT_GT(betweenTicks, 0) << "no stop fell nearer the tick above it";
 }
 
 TEST_F(StudiesTest, MomentumInPriceUnitsWithAPaneSymmetricAboutZero)
@@ -445,9 +507,10 @@ TEST_F(StudiesTest, ParabolicPointsPriceBoxAndClickMessage)
     // The stops with the item's decimals: three for a reader without a price conversion.
     EXPECT_EQ(p.ClickMessage(5), Format("PARABOLIC [0.20, 0.02, 0.02]\r \rValue  %.3f\rNext   %.3f",
                                         p.Series->YValue(5), p.Series->YValue(6)));
+    // In the box the nearest whole units: without a price conversion, the nearest integer.
     EXPECT_EQ(p.PriceBoxText(9),
-              Format("\r \rPARABOLIC \r  Value %d\r  Next   %d",
-                     static_cast<int>(p.Series->YValue(5)), static_cast<int>(p.Series->YValue(6))));
+              Format("\r \rPARABOLIC \r  Value %ld\r  Next   %ld", std::lround(p.Series->YValue(5)),
+                     std::lround(p.Series->YValue(6))));
     EXPECT_EQ(p.PriceBoxText(2), "");
     // Global off: the chart's own maximum.
     ChartKey(c, "PARA Global", "0");

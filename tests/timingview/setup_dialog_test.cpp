@@ -8,16 +8,20 @@
 #include "shell/command_table.h"
 #include "shell/main_form.h"
 #include "ui/menu.h"
+#include "ui/messagebox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRadioButton>
+#include <QToolButton>
+#include <QWindow>
 
 namespace
 {
@@ -135,6 +139,51 @@ TEST_F(SetupDialogTest, EnterAtTheStartLooksUpTheSymbol)
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(colourDialogs, 0);
     EXPECT_EQ(form->ImtColor, kImtColor);
+}
+
+// OK with a table of the chosen market missing: its repaint raises the "ZARVO I/O ERROR" box
+// over the dialog. Box and dialog gone, the chart in front has the keyboard again: the next key
+// moves its price box, without a click first.
+TEST_F(SetupDialogTest, TheChartTakesTheKeyboardBackAfterTheIoErrorBoxOfOk)
+{
+    Put("clist.csv", "Symbol,Name,Number\r\nGC,GOLD,20\r\n");
+    fs::remove(P("zarvo/FILE20.LNG"));
+    TMDIChild *c = OpenMarket("Gold", -1);
+    ASSERT_NE(c, nullptr);
+    if (!form->Menu("PriceBox1")->Checked())
+        form->Menu("PriceBox1")->Action()->trigger();
+    // The box stands for the window system's: shown over the dialog, it takes the keyboard,
+    // and as it goes no window is left with it.
+    SetMessageBoxHook([this](const MessageBoxRequest &r) {
+        boxes.push_back(r);
+        QWidget box;
+        box.setWindowTitle(ToQString(r.caption));
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        return IDOK;
+    });
+    script = [&](TfrmZarvo &z) {
+        z.show();
+        z.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&z));
+        Ok(z);
+        z.hide();
+        QCoreApplication::processEvents();
+    };
+    RunSetup();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find("ZARVO I/O ERROR"), std::string::npos);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == c || c->isAncestorOf(focus)));
+    const int bar = c->PriceBoxBar;
+    ASSERT_GT(bar, 0);
+    QWindow *keyboard = QGuiApplication::focusWindow();
+    ASSERT_TRUE(keyboard) << "no window has the keyboard";
+    QTest::keyClick(keyboard, Qt::Key_Left);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->PriceBoxBar, bar - 1);
 }
 
 TEST_F(SetupDialogTest, TheStockGroupPathWithAStockItem)

@@ -4,9 +4,13 @@
 #include "core/keystate.h"
 #include "ui/messagebox.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcutEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -138,7 +142,54 @@ class KeyStateFilter : public QObject
         g_escapeWindow = nullptr;
     }
 };
+// Escape closes the drop-down list or menu that is open before it is the key of any window's
+// command, as everywhere on the desktop.
+class PopupTakesEscape : public QObject
+{
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The key is offered to the shortcuts first (the list's own handling may close it
+        // there and let the key on to the window behind): it is taken at that first offer.
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier &&
+                ClosePopup()) {
+                key->accept();
+                return true;
+            }
+        } else if (event->type() == QEvent::Shortcut &&
+                   static_cast<QShortcutEvent *>(event)->key() == QKeySequence(Qt::Key_Escape) &&
+                   ClosePopup()) {
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    static bool ClosePopup()
+    {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            return false;
+        if (auto *combo = qobject_cast<QComboBox *>(popup->parentWidget()))
+            combo->hidePopup();
+        else
+            popup->close();
+        return true;
+    }
+};
 } // namespace
+
+void InstallPopupTakesEscape()
+{
+    static QPointer<QObject> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new PopupTakesEscape(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
+}
 
 VarnakApplication::VarnakApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 

@@ -52,3 +52,6 @@ int EventNesting();
 // there is none (the offscreen platform) the presses and releases seen decide, and a window
 // that loses the keyboard lets go of them.
 void InstallKeyStateTracking();
+// Escape while a drop-down list or a menu is open closes it, and reaches no shortcut; once
+// for the application.
+void InstallPopupTakesEscape();
