@@ -195,6 +195,12 @@ struct RewrittenFileChart : fixture::MainWindowTest {
     // A start of the program on the folder, whose session holds the chart in `period`.
     void Start(const std::string &period, const std::function<void()> &beforeTheStart = {})
     {
+        Start(std::vector<std::string>{period}, beforeTheStart);
+    }
+    // The same, with a chart of the item in each of `periods` stored, the first at the front.
+    void Start(const std::vector<std::string> &periods,
+               const std::function<void()> &beforeTheStart = {})
+    {
         form.reset();
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
@@ -207,10 +213,11 @@ struct RewrittenFileChart : fixture::MainWindowTest {
             settings.WriteString("Params", "Dir", data);
             settings.WriteInteger("CkUpdate", "AutoUpdateCheck", 0);
             settings.EraseSection("Children");
-            settings.WriteInteger("Children", "Count", line.empty() ? 0 : 1);
-            if (!line.empty()) {
-                settings.WriteString("Children", "Item0", line);
-                settings.WriteString("Children", "Per0", period);
+            const std::size_t count = line.empty() ? 0 : periods.size();
+            settings.WriteInteger("Children", "Count", int(count));
+            for (std::size_t k = 0; k < count; ++k) {
+                settings.WriteString("Children", "Item" + std::to_string(k), line);
+                settings.WriteString("Children", "Per" + std::to_string(k), periods[k]);
             }
         }
         // No key is held as it starts (the Shift of a Shift+W before stays in the modifiers the
@@ -421,6 +428,66 @@ TEST_F(RewrittenFileChart, RefreshAllAndAPeriodChangeShowWhatCouldBeReadAndTellA
             }
         }
     }
+}
+
+// Two charts of the file, in two periods, reloaded by Refresh All while the file is cut to half
+// in the middle of the first one's reading: the program goes on, the one cut is told once, the
+// chart read after it shows the half that is left, and Exit stores both charts.
+TEST_F(RewrittenFileChart, TwoChartsRefreshedWhileTheFileIsCutTellTheCutOnce)
+{
+    Start("");
+    ASSERT_NE(Chart(), nullptr);
+    const std::string minutes = Chart()->ChildrenPeriodCode();
+    ExpectTheSessionSavedAtExit(minutes);
+    const std::vector<std::string> periods = {minutes, "~W"};
+    const auto charts = [this] {
+        std::vector<TMDIChild *> out;
+        for (QMdiSubWindow *sub : form->MdiArea->subWindowList())
+            if (auto *c = qobject_cast<TMDIChild *>(sub->widget()))
+                out.push_back(c);
+        return out;
+    };
+    const auto refreshAll = [this] {
+        QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+    };
+    Start(periods);
+    ASSERT_EQ(charts().size(), 2u);
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    // The reads of both reloads; the cut comes in the middle of the first.
+    Arm(0, nullptr);
+    refreshAll();
+    const int reads = gArmed.reads;
+    ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+    Start(periods);
+    ASSERT_EQ(charts().size(), 2u);
+    Arm(reads / 4, [this](long long offset) { Rewrite(Kind::CutToHalf, offset); });
+    refreshAll();
+    EXPECT_TRUE(gArmed.made);
+    const std::vector<TMDIChild *> after = charts();
+    ASSERT_EQ(after.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("the file got shorter while it was read"), std::string::npos)
+        << boxes[0].text;
+    // The chart read last read the half of the file, which ends on a record.
+    EXPECT_EQ(gBarsRead, kBars / 2);
+    for (TMDIChild *c : after) {
+        EXPECT_GT(Shown(*c), 0);
+        if (c->ChildrenPeriodCode() == minutes)
+            EXPECT_LE(Shown(*c), kBars / 2 + 10000);
+    }
+    Trigger("FileExitItem");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 10000));
+    TIniFile settings(ProgramFile("ZV175.INI"));
+    EXPECT_TRUE(settings.ReadBool("Params", "ExitOK", false));
+    ASSERT_EQ(settings.ReadInteger("Children", "Count", 0), 2);
+    std::set<std::string> stored;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(settings.ReadString("Children", "Item" + std::to_string(k), ""), line);
+        stored.insert(settings.ReadString("Children", "Per" + std::to_string(k), ""));
+    }
+    EXPECT_EQ(stored, std::set<std::string>(periods.begin(), periods.end()));
+    form.reset();
 }
 
 // Every other reader family's long file of daily bars through its chart reopened by the start:
