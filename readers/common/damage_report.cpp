@@ -27,12 +27,14 @@ void DamageReport::Start(const std::string &path, bool tellAtTheEnd)
     handedAt_ = INT64_MIN;
     file_ = nullptr;
     fileSize_ = -1;
+    watched_ = nullptr;
 }
 
 void DamageReport::ReadsFrom(const InputFile &file)
 {
     file_ = &file;
-    fileSize_ = FileSize(path_);
+    fileSize_ = file.Size();
+    watched_ = &file;
 }
 
 bool DamageReport::HostAsksToStop() const
@@ -173,6 +175,17 @@ void DamageReport::Decide()
     }
 }
 
+bool DamageReport::ToldACut(const std::string &path, const InputFile &file)
+{
+    if (!file.Cut()) {
+        return false;
+    }
+    Start(path);
+    Watch(file);
+    Close();
+    return true;
+}
+
 void DamageReport::Finish()
 {
     const std::string text = Finished();
@@ -188,7 +201,8 @@ std::string DamageReport::Finished()
     }
     open_ = false;
     const int64_t leftOut = bad_ + outOfOrder_;
-    if (leftOut == 0 && !truncated_ && !unended_) {
+    const bool cut = watched_ != nullptr && watched_->Cut();
+    if (leftOut == 0 && !truncated_ && !unended_ && !cut) {
         return {};
     }
     std::string text = "Damaged data: ";
@@ -210,6 +224,11 @@ std::string DamageReport::Finished()
     if (unended_) {
         text += leftOut > 0 || truncated_ ? ", and " : "";
         text += "the file's last line ends without a line end and may be cut";
+    }
+    if (cut) {
+        text += leftOut > 0 || truncated_ || unended_ ? ", and " : "";
+        text += "the file got shorter while it was read (another program may be writing it "
+                "anew); the bars after the cut are missing";
     }
     // The whole text: the file's name must not be cut however long its path is.
     text += "\n" + path_;

@@ -53,8 +53,9 @@ inline bool PlausibleBar(const ReaderBar &bar)
 }
 
 // The damage met in the data file of one opening, told once: how many records were left out as
-// implausible or out of date order, whether the file ends inside a record, and whether its last
-// line lacks the line end the lines before it have. The good records still make bars.
+// implausible or out of date order, whether the file ends inside a record, whether its last
+// line lacks the line end the lines before it have, and whether another program cut the file
+// while it was read (see Watch). The good records still make bars.
 //
 // Bars come out in rising order of date and time (intraday bars of one day by their times). The
 // bars kept are the longest rising run that the records hold in their order; of runs as long,
@@ -80,8 +81,12 @@ class DamageReport
     // takes the message from Finished.
     void Start(const std::string &path, bool tellAtTheEnd = true);
     // The file of this opening as the reader reads it (after Start): the host's keep-alive is
-    // told how far into it the reading is.
+    // told how far into it the reading is, and a cut of it meanwhile is told (see Watch).
     void ReadsFrom(const InputFile &file);
+    // The file of this opening (after Start), which must outlive the opening: when a read of it
+    // met its end before the size it had when it was opened (another program cut it while it was
+    // read), the damage says so.
+    void Watch(const InputFile &file) { watched_ = &file; }
     // Whether the bar is plausible; an implausible one is counted.
     bool Check(const ReaderBar &bar)
     {
@@ -183,16 +188,16 @@ class DamageReport
     }
 
     // ReadInOrder for a reader of records of `recordSize` bytes in `file`. A file of more
-    // records than fill the hold's reserved part is first looked at in place, before its first
-    // bar: each record through `moment`, a number that orders the records as the moments of
-    // their bars do. When they rise throughout, as the records of nearly every vendor file do,
-    // nothing need be held to the end: the bars are read a few dozen at a time into a small
-    // buffer that stays in the processor's cache, and handed on from there. Any other file, and a
-    // smaller one (it stays in the caches, and goes through the hold faster than the look would
-    // take), goes through the hold as above. The look may take a record that `next` leaves out as
-    // damaged for a bar (then it only sends the file through the hold), never the other way round.
-    // A bar that does not rise all the same (the file was written between the look and the reading)
-    // is left out and counted.
+    // records than fill the hold's reserved part is first looked at, read in blocks of its own
+    // before its first bar: each record through `moment`, a number that orders the records as the
+    // moments of their bars do. When they rise throughout, as the records of nearly every vendor
+    // file do, nothing need be held to the end: the bars are read a few dozen at a time into a
+    // small buffer that stays in the processor's cache, and handed on from there. Any other file,
+    // and a smaller one (it stays in the caches, and goes through the hold faster than the look
+    // would take), goes through the hold as above. The look may take a record that `next` leaves
+    // out as damaged for a bar (then it only sends the file through the hold), never the other way
+    // round. A bar that does not rise all the same (the file was written between the look and the
+    // reading) is left out and counted.
     template <class Next, class Moment>
     int ReadInOrder(ReaderBar *out, Next next, const InputFile &file, std::size_t recordSize,
                     Moment moment)
@@ -220,6 +225,10 @@ class DamageReport
     void Finish();
     // Whether this opening's damage has been told.
     bool Told() const { return told_; }
+    // An opening of `path` that ends before its first bar because `file` is too short for its
+    // header: when another program cut the file while it was read, the cut is told (as the
+    // damage of an opening of its own) and true returned; else nothing is told.
+    bool ToldACut(const std::string &path, const InputFile &file);
     // As Finish, but the message is handed back (empty when nothing was wrong) to a reader
     // that tells it its own way.
     std::string Finished();
@@ -242,23 +251,28 @@ class DamageReport
             (size - file.Offset()) / (long long)recordSize <= (long long)kKeptHold) {
             return Order::Held;
         }
-        const FileTail tail(file);
-        if (!tail.Mapped()) {
-            return Order::Held;
-        }
-        const unsigned char *record = tail.Data();
-        const std::size_t records = tail.Size() / recordSize;
+        // Read in blocks, not mapped: another program may cut the file meanwhile (see FileTail).
+        FileTail tail(file, recordSize);
         int64_t last = INT64_MIN;
-        for (std::size_t k = 0; k < records; ++k, record += recordSize) {
+        std::size_t looked = 0, records = 0;
+        while (const unsigned char *record = tail.Next(&records)) {
+            for (const unsigned char *end = record + records * recordSize; record != end;
+                 record += recordSize) {
+                const int64_t at = moment(record);
+                if (at <= last) {
+                    return Order::Held;
+                }
+                last = at;
+            }
             // A look over a very large file still gives the host its turns.
-            if ((k & 0xFFFF) == 0xFFFF && HostAsksToStop()) {
+            const std::size_t before = looked;
+            looked += records;
+            if (before >> 16 != looked >> 16 && HostAsksToStop()) {
                 return Order::Held;
             }
-            const int64_t at = moment(record);
-            if (at <= last) {
-                return Order::Held;
-            }
-            last = at;
+        }
+        if (tail.Failed()) {
+            return Order::Held;
         }
         return Order::Rising;
     }
@@ -360,6 +374,7 @@ class DamageReport
     int64_t handedAt_ = INT64_MIN; // the moment of the last bar kept of the holds before
     const InputFile *file_ = nullptr;
     long long fileSize_ = -1;
+    const InputFile *watched_ = nullptr;
 };
 
 // Records one ReadComm call passes over (empty, marked or undated) before it takes the data as

@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,6 +198,8 @@ bool InputFile::Open(const std::string &path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    openedSize_ = (long long)info.st_size;
+    cut_ = false;
     buffer_ = std::make_unique<unsigned char[]>(kBlock);
     next_ = end_ = buffer_.get();
     endOffset_ = 0;
@@ -225,6 +226,7 @@ void InputFile::Fill(std::size_t size)
     next_ = buffer_.get();
     end_ = next_ + kept;
     while (std::size_t(end_ - next_) < size && !failed_) {
+        BeforeRead(fd_, endOffset_, kBlock - std::size_t(end_ - next_));
         const ssize_t n = ::read(fd_, end_, kBlock - std::size_t(end_ - next_));
         if (n < 0 && errno == EINTR) {
             continue;
@@ -232,6 +234,9 @@ void InputFile::Fill(std::size_t size)
         if (n < 0) {
             failed_ = true;
         } else if (n == 0) {
+            // The end of the file: before the size it had when it was opened only when another
+            // program has cut it since.
+            cut_ = cut_ || endOffset_ < openedSize_;
             break;
         } else {
             end_ += n;
@@ -279,7 +284,11 @@ const unsigned char *InputFile::NextSlow(std::size_t size, std::size_t *left)
 long long InputFile::Size() const
 {
     struct stat info;
-    return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? (long long)info.st_size : -1;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+        return -1;
+    }
+    cut_ = cut_ || (long long)info.st_size < openedSize_;
+    return (long long)info.st_size;
 }
 
 bool InputFile::Seek(long long offset)
@@ -315,38 +324,59 @@ bool InputFile::ReadAll(std::string &out, std::size_t limit)
     return !Failed();
 }
 
-FileTail::FileTail(const InputFile &file)
+void BeforeRead(int fd, long long offset, std::size_t size)
 {
-    static const unsigned char kNothing = 0;
-    struct stat info;
-    const int fd = file.Descriptor();
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return;
+    using HostLook = void (*)(int, long long, std::size_t);
+    static const auto look = reinterpret_cast<HostLook>(dlsym(RTLD_DEFAULT, "VarnakReaderReads"));
+    if (look != nullptr) [[unlikely]] {
+        look(fd, offset, size);
     }
-    const long long from = file.Offset(), end = info.st_size;
-    if (from >= end) {
-        data_ = &kNothing; // nothing left: mapped, and empty
-        return;
-    }
-    const long long page = ::sysconf(_SC_PAGESIZE);
-    const long long at = from / page * page;
-    const std::size_t length = std::size_t(end - at);
-    void *map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, off_t(at));
-    if (map == MAP_FAILED) {
-        return;
-    }
-    ::madvise(map, length, MADV_SEQUENTIAL);
-    map_ = map;
-    mapped_ = length;
-    data_ = static_cast<const unsigned char *>(map) + (from - at);
-    size_ = std::size_t(end - from);
 }
 
-FileTail::~FileTail()
+FileTail::FileTail(const InputFile &file, std::size_t recordSize)
 {
-    if (map_ != nullptr) {
-        ::munmap(map_, mapped_);
+    struct stat info;
+    const int fd = file.Descriptor();
+    if (fd < 0 || recordSize == 0 || recordSize > kBlock || ::fstat(fd, &info) != 0 ||
+        !S_ISREG(info.st_mode)) {
+        failed_ = true;
+        return;
     }
+    fd_ = fd;
+    recordSize_ = recordSize;
+    blockBytes_ = kBlock / recordSize * recordSize;
+    at_ = file.Offset();
+    end_ = (long long)info.st_size;
+}
+
+const unsigned char *FileTail::Next(std::size_t *records)
+{
+    *records = 0;
+    if (fd_ < 0 || end_ - at_ < (long long)recordSize_) {
+        return nullptr;
+    }
+    if (buffer_ == nullptr) {
+        buffer_.reset(new unsigned char[blockBytes_]);
+    }
+    const std::size_t want = std::size_t(std::min<long long>((long long)blockBytes_, end_ - at_));
+    std::size_t got = 0;
+    while (got < want) {
+        BeforeRead(fd_, at_ + (long long)got, want - got);
+        const ssize_t n = ::pread(fd_, buffer_.get() + got, want - got, off_t(at_ + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            // A read error, or the end of a file cut since the look began: the look ends here.
+            failed_ = n < 0;
+            end_ = at_ + (long long)got;
+            break;
+        }
+        got += std::size_t(n);
+    }
+    at_ += (long long)got;
+    *records = got / recordSize_;
+    return *records > 0 ? buffer_.get() : nullptr;
 }
 
 bool WriteNewFile(const std::string &path, const std::string &data)

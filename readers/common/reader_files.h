@@ -88,9 +88,14 @@ class InputFile
     // The file offset of the next byte a Read or Next takes.
     long long Offset() const { return endOffset_ - (end_ - next_); }
     bool Failed() const { return fd_ >= 0 && failed_; }
-    // The open file's descriptor (-1 when none), for a look at the file in place.
+    // Whether a read met the end of the file, or Size found it, before the size the file had
+    // when it was opened: another program cut it (or cut it and is writing it again) while it
+    // was read. Kept after Close, until the next Open.
+    bool Cut() const { return cut_; }
+    // The open file's descriptor (-1 when none), for reads of its own beside the buffered ones.
     int Descriptor() const { return fd_; }
-    // The open file's size in bytes, -1 when none is open.
+    // The open file's size in bytes now (another program may have changed it since it was
+    // opened), -1 when none is open.
     long long Size() const;
     // The whole rest of the file, at most `limit` bytes; false on a read error.
     bool ReadAll(std::string &out, std::size_t limit);
@@ -111,29 +116,45 @@ class InputFile
     long long endOffset_ = 0; // the file offset of end_
     bool failed_ = false;
     bool notRegular_ = false;
+    long long openedSize_ = 0; // the file's size when it was opened
+    mutable bool cut_ = false;
 };
 
-// The bytes of an open file from the offset its next Read or Next takes to the end of the file,
-// mapped read-only so that they can be looked at in place, with no copy; none (Mapped() false)
-// when the file cannot be mapped. The file's own reading is not moved.
+// The rest of an open file, from the offset its next Read or Next takes to the end the file had
+// when the look began, read block by block into a buffer of its own (the file's own reading is
+// not moved): a look at every record of a long file before its reading. Read, not mapped: a page
+// of a mapping whose file another program has cut since raises SIGBUS when it is touched, a
+// private mapping's as well; a read of a file cut, grown or replaced meanwhile gives fewer
+// bytes, or others, and nothing worse.
 class FileTail
 {
   public:
-    explicit FileTail(const InputFile &file);
-    ~FileTail();
+    // Blocks of whole records of `recordSize` bytes (at least one a block).
+    FileTail(const InputFile &file, std::size_t recordSize);
     FileTail(const FileTail &) = delete;
     FileTail &operator=(const FileTail &) = delete;
 
-    bool Mapped() const { return data_ != nullptr; }
-    const unsigned char *Data() const { return data_; }
-    std::size_t Size() const { return size_; }
+    // The next block: `*records` whole records (bytes of a last, partial record are left out);
+    // null, with `*records` 0, at the end of the file, where it was cut, or on a read error.
+    const unsigned char *Next(std::size_t *records);
+    // Whether the look ended on a read error rather than at an end of the file.
+    bool Failed() const { return failed_; }
+
+    // Large blocks: the look copies the whole rest of the file, and fewer reads copy it faster.
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
 
   private:
-    void *map_ = nullptr;
-    std::size_t mapped_ = 0;
-    const unsigned char *data_ = nullptr;
-    std::size_t size_ = 0;
+    int fd_ = -1;
+    std::size_t recordSize_ = 0, blockBytes_ = 0;
+    long long at_ = 0, end_ = 0; // the offset of the next block, the end the file had
+    bool failed_ = false;
+    std::unique_ptr<unsigned char[]> buffer_;
 };
+
+// The host's look at each read of a data file (VarnakReaderReads, found by name in the host),
+// made before the read: the file's descriptor, the offset and the bytes asked for. The program
+// has none; a test takes its turn there to rewrite the file at a moment of its choosing.
+void BeforeRead(int fd, long long offset, std::size_t size);
 
 // Creates `path` (which must not exist yet) holding exactly `data`; on any failure the partial
 // file is removed and false is returned.

@@ -392,7 +392,9 @@ int OpenComm(const char *folder, int item)
         }
         unsigned char header[kHeader];
         if (g_price.Read(header, kHeader) != kHeader) {
-            ReportMessage("%s No Header Information\n", g_pricePath.c_str());
+            if (!g_damage.ToldACut(g_pricePath, g_price)) {
+                ReportMessage("%s No Header Information\n", g_pricePath.c_str());
+            }
             g_price.Close();
             return 0;
         }

@@ -573,6 +573,7 @@ int OpenComm(const char *folder, int item)
         if (kExport) {
             unsigned char header[256];
             if (g_priceFile.Read(header, g_recordLength) != std::size_t(g_recordLength)) {
+                g_damage.ToldACut(g_pricePath, g_priceFile);
                 g_priceFile.Close();
                 return 0;
             }

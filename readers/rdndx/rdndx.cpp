@@ -264,8 +264,10 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             return 0;
         }
         unsigned char header[kHeader];
-        const long long size = FileSize(path);
+        // The size of the file that is open: another file may stand under its name by now.
+        const long long size = g_file.Size();
         if (g_file.Read(header, kHeader) != kHeader || size < 0) {
+            g_damage.ToldACut(path, g_file);
             g_file.Close();
             return 0;
         }

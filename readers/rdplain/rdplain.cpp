@@ -766,6 +766,7 @@ int OpenComm(const char *folder, int item)
         g_openItem = item;
         g_places = DecimalPlaces(2);
         g_damage.Start(g_path);
+        g_damage.Watch(g_file);
         FindDirection();
         return 1;
     } catch (...) {
@@ -809,7 +810,9 @@ static int ReadLine(ReaderBar &bar)
         bool first = true;
         while (true) {
             if (!NextLine(line)) {
-                if ((g_file.Failed() || g_backFailed) && !g_probing) {
+                // A file cut while it is read back fails its next block: the damage tells the
+                // cut, once.
+                if ((g_file.Failed() || (g_backFailed && !g_file.Cut())) && !g_probing) {
                     ReportMessage("%s: read error\n", g_path.c_str());
                 }
                 return 0;
@@ -920,7 +923,8 @@ static long long DataEnd()
             }
         }
     }
-    return std::max(0LL, FileSize(g_path));
+    // The size of the file that is open: another file may stand under its name by now.
+    return std::max(0LL, g_file.Size());
 }
 
 // Sets the open file to be read forward, or from its end back when its dates fall throughout:

@@ -546,7 +546,9 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
         unsigned char header[kDt2Record];
         const std::size_t size = g_dt2 ? kDt2Record : kDtaRecord;
         if (g_barFile.Read(header, size) != size) {
-            ReportMessage("Error reading\n%s", g_barPath.c_str());
+            if (!g_damage.ToldACut(g_barPath, g_barFile)) {
+                ReportMessage("Error reading\n%s", g_barPath.c_str());
+            }
             g_barFile.Close();
             return 0;
         }
