@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 using namespace charting;
 
@@ -30,8 +31,10 @@ struct Range {
 // First point whose X is not below x (the X values of a bar series ascend).
 int FirstAtOrAfter(const TChartSeries &s, double x)
 {
-    const auto &xs = s.XValues.Values();
-    return static_cast<int>(std::lower_bound(xs.begin(), xs.end(), x) - xs.begin());
+    // Searched through the list's indexing: a bar series' X list holds its indices unstored.
+    const auto all = std::views::iota(0, s.Count());
+    const auto at = std::ranges::partition_point(all, [&](int i) { return s.XValues[i] < x; });
+    return static_cast<int>(at - all.begin());
 }
 
 // The date serial of a bar, or false when the bar is not there or its label is no number.

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <ranges>
+#include <stdexcept>
 
 namespace charting
 {
@@ -35,9 +37,40 @@ int DistanceToSegment(int px, int py, int x0, int y0, int x1, int y1)
 }
 } // namespace
 
+double TChartValueList::Value(int i) const
+{
+    if (indexed_) {
+        if (i < 0 || static_cast<size_t>(i) >= indices_)
+            throw std::out_of_range("TChartValueList::Value");
+        return static_cast<double>(i);
+    }
+    return v_.at(static_cast<size_t>(i));
+}
+
+std::vector<double> &TChartValueList::Stored() const
+{
+    if (indexed_) {
+        v_.clear();
+        large_lists::Reserve(v_, indices_);
+        large_lists::Prefault(v_.data(), indices_ * sizeof(double));
+        v_.resize(indices_);
+        for (size_t k = 0; k < indices_; ++k)
+            v_[k] = static_cast<double>(k);
+        indexed_ = false;
+    }
+    return v_;
+}
+
+void TChartValueList::SetIndices(size_t n)
+{
+    std::vector<double>().swap(v_); // the room of an earlier list is not kept
+    indexed_ = true;
+    indices_ = n;
+}
+
 void TChartValueList::SetValue(int i, double value)
 {
-    v_.at(static_cast<size_t>(i)) = value;
+    Stored().at(static_cast<size_t>(i)) = value;
     if (owner_)
         owner_->Changed();
 }
@@ -121,9 +154,13 @@ void TChartSeries::SetVertAxis(TChartAxis *a)
 int TChartSeries::AppendPoint(double x, const std::string &label, TColor color)
 {
     const int n = Count();
-    if (n > 0 && x < XValues.v_.back())
+    if (n > 0 && x < XValues[n - 1])
         sorted_ = false;
-    XValues.v_.push_back(x);
+    // The next index keeps an index list as it is (bars added after bars taken over).
+    if (XValues.indexed_ && x == static_cast<double>(n) && !std::signbit(x))
+        ++XValues.indices_;
+    else
+        XValues.Stored().push_back(x);
     if (!label.empty() || hasLabels_) {
         if (!hasLabels_) {
             labels_.resize(static_cast<size_t>(n));
@@ -165,13 +202,7 @@ void TChartSeries::TakeIndexedPoints(
     size_t n = 0;
     for (const auto &v : values)
         n = std::max(n, v.second->size());
-    std::vector<double> &x = XValues.v_;
-    x.clear();
-    large_lists::Reserve(x, n);
-    large_lists::Prefault(x.data(), n * sizeof(double));
-    x.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = static_cast<double>(i);
+    XValues.SetIndices(n);
     for (auto *l : lists_) {
         if (l == &XValues)
             continue;
@@ -212,12 +243,13 @@ void TChartSeries::AddXYs(std::span<const double> x, std::span<const double> y,
     if (n == 0)
         return;
     const size_t start = static_cast<size_t>(Count());
-    if (sorted_ && (start > 0 && x[0] < XValues.v_.back()))
+    if (sorted_ && (start > 0 && x[0] < XValues[static_cast<int>(start) - 1]))
         sorted_ = false;
     for (size_t i = 1; sorted_ && i < n; ++i)
         if (x[i] < x[i - 1])
             sorted_ = false;
-    XValues.v_.insert(XValues.v_.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<double> &xs = XValues.Stored();
+    xs.insert(xs.end(), x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n));
     YValues.v_.insert(YValues.v_.end(), y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
     for (auto *l : lists_)
         if (l != &XValues && l != &YValues)
@@ -252,8 +284,11 @@ int TChartSeries::AddNullXY(double x, double y, const std::string &label)
 
 void TChartSeries::Clear()
 {
-    for (auto *l : lists_)
+    for (auto *l : lists_) {
         l->v_.clear();
+        l->indexed_ = false;
+        l->indices_ = 0;
+    }
     labels_.clear();
     numberLabels_.clear();
     numbers_ = false;
@@ -268,8 +303,10 @@ void TChartSeries::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    for (auto *l : lists_)
-        l->v_.erase(l->v_.begin() + index);
+    for (auto *l : lists_) {
+        std::vector<double> &v = l->Stored();
+        v.erase(v.begin() + index);
+    }
     if (hasLabels_ && numbers_)
         numberLabels_.erase(numberLabels_.begin() + index);
     else if (hasLabels_)
@@ -289,7 +326,8 @@ void TChartSeries::Delete(int index)
 void TChartSeries::Reserve(int n)
 {
     for (auto *l : lists_)
-        l->v_.reserve(static_cast<size_t>(n));
+        if (!l->indexed_) // an index list needs no room for the indices appended to it
+            l->v_.reserve(static_cast<size_t>(n));
     labels_.reserve(static_cast<size_t>(n));
 }
 
@@ -382,7 +420,8 @@ double TChartSeries::MinXValue() const
         return 0;
     if (sorted_)
         return XValues[0];
-    return *std::min_element(XValues.v_.begin(), XValues.v_.end());
+    const auto &x = XValues.Values();
+    return *std::min_element(x.begin(), x.end());
 }
 
 double TChartSeries::MaxXValue() const
@@ -390,8 +429,9 @@ double TChartSeries::MaxXValue() const
     if (Count() == 0)
         return 0;
     if (sorted_)
-        return XValues.v_.back();
-    return *std::max_element(XValues.v_.begin(), XValues.v_.end());
+        return XValues[Count() - 1];
+    const auto &x = XValues.Values();
+    return *std::max_element(x.begin(), x.end());
 }
 
 int TChartSeries::CalcXPos(int index) const
@@ -447,18 +487,21 @@ void TChartSeries::VisibleRange(int &first, int &last) const
         return; // a window that is not a number shows nothing
     if (lo > hi)
         std::swap(lo, hi);
-    const auto &x = XValues.v_;
+    const TChartValueList &x = XValues;
     if (sorted_) {
-        auto b = std::lower_bound(x.begin(), x.end(), lo);
-        auto e = std::upper_bound(b, x.end(), hi);
+        // lower_bound and upper_bound over the X values, through the list's own indexing.
+        const auto all = std::views::iota(0, n);
+        const auto b = std::ranges::partition_point(all, [&](int i) { return x[i] < lo; });
+        const auto e =
+            std::ranges::partition_point(b, all.end(), [&](int i) { return !(hi < x[i]); });
         if (b == e)
             return;
-        first = static_cast<int>(b - x.begin());
-        last = static_cast<int>(e - x.begin()) - 1;
+        first = static_cast<int>(b - all.begin());
+        last = static_cast<int>(e - all.begin()) - 1;
         return;
     }
     for (int i = 0; i < n; ++i) {
-        if (x[static_cast<size_t>(i)] >= lo && x[static_cast<size_t>(i)] <= hi) {
+        if (x[i] >= lo && x[i] <= hi) {
             if (first < 0)
                 first = i;
             last = i;

@@ -1,7 +1,9 @@
 // Series data, hit tests, paging and the series list.
 #include "ChartFixture.h"
 
+#include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,81 @@ TEST_F(SeriesTest, BarsTakenOverKeepTheirListsAndNumberLabels)
     c->AddCandle(1, 1, 1, 1, 1, "38010");
     EXPECT_EQ(c->XLabel(1), "38010");
     EXPECT_EQ(c->XLabel(0), "");
+}
+
+// Bars taken over hold their X positions 0 to n - 1 without a stored list; every way a series
+// reads or changes its X values must see the same positions as a stored list would give.
+TEST_F(SeriesTest, BarsTakenOverKeepTheirXPositionsThroughEveryChange)
+{
+    const auto xs = [](const TChartSeries &s) {
+        std::vector<double> v;
+        for (int i = 0; i < s.Count(); ++i)
+            v.push_back(s.XValue(i));
+        return v;
+    };
+    auto *c = chart->AddSeries<TCandleSeries>();
+    c->AddCandle(4, 9, 9, 9, 9);
+    c->AddCandle(7, 9, 9, 9, 9);
+    c->TakeBars({1, 2, 3, 4}, {2, 3, 4, 5}, {0, 1, 2, 3}, {1.5, 2.5, 3.5, 4.5}, {});
+    // A reload replaces the old X values, it does not keep them.
+    EXPECT_EQ(xs(*c), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(c->XValues.Values(), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(c->XValues.Count(), 4);
+    EXPECT_DOUBLE_EQ(c->XValues.Value(3), 3);
+    EXPECT_THROW((void)c->XValues.Value(4), std::out_of_range);
+    EXPECT_THROW((void)c->XValues.Value(-1), std::out_of_range);
+    EXPECT_DOUBLE_EQ(c->MinXValue(), 0);
+    EXPECT_DOUBLE_EQ(c->MaxXValue(), 3);
+
+    // The window of the bottom axis picks the bars whose positions lie inside it.
+    chart->BottomAxis->SetMinMax(0.5, 2.5);
+    EXPECT_EQ(c->FirstValueIndex(), 1);
+    EXPECT_EQ(c->LastValueIndex(), 2);
+    chart->BottomAxis->SetMinMax(3.5, 9);
+    EXPECT_EQ(c->FirstValueIndex(), -1);
+    chart->BottomAxis->SetMinMax(-9, 0);
+    EXPECT_EQ(c->FirstValueIndex(), 0);
+    EXPECT_EQ(c->LastValueIndex(), 0);
+
+    // Bars added after the taken ones: the next position and one off the run.
+    c->AddCandle(4, 5, 6, 4, 5);
+    EXPECT_EQ(xs(*c), (std::vector<double>{0, 1, 2, 3, 4}));
+    c->AddCandle(6.5, 5, 6, 4, 5);
+    EXPECT_EQ(xs(*c), (std::vector<double>{0, 1, 2, 3, 4, 6.5}));
+    EXPECT_DOUBLE_EQ(c->MaxXValue(), 6.5);
+    EXPECT_DOUBLE_EQ(c->OpenValues[5], 5);
+    EXPECT_DOUBLE_EQ(c->CloseValues[3], 4.5);
+
+    // A point moved and a point deleted after a take-over.
+    c->TakeBars({1, 2, 3}, {2, 3, 4}, {0, 1, 2}, {1.5, 2.5, 3.5}, {});
+    c->XValues.SetValue(1, 10);
+    EXPECT_EQ(xs(*c), (std::vector<double>{0, 10, 2}));
+    c->TakeBars({1, 2, 3}, {2, 3, 4}, {0, 1, 2}, {1.5, 2.5, 3.5}, {});
+    c->Delete(1);
+    EXPECT_EQ(xs(*c), (std::vector<double>{0, 2}));
+    EXPECT_DOUBLE_EQ(c->CloseValues[1], 3.5);
+
+    // A negative zero is not taken for the first index.
+    c->TakeBars({}, {}, {}, {}, {});
+    EXPECT_EQ(c->Count(), 0);
+    c->AddCandle(-0.0, 1, 1, 1, 1);
+    EXPECT_TRUE(std::signbit(c->XValue(0)));
+
+    // Cleared after a take-over: nothing left, and new points hold their own positions.
+    c->TakeBars({1, 2}, {2, 3}, {0, 1}, {1.5, 2.5}, {});
+    c->Clear();
+    EXPECT_EQ(c->Count(), 0);
+    EXPECT_TRUE(c->XValues.Values().empty());
+    c->AddCandle(1, 1, 1, 1, 1);
+    EXPECT_EQ(xs(*c), (std::vector<double>{1}));
+
+    // Points appended as a block after bars taken over.
+    auto *line = chart->AddSeries<TCandleSeries>();
+    line->TakeBars({1, 2}, {2, 3}, {0, 1}, {1.5, 2.5}, {});
+    const std::vector<double> x{2, 3}, y{7, 8};
+    line->AddXYs(x, y);
+    EXPECT_EQ(xs(*line), (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_DOUBLE_EQ(line->CloseValues[3], 8);
 }
 
 TEST_F(SeriesTest, NullPointsDefaultColoursAndDeletion)

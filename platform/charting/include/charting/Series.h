@@ -25,22 +25,34 @@ class TChartAxis;
 class TChartSeries;
 class TChartCanvas;
 
+// A list of values. The X list of bars taken over by index holds 0 to n - 1 without storing
+// them (a million bars would fault in 8 MB for it); the values are stored the first time the
+// list is changed other than by appending the next index, or asked for as a whole.
 class TChartValueList
 {
   public:
     explicit TChartValueList(TChartSeries *owner) : owner_(owner) {}
-    int Count() const { return static_cast<int>(v_.size()); }
-    double operator[](int i) const { return v_[static_cast<size_t>(i)]; }
-    double Value(int i) const { return v_.at(static_cast<size_t>(i)); }
+    int Count() const { return static_cast<int>(indexed_ ? indices_ : v_.size()); }
+    double operator[](int i) const
+    {
+        return indexed_ ? static_cast<double>(i) : v_[static_cast<size_t>(i)];
+    }
+    double Value(int i) const;
     void SetValue(int i, double value);
-    const std::vector<double> &Values() const { return v_; }
+    const std::vector<double> &Values() const { return Stored(); }
     // Informational: the values are day serials. Kept for the program's own use.
     bool DateTime = false;
 
   private:
     friend class TChartSeries;
+    // The values as a stored list, stored now if the list held indices only.
+    std::vector<double> &Stored() const;
+    // The list becomes 0 to n - 1, not stored.
+    void SetIndices(size_t n);
     TChartSeries *owner_;
-    std::vector<double> v_;
+    mutable std::vector<double> v_;
+    mutable bool indexed_ = false;
+    size_t indices_ = 0; // the count while indexed_
 };
 
 enum TSeriesPointerStyle {
@@ -198,7 +210,7 @@ class TChartSeries
     // the labels the whole numbers `labels` (empty: none), no colours of their own.
     void TakeIndexedPoints(std::vector<std::pair<TChartValueList *, std::vector<double> *>> values,
                            std::vector<int> &&labels);
-    static std::vector<double> &Raw(TChartValueList &l) { return l.v_; }
+    static std::vector<double> &Raw(TChartValueList &l) { return l.Stored(); }
     int AppendPoint(double x, const std::string &label, TColor color);
     TChartCanvas *Canvas() const;
     TColor PointColor(int i) const; // the per-point colour, or the series colour
