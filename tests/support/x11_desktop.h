@@ -100,7 +100,9 @@ class Desktop
             failure_ = "openbox does not start (scripts/setup installs it)";
             return;
         }
-        // The window manager is up once it has named its check window on the root.
+        // The window manager has taken the screen once it has named its check window on the
+        // root, and is through its start once it is at rest: a window mapped before that is
+        // taken over as one that was there already, and not given the keyboard.
         const bool managed = WaitFor(
             [&] {
                 return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
@@ -108,6 +110,9 @@ class Desktop
             60000, 50);
         if (!managed)
             failure_ = "openbox does not manage the screen";
+        else if (!varnak::test::QuietWatch({WindowManagerPid(), ServerPid()}, 300)
+                      .WaitUntilQuiet(120000))
+            failure_ = "openbox does not come to rest";
     }
     ~Desktop()
     {
