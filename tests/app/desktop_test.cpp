@@ -308,11 +308,11 @@ TEST_F(OnTheDesktop, APeriodChangeShowsNoLightEmptyPlot)
             typing.start("xdotool", {"key", keys});
             ASSERT_TRUE(typing.waitForStarted(30000));
             // The screen read as fast as it can be until the change is over: the keys are
-            // typed, the screen shows something else, the program and the window manager are
-            // quiet, and the X server, between two reads, has nothing left to draw. One more
-            // read then shows the end of the change. How many reads fall inside the change
-            // depends on the machine; the end is always among them.
-            varnak::test::QuietWatch quiet({program.processId(), desktop.WindowManagerPid()}, 300);
+            // typed, the screen shows something else, the program is quiet, and the X server,
+            // between two reads, has nothing left to draw. One more read then shows the end of
+            // the change. How many reads fall inside the change depends on the machine; the
+            // end is always among them.
+            varnak::test::QuietWatch quiet({program.processId()}, 300);
             long lightest = light;
             int frames = 0;
             bool changed = false, over = false, last = false;

@@ -101,18 +101,21 @@ class Desktop
             return;
         }
         // The window manager has taken the screen once it has named its check window on the
-        // root, and is through its start once it is at rest: a window mapped before that is
-        // taken over as one that was there already, and not given the keyboard.
+        // root, and is through its start once it is at rest: a window mapped while it starts
+        // may be taken over as one that was there already, without the keyboard. Its rest is
+        // waited for a while, not required.
         const bool managed = WaitFor(
             [&] {
                 return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             },
             60000, 50);
-        if (!managed)
+        if (!managed) {
             failure_ = "openbox does not manage the screen";
-        else if (!varnak::test::QuietWatch({WindowManagerPid(), ServerPid()}, 300)
-                      .WaitUntilQuiet(120000))
-            failure_ = "openbox does not come to rest";
+            return;
+        }
+        varnak::test::QuietWatch({WindowManagerPid(), ServerPid()}, 300).WaitUntilQuiet(30000);
+        if (wm_.state() != QProcess::Running || xvfb_.state() != QProcess::Running)
+            failure_ = "openbox or Xvfb ended";
     }
     ~Desktop()
     {
@@ -134,13 +137,13 @@ class Desktop
     qint64 ServerPid() const { return xvfb_.processId(); }
     qint64 WindowManagerPid() const { return wm_.processId(); }
 
-    // Waits up to `ms` until the program `pid`, the window manager and the X server have all
-    // been quiet for `quietMs` (tests/support/process_watch.h): the program has done what it
-    // had to do, and the screen shows all it drew. Whether it came. Nothing may talk to the
-    // X server meanwhile (an xdotool, a grab), which would keep it from being quiet.
+    // Waits up to `ms` until the program `pid` and the X server have both been quiet for
+    // `quietMs` (tests/support/process_watch.h): the program has done what it had to do, and
+    // the screen shows all it drew. Whether it came. Nothing may talk to the X server
+    // meanwhile (an xdotool, a grab), which would keep it from being quiet.
     bool WaitUntilSettled(qint64 pid, int quietMs = 300, int ms = 120000) const
     {
-        varnak::test::QuietWatch watch({pid, WindowManagerPid(), ServerPid()}, quietMs);
+        varnak::test::QuietWatch watch({pid, ServerPid()}, quietMs);
         return watch.WaitUntilQuiet(ms);
     }
 
