@@ -113,7 +113,7 @@ class Desktop
             failure_ = "openbox does not manage the screen";
             return;
         }
-        varnak::test::QuietWatch({WindowManagerPid(), ServerPid()}, 300).WaitUntilQuiet(30000);
+        WaitUntilAtRest(WindowManagerPid(), 300, 30000);
         if (wm_.state() != QProcess::Running || xvfb_.state() != QProcess::Running)
             failure_ = "openbox or Xvfb ended";
     }
@@ -137,14 +137,13 @@ class Desktop
     qint64 ServerPid() const { return xvfb_.processId(); }
     qint64 WindowManagerPid() const { return wm_.processId(); }
 
-    // Waits up to `ms` until the program `pid` and the X server have both been quiet for
-    // `quietMs` (tests/support/process_watch.h): the program has done what it had to do, and
-    // the screen shows all it drew. Whether it came. Nothing may talk to the X server
-    // meanwhile (an xdotool, a grab), which would keep it from being quiet.
+    // Waits up to `ms` until the program `pid` has been quiet for `quietMs`
+    // (tests/support/process_watch.h) and the X server, looked at then, sleeps with nothing
+    // left to draw: the program has done what it had to do, and the screen shows all it
+    // drew. Whether it came. Nothing may talk to the X server meanwhile (an xdotool, a grab).
     bool WaitUntilSettled(qint64 pid, int quietMs = 300, int ms = 120000) const
     {
-        varnak::test::QuietWatch watch({pid, ServerPid()}, quietMs);
-        return watch.WaitUntilQuiet(ms);
+        return WaitUntilAtRest(pid, quietMs, ms);
     }
 
     // The environment of a program shown on this desktop.
@@ -284,6 +283,13 @@ class Desktop
     }
 
   private:
+    bool WaitUntilAtRest(qint64 pid, int quietMs, int ms) const
+    {
+        varnak::test::QuietWatch quiet({pid}, quietMs);
+        return WaitFor(
+            [&] { return quiet.Quiet() && varnak::test::ActivityOf(ServerPid()).asleep; }, ms);
+    }
+
     QProcess xvfb_, wm_;
     QString display_;
     std::string failure_;
