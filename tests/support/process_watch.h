@@ -6,13 +6,13 @@
 // (waits for input, a timer or another thread) and none of them has run since it was last
 // looked at.
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnak::test
@@ -103,19 +103,6 @@ class QuietWatch
             return false;
         }
         return since_.elapsed() >= quietMs_;
-    }
-    // Looks every `stepMs` until quiet, for at most `ms`; whether it came.
-    bool WaitUntilQuiet(int ms, int stepMs = 20)
-    {
-        QElapsedTimer all;
-        all.start();
-        Restart();
-        while (!Quiet()) {
-            if (all.elapsed() > ms)
-                return false;
-            QThread::msleep(stepMs);
-        }
-        return true;
     }
 
   private:
