@@ -68,20 +68,8 @@ struct DamagedChartOnTheDesktop : varnak::test::ChildProgramTest {
                             "Data/\r\n[CkUpdate]\r\nAutoUpdateCheck=0\r\n" + children);
     }
     void Start() { StartIn(desktop.Environment()); }
-    // Until the screen shows the same picture three times in a row.
-    void WaitUntilSettled() const
-    {
-        QImage last;
-        int same = 0;
-        x11::WaitFor(
-            [&] {
-                const QImage now = desktop.Grab();
-                same = !now.isNull() && now == last ? same + 1 : 0;
-                last = now;
-                return same >= 2;
-            },
-            30000, 100);
-    }
+    // Until the program has done what it had to do and the screen shows it.
+    bool WaitUntilSettled() const { return desktop.WaitUntilSettled(program.processId()); }
 };
 
 TEST_F(DamagedChartOnTheDesktop, EveryReopenedChartKeepsItsOwnItemAndFile)
@@ -93,15 +81,15 @@ TEST_F(DamagedChartOnTheDesktop, EveryReopenedChartKeepsItsOwnItemAndFile)
         // The damage is told in a box, which a key on the screen answers.
         const QStringList box = desktop.WaitForWindows("^Orvanta$");
         ASSERT_FALSE(box.isEmpty()) << "no box on the screen";
-        ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == box.front(); }, 10000));
+        ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == box.front(); }, 60000));
         desktop.Key("Return");
         ASSERT_TRUE(desktop.WaitUntilNoWindow("^Orvanta$"));
-        WaitUntilSettled();
+        ASSERT_TRUE(WaitUntilSettled()) << "the start did not come to rest";
         const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
         ASSERT_FALSE(main.isEmpty());
         ASSERT_TRUE(desktop.Activate(main.front()));
         desktop.Key("Escape");
-        ASSERT_TRUE(program.waitForFinished(60000)) << "Escape did not end the program";
+        ASSERT_TRUE(program.waitForFinished(120000)) << "Escape did not end the program";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         // Each chart wrote its own file, and only its own sections; the damaged one is whole
         // again, its copy as found beside it.

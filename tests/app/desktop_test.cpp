@@ -33,7 +33,6 @@ namespace
 {
 namespace fs = std::filesystem;
 using varnak::test::BytesRead;
-using varnak::test::CpuTicks;
 
 // Pixels of a light, empty wall: every channel near full.
 long LightPixels(const QImage &img)
@@ -71,25 +70,9 @@ struct OnTheDesktop : varnak::test::ChildProgramTest {
         ChildProgramTest::SetUp();
     }
     void Start() { StartIn(desktop.Environment()); }
-    // Waits until the program has used no processor time for `quietMs`.
-    bool WaitUntilIdle(int quietMs = 300, int ms = 60000)
-    {
-        long long last = -1;
-        QElapsedTimer quiet, all;
-        quiet.start();
-        all.start();
-        while (all.elapsed() < ms) {
-            QThread::msleep(20);
-            const long long now = CpuTicks(program.processId());
-            if (now != last) {
-                last = now;
-                quiet.restart();
-            } else if (quiet.elapsed() >= quietMs) {
-                return true;
-            }
-        }
-        return false;
-    }
+    // Until the program has done what it had to do and the screen shows it.
+    bool WaitUntilSettled() { return desktop.WaitUntilSettled(program.processId()); }
+    bool WaitUntilIdle() { return WaitUntilSettled(); }
     // The item lines of the sample data, as its reader lists them.
     std::vector<std::string> SampleLines()
     {
@@ -120,12 +103,13 @@ struct OnTheDesktop : varnak::test::ChildProgramTest {
                                                       " FormState]\r\nLeft=0\r\nTop=0\r\n"
                                                       "Width=600\r\nHeight=400\r\nShowCmd=3\r\n");
     }
-    // Reads the screen while `keys` are typed, until the program is quiet again; the most
-    // area-grey pixels any read showed, and how many reads there were.
+    // Reads the screen as fast as it can while `keys` are typed, until the change is over (the
+    // keys typed, the screen changed, the program quiet and the X server with nothing left to
+    // draw), and once more after that: the most area-grey pixels any read showed. How many
+    // reads fall inside the change depends on the machine; its end is always among them.
     struct Watched {
         long before = 0, most = 0;
-        int frames = 0;
-        bool changed = false;
+        bool changed = false, ended = false;
     };
     Watched WatchWhileTyped(x11::ScreenReader &screen, const QRect &area, const char *keys)
     {
@@ -135,25 +119,24 @@ struct OnTheDesktop : varnak::test::ChildProgramTest {
         QProcess typing;
         typing.setProcessEnvironment(desktop.Environment());
         typing.start("xdotool", {"key", keys});
-        if (!typing.waitForStarted(5000))
+        if (!typing.waitForStarted(30000))
             return w;
-        long long last = -1;
-        QElapsedTimer quiet, all;
-        quiet.start();
+        varnak::test::QuietWatch quiet({program.processId()}, 300);
+        bool over = false;
+        QElapsedTimer all;
         all.start();
-        while (all.elapsed() < 30000) {
+        while (!w.ended && all.elapsed() < 120000) {
+            w.ended = over;
             const QImage frame = screen.Read(area);
-            ++w.frames;
+            if (frame.isNull())
+                break;
             w.most = std::max(w.most, AreaGreyPixels(frame));
             w.changed = w.changed || frame != before;
-            const long long now = CpuTicks(program.processId());
-            if (now != last || typing.state() != QProcess::NotRunning) {
-                last = now;
-                quiet.restart();
-            } else if (w.changed && quiet.elapsed() > 300) {
-                break;
-            }
             typing.waitForFinished(0);
+            if (!w.changed || typing.state() != QProcess::NotRunning)
+                quiet.Restart();
+            else if (quiet.Quiet() && varnak::test::ActivityOf(desktop.ServerPid()).asleep)
+                over = true;
         }
         return w;
     }
@@ -167,13 +150,15 @@ TEST_F(OnTheDesktop, EscapeTypedOnTheScreenClosesTheDialogAndThenEndsTheProgram)
     Start();
     const QStringList dialog = desktop.WaitForWindows("^Setup$");
     ASSERT_FALSE(dialog.isEmpty()) << "no Select Items dialog (captioned Setup) on the screen";
-    ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == dialog.front(); }, 10000));
+    ASSERT_TRUE(x11::WaitFor([&] { return desktop.ActiveWindow() == dialog.front(); }, 60000));
     desktop.Key("Escape");
     ASSERT_TRUE(desktop.WaitUntilNoWindow("^Setup$"));
     const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
     ASSERT_FALSE(main.isEmpty());
     ASSERT_TRUE(desktop.Activate(main.front()));
-    // What the screen shows of the main window is drawn, not the bare server's black.
+    // The main window as the screen shows it once the program is at rest: drawn, not the
+    // bare server's black.
+    ASSERT_TRUE(WaitUntilSettled());
     const QImage screen = desktop.Grab();
     ASSERT_FALSE(screen.isNull());
     const QRect area = desktop.Geometry(main.front()).intersected(screen.rect());
@@ -185,7 +170,7 @@ TEST_F(OnTheDesktop, EscapeTypedOnTheScreenClosesTheDialogAndThenEndsTheProgram)
             drawn = shown.pixel(x, y) != shown.pixel(0, 0);
     EXPECT_TRUE(drawn);
     desktop.Key("Escape");
-    ASSERT_TRUE(program.waitForFinished(30000)) << "Escape did not end the program";
+    ASSERT_TRUE(program.waitForFinished(120000)) << "Escape did not end the program";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     TIniFile saved(folder + "ZV175.INI");
     EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
@@ -304,7 +289,7 @@ TEST_F(LongLoadOnTheDesktop, FileExitClickedOnTheScreenEndsTheLoadAndTheProgram)
             menus = OtherWindows(main.front());
             return !menus.empty();
         },
-        5000))
+        60000))
         << "the File menu did not open";
     // Still open a moment later: the load does not close it again (and, no box of its end up,
     // the load still runs).
@@ -314,7 +299,7 @@ TEST_F(LongLoadOnTheDesktop, FileExitClickedOnTheScreenEndsTheLoadAndTheProgram)
     // Exit is the menu's last item.
     const QRect menu = menus.front();
     desktop.Click(QPoint(menu.left() + 30, menu.bottom() - 10));
-    ASSERT_TRUE(program.waitForFinished(10000)) << "File, Exit did not end the program";
+    ASSERT_TRUE(program.waitForFinished(120000)) << "File, Exit did not end the program";
     ExpectEndedWith(session);
 }
 
@@ -374,13 +359,14 @@ TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControl
     EXPECT_LT(read, (long long)fileSize) << "the load went on to the end";
     EXPECT_FALSE(program.waitForFinished(1000)) << "the close control ended the program";
     ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
-    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_TRUE(program.waitForFinished(60000));
     ExpectEndedWith({shortOne});
 }
 
 // A period change typed on the screen (Shift+W, then Shift+D) closes the chart in front and
-// opens it again; the screen, read again and again while it does, never shows the chart's
-// window with a light, empty plot: with one chart and with twelve cascaded.
+// opens it again; the screen, read again and again while it does and once more after it is
+// done, never shows the chart's window with a light, empty plot: with one chart and with
+// twelve cascaded.
 TEST_F(OnTheDesktop, APeriodChangeShowsNoLightEmptyPlot)
 {
     const std::vector<std::string> lines = SampleLines();
@@ -394,9 +380,9 @@ TEST_F(OnTheDesktop, APeriodChangeShowsNoLightEmptyPlot)
         const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
         ASSERT_FALSE(main.isEmpty());
         ASSERT_TRUE(desktop.Activate(main.front()));
-        ASSERT_TRUE(WaitUntilIdle());
         const QRect area = desktop.Geometry(main.front());
         ASSERT_FALSE(area.isEmpty());
+        ASSERT_TRUE(WaitUntilSettled());
         for (const char *keys : {"shift+w", "shift+d"}) {
             SCOPED_TRACE(keys);
             const QImage before = screen.Read(area);
@@ -404,34 +390,37 @@ TEST_F(OnTheDesktop, APeriodChangeShowsNoLightEmptyPlot)
             QProcess typing;
             typing.setProcessEnvironment(desktop.Environment());
             typing.start("xdotool", {"key", keys});
-            ASSERT_TRUE(typing.waitForStarted(5000));
-            // Frames until the program is quiet again after the keys.
+            ASSERT_TRUE(typing.waitForStarted(30000));
+            // The screen read as fast as it can be until the change is over: the keys are
+            // typed, the screen shows something else, the program is quiet, and the X server,
+            // between two reads, has nothing left to draw. One more read then shows the end of
+            // the change. How many reads fall inside the change depends on the machine; the
+            // end is always among them.
+            varnak::test::QuietWatch quiet({program.processId()}, 300);
             long lightest = light;
             int frames = 0;
-            bool changed = false;
-            long long last = -1;
-            QElapsedTimer quiet, all;
-            quiet.start();
+            bool changed = false, over = false, last = false;
+            QElapsedTimer all;
             all.start();
-            while (all.elapsed() < 30000) {
+            while (!last && all.elapsed() < 120000) {
+                last = over;
                 const QImage frame = screen.Read(area);
+                ASSERT_FALSE(frame.isNull());
                 ++frames;
                 lightest = std::max(lightest, LightPixels(frame));
                 changed = changed || frame != before;
-                const long long now = CpuTicks(program.processId());
-                if (now != last || typing.state() != QProcess::NotRunning) {
-                    last = now;
-                    quiet.restart();
-                } else if (changed && quiet.elapsed() > 300) {
-                    break;
-                }
                 typing.waitForFinished(0);
+                if (!changed || typing.state() != QProcess::NotRunning)
+                    quiet.Restart();
+                else if (quiet.Quiet() && varnak::test::ActivityOf(desktop.ServerPid()).asleep)
+                    over = true;
             }
             EXPECT_TRUE(changed) << "the keys changed nothing on the screen";
-            EXPECT_GT(frames, 5);
+            EXPECT_TRUE(last) << "the change did not come to an end";
             // A light plot would be a good share of the chart window's area.
             EXPECT_LT(lightest - light, long(area.width()) * area.height() / 50)
-                << "light pixels " << light << " before, " << lightest << " at most";
+                << "light pixels " << light << " before, " << lightest << " at most, in " << frames
+                << " reads of the screen";
         }
         program.kill();
         program.waitForFinished(10000);
@@ -666,7 +655,7 @@ TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
             SCOPED_TRACE(keys);
             const Watched w = WatchWhileTyped(screen, area, keys);
             EXPECT_TRUE(w.changed) << "the keys changed nothing on the screen";
-            EXPECT_GT(w.frames, 5);
+            EXPECT_TRUE(w.ended) << "the change did not come to an end";
             EXPECT_LT(w.before, room / 20) << "the chart in front is not maximised";
             EXPECT_LT(w.most - w.before, room / 25)
                 << "area grey " << w.before << " before, " << w.most << " at most of " << room;

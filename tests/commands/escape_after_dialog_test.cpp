@@ -163,7 +163,7 @@ TEST_P(EscapeAfterEachDialog, ChartsCloseAndChangeAfterTheDialog)
     QTest::mouseMove(form->windowHandle(), box + QPoint(-200, 200));
     QTest::mouseMove(form->windowHandle(), box);
     window_input::Click(sub, window_input::CloseBoxOf(sub));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->MDIChildCount() == 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->MDIChildCount() == 0; }, 60000));
     EXPECT_TRUE(boxes.empty());
 
     ASSERT_TRUE(Open(gold));

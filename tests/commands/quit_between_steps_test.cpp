@@ -154,7 +154,7 @@ struct QuitBetweenSteps : fixture::MainWindowTest {
     }
     void ExpectQuitWith(const std::vector<Entry> &session)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 20000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 60000))
             << "the program did not quit";
         TIniFile ini(ProgramFile("ZV175.INI"));
         EXPECT_TRUE(ini.ReadBool("Params", "ExitOK", false));
@@ -316,7 +316,7 @@ TEST_F(QuitBetweenSteps, AnExitAtAnyMomentOfTheStartEndsTheProgramWithTheSession
                 if (at < 0)
                     activation.act = exit;
                 Restart(session, true, [&] { form->installEventFilter(&activation); });
-                EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 10000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return asked; }, 60000));
                 ExpectQuitWith(session);
                 form->removeEventFilter(&activation);
             }

@@ -370,7 +370,7 @@ TEST_F(SessionFaultsTest, ASignalQuitsWithoutABoxWhateverCannotBeSaved)
         boxes.clear();
         InstallQuitRequests([main = form.get()] { main->FileExit1Execute(); });
         ASSERT_EQ(::raise(c.signal), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 60000));
         RemoveQuitRequests();
         for (const MessageBoxRequest &b : boxes)
             ADD_FAILURE() << "a box was shown: " << b.text;

@@ -100,9 +100,9 @@ TEST_F(UpdateCheck, DailyCheckRunsBesideTheWindowAndOffersTheUpdater)
     EXPECT_EQ(file.find("12345678"), std::string::npos);
 
     server.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(!BoxTexts().empty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!BoxTexts().empty(), 60000);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kOffer});
-    QTRY_VERIFY_WITH_TIMEOUT(FileExists(ran), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(FileExists(ran), 60000);
     EXPECT_EQ(server.Requests()[0].authorization, "Basic YWJjZGU6MTIzNDU2Nzg=");
 
     // Shown again the same day (a portfolio switch): no second check.
@@ -265,7 +265,7 @@ TEST_F(UpdateCheck, CheckForUpgradeRecordsTheInstallAndStartsTheUpdater)
         EXPECT_EQ(RegistryReadString(key, "Path"), folder) << c.what;
         EXPECT_EQ(RegistryReadString(key, "Title"), c.title) << c.what;
         if (c.updater)
-            QTRY_VERIFY_WITH_TIMEOUT(FileExists(ran), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(FileExists(ran), 60000);
     }
     // A file of that name that is not a program is not run either.
     boxes.clear();

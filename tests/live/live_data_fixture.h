@@ -50,7 +50,7 @@ inline std::string BarsFile()
 }
 
 // Processes events until `done` holds or the time is up; gives `done()`.
-inline bool PumpUntil(const std::function<bool()> &done, int ms = 5000)
+inline bool PumpUntil(const std::function<bool()> &done, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();

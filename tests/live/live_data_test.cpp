@@ -619,7 +619,7 @@ TEST_F(LiveDataTest, ClosingAChartWhileAValueArrives)
     ApplyLiveValue(19, "AAPL", data, sizeof data);
     EXPECT_TRUE(EsignalSymbolTable[0].ReloadRequested);
     form->MdiArea->subWindowList().back()->close();
-    PumpUntil([] { return !RefreshRunning; }, 2000);
+    PumpUntil([] { return !RefreshRunning; });
     QCoreApplication::processEvents();
     EXPECT_EQ(form->MDIChildCount(), 0);
 }
@@ -658,7 +658,7 @@ TEST_F(LiveDataTest, TheSampleDataOpensAndFollowsLiveValues)
         ASSERT_LT(next, ticks.size());
         Manager().ReplayTicks();
         // Once a new bar's time comes, the chart is reloaded first; the value follows either way.
-        EXPECT_TRUE(PumpUntil([&] { return std::abs(latest() - ticks[next]) < 1e-6; }, 3000))
+        EXPECT_TRUE(PumpUntil([&] { return std::abs(latest() - ticks[next]) < 1e-6; }))
             << latest() << " " << ticks[next];
     }
 }

@@ -6,6 +6,7 @@
 #include "core/library.h"
 #include "core/stringlist.h"
 #include "shell/data_types.h"
+#include "tests/support/process_watch.h"
 #include "varnak_reader.h"
 
 #include <QProcess>

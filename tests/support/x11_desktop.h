@@ -7,6 +7,8 @@
 //
 // The program under test runs as a child process with Environment(); the test itself stays on
 // the offscreen platform.
+#include "tests/support/process_watch.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QImage>
@@ -63,7 +65,7 @@ class Desktop
         xvfb_.setStandardOutputFile(QProcess::nullDevice());
         xvfb_.start();
         ::close(fds[1]);
-        if (!xvfb_.waitForStarted(10000)) {
+        if (!xvfb_.waitForStarted(30000)) {
             ::close(fds[0]);
             failure_ = "Xvfb does not start (scripts/setup installs it)";
             return;
@@ -71,7 +73,7 @@ class Desktop
         std::string number;
         QElapsedTimer t;
         t.start();
-        while (number.find('\n') == std::string::npos && t.elapsed() < 20000) {
+        while (number.find('\n') == std::string::npos && t.elapsed() < 60000) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0)
                 continue;
@@ -94,18 +96,26 @@ class Desktop
         wm_.setStandardOutputFile(QProcess::nullDevice());
         wm_.setStandardErrorFile(QProcess::nullDevice());
         wm_.start();
-        if (!wm_.waitForStarted(10000)) {
+        if (!wm_.waitForStarted(30000)) {
             failure_ = "openbox does not start (scripts/setup installs it)";
             return;
         }
-        // The window manager is up once it has named its check window on the root.
+        // The window manager has taken the screen once it has named its check window on the
+        // root, and is through its start once it is at rest: a window mapped while it starts
+        // may be taken over as one that was there already, without the keyboard. Its rest is
+        // waited for a while, not required.
         const bool managed = WaitFor(
             [&] {
                 return Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
             },
-            20000, 50);
-        if (!managed)
+            60000, 50);
+        if (!managed) {
             failure_ = "openbox does not manage the screen";
+            return;
+        }
+        WaitUntilAtRest(WindowManagerPid(), 300, 30000);
+        if (wm_.state() != QProcess::Running || xvfb_.state() != QProcess::Running)
+            failure_ = "openbox or Xvfb ended";
     }
     ~Desktop()
     {
@@ -124,6 +134,17 @@ class Desktop
     // Empty when the desktop stands; otherwise why it does not.
     const std::string &Failure() const { return failure_; }
     const QString &Display() const { return display_; }
+    qint64 ServerPid() const { return xvfb_.processId(); }
+    qint64 WindowManagerPid() const { return wm_.processId(); }
+
+    // Waits up to `ms` until the program `pid` has been quiet for `quietMs`
+    // (tests/support/process_watch.h) and the X server, looked at then, sleeps with nothing
+    // left to draw: the program has done what it had to do, and the screen shows all it
+    // drew. Whether it came. Nothing may talk to the X server meanwhile (an xdotool, a grab).
+    bool WaitUntilSettled(qint64 pid, int quietMs = 300, int ms = 120000) const
+    {
+        return WaitUntilAtRest(pid, quietMs, ms);
+    }
 
     // The environment of a program shown on this desktop.
     QProcessEnvironment
@@ -144,7 +165,7 @@ class Desktop
 
     // Runs a command of the X tools on this desktop; its standard output, trimmed.
     QString Run(const QString &program, const QStringList &args, bool *ok = nullptr,
-                int ms = 10000) const
+                int ms = 60000) const
     {
         QProcess p;
         p.setProcessEnvironment(Environment());
@@ -168,7 +189,7 @@ class Desktop
 
     // The shown windows whose title matches `pattern` (a regular expression), waiting up to
     // `ms` for at least one.
-    QStringList WaitForWindows(const QString &pattern, int ms = 20000) const
+    QStringList WaitForWindows(const QString &pattern, int ms = 60000) const
     {
         QStringList ids;
         WaitFor(
@@ -181,7 +202,7 @@ class Desktop
         return ids;
     }
     // Waits up to `ms` until no shown window's title matches `pattern`; whether it came.
-    bool WaitUntilNoWindow(const QString &pattern, int ms = 10000) const
+    bool WaitUntilNoWindow(const QString &pattern, int ms = 60000) const
     {
         return WaitFor(
             [&] {
@@ -256,12 +277,19 @@ class Desktop
         QProcess p;
         p.setProcessEnvironment(Environment());
         p.start("import", {"-window", "root", "png:-"});
-        if (!p.waitForFinished(20000))
+        if (!p.waitForFinished(60000))
             return {};
         return QImage::fromData(p.readAllStandardOutput(), "PNG");
     }
 
   private:
+    bool WaitUntilAtRest(qint64 pid, int quietMs, int ms) const
+    {
+        varnak::test::QuietWatch quiet({pid}, quietMs);
+        return WaitFor(
+            [&] { return quiet.Quiet() && varnak::test::ActivityOf(ServerPid()).asleep; }, ms);
+    }
+
     QProcess xvfb_, wm_;
     QString display_;
     std::string failure_;

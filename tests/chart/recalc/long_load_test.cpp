@@ -163,7 +163,7 @@ TEST_F(LongLoad, ShowsItsProgressAndAnswersExitByButtonMenuKeyAndCloseBox)
         EXPECT_TRUE(blueLeft);
         EXPECT_FALSE(blueRight);
         // The exit runs once the load has returned: every chart saved, the session stored.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 60000));
         EXPECT_EQ(form->MDIChildCount(), 0);
         TIniFile settings(form->SettingsIniPath());
         EXPECT_EQ(settings.ReadInteger("Children", "Count", 0), 1);
@@ -185,7 +185,7 @@ TEST_F(LongLoad, TheChartsCloseBoxIsWhereTheWindowTakesIt)
     QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow *>(c->parentWidget());
     ASSERT_NE(sub, nullptr);
     window_input::Click(sub, window_input::CloseBoxOf(sub));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub || sub->isHidden(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub || sub->isHidden(); }, 60000));
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -429,7 +429,7 @@ TEST_F(LongLoad, AnExitWhileTheReaderPassesOverARepeatingFileStopsTheLoad)
     EXPECT_LE(gCsiBars, long(days.size()));
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
     // The exit runs once the load has returned: the session stored.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 60000));
     EXPECT_EQ(form->MDIChildCount(), 0);
     TIniFile settings(form->SettingsIniPath());
     EXPECT_EQ(settings.ReadString("Children", "Item0", ""), line);

@@ -1162,27 +1162,20 @@ TEST_F(LongChartReopen, OnADesktopEveryChartOfAStartKeepsItsStoredSizeAndPlace)
             }
         }
     } ender{program};
-    const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel", 30000);
+    const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
     if (main.isEmpty())
         for (const QString &w : desktop.Xdo({"search", "--onlyvisible", "--name", "."}).split('\n'))
             ADD_FAILURE() << desktop.Xdo({"getwindowname", w}).toStdString();
     ASSERT_FALSE(main.isEmpty());
-    // The start has reopened its charts once the main window is maximised and the screen
-    // stays the same for a while.
-    QImage before = desktop.Grab();
-    int still = 0;
-    const bool settled = x11::WaitFor(
-        [&] {
-            const QImage now = desktop.Grab();
-            still = now == before && desktop.Geometry(main.front()).width() == 1280 ? still + 1 : 0;
-            before = now;
-            return still >= 6;
-        },
-        60000, 250);
-    ASSERT_TRUE(settled) << "the start did not come to rest";
+    // The start has reopened its charts once the main window is maximised and the program
+    // has done all it had to do.
+    ASSERT_TRUE(
+        x11::WaitFor([&] { return desktop.Geometry(main.front()).width() == 1280; }, 60000, 100))
+        << "the main window was not maximised";
+    ASSERT_TRUE(desktop.WaitUntilSettled(program.processId())) << "the start did not come to rest";
     ASSERT_TRUE(desktop.Activate(main.front()));
     desktop.Key("Escape");
-    const bool ended = program.waitForFinished(30000);
+    const bool ended = program.waitForFinished(120000);
     if (!ended)
         program.kill();
     ASSERT_TRUE(ended) << "Escape did not end the program";

@@ -4,7 +4,7 @@
 #include "core/shell_open.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -44,14 +44,13 @@ struct ShellOpenTest : ::testing::Test {
         text << in.rdbuf();
         return text.str();
     }
-    // Lets the handler run to its end (it ends at once) and its end be seen.
+    // Lets the handler run to its end (it ends at once) and its end be seen: the process the
+    // program watches it through is gone once it has taken the handler's exit.
     void Settle()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!std::filesystem::exists(Record()) && clock.elapsed() < 5000)
-            QTest::qWait(10);
-        QTest::qWait(200);
+        QTest::qWaitFor(
+            [] { return QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); },
+            120000);
     }
 };
 
@@ -65,6 +64,8 @@ TEST_F(ShellOpenTest, AHandlerThatFailsIsToldOnceAndOneThatOpensIsNot)
         int failures = 0;
         ASSERT_TRUE(ShellOpen(target, [&] { ++failures; }));
         Settle();
+        EXPECT_TRUE(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty())
+            << "the handler's end was not seen";
         EXPECT_EQ(failures, code == 0 ? 0 : 1);
         // One argument, byte for byte, whatever it holds.
         EXPECT_EQ(Recorded(), "1\n" + target + "\n");

@@ -17,7 +17,7 @@ TEST(KeyStateOnTheDesktop, EscapeIsHeldExactlyWhileTheKeyboardHoldsIt)
     probe.setProcessEnvironment(desktop.Environment());
     probe.setProcessChannelMode(QProcess::MergedChannels);
     probe.start(VARNAK_KEY_STATE_PROBE, {});
-    ASSERT_TRUE(probe.waitForFinished(60000));
+    ASSERT_TRUE(probe.waitForFinished(300000)) << probe.readAll().toStdString();
     EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0) << probe.readAll().toStdString();
 }

@@ -17,7 +17,7 @@
 
 namespace
 {
-bool WaitFor(const std::function<bool()> &done, int ms = 5000)
+bool WaitFor(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

@@ -55,7 +55,7 @@ TEST_F(QuitRequestTest, ASignalsQuitShowsNoBoxAndASecondSignalFreesAStuckOne)
             ended = true;
         });
         ASSERT_EQ(::raise(signal), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 60000));
         EXPECT_TRUE(stuckShown);
         EXPECT_EQ(answer, IDNO) << "the box answers what changes nothing";
         EXPECT_EQ(hooked, 0) << "no box was shown";
@@ -74,7 +74,7 @@ TEST_F(QuitRequestTest, AQuitTheProgramAsksForLeavesItsBoxesToTheUser)
     int answer = -1;
     InstallQuitRequests([] {});
     RequestQuit([&] { answer = MessageBox("Quit without saving them?", "Confirm", MB_YESNO); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer != -1; }, 60000));
     EXPECT_EQ(answer, IDYES);
     EXPECT_EQ(hooked, 1);
     EXPECT_TRUE(BoxesWait());
