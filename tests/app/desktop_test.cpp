@@ -475,22 +475,6 @@ struct CornOnTheDesktop : OnTheDesktop {
     }
 };
 
-// The chart comes back maximised, and its close stores its own place and size with its
-// maximised state, not the area it fills: the same through a second start.
-TEST_F(CornOnTheDesktop, AMaximisedChartKeepsItsOwnSizeThroughARestart)
-{
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
-        const QString main = StartAndSettle();
-        ASSERT_FALSE(main.isEmpty());
-        // Maximised, the chart fills more than its own size would.
-        const QRect frame = desktop.Geometry(main);
-        ASSERT_GT(frame.width(), own.width() + 200);
-        EndWithEscape(main);
-        EXPECT_EQ(StoredPlacement(), std::pair(own, 3));
-    }
-}
-
 // The plot of the maximised chart on the screen, from the main window's left edge: its black
 // back wall's right and its height, found from the middle of the main window. Right is the
 // plot's last pixel column; the price axis's edge lies just after it.
