@@ -92,41 +92,6 @@ struct DamageShapesTest : fixture::MainWindowTest {
     {
         return {c.Chart1->BottomAxis->CalcXPosValue(x), c.Chart1->RightAxis->CalcYPosValue(price)};
     }
-    static void Move(TMDIChild &c, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
-    {
-        QMouseEvent e(QEvent::MouseMove, QPointF(at), c.Chart1->mapToGlobal(QPointF(at)),
-                      Qt::NoButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(c.Chart1, &e);
-    }
-    // A drawing tool placed as the user places it: its command, then its presses, the last
-    // one dragged to `dragTo` when given; a dialog it opens is answered with OK.
-    void PlaceTool(TMDIChild &c, const char *menu, const std::vector<QPoint> &presses,
-                   std::optional<QPoint> dragTo = std::nullopt)
-    {
-        dialogs.push_back([](QDialog &d) {
-            if (auto *ok = d.findChild<QPushButton *>("Button1"))
-                ok->click();
-            return d.result();
-        });
-        const size_t answers = dialogs.size();
-        Trigger(menu);
-        for (size_t i = 0; i < presses.size(); ++i) {
-            const QPoint p = presses[i];
-            Move(c, p);
-            QTest::mousePress(c.Chart1, Qt::LeftButton, {}, p);
-            QPoint end = p;
-            if (dragTo && i + 1 == presses.size()) {
-                end = *dragTo;
-                Move(c, (p + end) / 2, Qt::LeftButton);
-                Move(c, end, Qt::LeftButton);
-            }
-            QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, end);
-            Move(c, end);
-            QCoreApplication::processEvents();
-        }
-        if (dialogs.size() == answers)
-            dialogs.pop_back();
-    }
 
     // A session of twelve charts in the default portfolio with two portfolios listed, the
     // front chart holding a trend line, notes, studies and every kind of drawing tool, saved as

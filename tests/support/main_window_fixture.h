@@ -25,6 +25,8 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,44 @@ struct MainWindowTest : ::testing::Test {
         ASSERT_NE(item, nullptr) << name;
         item->Action()->trigger();
         QCoreApplication::processEvents();
+    }
+    // A move of the pointer as the window system sends it, buttons held or not.
+    static void Move(TMDIChild &c, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), c.Chart1->mapToGlobal(QPointF(at)),
+                      Qt::NoButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(c.Chart1, &e);
+    }
+    // A drawing tool placed as the user places it: its command, then its presses, each
+    // released where it was pressed except the last, which is dragged to `dragTo` when given.
+    // A dialog the placement opens is answered with OK.
+    void PlaceTool(TMDIChild &c, const char *menu, const std::vector<QPoint> &presses,
+                   std::optional<QPoint> dragTo = std::nullopt)
+    {
+        dialogs.push_back([](QDialog &d) {
+            if (auto *ok = d.findChild<QPushButton *>("Button1"))
+                ok->click();
+            return d.result();
+        });
+        const size_t answers = dialogs.size();
+        Trigger(menu);
+        for (size_t i = 0; i < presses.size(); ++i) {
+            const QPoint p = presses[i];
+            Move(c, p);
+            QTest::mousePress(c.Chart1, Qt::LeftButton, {}, p);
+            QPoint end = p;
+            if (dragTo && i + 1 == presses.size()) {
+                end = *dragTo;
+                Move(c, (p + end) / 2, Qt::LeftButton);
+                Move(c, end, Qt::LeftButton);
+            }
+            QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, end);
+            Move(c, end);
+            QCoreApplication::processEvents();
+        }
+        // A kind that opens no dialog leaves its answer unused.
+        if (dialogs.size() == answers)
+            dialogs.pop_back();
     }
     std::string Read(const std::string &name)
     {
