@@ -4,9 +4,11 @@
 // a logout's SIGTERM then runs its saving Exit, with the stored chart in the session.
 #include "core/files.h"
 #include "core/ini.h"
+#include "tests/support/process_watch.h"
 #include "tests/support/program_process.h"
 #include "vendor_files.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -123,26 +125,28 @@ struct RewrittenFile : varnak::test::ChildProgramTest {
                             "[Children]\r\nCount=1\r\nItem0=" +
                             line + "\r\n");
     }
-    // Until the program has run without a tick for a while: its start is over, and it waits for
-    // the user (or in the reader's box).
+    // Until the program is at rest: its start is over, and it waits for the user (or in the
+    // reader's box). At rest is every thread asleep and none run for a while, as the kernel
+    // tells it: a program kept waiting for the processor on a busy machine uses no time either.
     void WaitUntilIdle()
     {
-        const qint64 pid = program.processId();
-        long long last = -1;
-        int still = 0;
-        for (int k = 0; k < 1200 && still < 4; ++k) {
+        varnak::test::QuietWatch quiet({program.processId()}, 400);
+        QElapsedTimer all;
+        all.start();
+        bool rest = false;
+        while (!rest && all.elapsed() < 120000) {
             ASSERT_FALSE(program.waitForFinished(100))
                 << "the program ended by itself"
                 << (program.exitStatus() == QProcess::CrashExit ? ", by a signal" : "");
-            const long long now = varnak::test::CpuTicks(pid);
             // The running program's clean-exit mark is down once its settings were read.
             std::string settings;
             ReadWholeFile(folder + "ZV175.INI", settings);
-            const bool started = settings.find("ExitOK=0") != std::string::npos;
-            still = started && now == last ? still + 1 : 0;
-            last = now;
+            if (settings.find("ExitOK=0") == std::string::npos)
+                quiet.Restart();
+            else
+                rest = quiet.Quiet();
         }
-        ASSERT_EQ(still, 4) << "the program never became idle";
+        ASSERT_TRUE(rest) << "the program never came to rest";
     }
 };
 
