@@ -240,17 +240,9 @@ struct LongLoadOnTheDesktop : OnTheDesktop {
             30000, 2));
         ASSERT_EQ(program.state(), QProcess::Running) << "the load ended by itself";
     }
-    // The program's shown windows other than `main`, with their places.
     std::vector<QRect> OtherWindows(const QString &main) const
     {
-        std::vector<QRect> rects;
-        const QStringList ids =
-            desktop.Xdo({"search", "--onlyvisible", "--pid", QString::number(program.processId())})
-                .split('\n', Qt::SkipEmptyParts);
-        for (const QString &id : ids)
-            if (id != main)
-                rects.push_back(desktop.Geometry(id));
-        return rects;
+        return desktop.OtherWindows(program.processId(), main);
     }
     std::vector<std::string> Stored() const
     {

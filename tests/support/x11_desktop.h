@@ -230,6 +230,17 @@ class Desktop
         }
         return QRect(x, y, w, h);
     }
+    // The places of a program's shown windows other than `main` (its menus, boxes and tips).
+    std::vector<QRect> OtherWindows(qint64 pid, const QString &main) const
+    {
+        std::vector<QRect> rects;
+        const QStringList ids = Xdo({"search", "--onlyvisible", "--pid", QString::number(pid)})
+                                    .split('\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids)
+            if (id != main)
+                rects.push_back(Geometry(id));
+        return rects;
+    }
     // The window with the keyboard focus, as the window manager gave it.
     QString ActiveWindow() const { return Xdo({"getactivewindow"}); }
     bool Activate(const QString &window) const
