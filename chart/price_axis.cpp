@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
 
 using namespace charting;
 
@@ -32,9 +31,7 @@ struct Range {
 int FirstAtOrAfter(const TChartSeries &s, double x)
 {
     // Searched through the list's indexing: a bar series' X list holds its indices unstored.
-    const auto all = std::views::iota(0, s.Count());
-    const auto at = std::ranges::partition_point(all, [&](int i) { return s.XValues[i] < x; });
-    return static_cast<int>(at - all.begin());
+    return charting::PartitionIndex(0, s.Count(), [&](int i) { return s.XValues[i] < x; });
 }
 
 // The date serial of a bar, or false when the bar is not there or its label is no number.

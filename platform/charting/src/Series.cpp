@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <ranges>
 #include <stdexcept>
 
 namespace charting
@@ -490,14 +489,12 @@ void TChartSeries::VisibleRange(int &first, int &last) const
     const TChartValueList &x = XValues;
     if (sorted_) {
         // lower_bound and upper_bound over the X values, through the list's own indexing.
-        const auto all = std::views::iota(0, n);
-        const auto b = std::ranges::partition_point(all, [&](int i) { return x[i] < lo; });
-        const auto e =
-            std::ranges::partition_point(b, all.end(), [&](int i) { return !(hi < x[i]); });
+        const int b = PartitionIndex(0, n, [&](int i) { return x[i] < lo; });
+        const int e = PartitionIndex(b, n, [&](int i) { return !(hi < x[i]); });
         if (b == e)
             return;
-        first = static_cast<int>(b - all.begin());
-        last = static_cast<int>(e - all.begin()) - 1;
+        first = b;
+        last = e - 1;
         return;
     }
     for (int i = 0; i < n; ++i) {

@@ -25,6 +25,20 @@ class TChartAxis;
 class TChartSeries;
 class TChartCanvas;
 
+// The first index of [from, to) where `holds` stops holding, when it holds on a leading run
+// and on nothing after it: a lower or upper bound searched through a list's own indexing.
+template <class Holds> int PartitionIndex(int from, int to, Holds holds)
+{
+    while (from < to) {
+        const int mid = from + (to - from) / 2;
+        if (holds(mid))
+            from = mid + 1;
+        else
+            to = mid;
+    }
+    return from;
+}
+
 // A list of values. The X list of bars taken over by index holds 0 to n - 1 without storing
 // them (a million bars would fault in 8 MB for it); the values are stored the first time the
 // list is changed other than by appending the next index, or asked for as a whole.
