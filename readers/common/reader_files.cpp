@@ -241,6 +241,17 @@ void InputFile::Fill(std::size_t size)
         } else {
             end_ += n;
             endOffset_ += n;
+            // A read racing another program's cut can copy the zeroed tail of the page at the
+            // file's new end: only what the file still holds after the read is kept.
+            struct stat info;
+            if (::fstat(fd_, &info) == 0 && (long long)info.st_size < (long long)endOffset_) {
+                const long long extra =
+                    std::min<long long>((long long)endOffset_ - (long long)info.st_size, n);
+                end_ -= extra;
+                endOffset_ -= extra;
+                cut_ = true;
+                break;
+            }
         }
     }
 }
