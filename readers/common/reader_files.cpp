@@ -219,6 +219,19 @@ void InputFile::Close()
     failed_ = false;
 }
 
+namespace
+{
+// Of the `got` bytes just read up to `end`, those beyond the file's size now.
+long long BeyondTheEnd(int fd, long long end, long long got)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || (long long)info.st_size >= end) {
+        return 0;
+    }
+    return std::min(end - (long long)info.st_size, got);
+}
+} // namespace
+
 void InputFile::Fill(std::size_t size)
 {
     const std::size_t kept = std::size_t(end_ - next_);
@@ -239,18 +252,21 @@ void InputFile::Fill(std::size_t size)
             cut_ = cut_ || endOffset_ < openedSize_;
             break;
         } else {
+            AfterRead(fd_, endOffset_, end_, std::size_t(n));
             end_ += n;
             endOffset_ += n;
             // A read racing another program's cut can copy the zeroed tail of the page at the
-            // file's new end: only what the file still holds after the read is kept.
-            struct stat info;
-            if (::fstat(fd_, &info) == 0 && (long long)info.st_size < (long long)endOffset_) {
-                const long long extra =
-                    std::min<long long>((long long)endOffset_ - (long long)info.st_size, n);
+            // file's new end: only what the file still holds after the read is kept. The next
+            // read then meets the new end, and tells the cut, only when the bytes asked for
+            // reach beyond it: a cut of bytes read ahead and never asked for costs nothing.
+            const long long extra = BeyondTheEnd(fd_, endOffset_, n);
+            if (extra > 0) {
                 end_ -= extra;
                 endOffset_ -= extra;
-                cut_ = true;
-                break;
+                // The next read starts at the new end, where a file written anew goes on.
+                if (::lseek(fd_, off_t(endOffset_), SEEK_SET) < 0) {
+                    failed_ = true;
+                }
             }
         }
     }
@@ -344,6 +360,15 @@ void BeforeRead(int fd, long long offset, std::size_t size)
     }
 }
 
+void AfterRead(int fd, long long offset, unsigned char *got, std::size_t size)
+{
+    using HostLook = void (*)(int, long long, unsigned char *, std::size_t);
+    static const auto look = reinterpret_cast<HostLook>(dlsym(RTLD_DEFAULT, "VarnakReaderHasRead"));
+    if (look != nullptr) [[unlikely]] {
+        look(fd, offset, got, size);
+    }
+}
+
 FileTail::FileTail(const InputFile &file, std::size_t recordSize)
 {
     struct stat info;
@@ -383,7 +408,14 @@ const unsigned char *FileTail::Next(std::size_t *records)
             end_ = at_ + (long long)got;
             break;
         }
+        AfterRead(fd_, at_ + (long long)got, buffer_.get() + got, std::size_t(n));
         got += std::size_t(n);
+    }
+    // As in InputFile: what a read racing a cut copied from beyond the new end is not a record.
+    const long long extra = BeyondTheEnd(fd_, at_ + (long long)got, (long long)got);
+    if (extra > 0) {
+        got -= std::size_t(extra);
+        end_ = at_ + (long long)got;
     }
     at_ += (long long)got;
     *records = got / recordSize_;

@@ -155,6 +155,10 @@ class FileTail
 // made before the read: the file's descriptor, the offset and the bytes asked for. The program
 // has none; a test takes its turn there to rewrite the file at a moment of its choosing.
 void BeforeRead(int fd, long long offset, std::size_t size);
+// Its look just after a read (VarnakReaderHasRead): the offset read from and the bytes got. A
+// test cuts the file there, between a read and the look at the file's size that follows it, and
+// zeroes what the read got beyond the cut, as a read racing a cut copies the page's zeroed tail.
+void AfterRead(int fd, long long offset, unsigned char *got, std::size_t size);
 
 // Creates `path` (which must not exist yet) holding exactly `data`; on any failure the partial
 // file is removed and false is returned.

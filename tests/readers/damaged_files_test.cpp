@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -26,12 +27,25 @@ namespace fs = std::filesystem;
 namespace
 {
 std::string g_programFolder;
-}
+// A cut made just after the next read of a file, given the offset it started at and the bytes
+// it got.
+std::function<void(long long offset, unsigned char *got, std::size_t size)> g_cutAfterRead;
+} // namespace
 
 // The name tables of rdflink and rdkrlst lie in the program folder.
 extern "C" const char *VarnakProgramFolder()
 {
     return g_programFolder.c_str();
+}
+
+// The host's look just after each read of a data file (readers/common).
+extern "C" void VarnakReaderHasRead(int, long long offset, unsigned char *got, std::size_t size)
+{
+    if (g_cutAfterRead) {
+        const auto cut = std::move(g_cutAfterRead);
+        g_cutAfterRead = nullptr;
+        cut(offset, got, size);
+    }
 }
 
 namespace
@@ -535,4 +549,47 @@ TEST(DamagedFiles, ABarThatNoLongerRisesAfterTheLookIsLeftOut)
     EXPECT_TRUE(rising);
     EXPECT_EQ(damage.Finished(),
               "Damaged data: 1 record left out (a date out of order)\n" + (data / "minutes"));
+}
+
+// The look at a long file's date order reads it in large blocks; another program's cut landing
+// just after a read leaves that read holding the zeroed tail of the file's last page. The look
+// takes only what the file still holds: no record beyond the new end, and then no more blocks.
+TEST(DamagedFiles, TheLookAtALongFileTakesNoRecordBeyondACutMadeJustAfterItsRead)
+{
+    using varnak::readers::FileTail;
+    using varnak::readers::InputFile;
+    TempFolder data;
+    constexpr std::size_t kRecord = 12;
+    const std::size_t records = FileTail::kBlock / kRecord * 3 + 7;
+    std::string file(records * kRecord, '\x5a');
+    WriteFile(data / "minutes", file);
+    // Inside a record of the second block: its bytes up to there are all that is left.
+    const long long cutAt = (long long)(FileTail::kBlock / kRecord * kRecord * 3 / 2 + 5);
+    for (const bool zeroed : {true, false}) {
+        SCOPED_TRACE(zeroed ? "the read got zeroes beyond the cut" : "the read got the old bytes");
+        WriteFile(data / "minutes", file);
+        InputFile input;
+        ASSERT_TRUE(input.Open(data / "minutes"));
+        FileTail tail(input, kRecord);
+        std::size_t n = 0;
+        ASSERT_NE(tail.Next(&n), nullptr);
+        EXPECT_EQ(n, FileTail::kBlock / kRecord);
+        const std::string path = data / "minutes";
+        g_cutAfterRead = [&](long long offset, unsigned char *got, std::size_t size) {
+            ASSERT_EQ(::truncate(path.c_str(), off_t(cutAt)), 0);
+            if (zeroed) {
+                std::memset(got + (cutAt - offset), 0, size - std::size_t(cutAt - offset));
+            }
+        };
+        std::size_t looked = n;
+        while (const unsigned char *block = tail.Next(&n)) {
+            for (std::size_t k = 0; k < n * kRecord; ++k) {
+                ASSERT_EQ(block[k], 0x5a) << "byte " << k << " of a block after record " << looked;
+            }
+            looked += n;
+        }
+        EXPECT_FALSE(g_cutAfterRead) << "no read was cut";
+        EXPECT_EQ(looked, std::size_t(cutAt) / kRecord);
+        EXPECT_FALSE(tail.Failed());
+    }
 }

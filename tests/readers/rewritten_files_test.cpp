@@ -45,8 +45,23 @@ struct Armed {
     int reads = 0;
     int at = 0; // 0: none, the reads only counted
     std::function<void(long long offset)> rewrite;
+    // Or a cut made just after that read, given the offset it started at and the bytes it got.
+    bool afterTheRead = false;
+    std::function<void(long long offset, unsigned char *got, std::size_t size)> cut;
 
     void Arm(const std::string &path, int read, std::function<void(long long)> what)
+    {
+        ArmAt(path, read);
+        rewrite = std::move(what);
+    }
+    void ArmCutAfter(const std::string &path, int read,
+                     std::function<void(long long, unsigned char *, std::size_t)> what)
+    {
+        ArmAt(path, read);
+        afterTheRead = true;
+        cut = std::move(what);
+    }
+    void ArmAt(const std::string &path, int read)
     {
         struct stat info;
         ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
@@ -54,13 +69,22 @@ struct Armed {
         inode = info.st_ino;
         reads = 0;
         at = read;
-        rewrite = std::move(what);
+        afterTheRead = false;
+        rewrite = nullptr;
+        cut = nullptr;
     }
     void Disarm()
     {
         inode = 0;
         at = 0;
         rewrite = nullptr;
+        cut = nullptr;
+    }
+    bool Of(int fd) const
+    {
+        struct stat info;
+        return inode != 0 && ::fstat(fd, &info) == 0 && info.st_ino == inode &&
+               info.st_dev == device;
     }
 };
 Armed g_armed;
@@ -75,13 +99,19 @@ extern "C" const char *VarnakProgramFolder()
 // The host's look at each read of a data file, made before the read (readers/common).
 extern "C" void VarnakReaderReads(int fd, long long offset, std::size_t)
 {
-    struct stat info;
-    if (g_armed.inode == 0 || ::fstat(fd, &info) != 0 || info.st_ino != g_armed.inode ||
-        info.st_dev != g_armed.device) {
-        return;
-    }
-    if (++g_armed.reads == g_armed.at && g_armed.rewrite) {
+    if (g_armed.Of(fd) && ++g_armed.reads == g_armed.at && g_armed.rewrite) {
         g_armed.rewrite(offset);
+    }
+}
+
+// Its look just after a read, before the reader looks at the file's size again.
+extern "C" void VarnakReaderHasRead(int fd, long long offset, unsigned char *got, std::size_t size)
+{
+    if (g_armed.Of(fd) && g_armed.reads == g_armed.at && g_armed.afterTheRead &&
+        g_armed.cut) {
+        const auto cut = std::move(g_armed.cut);
+        g_armed.cut = nullptr;
+        cut(offset, got, size);
     }
 }
 
@@ -505,6 +535,69 @@ TEST(RewrittenFiles, AFileCutByAnotherThreadWhileItIsReadCostsOnlyTheBarsAfterTh
                 got.messages = Messages();
                 ExpectFirstBarsAndOneMessageAtMost(f, got, files.grownBars, files.path);
                 ExpectACutToldWhenItCostBars(got, files.bars.size());
+                if (HasFatalFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// A cut made between a read and the reader's next look at the file, where another program's cut
+// can land; the read got the bytes beyond the new end as zeroes, as a read racing the cut copies
+// the zeroed tail of the file's last page. Those zeroes are no bars: the reading gives the
+// file's first bars, at least those of the file as cut, and tells the cut when it cost bars.
+TEST(RewrittenFiles, ACutJustAfterAReadKeepsNothingOfWhatTheReadGotBeyondTheNewEnd)
+{
+    for (const Family &f : Families()) {
+        SCOPED_TRACE(f.what);
+        Reader r(f.reader);
+        FamilyFiles files;
+        Prepare(r, f, files);
+        if (HasFatalFailure()) {
+            return;
+        }
+        Read(r, f, files.data, [&] { g_armed.Arm(files.path, 0, nullptr); });
+        const int reads = g_armed.reads;
+        g_armed.Disarm();
+        ASSERT_GE(reads, 4) << "too short a file to cut at spread moments";
+        const std::set<int> moments = {1, 2, reads / 3, 2 * reads / 3, reads - 1, reads};
+        const std::pair<const char *, std::function<long long(long long, std::size_t)>> cuts[] = {
+            // Inside a record (none is as short as 3 bytes), as a cut at any byte falls.
+            {"inside the bytes it got", [](long long offset, std::size_t size) {
+                 return offset + std::min((long long)size, (long long)size / 2 + 3);
+             }},
+            {"where it started", [](long long offset, std::size_t) { return offset; }},
+            {"to nothing", [](long long, std::size_t) { return 0LL; }},
+        };
+        for (const int at : moments) {
+            for (const auto &[name, where] : cuts) {
+                SCOPED_TRACE(std::string("cut ") + name + " just after read " +
+                             std::to_string(at) + " of " + std::to_string(reads));
+                WriteFile(files.path, files.original);
+                const std::string path = files.path;
+                bool made = false;
+                const auto cut = [&, where = where](long long offset, unsigned char *got,
+                                                    std::size_t size) {
+                    made = true;
+                    const long long end = where(offset, size);
+                    Truncate(path, end);
+                    const long long kept = std::max(0LL, end - offset);
+                    std::memset(got + kept, 0, size - std::size_t(kept));
+                };
+                const Reading got =
+                    Read(r, f, files.data, [&] { g_armed.ArmCutAfter(path, at, cut); });
+                g_armed.Disarm();
+                if (!made) {
+                    continue; // that read met the end of the file: it got nothing to cut
+                }
+                EXPECT_TRUE(got.listed);
+                ExpectFirstBarsAndOneMessageAtMost(f, got, files.grownBars, path);
+                ExpectACutToldWhenItCostBars(got, files.bars.size());
+                if (!f.backward) {
+                    const Reading asCut = Read(r, f, files.data);
+                    EXPECT_GE(got.bars.size() + (f.text ? 1 : 0), asCut.bars.size());
+                }
                 if (HasFatalFailure()) {
                     return;
                 }

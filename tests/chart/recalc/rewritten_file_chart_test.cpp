@@ -473,8 +473,9 @@ TEST_F(RewrittenFileChart, TwoChartsRefreshedWhileTheFileIsCutTellTheCutOnce)
     EXPECT_EQ(gBarsRead, kBars / 2);
     for (TMDIChild *c : after) {
         EXPECT_GT(Shown(*c), 0);
-        if (c->ChildrenPeriodCode() == minutes)
+        if (c->ChildrenPeriodCode() == minutes) {
             EXPECT_LE(Shown(*c), kBars / 2 + 10000);
+        }
     }
     Trigger("FileExitItem");
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->isHidden(); }, 10000));
