@@ -107,8 +107,7 @@ extern "C" void VarnakReaderReads(int fd, long long offset, std::size_t)
 // Its look just after a read, before the reader looks at the file's size again.
 extern "C" void VarnakReaderHasRead(int fd, long long offset, unsigned char *got, std::size_t size)
 {
-    if (g_armed.Of(fd) && g_armed.reads == g_armed.at && g_armed.afterTheRead &&
-        g_armed.cut) {
+    if (g_armed.Of(fd) && g_armed.reads == g_armed.at && g_armed.afterTheRead && g_armed.cut) {
         const auto cut = std::move(g_armed.cut);
         g_armed.cut = nullptr;
         cut(offset, got, size);
@@ -397,22 +396,39 @@ void Prepare(Reader &r, const Family &f, FamilyFiles &files)
     ASSERT_EQ(files.grown.compare(0, files.original.size(), files.original), 0);
 }
 
-} // namespace
+// The reads of a whole opening of the family's file, over which the moments of a rewrite are
+// spread from the first to the last.
+int ReadsOfAnOpening(Reader &r, const Family &f, const FamilyFiles &files)
+{
+    Read(r, f, files.data, [&] { g_armed.Arm(files.path, 0, nullptr); });
+    const int reads = g_armed.reads;
+    g_armed.Disarm();
+    return reads;
+}
 
-TEST(RewrittenFiles, ARewriteAtAnyMomentOfTheReadingCostsAtMostTheBarsAfterItAndIsToldOnce)
+// `test` over each family's file, read whole first; a fatal failure ends the families.
+void ForEachFamily(const std::function<void(const Family &, Reader &, FamilyFiles &)> &test)
 {
     for (const Family &f : Families()) {
         SCOPED_TRACE(f.what);
         Reader r(f.reader);
         FamilyFiles files;
         Prepare(r, f, files);
-        if (HasFatalFailure()) {
+        if (!::testing::Test::HasFatalFailure()) {
+            test(f, r, files);
+        }
+        if (::testing::Test::HasFatalFailure()) {
             return;
         }
-        // The reads of a whole opening: the moments are spread from the first to the last.
-        Read(r, f, files.data, [&] { g_armed.Arm(files.path, 0, nullptr); });
-        const int reads = g_armed.reads;
-        g_armed.Disarm();
+    }
+}
+
+} // namespace
+
+TEST(RewrittenFiles, ARewriteAtAnyMomentOfTheReadingCostsAtMostTheBarsAfterItAndIsToldOnce)
+{
+    ForEachFamily([&](const Family &f, Reader &r, FamilyFiles &files) {
+        const int reads = ReadsOfAnOpening(r, f, files);
         ASSERT_GE(reads, 4) << "too short a file to rewrite at spread moments";
         std::set<int> moments = {1, 2, reads / 4, reads / 2, 3 * reads / 4, reads - 1, reads};
         const long long size = (long long)files.original.size();
@@ -483,7 +499,7 @@ TEST(RewrittenFiles, ARewriteAtAnyMomentOfTheReadingCostsAtMostTheBarsAfterItAnd
                 }
             }
         }
-    }
+    });
 }
 
 // A second thread cuts the file (to nothing, or to half) at spread times after the opening, as
@@ -492,14 +508,7 @@ TEST(RewrittenFiles, AFileCutByAnotherThreadWhileItIsReadCostsOnlyTheBarsAfterTh
 {
     using namespace std::chrono;
     const microseconds delays[] = {0us, 20us, 100us, 300us, 1ms, 3ms, 10ms, 30ms};
-    for (const Family &f : Families()) {
-        SCOPED_TRACE(f.what);
-        Reader r(f.reader);
-        FamilyFiles files;
-        Prepare(r, f, files);
-        if (HasFatalFailure()) {
-            return;
-        }
+    ForEachFamily([&](const Family &f, Reader &r, FamilyFiles &files) {
         for (const bool toHalf : {false, true}) {
             for (const microseconds delay : delays) {
                 SCOPED_TRACE((toHalf ? "to half " : "to nothing ") + std::to_string(delay.count()) +
@@ -540,7 +549,7 @@ TEST(RewrittenFiles, AFileCutByAnotherThreadWhileItIsReadCostsOnlyTheBarsAfterTh
                 }
             }
         }
-    }
+    });
 }
 
 // A cut made between a read and the reader's next look at the file, where another program's cut
@@ -549,22 +558,14 @@ TEST(RewrittenFiles, AFileCutByAnotherThreadWhileItIsReadCostsOnlyTheBarsAfterTh
 // file's first bars, at least those of the file as cut, and tells the cut when it cost bars.
 TEST(RewrittenFiles, ACutJustAfterAReadKeepsNothingOfWhatTheReadGotBeyondTheNewEnd)
 {
-    for (const Family &f : Families()) {
-        SCOPED_TRACE(f.what);
-        Reader r(f.reader);
-        FamilyFiles files;
-        Prepare(r, f, files);
-        if (HasFatalFailure()) {
-            return;
-        }
-        Read(r, f, files.data, [&] { g_armed.Arm(files.path, 0, nullptr); });
-        const int reads = g_armed.reads;
-        g_armed.Disarm();
+    ForEachFamily([&](const Family &f, Reader &r, FamilyFiles &files) {
+        const int reads = ReadsOfAnOpening(r, f, files);
         ASSERT_GE(reads, 4) << "too short a file to cut at spread moments";
         const std::set<int> moments = {1, 2, reads / 3, 2 * reads / 3, reads - 1, reads};
         const std::pair<const char *, std::function<long long(long long, std::size_t)>> cuts[] = {
             // Inside a record (none is as short as 3 bytes), as a cut at any byte falls.
-            {"inside the bytes it got", [](long long offset, std::size_t size) {
+            {"inside the bytes it got",
+             [](long long offset, std::size_t size) {
                  return offset + std::min((long long)size, (long long)size / 2 + 3);
              }},
             {"where it started", [](long long offset, std::size_t) { return offset; }},
@@ -572,8 +573,8 @@ TEST(RewrittenFiles, ACutJustAfterAReadKeepsNothingOfWhatTheReadGotBeyondTheNewE
         };
         for (const int at : moments) {
             for (const auto &[name, where] : cuts) {
-                SCOPED_TRACE(std::string("cut ") + name + " just after read " +
-                             std::to_string(at) + " of " + std::to_string(reads));
+                SCOPED_TRACE(std::string("cut ") + name + " just after read " + std::to_string(at) +
+                             " of " + std::to_string(reads));
                 WriteFile(files.path, files.original);
                 const std::string path = files.path;
                 bool made = false;
@@ -603,5 +604,5 @@ TEST(RewrittenFiles, ACutJustAfterAReadKeepsNothingOfWhatTheReadGotBeyondTheNewE
                 }
             }
         }
-    }
+    });
 }
