@@ -79,8 +79,8 @@ inline void ShowShareOfBlock(benchmark::State &state, const std::string &file, d
 
 // The file at `path` read `reads` times over in blocks of 256 KiB, its records of `size` bytes
 // after `header` bytes each handed to `decode(record, bar)`; every bar is stored whole, as a
-// reader stores it for its caller, so that no field's decode can be left out. The bars decoded are added to `bars`; false, with the state's
-// error set, when the file cannot be opened.
+// reader stores it for its caller, so that no field's decode can be left out. The bars decoded are
+// added to `bars`; false, with the state's error set, when the file cannot be opened.
 template <class Decode>
 bool ReadBlocks(benchmark::State &state, const std::string &path, std::size_t header,
                 std::size_t size, int reads, int64_t &bars, Decode decode)
@@ -118,6 +118,22 @@ bool ReadBlocks(benchmark::State &state, const std::string &path, std::size_t he
         benchmark::DoNotOptimize(sum);
     }
     return true;
+}
+
+// A block read's benchmark: the file read `reads` times a run (as ReadBlocks), its rate kept
+// under `name` for the readers' x_block.
+template <class Decode>
+void BlockRun(benchmark::State &state, const std::string &name, const std::string &path,
+              std::size_t header, std::size_t size, int reads, Decode decode)
+{
+    int64_t bars = 0;
+    const BarRate rate;
+    for (auto _ : state) {
+        if (!ReadBlocks(state, path, header, size, reads, bars, decode)) {
+            return;
+        }
+    }
+    KeepBlockRate(state, name, bars, rate);
 }
 
 // yyyymmdd split as a bar carries it, through the readers' own month-cached split (DateSplit).

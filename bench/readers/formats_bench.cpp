@@ -221,18 +221,9 @@ template <class Parse>
 void BlockRecords(benchmark::State &state, const char *library, const fs::path &path,
                   std::size_t header, std::size_t size, Parse parse)
 {
-    int64_t bars = 0;
     Calendar calendar;
-    const bench::BarRate rate;
-    for (auto _ : state) {
-        if (!bench::ReadBlocks(state, path.string(), header, size, kReads, bars,
-                               [&](const unsigned char *r, ReaderBar &bar) {
-                                   parse(r, bar, calendar);
-                               })) {
-            return;
-        }
-    }
-    bench::KeepBlockRate(state, library, bars, rate);
+    bench::BlockRun(state, library, path.string(), header, size, kReads,
+                    [&](const unsigned char *r, ReaderBar &bar) { parse(r, bar, calendar); });
 }
 
 void BlockFlink(benchmark::State &state)

@@ -4,8 +4,8 @@
 // share of the block read's in the same run.
 #include "../support/error_status.h"
 #include "block_share.h"
-#include "record_fields.h"
 #include "reader_plugin.h"
+#include "record_fields.h"
 #include "rising_dates.h"
 #include "varnak_reader.h"
 #include "vendor_files.h"
@@ -224,30 +224,18 @@ uint32_t Le32(const unsigned char *p)
 void BlockDta(benchmark::State &state)
 {
     varnak::readers::DateSplit split;
-    int64_t bars = 0;
-    const bench::BarRate rate;
     const auto price = [](uint32_t raw) { return float(raw / 100) + float(raw % 100) / 32.0f; };
-    for (auto _ : state) {
-        if (!bench::ReadBlocks(state, TheFolder().File("F001.DTA"), 32, 32, kReads, bars,
-                               [&](const unsigned char *r, ReaderBar &bar) {
-                                   bench::SplitDate(split, bar,
-                                                    int32_t(MbfToFloat(r)) + 19000000);
-                                   const uint32_t e = r[29], f = r[31];
-                                   bar.open = price(Le16(r + 5) | (e >> 6 & 3) << 16 |
-                                                    (f >> 6 & 3) << 18);
-                                   bar.high = price(Le16(r + 7) | (e >> 4 & 3) << 16 |
-                                                    (f >> 4 & 3) << 18);
-                                   bar.low = price(Le16(r + 9) | (e >> 2 & 3) << 16 |
-                                                   (f >> 2 & 3) << 18);
-                                   bar.close =
-                                       price(Le16(r + 11) | (e & 3) << 16 | (f & 3) << 18);
-                                   bar.volume = int32_t(Le24(r + 17));
-                                   bar.openInterest = int32_t(Le24(r + 20));
-                               })) {
-            return;
-        }
-    }
-    bench::KeepBlockRate(state, "F001.DTA", bars, rate);
+    bench::BlockRun(state, "F001.DTA", TheFolder().File("F001.DTA"), 32, 32, kReads,
+                    [&](const unsigned char *r, ReaderBar &bar) {
+                        bench::SplitDate(split, bar, int32_t(MbfToFloat(r)) + 19000000);
+                        const uint32_t e = r[29], f = r[31];
+                        bar.open = price(Le16(r + 5) | (e >> 6 & 3) << 16 | (f >> 6 & 3) << 18);
+                        bar.high = price(Le16(r + 7) | (e >> 4 & 3) << 16 | (f >> 4 & 3) << 18);
+                        bar.low = price(Le16(r + 9) | (e >> 2 & 3) << 16 | (f >> 2 & 3) << 18);
+                        bar.close = price(Le16(r + 11) | (e & 3) << 16 | (f & 3) << 18);
+                        bar.volume = int32_t(Le24(r + 17));
+                        bar.openInterest = int32_t(Le24(r + 20));
+                    });
 }
 
 // The DTA file whose years repeat, read once a run as the reader reads it: 16-bit prices in
@@ -255,47 +243,32 @@ void BlockDta(benchmark::State &state)
 void BlockDtaRepeatingYears(benchmark::State &state)
 {
     varnak::readers::DateSplit split;
-    int64_t bars = 0;
-    const bench::BarRate rate;
-    for (auto _ : state) {
-        if (!bench::ReadBlocks(state, TheFolder().File("F003.DTA"), 32, 32, 1, bars,
-                               [&](const unsigned char *r, ReaderBar &bar) {
-                                   bench::SplitDate(split, bar,
-                                                    int32_t(MbfToFloat(r)) + 19000000);
-                                   bar.open = float(Le16(r + 5)) * 0.01f;
-                                   bar.high = float(Le16(r + 7)) * 0.01f;
-                                   bar.low = float(Le16(r + 9)) * 0.01f;
-                                   bar.close = float(Le16(r + 11)) * 0.01f;
-                                   bar.volume = int32_t(Le24(r + 17));
-                                   bar.openInterest = int32_t(Le24(r + 20));
-                               })) {
-            return;
-        }
-    }
-    bench::KeepBlockRate(state, "F003.DTA", bars, rate);
+    bench::BlockRun(state, "F003.DTA", TheFolder().File("F003.DTA"), 32, 32, 1,
+                    [&](const unsigned char *r, ReaderBar &bar) {
+                        bench::SplitDate(split, bar, int32_t(MbfToFloat(r)) + 19000000);
+                        bar.open = float(Le16(r + 5)) * 0.01f;
+                        bar.high = float(Le16(r + 7)) * 0.01f;
+                        bar.low = float(Le16(r + 9)) * 0.01f;
+                        bar.close = float(Le16(r + 11)) * 0.01f;
+                        bar.volume = int32_t(Le24(r + 17));
+                        bar.openInterest = int32_t(Le24(r + 20));
+                    });
 }
 
 // 68-byte DT2 records of 32-bit integers, prices in hundredths.
 void BlockDt2(benchmark::State &state)
 {
     varnak::readers::DateSplit split;
-    int64_t bars = 0;
-    const bench::BarRate rate;
-    for (auto _ : state) {
-        if (!bench::ReadBlocks(state, TheFolder().File("F002.DT2"), 68, 68, kReads, bars,
-                               [&](const unsigned char *r, ReaderBar &bar) {
-                                   bench::SplitDate(split, bar, int32_t(Le32(r)));
-                                   bar.open = float(int32_t(Le32(r + 8))) * 0.01f;
-                                   bar.high = float(int32_t(Le32(r + 12))) * 0.01f;
-                                   bar.low = float(int32_t(Le32(r + 16))) * 0.01f;
-                                   bar.close = float(int32_t(Le32(r + 20))) * 0.01f;
-                                   bar.volume = int32_t(Le32(r + 44));
-                                   bar.openInterest = int32_t(Le32(r + 48));
-                               })) {
-            return;
-        }
-    }
-    bench::KeepBlockRate(state, "F002.DT2", bars, rate);
+    bench::BlockRun(state, "F002.DT2", TheFolder().File("F002.DT2"), 68, 68, kReads,
+                    [&](const unsigned char *r, ReaderBar &bar) {
+                        bench::SplitDate(split, bar, int32_t(Le32(r)));
+                        bar.open = float(int32_t(Le32(r + 8))) * 0.01f;
+                        bar.high = float(int32_t(Le32(r + 12))) * 0.01f;
+                        bar.low = float(int32_t(Le32(r + 16))) * 0.01f;
+                        bar.close = float(int32_t(Le32(r + 20))) * 0.01f;
+                        bar.volume = int32_t(Le32(r + 44));
+                        bar.openInterest = int32_t(Le32(r + 48));
+                    });
 }
 
 // 28-byte MetaStock records of seven MBF singles: date, open, high, low, close, volume, open
@@ -303,27 +276,18 @@ void BlockDt2(benchmark::State &state)
 void BlockDat(benchmark::State &state)
 {
     varnak::readers::DateSplit split;
-    int64_t bars = 0;
-    const bench::BarRate rate;
-    for (auto _ : state) {
-        if (!bench::ReadBlocks(state, TheFolder().File("F1.DAT"), 28, 28, kReads, bars,
-                               [&](const unsigned char *r, ReaderBar &bar) {
-                                   const varnak::readers::Floats4 a =
-                                       varnak::readers::MbfToFloat4(r);
-                                   const varnak::readers::Floats4 b =
-                                       varnak::readers::MbfToFloat4(r + 12);
-                                   bench::SplitDate(split, bar, int32_t(a[0]) + 19000000);
-                                   bar.open = a[1];
-                                   bar.high = a[2];
-                                   bar.low = b[0];
-                                   bar.close = b[1];
-                                   bar.volume = int32_t(b[2]);
-                                   bar.openInterest = int32_t(b[3]);
-                               })) {
-            return;
-        }
-    }
-    bench::KeepBlockRate(state, "F1.DAT", bars, rate);
+    bench::BlockRun(state, "F1.DAT", TheFolder().File("F1.DAT"), 28, 28, kReads,
+                    [&](const unsigned char *r, ReaderBar &bar) {
+                        const varnak::readers::Floats4 a = varnak::readers::MbfToFloat4(r);
+                        const varnak::readers::Floats4 b = varnak::readers::MbfToFloat4(r + 12);
+                        bench::SplitDate(split, bar, int32_t(a[0]) + 19000000);
+                        bar.open = a[1];
+                        bar.high = a[2];
+                        bar.low = b[0];
+                        bar.close = b[1];
+                        bar.volume = int32_t(b[2]);
+                        bar.openInterest = int32_t(b[3]);
+                    });
 }
 
 } // namespace
