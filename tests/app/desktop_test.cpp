@@ -273,16 +273,8 @@ TEST_F(LongLoadOnTheDesktop, FileExitClickedOnTheScreenEndsTheLoadAndTheProgram)
     ASSERT_FALSE(main.isEmpty());
     WaitForTheRepeats();
     ASSERT_FALSE(HasFailure());
-    // "File" is the menu bar's first title, at the window's top left.
-    desktop.Click(main.front(), QPoint(18, 10));
-    std::vector<QRect> menus;
-    ASSERT_TRUE(x11::WaitFor(
-        [&] {
-            menus = OtherWindows(main.front());
-            return !menus.empty();
-        },
-        60000))
-        << "the File menu did not open";
+    std::vector<QRect> menus = desktop.OpenFileMenu(program.processId(), main.front());
+    ASSERT_FALSE(menus.empty()) << "the File menu did not open";
     // Still open a moment later: the load does not close it again (and, no box of its end up,
     // the load still runs).
     QThread::msleep(150);

@@ -145,10 +145,6 @@ struct QuitDuringALongLoad : varnak::test::ChildProgramTest {
             << "the load did not begin";
         ASSERT_EQ(program.state(), QProcess::Running) << "the program ended by itself";
     }
-    std::vector<QRect> OtherWindows(const QString &main) const
-    {
-        return desktop.OtherWindows(program.processId(), main);
-    }
 };
 
 enum class Way { Terminate, HangUp, Escape, FileExit, ExitButton };
@@ -207,16 +203,9 @@ TEST_F(QuitDuringALongLoad, EndsAtOnceWithTheSessionWhole)
             desktop.Key("Escape");
             break;
         case Way::FileExit: {
-            // "File" is the menu bar's first title; Exit is its menu's last item.
-            desktop.Click(main.front(), QPoint(18, 10));
-            std::vector<QRect> menus;
-            ASSERT_TRUE(x11::WaitFor(
-                [&] {
-                    menus = OtherWindows(main.front());
-                    return !menus.empty();
-                },
-                10000))
-                << "the File menu did not open";
+            // Exit is the File menu's last item.
+            const std::vector<QRect> menus = desktop.OpenFileMenu(pid, main.front());
+            ASSERT_FALSE(menus.empty()) << "the File menu did not open";
             cpu = CpuTicks(pid);
             desktop.Click(QPoint(menus.front().left() + 30, menus.front().bottom() - 10));
             break;

@@ -71,7 +71,15 @@ class Updater
             ::close(fd_);
     }
     bool Watching() const { return fd_ >= 0 && watch_ >= 0; }
-    bool Rewrote() const { return rewrote_; }
+    // Whether the file was rewritten, once the rewrite that began has ended: on a busy machine
+    // the program can read the cut file and come to rest while the updater still writes.
+    bool Rewrote(std::chrono::milliseconds wait) const
+    {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (opened_ && !ended_ && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return rewrote_;
+    }
 
   private:
     void Run()
@@ -83,10 +91,13 @@ class Updater
             char events[4096];
             if (::read(fd_, events, sizeof events) <= 0)
                 continue;
+            opened_ = true;
             std::this_thread::sleep_for(delay_);
             const int out = ::open(path_.c_str(), O_WRONLY | O_TRUNC);
-            if (out < 0)
+            if (out < 0) {
+                ended_ = true;
                 return;
+            }
             // An updater writes its file in blocks, as it makes them.
             for (std::size_t at = 0; at < bytes_.size(); at += 1 << 20) {
                 const std::size_t n = std::min<std::size_t>(1 << 20, bytes_.size() - at);
@@ -95,13 +106,14 @@ class Updater
             }
             ::close(out);
             rewrote_ = true;
+            ended_ = true;
             return;
         }
     }
     std::string path_, bytes_;
     std::chrono::microseconds delay_;
     int fd_ = -1, watch_ = -1;
-    std::atomic<bool> stop_{false}, rewrote_{false};
+    std::atomic<bool> stop_{false}, opened_{false}, rewrote_{false}, ended_{false};
     std::thread thread_;
 };
 
@@ -171,7 +183,8 @@ TEST_F(RewrittenFile, AFileRewrittenWhileTheStartsChartLoadsItEndsNothingAndTheS
             WaitUntilIdle();
             if (HasFatalFailure())
                 return;
-            EXPECT_TRUE(updater.Rewrote()) << "the program never opened the file";
+            EXPECT_TRUE(updater.Rewrote(std::chrono::seconds(60)))
+                << "the program never opened the file";
         }
         ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
         ASSERT_TRUE(program.waitForFinished(120000)) << "the program did not end";

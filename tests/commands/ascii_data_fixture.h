@@ -1,12 +1,16 @@
 #pragma once
 // The real main window over a data folder of its own, read by the ASCII reader plug-in.
+#include "commands/dialogs/TfrmManualUpdate.h"
 #include "core/ini.h"
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "tests/support/main_window_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
+#include <QTest>
 
 #include <string>
 
@@ -38,5 +42,21 @@ struct AsciiDataTest : fixture::MainWindowTest {
         form->BindReader();
         form->LoadItemList();
         form->UpdateMenuItems();
+    }
+    // Types `text` into a cell of Manual Update's table as the user does: the cell made current,
+    // F2, the keys, and Enter unless `enter` is false (the edit is still open then).
+    static void Type(TfrmManualUpdate &e, int row, int column, const QString &text,
+                     bool enter = true)
+    {
+        e.OvcTable1->setFocus();
+        e.OvcTable1->setCurrentCell(row, column);
+        QTest::keyClick(e.OvcTable1, Qt::Key_F2);
+        QWidget *editor = e.OvcTable1->indexWidget(e.OvcTable1->currentIndex());
+        ASSERT_TRUE(editor);
+        QTest::keySequence(editor, QKeySequence::SelectAll);
+        QTest::keyClicks(editor, text);
+        if (enter)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
 };

@@ -159,19 +159,6 @@ struct AsciiManualUpdate : AsciiDataTest {
                 return c;
         return -1;
     }
-    // Types `text` into a cell as the user does: the cell made current, F2, the keys, Enter.
-    static void Type(TfrmManualUpdate &e, int row, int column, const QString &text)
-    {
-        e.OvcTable1->setFocus();
-        e.OvcTable1->setCurrentCell(row, column);
-        QTest::keyClick(e.OvcTable1, Qt::Key_F2);
-        QWidget *editor = e.OvcTable1->indexWidget(e.OvcTable1->currentIndex());
-        ASSERT_TRUE(editor);
-        QTest::keySequence(editor, QKeySequence::SelectAll);
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     static int ClickUpdate(TfrmManualUpdate &e)
     {
         QTest::mouseClick(e.Button1, Qt::LeftButton);

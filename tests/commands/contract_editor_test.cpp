@@ -47,22 +47,6 @@ struct ContractEditor : AsciiDataTest {
         QTableWidgetItem *item = e.OvcTable1->item(row, column);
         return item ? item->text().toStdString() : "<none>";
     }
-    // Types `text` into a cell as the user does: the cell made current, F2, the keys, and Enter
-    // unless `enter` is false (the edit is still open then).
-    static void Type(TfrmManualUpdate &e, int row, int column, const QString &text,
-                     bool enter = true)
-    {
-        e.OvcTable1->setFocus();
-        e.OvcTable1->setCurrentCell(row, column);
-        QTest::keyClick(e.OvcTable1, Qt::Key_F2);
-        QWidget *editor = e.OvcTable1->indexWidget(e.OvcTable1->currentIndex());
-        ASSERT_TRUE(editor);
-        QTest::keySequence(editor, QKeySequence::SelectAll);
-        QTest::keyClicks(editor, text);
-        if (enter)
-            QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     static int Update(TfrmManualUpdate &e)
     {
         e.Button1Click();

@@ -241,6 +241,20 @@ class Desktop
                 rects.push_back(Geometry(id));
         return rects;
     }
+    // Clicks "File", the menu bar's first title at the top left of the program's window `main`,
+    // and waits for its menu: the program's other windows then (none when it did not open).
+    std::vector<QRect> OpenFileMenu(qint64 pid, const QString &main)
+    {
+        Click(main, QPoint(18, 10));
+        std::vector<QRect> menus;
+        WaitFor(
+            [&] {
+                menus = OtherWindows(pid, main);
+                return !menus.empty();
+            },
+            60000);
+        return menus;
+    }
     // The window with the keyboard focus, as the window manager gave it.
     QString ActiveWindow() const { return Xdo({"getactivewindow"}); }
     bool Activate(const QString &window) const
