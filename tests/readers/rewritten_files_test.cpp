@@ -12,6 +12,7 @@
 #include "reader_common.h"
 #include "reader_families.h"
 #include "reader_fixture.h"
+#include "tests/support/file_rewrites.h"
 #include "vendor_files.h"
 
 #include <gmock/gmock.h>
@@ -32,6 +33,9 @@
 using namespace readers_test;
 using namespace varnak::vendorfiles;
 using ::testing::HasSubstr;
+using rewrites::IsCut;
+using rewrites::Kind;
+using rewrites::kKinds;
 
 namespace
 {
@@ -121,7 +125,6 @@ namespace fs = std::filesystem;
 constexpr int kDays = 25000;     // daily bars from 1983-01-03 (to 2051; AIQ: 2078)
 constexpr int kMinutes = 300000; // one-minute bars: more than the hold keeps reserved
 constexpr int kMore = 1000;      // the bars a growth adds
-constexpr long long kPage = 4096;
 
 // A family of the test: a reader and how it writes a folder of `moments`.
 struct Family {
@@ -232,30 +235,6 @@ std::string Bytes(const std::string &path)
 void Truncate(const std::string &path, long long size)
 {
     ASSERT_EQ(::truncate(path.c_str(), off_t(size)), 0) << path;
-}
-
-// Writes `bytes` over the start of the file, with or without cutting it to nothing first.
-void WriteOver(const std::string &path, const std::string &bytes, bool cutFirst)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | (cutFirst ? O_TRUNC : 0));
-    ASSERT_GE(fd, 0) << path;
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    ::close(fd);
-}
-
-enum class Kind { CutToNothing, CutToHalf, CutAtAPageBorder, ReplacedByRename, Grown, WrittenAnew };
-const std::pair<Kind, const char *> kKinds[] = {
-    {Kind::CutToNothing, "cut to nothing"},
-    {Kind::CutToHalf, "cut to half"},
-    {Kind::CutAtAPageBorder, "cut at the page border after the read"},
-    {Kind::ReplacedByRename, "replaced by a rename"},
-    {Kind::Grown, "grown in place"},
-    {Kind::WrittenAnew, "cut to nothing and written anew"},
-};
-
-bool IsCut(Kind kind)
-{
-    return kind == Kind::CutToNothing || kind == Kind::CutToHalf || kind == Kind::CutAtAPageBorder;
 }
 
 // The bars of one opening, with its messages.
@@ -437,39 +416,15 @@ TEST(RewrittenFiles, ARewriteAtAnyMomentOfTheReadingCostsAtMostTheBarsAfterItAnd
                 SCOPED_TRACE(std::string(name) + " before read " + std::to_string(at) + " of " +
                              std::to_string(reads));
                 WriteFile(files.path, files.original);
-                const std::string path = files.path, grown = files.grown;
-                const std::string renamed = files.scratch / "new";
-                Kind k = kind;
-                const auto rewrite = [=](long long offset) {
-                    switch (k) {
-                    case Kind::CutToNothing:
-                        Truncate(path, 0);
-                        break;
-                    case Kind::CutToHalf:
-                        Truncate(path, size / 2);
-                        break;
-                    case Kind::CutAtAPageBorder: {
-                        // The bytes before the page border after the read's offset stay.
-                        long long border = (offset / kPage + 1) * kPage;
-                        if (border >= size) {
-                            border = (size - 1) / kPage * kPage;
-                        }
-                        Truncate(path, border);
-                        break;
-                    }
-                    case Kind::ReplacedByRename:
-                        // Larger than the file opened: a reader that took the size of the file
-                        // under the name would read past the end of its own.
-                        WriteFile(renamed, grown + std::string(std::size_t(3 * kPage), '\n'));
-                        EXPECT_EQ(std::rename(renamed.c_str(), path.c_str()), 0);
-                        break;
-                    case Kind::Grown:
-                        WriteOver(path, grown, false);
-                        break;
-                    case Kind::WrittenAnew:
-                        WriteOver(path, grown, true);
-                        break;
-                    }
+                const std::string path = files.path;
+                // Larger than the file opened: a reader that took the size of the file under
+                // the name would read past the end of its own.
+                const rewrites::File file{
+                    path, size, files.grown,
+                    files.grown + std::string(std::size_t(3 * rewrites::kPage), '\n'),
+                    files.scratch / "new"};
+                const auto rewrite = [file, kind = kind](long long offset) {
+                    file.Rewrite(kind, offset);
                 };
                 const Reading got = Read(r, f, files.data, [&] { g_armed.Arm(path, at, rewrite); });
                 EXPECT_TRUE(got.listed);

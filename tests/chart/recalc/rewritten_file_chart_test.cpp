@@ -13,6 +13,7 @@
 #include "core/keystate.h"
 #include "core/library.h"
 #include "tests/readers/reader_families.h"
+#include "tests/support/file_rewrites.h"
 #include "tests/support/main_window_fixture.h"
 #include "vendor_files.h"
 
@@ -76,13 +77,20 @@ extern "C" void VarnakReaderReads(int fd, long long offset, std::size_t)
 namespace
 {
 namespace fs = std::filesystem;
+using rewrites::Kind;
+using rewrites::kKinds;
+
+// A rewrite that leaves the file's bars and more in it: each bar read is still the file's.
+bool Grows(Kind kind)
+{
+    return kind == Kind::Grown || kind == Kind::WrittenAnew;
+}
 
 // One-minute bars of the trading hours 9:30 to 15:59 of the weekdays from Wednesday 2 January
 // 1985: more than the reader's hold keeps reserved, so that the reader looks at the file's date
 // order before it reads it.
 constexpr int kBars = 140000;
 constexpr int kMore = 3900; // ten days more, when the file grows
-constexpr long long kPage = 4096;
 
 std::string MinuteFile(int bars)
 {
@@ -112,15 +120,6 @@ std::string Bytes(const std::string &path)
     ReadWholeFile(path, bytes);
     return bytes;
 }
-
-enum class Kind { CutToNothing, CutToHalf, CutAtAPageBorder, ReplacedByRename, Grown };
-const std::pair<Kind, const char *> kKinds[] = {
-    {Kind::CutToNothing, "cut to nothing"},
-    {Kind::CutToHalf, "cut to half"},
-    {Kind::CutAtAPageBorder, "cut at the page border after the read"},
-    {Kind::ReplacedByRename, "replaced by a rename"},
-    {Kind::Grown, "grown in place"},
-};
 
 // The reader's OpenComm and ReadComm, watched: the bars it gave in the last load, whose opening
 // of the file starts the count of its reads.
@@ -251,41 +250,14 @@ struct RewrittenFileChart : fixture::MainWindowTest {
     // The rewrite of the kind, made by the host's turn before a read at `offset`.
     void Rewrite(Kind kind, long long offset)
     {
-        const long long size = (long long)original.size();
-        switch (kind) {
-        case Kind::CutToNothing:
-            ASSERT_EQ(::truncate(path.c_str(), 0), 0);
-            break;
-        case Kind::CutToHalf:
-            ASSERT_EQ(::truncate(path.c_str(), size / 2), 0);
-            break;
-        case Kind::CutAtAPageBorder: {
-            long long border = (offset / kPage + 1) * kPage;
-            if (border >= size)
-                border = (size - 1) / kPage * kPage;
-            ASSERT_EQ(::truncate(path.c_str(), border), 0);
-            break;
-        }
-        case Kind::ReplacedByRename:
-            varnak::vendorfiles::WriteFile(ProgramFolder() + "CL.new", grown);
-            ASSERT_EQ(std::rename((ProgramFolder() + "CL.new").c_str(), path.c_str()), 0);
-            break;
-        case Kind::Grown: {
-            const int fd = ::open(path.c_str(), O_WRONLY);
-            ASSERT_GE(fd, 0);
-            EXPECT_EQ(::write(fd, grown.data(), grown.size()), ssize_t(grown.size()));
-            ::close(fd);
-            break;
-        }
-        }
+        rewrites::File{path, (long long)original.size(), grown, grown, ProgramFolder() + "CL.new"}
+            .Rewrite(kind, offset);
     }
     // The bars and boxes of the load: a cut while the file was read that cost bars is told
     // once, as the cut; a rename or a growth costs no bar and tells nothing.
     void ExpectTheCutToldOnceWhenItCostBars(Kind kind)
     {
-        const bool cut =
-            kind == Kind::CutToNothing || kind == Kind::CutToHalf || kind == Kind::CutAtAPageBorder;
-        if (cut && gBarsRead < wholeBars) {
+        if (rewrites::IsCut(kind) && gBarsRead < wholeBars) {
             ASSERT_EQ(boxes.size(), 1u) << gBarsRead << " bars read";
             EXPECT_NE(boxes[0].text.find("the file got shorter while it was read"),
                       std::string::npos)
@@ -293,7 +265,7 @@ struct RewrittenFileChart : fixture::MainWindowTest {
             EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
         } else {
             EXPECT_GE(gBarsRead, wholeBars);
-            EXPECT_LE(gBarsRead, kind == Kind::Grown ? grownBars : wholeBars);
+            EXPECT_LE(gBarsRead, Grows(kind) ? grownBars : wholeBars);
             for (const MessageBoxRequest &b : boxes)
                 ADD_FAILURE() << "a box: " << b.text;
         }
@@ -417,7 +389,7 @@ TEST_F(RewrittenFileChart, RefreshAllAndAPeriodChangeShowWhatCouldBeReadAndTellA
                 ASSERT_NE(chart, nullptr);
                 EXPECT_EQ(chart->ChildrenPeriodCode(), after);
                 if (way.weekly)
-                    EXPECT_LE(Shown(*chart), wholeBars + (kind == Kind::Grown ? 3 : 0));
+                    EXPECT_LE(Shown(*chart), wholeBars + (Grows(kind) ? 3 : 0));
                 else
                     EXPECT_EQ(Shown(*chart), gBarsRead);
                 EXPECT_EQ(Shown(*chart) > 0, gBarsRead > 0);
