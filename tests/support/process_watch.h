@@ -7,16 +7,34 @@
 // looked at.
 #include <QElapsedTimer>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 namespace varnak::test
 {
+
+// The text of a file of /proc, empty when it cannot be read. A process or thread that ends
+// while its file is read makes the read fail (ESRCH); a stream buffer read through iterators
+// throws then, so the file is read by plain reads.
+inline std::string ProcText(const std::string &path)
+{
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, size_t(n));
+    ::close(fd);
+    return n < 0 ? std::string() : text;
+}
 
 // What the threads of a process are doing now, as /proc tells it.
 struct ProcessActivity {
@@ -43,9 +61,7 @@ inline ProcessActivity ActivityOf(long long pid)
     a.asleep = true;
     bool any = false;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::ifstream stat(it->path() / "stat");
-        const std::string text((std::istreambuf_iterator<char>(stat)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = ProcText(it->path() / "stat");
         const size_t close = text.rfind(')');
         // A thread that ended while it was looked at tells nothing.
         if (close == std::string::npos || close + 2 >= text.size())

@@ -41,8 +41,7 @@ inline void CopyProgramFolder(const std::string &exe, const std::string &folder)
 // The time the process has run on the processor, in clock ticks (-1 once it is gone).
 inline long long CpuTicks(long long pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ProcText("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = text.rfind(')');
     if (close == std::string::npos)
         return -1;
