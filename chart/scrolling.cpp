@@ -138,12 +138,17 @@ void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
     for (const ToolKind &kind : ToolKinds())
         if (kind.storedDates)
             kind.storedDates(c, dates);
-    // Only the dates no bar answers yet, that is those past the last bar.
+    // Only the dates no bar answers yet, that is those past the last bar. A chart without a
+    // stored date (most charts) does not read its bars' dates at all: on a long chart that
+    // reading would cost more than the rest of this step.
+    std::erase_if(dates, [](double d) { return !(d > 0 && std::isfinite(d)); });
+    if (dates.empty())
+        return;
     const bool intraday = period == ChartPeriod::IntraDay;
     const BarMoments moments = ChartBarMoments(c);
     std::vector<TDateTime> targets;
     for (double d : dates)
-        if (d > 0 && std::isfinite(d) && !moments.Position(d))
+        if (!moments.Position(d))
             targets.push_back(MomentToReach(d, intraday));
     if (targets.empty())
         return;

@@ -33,6 +33,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -279,9 +280,12 @@ long MinorFaults()
     return u.ru_minflt;
 }
 
-// The resident memory of the process, in bytes.
+// The resident memory of the process, in bytes: what its live objects hold. The free memory
+// the allocator keeps for later allocations (the lists of a window closed before) is handed
+// back first, so that the figure does not depend on what ran before it in the process.
 double ResidentBytes()
 {
+    malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
