@@ -3,7 +3,9 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace charting;
 
@@ -22,6 +24,33 @@ std::vector<std::string> Joined(std::vector<std::string> lines, size_t count)
         lines.back() += "  " + (start == std::string::npos ? std::string() : last.substr(start));
     }
     return lines;
+}
+
+// Keeps a pane series' drawing inside its pane and the window of bars. An axis is fitted to the
+// points inside the window only, so the line to a point just beyond a window edge that falls
+// between two bars (after a pan, a zoom box or the scroll bar) can climb far past the pane's
+// range, over the price pane or the pane next to it. The series' axis is looked up at each
+// drawing: a pane freed before its series leaves the series unclipped.
+void ClipToPane(TChartSeries *series)
+{
+    TChart *chart = series ? series->ParentChart() : nullptr;
+    const TChartAxis *pane = series ? series->VertAxis() : nullptr;
+    const TChartAxis *bottom = series ? series->HorizAxis() : nullptr;
+    if (!chart || !pane || !bottom || !pane->IsCustom())
+        return;
+    TRect r;
+    r.Left = bottom->CalcXPosValue(bottom->Minimum());
+    r.Right = bottom->CalcXPosValue(bottom->Maximum()) + 1;
+    r.Top = std::min(pane->IStartPos(), pane->IEndPos());
+    r.Bottom = std::max(pane->IStartPos(), pane->IEndPos()) + 1;
+    TChartCanvas &canvas = *chart->Canvas;
+    if (const std::optional<TRect> &now = canvas.ClipRect()) {
+        r.Left = std::max(r.Left, now->Left);
+        r.Top = std::max(r.Top, now->Top);
+        r.Right = std::min(r.Right, now->Right);
+        r.Bottom = std::min(r.Bottom, now->Bottom);
+    }
+    canvas.ClipRectangle(r);
 }
 
 std::string LinesText(const std::vector<std::string> &lines)
@@ -122,6 +151,8 @@ void PanePart::SetUpSeries(TChartSeries &series, TSeriesClick onClick) const
     series.XValues.DateTime = true;
     series.Cursor = Qt::PointingHandCursor;
     series.OnClick = std::move(onClick);
+    // The chart lifts the clip after the series has drawn.
+    series.OnBeforeDrawValues = ClipToPane;
 }
 
 bool PanePart::PaneMoved()

@@ -50,7 +50,8 @@ class PanePart
     charting::TChartAxis *MakeAxis(double min, double max, double increment);
     // The annotation, hidden until the pane has first been drawn.
     charting::TAnnotationTool *MakeAnnotation(const std::string &firstText);
-    // A series drawn against the pane axis, with the study's click handler.
+    // A series drawn against the pane axis, with the study's click handler; what it draws is
+    // kept inside the pane and the window of bars.
     void SetUpSeries(charting::TChartSeries &series, charting::TSeriesClick onClick) const;
 
     // After the series has drawn: true when the pane has moved on screen, in which case the
