@@ -3,9 +3,11 @@
 #include "core/datetime.h"
 #include "core/numfmt.h"
 #include "core/text.h"
+#include "damage_report.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 
 namespace contract_file
@@ -402,6 +404,45 @@ std::optional<RowFault> FindFault(const Contents &contents, const Layout &layout
                 return fault(k, Format("the %s \"%s\" is not a number.", kCellNames[k],
                                        row[std::size_t(k)]));
         }
+        // The bar the reader makes of the row must pass the reader's plausibility test, and
+        // the chart must show it: otherwise the row is written and its bar is never seen.
+        ReaderBar bar{};
+        int year = 0, month = 0, day = 0;
+        ReaderDate(date, layout.dateFormat, year, month, day);
+        bar.year = year;
+        bar.month = month;
+        bar.day = day;
+        bar.date = (year * 100 + month) * 100 + day;
+        float prices[8] = {};
+        for (int k = layout.open ? 2 : 3; k <= 5; ++k)
+            prices[k] = float(std::strtod(Trim(row[std::size_t(k)]).c_str(), nullptr));
+        const auto plausible = [&](float open, float high, float low, float close) {
+            ReaderBar b = bar;
+            b.open = open;
+            b.high = high;
+            b.low = low;
+            b.close = close;
+            return varnak::readers::PlausibleBar(b);
+        };
+        if (!plausible(prices[2], prices[3], prices[4], prices[5])) {
+            // Which of the row's cells the test fails on, each tried with fair values beside it.
+            if (!plausible(1, 1, 1, 1))
+                return fault(
+                    0, Format("the reader takes no bar dated \"%s\" (the year %d).", row[0], year));
+            for (int k = layout.open ? 2 : 3; k <= 5; ++k) {
+                const float p = prices[k];
+                if (!plausible(p, p, p, p))
+                    return fault(k, Format("the %s \"%s\" is beyond any price the reader "
+                                           "takes.",
+                                           kCellNames[k], row[std::size_t(k)]));
+            }
+            return fault(3, Format("the high \"%s\" is below the low \"%s\".", row[3], row[4]));
+        }
+        for (int k = 3; k <= 5; ++k)
+            if (prices[k] <= 0)
+                return fault(k, Format("the %s \"%s\" is not above 0, and a chart shows no bar "
+                                       "whose high, low or close is 0 or less.",
+                                       kCellNames[k], row[std::size_t(k)]));
     }
     return std::nullopt;
 }

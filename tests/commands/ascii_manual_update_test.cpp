@@ -352,6 +352,63 @@ TEST_F(AsciiManualUpdate, ADateOutOfTheFilesOrderIsRefused)
     }
 }
 
+// A row typed so that the reader would leave its bar out as damaged (its high below its low, a
+// price or a year beyond any it takes), or so that the chart would never show it (its high, low
+// or close not above 0), is refused and the file left as it was: written, the row would hold a
+// bar that no chart of the file shows.
+TEST_F(AsciiManualUpdate, ARowWhoseBarNoChartWouldShowIsRefused)
+{
+    const Form &f = kForms[4];
+    constexpr int kBars = 6;
+    const File file = MakeFile(f, "\r\n", true, false, kBars);
+    ASSERT_TRUE(OpenFile(f, file.text));
+    boxes.clear();
+    struct Case {
+        const char *column;
+        const char *text;
+        const char *message;
+    } const cases[] = {
+        {"High", "52", "Row 6: the high \"52\" is below the low"},
+        {"Low", "-1", "Row 6: the low \"-1\" is not above 0"},
+        {"Close", "0", "Row 6: the close \"0\" is not above 0"},
+        {"Open", "1000000000", "Row 6: the open \"1000000000\" is beyond any price"},
+        {"High", "2500000000.5", "Row 6: the high \"2500000000.5\" is beyond any price"},
+        {"Date", "21260110", "Row 6: the reader takes no bar dated \"21260110\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        int result = -1;
+        Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+            Type(e, kBars - 1, ColumnOf(e, c.column), QString::fromLatin1(c.text));
+            result = ClickUpdate(e);
+            return result;
+        });
+        Trigger("ManualUpdate1");
+        EXPECT_NE(result, int(QDialog::Accepted));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "ERROR");
+        EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("Nothing was written"), std::string::npos);
+        boxes.clear();
+        EXPECT_TRUE(Read("data/ESH26.CSV") == file.text) << Read("data/ESH26.CSV");
+    }
+    // A fair high and a later year are written, and read back.
+    int result = -1;
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        Type(e, kBars - 1, ColumnOf(e, "High"), QStringLiteral("99.5"));
+        Type(e, kBars - 1, ColumnOf(e, "Date"), QStringLiteral("20990110"));
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    const std::vector<ReaderBar> bars = ReadBack();
+    ASSERT_EQ(bars.size(), std::size_t(kBars));
+    EXPECT_EQ(bars.back().date, 20990110);
+    EXPECT_FLOAT_EQ(bars.back().high, 99.5f);
+}
+
 // A file another program wrote while the grid was open keeps what that program wrote.
 TEST_F(AsciiManualUpdate, AFileWrittenMeanwhileIsNotReplaced)
 {
