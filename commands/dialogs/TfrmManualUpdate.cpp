@@ -293,8 +293,16 @@ void TfrmManualUpdate::Button1Click()
     }
     // A file another program wrote since it was read (a data updater adding the day's bar) is
     // not replaced by the rows read before.
+    // Nor is one it removed or moved away written again from them.
     std::string now;
-    if (!unread_ && ReadWholeFile(filePath_, now) && now != contents_.text) {
+    if (!unread_ && !ReadWholeFile(filePath_, now)) {
+        MessageBox("The file " + filePath_ +
+                       " has been removed or cannot be read since it was read, so it is not "
+                       "written again.",
+                   "ERROR", MB_ICONERROR);
+        return;
+    }
+    if (!unread_ && now != contents_.text) {
         MessageBox("The file " + filePath_ +
                        " has changed since it was read, so it is not replaced; choose Manual "
                        "Update again to edit it as it is now.",

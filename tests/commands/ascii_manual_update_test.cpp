@@ -12,14 +12,17 @@
 #include "tests/commands/ascii_data_fixture.h"
 #include "vendor_files.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -409,26 +412,81 @@ TEST_F(AsciiManualUpdate, ARowWhoseBarNoChartWouldShowIsRefused)
     EXPECT_FLOAT_EQ(bars.back().high, 99.5f);
 }
 
-// A file another program wrote while the grid was open keeps what that program wrote.
-TEST_F(AsciiManualUpdate, AFileWrittenMeanwhileIsNotReplaced)
+// A file another program rewrote, cut or moved away while the grid was open is left as that
+// program left it: Update refuses, whichever of two open charts is in front.
+TEST_F(AsciiManualUpdate, AFileChangedOrRemovedMeanwhileIsNotWritten)
 {
     const Form &f = kForms[0];
     const File file = MakeFile(f, "\r", true, false, 5);
-    ASSERT_TRUE(OpenFile(f, file.text));
     const File grown = MakeFile(f, "\r", true, false, 6);
-    int result = -1;
-    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
-        Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
-        AtomicWriteFile(Item("ESH26.CSV"), grown.text);
-        result = ClickUpdate(e);
-        return result;
-    });
-    Trigger("ManualUpdate1");
-    EXPECT_NE(result, int(QDialog::Accepted));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("has changed since it was read"), std::string::npos)
-        << boxes[0].text;
-    EXPECT_TRUE(Read("data/ESH26.CSV") == grown.text);
+    const File other = MakeFile(f, "\r\n", false, false, 7);
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &path)> meanwhile;
+        const char *message;
+    } const cases[] = {
+        {"rewritten with a bar more",
+         [&](const std::string &path) { AtomicWriteFile(path, grown.text); },
+         "has changed since it was read"},
+        {"cut inside its last line",
+         [&](const std::string &path) {
+             AtomicWriteFile(path, file.text.substr(0, file.text.size() - 9));
+         },
+         "has changed since it was read"},
+        {"moved away",
+         [&](const std::string &path) {
+             ASSERT_TRUE(QFile::rename(QString::fromStdString(path),
+                                       QString::fromStdString(path + ".old")));
+         },
+         "has been removed or cannot be read since it was read"},
+        {"removed", [&](const std::string &path) { ASSERT_TRUE(DeleteFile(path)); },
+         "has been removed or cannot be read since it was read"},
+    };
+    for (const Case &c : cases) {
+        for (const bool secondInFront : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (secondInFront ? ", second chart in front" : ""));
+            form->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+            QFile::remove(QString::fromStdString(Item("ESH26.CSV.old")));
+            AtomicWriteFile(Item("ESH26.CSV"), file.text);
+            AtomicWriteFile(Item("ESM26.CSV"), other.text);
+            UseAsciiReader(0, f.layout.dateFormat, 4, f.layout.symbol, 3);
+            ASSERT_EQ(form->ItemList->Lines().size(), 2u);
+            TMDIChild *first = Open(form->ItemList->Lines()[0]);
+            TMDIChild *second = Open(form->ItemList->Lines()[1]);
+            ASSERT_TRUE(first && second);
+            if (!secondInFront) {
+                form->MdiArea->setActiveSubWindow(
+                    qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+                QCoreApplication::processEvents();
+            }
+            const std::string edited = Item(secondInFront ? "ESM26.CSV" : "ESH26.CSV");
+            const std::string untouched = Item(secondInFront ? "ESH26.CSV" : "ESM26.CSV");
+            std::string before, untouchedBefore, caption;
+            ReadWholeFile(untouched, untouchedBefore);
+            int result = -1;
+            boxes.clear();
+            Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+                caption = e.windowTitle().toStdString();
+                Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
+                c.meanwhile(edited);
+                ReadWholeFile(edited, before);
+                result = ClickUpdate(e);
+                return result;
+            });
+            Trigger("ManualUpdate1");
+            EXPECT_EQ(caption, "Manual Data Update for " + edited);
+            EXPECT_NE(result, int(QDialog::Accepted));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "ERROR");
+            EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+            std::string now;
+            EXPECT_EQ(ReadWholeFile(edited, now), !before.empty());
+            EXPECT_TRUE(now == before) << "the file was written";
+            ReadWholeFile(untouched, now);
+            EXPECT_TRUE(now == untouchedBefore);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, AsciiManualUpdateOfEachLayout, ::testing::ValuesIn(kForms),
