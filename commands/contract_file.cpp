@@ -495,11 +495,16 @@ std::optional<RowFault> FindLoss(const Contents &contents, const Layout &layout,
             }
         }
     }
-    // A changed or added row keeps to the order of the rows kept around it.
+    // A changed or added row keeps to the order of the rows kept around it, in the direction the
+    // reader reads the file written: the one its dates give, which rows given to a file of one
+    // row or none (a new contract typed newest first) may turn. A file turned so keeps every
+    // row in that order, the rows left as they were too.
+    const bool backward = again.backward;
+    const bool turned = backward != contents.backward;
     for (std::size_t n = 0; n < kept.size(); ++n) {
         const std::size_t r = kept[n];
         int64_t at = 0;
-        if (contents.Unchanged(r) || !MomentOf(contents.rows[r], layout, at))
+        if ((contents.Unchanged(r) && !turned) || !MomentOf(contents.rows[r], layout, at))
             continue;
         const auto near = [&](std::size_t from, int step, int64_t &moment) {
             for (std::ptrdiff_t q = std::ptrdiff_t(from) + step;
@@ -511,8 +516,8 @@ std::optional<RowFault> FindLoss(const Contents &contents, const Layout &layout,
         // In the order the reader reads the file: the rows above come before it, or after it
         // in a file read from its end back.
         int64_t before = 0, after = 0;
-        const bool hasBefore = near(n, contents.backward ? 1 : -1, before);
-        const bool hasAfter = near(n, contents.backward ? -1 : 1, after);
+        const bool hasBefore = near(n, backward ? 1 : -1, before);
+        const bool hasAfter = near(n, backward ? -1 : 1, after);
         if ((hasBefore && at <= before) || (hasAfter && at >= after))
             return RowFault{int(r), 0,
                             Format("Row %d: the date \"%s\" is out of the order of the rows "

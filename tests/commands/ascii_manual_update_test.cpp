@@ -13,6 +13,7 @@
 #include "vendor_files.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -353,6 +354,87 @@ TEST_F(AsciiManualUpdate, ADateOutOfTheFilesOrderIsRefused)
         // The date typed back as it was: the row is as read, and the file as it was.
         EXPECT_TRUE(Read("data/ESH26.CSV") == file.text);
     }
+}
+
+// A file the reader reads newest first can be typed so: rows given falling dates, below the one
+// row of a file or into a new contract, are read back every one; once a file holds its rows
+// newest first, a row typed out of that order is still refused.
+TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
+{
+    const Form &f = kForms[0];
+    const File one = MakeFile(f, "\r\n", true, false, 1);
+    // Two bars dated before the file's one (5 January), each typed in a row below the last.
+    const QStringList earlier[] = {
+        QStringList{"260104", "52.4", "53.7", "52.2", "52.45", "649999", "1699999"},
+        QStringList{"260102", "52.3", "53.6", "52.1", "52.35", "649998", "1699998"},
+    };
+    const auto addBelow = [&](TfrmManualUpdate &e, const QStringList &cells) {
+        e.OvcTable1->setCurrentCell(e.OvcTable1->rowCount() - 1, 1);
+        QTest::mouseClick(e.Button3, Qt::LeftButton);
+        const int row = e.OvcTable1->rowCount() - 1;
+        for (int c = 0; c < cells.size(); ++c)
+            Type(e, row, c + 1, cells[c]);
+    };
+    ASSERT_TRUE(OpenFile(f, one.text));
+    int result = -1;
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        for (const QStringList &cells : earlier)
+            addBelow(e, cells);
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    boxes.clear();
+    const std::string newestFirst = one.text + earlier[0].join(',').toStdString() + "\r\n" +
+                                    earlier[1].join(',').toStdString() + "\r\n";
+    EXPECT_TRUE(Read("data/ESH26.CSV") == newestFirst) << Read("data/ESH26.CSV");
+    std::vector<ReaderBar> bars = ReadBack();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0].date, 20260102);
+    EXPECT_EQ(bars[1].date, 20260104);
+    EXPECT_EQ(bars[2].date, one.dates[0]);
+
+    // Newest first now: a row below given a later date than the one above it is refused.
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        addBelow(e, {"260103", "52.3", "53.6", "52.1", "52.35", "1", "2"});
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_NE(result, int(QDialog::Accepted));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Row 4: the date \"260103\" is out of the order"),
+              std::string::npos)
+        << boxes[0].text;
+    boxes.clear();
+    EXPECT_TRUE(Read("data/ESH26.CSV") == newestFirst);
+
+    // A new contract typed newest first.
+    const std::string path = Item("ESM26.CSV");
+    dialogs.push_back([&](QDialog &d) {
+        auto *save = dynamic_cast<QFileDialog *>(&d);
+        if (!save)
+            return int(QDialog::Rejected);
+        save->selectFile(QString::fromStdString(path));
+        return int(QDialog::Accepted);
+    });
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        for (const QStringList &cells : earlier)
+            addBelow(e, cells);
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("CreateaContract1");
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    boxes.clear();
+    std::string created;
+    ReadWholeFile(path, created);
+    EXPECT_EQ(created, "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n" +
+                           earlier[0].join(',').toStdString() + "\n" +
+                           earlier[1].join(',').toStdString() + "\n");
 }
 
 // A row typed so that the reader would leave its bar out as damaged (its high below its low, a
