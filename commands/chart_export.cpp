@@ -20,6 +20,8 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +93,27 @@ void SavePicture(TMainForm &main, const DialogSettings &s,
         save(*chart, path);
 }
 
+// A price as the shortest decimal that reads back as the chart's value, in plain digits: six
+// significant digits would make 38123.75 38123.8 and 112.03125 112.031, and an exponent
+// (1.23457e+06, 5e-05) is read by the ASCII reader as a number that ends at the 'e'. A value a
+// float holds (every price a reader gives) is written as the shortest text of that float.
+std::string PriceText(double value)
+{
+    char text[400];
+    if (!std::isfinite(value)) {
+        std::snprintf(text, sizeof text, "%g", value);
+        return text;
+    }
+    const float single = float(value);
+    const std::to_chars_result end =
+        double(single) == value
+            ? std::to_chars(text, text + sizeof text, single, std::chars_format::fixed)
+            : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (end.ec != std::errc())
+        std::snprintf(text, sizeof text, "%g", value);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : std::string(text);
+}
+
 void SpreadsheetCSV1Click(TMainForm &main)
 {
     TMDIChild *c = ChartCount(main) ? ActiveChart(main) : nullptr;
@@ -116,20 +139,20 @@ void SpreadsheetCSV1Click(TMainForm &main)
         return list && size_t(i) < list->size() ? (*list)[size_t(i)] : 0;
     };
     std::fprintf(file, "%s\r\n", header);
-    char line[512];
     for (int i = 0; i <= last; ++i) {
-        const std::string date = DateToStr(std::strtod(bars.XLabel(i).c_str(), nullptr));
-        if (c->IntraDay)
-            std::snprintf(line, sizeof line, "%s,%04d,%g,%g,%g,%g,%d,%d", date.c_str(),
-                          listValue(c->BarTimes, i), bars.OpenValues[i], bars.HighValues[i],
-                          bars.LowValues[i], bars.CloseValues[i], listValue(c->Volumes, i),
-                          listValue(c->OpenInterests, i));
-        else
-            std::snprintf(line, sizeof line, "%s,%g,%g,%g,%g,%d,%d", date.c_str(),
-                          bars.OpenValues[i], bars.HighValues[i], bars.LowValues[i],
-                          bars.CloseValues[i], listValue(c->Volumes, i),
-                          listValue(c->OpenInterests, i));
-        std::fprintf(file, "%s\r\n", line);
+        std::string line = DateToStr(std::strtod(bars.XLabel(i).c_str(), nullptr));
+        char number[32];
+        if (c->IntraDay) {
+            std::snprintf(number, sizeof number, ",%04d", listValue(c->BarTimes, i));
+            line += number;
+        }
+        for (const double price :
+             {bars.OpenValues[i], bars.HighValues[i], bars.LowValues[i], bars.CloseValues[i]})
+            line += "," + PriceText(price);
+        std::snprintf(number, sizeof number, ",%d,%d\r\n", listValue(c->Volumes, i),
+                      listValue(c->OpenInterests, i));
+        line += number;
+        std::fputs(line.c_str(), file);
     }
     // A file that could not be written to the end (a full disk) is reported too.
     const int writeError = std::ferror(file) ? errno : 0;

@@ -3,9 +3,11 @@
 #include "core/datetime.h"
 #include "core/numfmt.h"
 #include "core/text.h"
+#include "damage_report.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 
 namespace contract_file
@@ -402,6 +404,45 @@ std::optional<RowFault> FindFault(const Contents &contents, const Layout &layout
                 return fault(k, Format("the %s \"%s\" is not a number.", kCellNames[k],
                                        row[std::size_t(k)]));
         }
+        // The bar the reader makes of the row must pass the reader's plausibility test, and
+        // the chart must show it: otherwise the row is written and its bar is never seen.
+        ReaderBar bar{};
+        int year = 0, month = 0, day = 0;
+        ReaderDate(date, layout.dateFormat, year, month, day);
+        bar.year = year;
+        bar.month = month;
+        bar.day = day;
+        bar.date = (year * 100 + month) * 100 + day;
+        float prices[8] = {};
+        for (int k = layout.open ? 2 : 3; k <= 5; ++k)
+            prices[k] = float(std::strtod(Trim(row[std::size_t(k)]).c_str(), nullptr));
+        const auto plausible = [&](float open, float high, float low, float close) {
+            ReaderBar b = bar;
+            b.open = open;
+            b.high = high;
+            b.low = low;
+            b.close = close;
+            return varnak::readers::PlausibleBar(b);
+        };
+        if (!plausible(prices[2], prices[3], prices[4], prices[5])) {
+            // Which of the row's cells the test fails on, each tried with fair values beside it.
+            if (!plausible(1, 1, 1, 1))
+                return fault(
+                    0, Format("the reader takes no bar dated \"%s\" (the year %d).", row[0], year));
+            for (int k = layout.open ? 2 : 3; k <= 5; ++k) {
+                const float p = prices[k];
+                if (!plausible(p, p, p, p))
+                    return fault(k, Format("the %s \"%s\" is beyond any price the reader "
+                                           "takes.",
+                                           kCellNames[k], row[std::size_t(k)]));
+            }
+            return fault(3, Format("the high \"%s\" is below the low \"%s\".", row[3], row[4]));
+        }
+        for (int k = 3; k <= 5; ++k)
+            if (prices[k] <= 0)
+                return fault(k, Format("the %s \"%s\" is not above 0, and a chart shows no bar "
+                                       "whose high, low or close is 0 or less.",
+                                       kCellNames[k], row[std::size_t(k)]));
     }
     return std::nullopt;
 }
@@ -454,11 +495,16 @@ std::optional<RowFault> FindLoss(const Contents &contents, const Layout &layout,
             }
         }
     }
-    // A changed or added row keeps to the order of the rows kept around it.
+    // A changed or added row keeps to the order of the rows kept around it, in the direction the
+    // reader reads the file written: the one its dates give, which rows given to a file of one
+    // row or none (a new contract typed newest first) may turn. A file turned so keeps every
+    // row in that order, the rows left as they were too.
+    const bool backward = again.backward;
+    const bool turned = backward != contents.backward;
     for (std::size_t n = 0; n < kept.size(); ++n) {
         const std::size_t r = kept[n];
         int64_t at = 0;
-        if (contents.Unchanged(r) || !MomentOf(contents.rows[r], layout, at))
+        if ((contents.Unchanged(r) && !turned) || !MomentOf(contents.rows[r], layout, at))
             continue;
         const auto near = [&](std::size_t from, int step, int64_t &moment) {
             for (std::ptrdiff_t q = std::ptrdiff_t(from) + step;
@@ -470,8 +516,8 @@ std::optional<RowFault> FindLoss(const Contents &contents, const Layout &layout,
         // In the order the reader reads the file: the rows above come before it, or after it
         // in a file read from its end back.
         int64_t before = 0, after = 0;
-        const bool hasBefore = near(n, contents.backward ? 1 : -1, before);
-        const bool hasAfter = near(n, contents.backward ? -1 : 1, after);
+        const bool hasBefore = near(n, backward ? 1 : -1, before);
+        const bool hasAfter = near(n, backward ? -1 : 1, after);
         if ((hasBefore && at <= before) || (hasAfter && at >= after))
             return RowFault{int(r), 0,
                             Format("Row %d: the date \"%s\" is out of the order of the rows "

@@ -164,7 +164,10 @@ void TfrmManualUpdate::FormShow()
     layout_.symbol = main_.AsciiSym;
     layout_.open = varnak::ascii_forms::HasOpen(main_.AsciiType);
     contents_ = {};
+    found_.clear();
     filePath_.clear();
+    const std::string heading = contract_file::NewFileHeading(layout_.time);
+    bool replacing = false;
     if (ContractFileName.empty()) {
         TMDIChild *chart = commands::FirstChart(main_);
         if (chart && ReaderTable.GetFileName) {
@@ -173,10 +176,15 @@ void TfrmManualUpdate::FormShow()
         }
     } else {
         filePath_ = ContractFileName;
-        try {
-            AtomicWriteFile(filePath_, contract_file::NewFileHeading(layout_.time));
-        } catch (const std::exception &e) {
-            MessageBox(e.what(), "ERROR", MB_ICONERROR);
+        // A new file holds its heading at once. A file that is there already, which the user
+        // chose to replace, is replaced by Update alone: Cancel leaves it as it was.
+        replacing = SomethingToRead(filePath_);
+        if (!replacing) {
+            try {
+                AtomicWriteFile(filePath_, heading);
+            } catch (const std::exception &e) {
+                MessageBox(e.what(), "ERROR", MB_ICONERROR);
+            }
         }
     }
     setWindowTitle(ToQString("Manual Data Update for " + filePath_));
@@ -185,7 +193,8 @@ void TfrmManualUpdate::FormShow()
     if (unread_)
         MessageBox("File Not Found", "ERROR", MB_ICONERROR);
     else
-        contents_ = contract_file::Parse(text, layout_);
+        contents_ = contract_file::Parse(replacing ? heading : text, layout_);
+    found_ = std::move(text);
     FillGrid();
     OvcTable1->setCurrentCell(OvcTable1->rowCount() - 1, 1);
 }
@@ -293,8 +302,16 @@ void TfrmManualUpdate::Button1Click()
     }
     // A file another program wrote since it was read (a data updater adding the day's bar) is
     // not replaced by the rows read before.
+    // Nor is one it removed or moved away written again from them.
     std::string now;
-    if (!unread_ && ReadWholeFile(filePath_, now) && now != contents_.text) {
+    if (!unread_ && !ReadWholeFile(filePath_, now)) {
+        MessageBox("The file " + filePath_ +
+                       " has been removed or cannot be read since it was read, so it is not "
+                       "written again.",
+                   "ERROR", MB_ICONERROR);
+        return;
+    }
+    if (!unread_ && now != found_) {
         MessageBox("The file " + filePath_ +
                        " has changed since it was read, so it is not replaced; choose Manual "
                        "Update again to edit it as it is now.",

@@ -64,5 +64,8 @@ class TfrmManualUpdate : public QDialog
     std::string filePath_;
     contract_file::Contents contents_;
     bool unread_ = false; // the file could not be read at the showing
+    // The file as it stood at the showing: what Update finds it still holds before it replaces
+    // it (for a file that Create a Contract replaces, not the rows the grid starts from).
+    std::string found_;
     bool filling_ = false;
 };

@@ -12,14 +12,18 @@
 #include "tests/commands/ascii_data_fixture.h"
 #include "vendor_files.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -339,26 +343,219 @@ TEST_F(AsciiManualUpdate, ADateOutOfTheFilesOrderIsRefused)
     }
 }
 
-// A file another program wrote while the grid was open keeps what that program wrote.
-TEST_F(AsciiManualUpdate, AFileWrittenMeanwhileIsNotReplaced)
+// A file the reader reads newest first can be typed so: rows given falling dates, below the one
+// row of a file or into a new contract, are read back every one; once a file holds its rows
+// newest first, a row typed out of that order is still refused.
+TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
 {
     const Form &f = kForms[0];
-    const File file = MakeFile(f, "\r", true, false, 5);
-    ASSERT_TRUE(OpenFile(f, file.text));
-    const File grown = MakeFile(f, "\r", true, false, 6);
+    const File one = MakeFile(f, "\r\n", true, false, 1);
+    // Two bars dated before the file's one (5 January), each typed in a row below the last.
+    const QStringList earlier[] = {
+        QStringList{"260104", "52.4", "53.7", "52.2", "52.45", "649999", "1699999"},
+        QStringList{"260102", "52.3", "53.6", "52.1", "52.35", "649998", "1699998"},
+    };
+    const auto addBelow = [&](TfrmManualUpdate &e, const QStringList &cells) {
+        e.OvcTable1->setCurrentCell(e.OvcTable1->rowCount() - 1, 1);
+        QTest::mouseClick(e.Button3, Qt::LeftButton);
+        const int row = e.OvcTable1->rowCount() - 1;
+        for (int c = 0; c < cells.size(); ++c)
+            Type(e, row, c + 1, cells[c]);
+    };
+    ASSERT_TRUE(OpenFile(f, one.text));
     int result = -1;
     Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
-        Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
-        AtomicWriteFile(Item("ESH26.CSV"), grown.text);
+        for (const QStringList &cells : earlier)
+            addBelow(e, cells);
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    boxes.clear();
+    const std::string newestFirst = one.text + earlier[0].join(',').toStdString() + "\r\n" +
+                                    earlier[1].join(',').toStdString() + "\r\n";
+    EXPECT_TRUE(Read("data/ESH26.CSV") == newestFirst) << Read("data/ESH26.CSV");
+    std::vector<ReaderBar> bars = ReadBack();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0].date, 20260102);
+    EXPECT_EQ(bars[1].date, 20260104);
+    EXPECT_EQ(bars[2].date, one.dates[0]);
+
+    // Newest first now: a row below given a later date than the one above it is refused.
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        addBelow(e, {"260103", "52.3", "53.6", "52.1", "52.35", "1", "2"});
         result = ClickUpdate(e);
         return result;
     });
     Trigger("ManualUpdate1");
     EXPECT_NE(result, int(QDialog::Accepted));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("has changed since it was read"), std::string::npos)
+    EXPECT_NE(boxes[0].text.find("Row 4: the date \"260103\" is out of the order"),
+              std::string::npos)
         << boxes[0].text;
-    EXPECT_TRUE(Read("data/ESH26.CSV") == grown.text);
+    boxes.clear();
+    EXPECT_TRUE(Read("data/ESH26.CSV") == newestFirst);
+
+    // A new contract typed newest first.
+    const std::string path = Item("ESM26.CSV");
+    dialogs.push_back([&](QDialog &d) {
+        auto *save = dynamic_cast<QFileDialog *>(&d);
+        if (!save)
+            return int(QDialog::Rejected);
+        save->selectFile(QString::fromStdString(path));
+        return int(QDialog::Accepted);
+    });
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        for (const QStringList &cells : earlier)
+            addBelow(e, cells);
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("CreateaContract1");
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    boxes.clear();
+    std::string created;
+    ReadWholeFile(path, created);
+    EXPECT_EQ(created, "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\n" +
+                           earlier[0].join(',').toStdString() + "\n" +
+                           earlier[1].join(',').toStdString() + "\n");
+}
+
+// A row typed so that the reader would leave its bar out as damaged (its high below its low, a
+// price or a year beyond any it takes), or so that the chart would never show it (its high, low
+// or close not above 0), is refused and the file left as it was: written, the row would hold a
+// bar that no chart of the file shows.
+TEST_F(AsciiManualUpdate, ARowWhoseBarNoChartWouldShowIsRefused)
+{
+    const Form &f = kForms[4];
+    constexpr int kBars = 6;
+    const File file = MakeFile(f, "\r\n", true, false, kBars);
+    ASSERT_TRUE(OpenFile(f, file.text));
+    boxes.clear();
+    struct Case {
+        const char *column;
+        const char *text;
+        const char *message;
+    } const cases[] = {
+        {"High", "52", "Row 6: the high \"52\" is below the low"},
+        {"Low", "-1", "Row 6: the low \"-1\" is not above 0"},
+        {"Close", "0", "Row 6: the close \"0\" is not above 0"},
+        {"Open", "1000000000", "Row 6: the open \"1000000000\" is beyond any price"},
+        {"High", "2500000000.5", "Row 6: the high \"2500000000.5\" is beyond any price"},
+        {"Date", "21260110", "Row 6: the reader takes no bar dated \"21260110\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        int result = -1;
+        Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+            Type(e, kBars - 1, ColumnOf(e, c.column), QString::fromLatin1(c.text));
+            result = ClickUpdate(e);
+            return result;
+        });
+        Trigger("ManualUpdate1");
+        EXPECT_NE(result, int(QDialog::Accepted));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "ERROR");
+        EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("Nothing was written"), std::string::npos);
+        boxes.clear();
+        EXPECT_TRUE(Read("data/ESH26.CSV") == file.text) << Read("data/ESH26.CSV");
+    }
+    // A fair high and a later year are written, and read back.
+    int result = -1;
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        Type(e, kBars - 1, ColumnOf(e, "High"), QStringLiteral("99.5"));
+        Type(e, kBars - 1, ColumnOf(e, "Date"), QStringLiteral("20990110"));
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    const std::vector<ReaderBar> bars = ReadBack();
+    ASSERT_EQ(bars.size(), std::size_t(kBars));
+    EXPECT_EQ(bars.back().date, 20990110);
+    EXPECT_FLOAT_EQ(bars.back().high, 99.5f);
+}
+
+// A file another program rewrote, cut or moved away while the grid was open is left as that
+// program left it: Update refuses, whichever of two open charts is in front.
+TEST_F(AsciiManualUpdate, AFileChangedOrRemovedMeanwhileIsNotWritten)
+{
+    const Form &f = kForms[0];
+    const File file = MakeFile(f, "\r", true, false, 5);
+    const File grown = MakeFile(f, "\r", true, false, 6);
+    const File other = MakeFile(f, "\r\n", false, false, 7);
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &path)> meanwhile;
+        const char *message;
+    } const cases[] = {
+        {"rewritten with a bar more",
+         [&](const std::string &path) { AtomicWriteFile(path, grown.text); },
+         "has changed since it was read"},
+        {"cut inside its last line",
+         [&](const std::string &path) {
+             AtomicWriteFile(path, file.text.substr(0, file.text.size() - 9));
+         },
+         "has changed since it was read"},
+        {"moved away",
+         [&](const std::string &path) {
+             ASSERT_TRUE(QFile::rename(QString::fromStdString(path),
+                                       QString::fromStdString(path + ".old")));
+         },
+         "has been removed or cannot be read since it was read"},
+        {"removed", [&](const std::string &path) { ASSERT_TRUE(DeleteFile(path)); },
+         "has been removed or cannot be read since it was read"},
+    };
+    for (const Case &c : cases) {
+        for (const bool secondInFront : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (secondInFront ? ", second chart in front" : ""));
+            form->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+            QFile::remove(QString::fromStdString(Item("ESH26.CSV.old")));
+            AtomicWriteFile(Item("ESH26.CSV"), file.text);
+            AtomicWriteFile(Item("ESM26.CSV"), other.text);
+            UseAsciiReader(0, f.layout.dateFormat, 4, f.layout.symbol, 3);
+            ASSERT_EQ(form->ItemList->Lines().size(), 2u);
+            TMDIChild *first = Open(form->ItemList->Lines()[0]);
+            TMDIChild *second = Open(form->ItemList->Lines()[1]);
+            ASSERT_TRUE(first && second);
+            if (!secondInFront) {
+                form->MdiArea->setActiveSubWindow(
+                    qobject_cast<QMdiSubWindow *>(first->parentWidget()));
+                QCoreApplication::processEvents();
+            }
+            const std::string edited = Item(secondInFront ? "ESM26.CSV" : "ESH26.CSV");
+            const std::string untouched = Item(secondInFront ? "ESH26.CSV" : "ESM26.CSV");
+            std::string before, untouchedBefore, caption;
+            ReadWholeFile(untouched, untouchedBefore);
+            int result = -1;
+            boxes.clear();
+            Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+                caption = e.windowTitle().toStdString();
+                Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
+                c.meanwhile(edited);
+                ReadWholeFile(edited, before);
+                result = ClickUpdate(e);
+                return result;
+            });
+            Trigger("ManualUpdate1");
+            EXPECT_EQ(caption, "Manual Data Update for " + edited);
+            EXPECT_NE(result, int(QDialog::Accepted));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, "ERROR");
+            EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+            std::string now;
+            EXPECT_EQ(ReadWholeFile(edited, now), !before.empty());
+            EXPECT_TRUE(now == before) << "the file was written";
+            ReadWholeFile(untouched, now);
+            EXPECT_TRUE(now == untouchedBefore);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, AsciiManualUpdateOfEachLayout, ::testing::ValuesIn(kForms),

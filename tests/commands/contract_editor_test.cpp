@@ -401,6 +401,59 @@ TEST_F(ContractEditor, CreateAContractMakesAFileWithTheHeadingOnlyAndOpensTheSel
     EXPECT_TRUE(boxes.empty());
 }
 
+// Create a Contract over a file that is there (the save dialog's replace answered yes): the
+// grid starts empty as for a new file, but the file is replaced by Update alone; Cancel leaves
+// it, and the chart of it beside another, as they were.
+TEST_F(ContractEditor, CreateAContractOverAFileThatIsThereReplacesItOnlyWithUpdate)
+{
+    AtomicWriteFile(Item("GCJ04.CSV"), kTwoBars);
+    AtomicWriteFile(Item("SIK05.CSV"), kHeading + std::string("20050301,7,8,6,7.5,1,2\n"));
+    UseAsciiReader();
+    ASSERT_EQ(form->ItemList->Lines().size(), 2u);
+    ASSERT_TRUE(Open(form->ItemList->Lines()[0]) && Open(form->ItemList->Lines()[1]));
+    const auto choose = [&] {
+        dialogs.push_back([&](QDialog &d) {
+            auto *save = dynamic_cast<QFileDialog *>(&d);
+            if (!save)
+                return int(QDialog::Rejected);
+            save->selectFile(QString::fromStdString(Item("GCJ04.CSV")));
+            return int(QDialog::Accepted);
+        });
+    };
+    int rows = -1;
+    choose();
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        rows = e.OvcTable1->rowCount();
+        EXPECT_EQ(Read("data/GCJ04.CSV"), kTwoBars);
+        QTest::mouseClick(e.Button2, Qt::LeftButton);
+        return e.result();
+    });
+    Trigger("CreateaContract1");
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(Read("data/GCJ04.CSV"), kTwoBars);
+    Trigger("RefreshAllOpenWindows1");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(ReadBack("GCJ04.CSV").size(), 2u);
+
+    choose();
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        QTest::mouseClick(e.Button3, Qt::LeftButton);
+        const char *const cells[] = {"20050301", "1.10", "1.20", "1.00", "1.15", "100", "50"};
+        for (int c = 0; c < 7; ++c)
+            Type(e, 0, c + 1, cells[c]);
+        QTest::mouseClick(e.Button1, Qt::LeftButton);
+        return e.result();
+    });
+    // The item selection that follows Update.
+    Answer<TfrmSetup>([](TfrmSetup &) { return int(QDialog::Rejected); });
+    Trigger("CreateaContract1");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_EQ(Read("data/GCJ04.CSV"),
+              kHeading + std::string("20050301,1.10,1.20,1.00,1.15,100,50\n"));
+    EXPECT_EQ(Read("data/SIK05.CSV"), kHeading + std::string("20050301,7,8,6,7.5,1,2\n"));
+}
+
 TEST_F(ContractEditor, ACreatedContractTakesTheListedExtensionAndAppearsInSelectItems)
 {
     AtomicWriteFile(Item("GCG27.AC9"), "Date,Open,High,Low,Close,Volume,OpenInt\r\n"
@@ -550,7 +603,9 @@ TEST(ContractFile, RowsTheReaderCouldNotReadAreFound)
         {4, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "", ""}, 0},
         {6, false, R{"03122004", " ", "1.1", "1.2", "1", "1.15", "", ""}, -1},
         {5, false, R{"20040312", " ", "1.1", "", "1", "1.15", "", ""}, 3},
-        {5, false, R{"20040312", " ", "1.1", "1.2", "1", "-.5", "", ""}, -1},
+        {5, false, R{"20040312", " ", "1.1", "1.2", "1", ".5", "", ""}, -1},
+        // No chart shows a bar whose close is not above 0.
+        {5, false, R{"20040312", " ", "1.1", "1.2", "1", "-.5", "", ""}, 5},
         {5, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "", "50"}, 6},
         {5, false, R{"20040312", " ", "1.1", "1.2", "1", "1.15", "1e3", ""}, 6},
         {5, true, R{"20040312", "930", "1.1", "1.2", "1", "1.15", "", ""}, -1},

@@ -2,6 +2,11 @@
 // the main window opened; the save dialog and the mail client are answered by script.
 #include "tests/support/main_window_fixture.h"
 
+#include "chart/TMDIChild.h"
+#include "core/files.h"
+#include "shell/globals.h"
+#include "tests/commands/ascii_data_fixture.h"
+
 #include "chart/TMyCandleSeries.h"
 #include "commands/chart_export.h"
 #include "mailing/mail.h"
@@ -273,7 +278,7 @@ TEST_F(ChartExport, CsvHoldsEveryBarUpToTheLastWithAClose)
           {38003, 0, 0, 0, 0, 0, 0, 0},
           {38004, 0, 0, 0, -1, 0, 0, 0}},
          head + "1/14/2004,10,11,9,10.5,100,7\r\n1/15/2004,0,0,0,0,0,0\r\n"
-                "1/16/2004,1.23457e+06,1.23457e+06,0.5,0.5,3,4\r\n"},
+                "1/16/2004,1234567,1234567,0.5,0.5,3,4\r\n"},
         {"intraday times padded to four digits",
          true,
          {{38000, 1, 2, 0.25, 1.75, 5, 6, 905}, {38000, 2, 3, 1, 2, 7, 8, 1430}},
@@ -296,6 +301,69 @@ TEST_F(ChartExport, CsvHoldsEveryBarUpToTheLastWithAClose)
         Choose(Path("bars.csv"));
         Trigger("SpreadsheetCSV1");
         EXPECT_EQ(Read("bars.csv"), k.expected);
+    }
+}
+
+// The CSV file of a chart, saved into the data folder of the ASCII reader (its m/d/yyyy dates
+// and its heading are forms that reader takes), is a chart of the very same bars: every price as
+// the chart holds it, however many digits it has, the largest and the smallest. With two charts
+// open the one in front is written.
+struct CsvOfAnAsciiChart : AsciiDataTest {
+    void Choose(const std::string &path)
+    {
+        dialogs.push_back([path](QDialog &d) {
+            auto *f = qobject_cast<QFileDialog *>(&d);
+            if (!f)
+                return int(QDialog::Rejected);
+            f->selectFile(QString::fromStdString(path));
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+TEST_F(CsvOfAnAsciiChart, ReadBackByTheAsciiReaderItIsTheSameChart)
+{
+    const std::string heading = "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\r\n";
+    const std::vector<std::string> lines = {
+        "1/5/2026,38123.75,38200.25,38001.5,38150.75,1000,20",
+        "1/6/2026,112.03125,112.5,111.96875,112.40625,2000,30",
+        "1/7/2026,0.00005,0.00007,0.00004,0.00006,3,4",
+        "1/8/2026,1234567.5,1250000.5,1230000,1240000,5,6",
+        "1/9/2026,987654272,999999872,900000000,950000000,2147483647,0",
+    };
+    std::string text = heading;
+    for (const std::string &line : lines)
+        text += line + "\r\n";
+    AtomicWriteFile(Item("NK.CSV"), text);
+    AtomicWriteFile(Item("AA.CSV"), heading + "1/5/2026,1,2,0.5,1.5,7,8\r\n");
+    UseAsciiReader(0, 4, 4, false, 3);
+    ASSERT_EQ(form->ItemList->Lines().size(), 2u);
+    TMDIChild *other = Open(form->ItemList->Lines()[0]);
+    TMDIChild *chart = Open(form->ItemList->Lines()[1]);
+    ASSERT_TRUE(other && chart);
+    ASSERT_GE(chart->Bars->Count(), int(lines.size()));
+
+    Choose(Item("NKX.CSV"));
+    Trigger("SpreadsheetCSV1");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    std::string written;
+    ReadWholeFile(Item("NKX.CSV"), written);
+    EXPECT_EQ(written, text);
+
+    form->LoadItemList();
+    ASSERT_EQ(form->ItemList->Lines().size(), 3u);
+    TMDIChild *again = Open(form->ItemList->Lines()[2]);
+    ASSERT_TRUE(again);
+    ASSERT_GE(again->Bars->Count(), int(lines.size()));
+    for (int i = 0; i < int(lines.size()); ++i) {
+        SCOPED_TRACE(lines[std::size_t(i)]);
+        EXPECT_EQ(again->Bars->XLabel(i), chart->Bars->XLabel(i));
+        EXPECT_EQ(again->Bars->OpenValues[i], chart->Bars->OpenValues[i]);
+        EXPECT_EQ(again->Bars->HighValues[i], chart->Bars->HighValues[i]);
+        EXPECT_EQ(again->Bars->LowValues[i], chart->Bars->LowValues[i]);
+        EXPECT_EQ(again->Bars->CloseValues[i], chart->Bars->CloseValues[i]);
+        EXPECT_EQ((*again->Volumes)[std::size_t(i)], (*chart->Volumes)[std::size_t(i)]);
+        EXPECT_EQ((*again->OpenInterests)[std::size_t(i)], (*chart->OpenInterests)[std::size_t(i)]);
     }
 }
 
