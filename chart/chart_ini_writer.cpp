@@ -10,6 +10,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 namespace chart_ini
 {
 
@@ -59,21 +61,16 @@ void WritePeriodFlags(const TMDIChild &c, TCustomIniFile &ini, const std::string
     ini.WriteBool(s, "Yearly", c.Yearly);
 }
 
-// Study flags the file format places by hand; a study kind whose key is not among them is
-// written after them.
-constexpr const char *kPlacedStudyKeys[] = {
-    "JolvProjection", "MA1",        "MA2",   "MA3",   "BOLL",     "FIB",
-    "KELTNER",        "STOCHASTIC", "VOLOI", "VOLIT", "RSI",      "DMI",
-    "MACD",           "PARA",       "CCI",   "ADX",   "Momentum", "KeyReversalDay",
-    "SWING",          "MFI"};
-
-bool IsPlacedStudyKey(const std::string &key)
-{
-    for (const char *placed : kPlacedStudyKeys)
-        if (key == placed)
-            return true;
-    return false;
-}
+// What the file format places by hand in its key order: the study flags and tool lists written
+// so far. A study or tool kind that is not among them is written after them, so a new kind
+// needs no line of its own here.
+struct PlacedKeys {
+    std::vector<std::string> keys;
+    bool Has(const std::string &key) const
+    {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    }
+};
 
 // Whether `name` is a section of the tool list with this section format ("%s FT%02d") under the
 // chart section `chartSection`: the format's own spelling of the number at its end.
@@ -101,7 +98,9 @@ void WriteToolList(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
                    const std::string &countKey)
 {
     const ToolKind *kind = FindToolKind(countKey);
-    if (!kind)
+    // A row without the entries of a stored list (a test's) stores nothing.
+    if (!kind || !kind->slotCount || !(kind->stored || kind->present) || !kind->writeOne ||
+        !kind->count)
         return;
     const std::string &format = kind->sectionFormat;
     // The list's old sections are the ones the file holds, whatever its count key says: a
@@ -150,36 +149,48 @@ void WritePerPeriodKeys(TMDIChild &c, TCustomIniFile &ini, const std::string &s,
     ini.WriteBool(s, "LogScale", c.Chart1->RightAxis->Logarithmic());
     ini.WriteInteger(s, "Candlesticks", c.Bars ? static_cast<int>(c.Bars->CandleStyle) : 1);
     ini.WriteBool(s, "InvertedPrices", c.Chart1->RightAxis->Inverted());
-    ini.WriteBool(s, "JolvProjection", c.JolvProjectionOn);
-    ini.WriteBool(s, "MA1", c.MA1On);
-    ini.WriteBool(s, "MA2", c.MA2On);
-    ini.WriteBool(s, "MA3", c.MA3On);
-    ini.WriteBool(s, "BOLL", c.BOLLOn);
-    ini.WriteBool(s, "FIB", c.FIBOn);
+    PlacedKeys placed;
+    const auto study = [&](const char *key, bool on) {
+        ini.WriteBool(s, key, on);
+        placed.keys.push_back(key);
+    };
+    const auto tools = [&](const char *countKey) {
+        WriteToolList(c, ini, s, countKey);
+        placed.keys.push_back(countKey);
+    };
+    study("JolvProjection", c.JolvProjectionOn);
+    study("MA1", c.MA1On);
+    study("MA2", c.MA2On);
+    study("MA3", c.MA3On);
+    study("BOLL", c.BOLLOn);
+    study("FIB", c.FIBOn);
 
     for (const char *list :
          {"FIBTIMECOUNT", "FIBTIME2COUNT", "FIBTIME3COUNT", "FIBPRICECOUNT", "FIBPRICEextCOUNT",
           "ELLIOTTWAVECount", "FIBAPPCOUNT", "FIBATPCOUNT", "FIBEXTCOUNT"})
-        WriteToolList(c, ini, s, list);
-    ini.WriteBool(s, "KELTNER", c.KELTNEROn);
-    WriteToolList(c, ini, s, "ANDREWSLINESCOUNT");
+        tools(list);
+    study("KELTNER", c.KELTNEROn);
+    tools("ANDREWSLINESCOUNT");
+    for (const ToolKind &kind : ToolKinds())
+        if (!kind.countKey.empty() && !placed.Has(kind.countKey))
+            WriteToolList(c, ini, s, kind.countKey);
 
-    ini.WriteBool(s, "STOCHASTIC", c.STOCHASTICOn);
-    ini.WriteBool(s, "VOLOI", c.VOLOIOn);
-    ini.WriteBool(s, "VOLIT", c.VOLITOn);
-    ini.WriteBool(s, "RSI", c.RSIOn);
-    ini.WriteBool(s, "DMI", c.DMIOn);
-    ini.WriteBool(s, "MACD", c.MACDOn);
-    ini.WriteBool(s, "PARA", c.PARAOn);
-    ini.WriteBool(s, "CCI", c.CCIOn);
-    ini.WriteBool(s, "ADX", c.ADXOn);
+    study("STOCHASTIC", c.STOCHASTICOn);
+    study("VOLOI", c.VOLOIOn);
+    study("VOLIT", c.VOLITOn);
+    study("RSI", c.RSIOn);
+    study("DMI", c.DMIOn);
+    study("MACD", c.MACDOn);
+    study("PARA", c.PARAOn);
+    study("CCI", c.CCIOn);
+    study("ADX", c.ADXOn);
     ini.WriteBool(s, "UseParaZarvoP", c.UseParaZarvoP);
-    ini.WriteBool(s, "Momentum", c.MomentumOn);
-    ini.WriteBool(s, "KeyReversalDay", c.KeyReversalDayOn);
-    ini.WriteBool(s, "SWING", c.SWINGOn);
-    ini.WriteBool(s, "MFI", c.MFIOn);
+    study("Momentum", c.MomentumOn);
+    study("KeyReversalDay", c.KeyReversalDayOn);
+    study("SWING", c.SWINGOn);
+    study("MFI", c.MFIOn);
     for (const StudyKind &kind : StudyKinds())
-        if (!kind.key.empty() && kind.flag && !IsPlacedStudyKey(kind.key))
+        if (!kind.key.empty() && kind.flag && !placed.Has(kind.key))
             ini.WriteBool(s, kind.key, kind.flag(c));
     ini.WriteInteger(s, "ThisMaxP", c.ThisMaxP);
     ini.WriteInteger(s, "ThisMaxS", c.ThisMaxS);

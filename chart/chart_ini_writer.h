@@ -1,8 +1,8 @@
 #pragma once
 // Writing a chart's own section of its chart INI files: the keys of the period-free file
-// (pass 1) and of the per-period file (pass 2) in their fixed order, the ten drawing-tool
-// lists, trend lines, notes and what-if values. The writers only fill an INI image; the save
-// decides when it reaches the disk.
+// (pass 1) and of the per-period file (pass 2) in their fixed order, the drawing-tool lists,
+// trend lines, notes and what-if values. The writers only fill an INI image; the save decides
+// when it reaches the disk.
 #include "core/ini.h"
 #include "core/numfmt.h"
 
@@ -19,7 +19,8 @@ namespace chart_ini
 // Writes the tool list whose count key is `countKey` (see chart/kinds.h) into `ini` under the
 // chart section `section`: the sections the file holds for the list are erased, the tools that
 // exist are written renumbered from 00 in slot order with removed (empty) slots passed over,
-// and the count key gets the number written, which the list's count takes too.
+// and the count key gets the number written, which the list's count takes too. A row without
+// the entries a stored list needs (slotCount, present or stored, writeOne, count) writes nothing.
 void WriteToolList(TMDIChild &chart, TCustomIniFile &ini, const std::string &section,
                    const std::string &countKey);
 
@@ -33,6 +34,9 @@ struct NoteText {
 };
 
 // Everything of the per-period file: chart keys, tool lists, trend lines, notes, what-if.
+// The study flags and tool lists stand in the file's fixed key order; the flag of a study kind
+// and the list of a tool kind that order does not place follow the placed ones (the tool lists
+// after the pitchforks, the study flags after "MFI").
 // The note texts are not written to disk here but returned in `notes`, numbered like their
 // "Note%d" keys; `notePath` names the text file of note number k.
 void WritePerPeriodKeys(TMDIChild &chart, TCustomIniFile &ini, const std::string &section,

@@ -121,6 +121,13 @@ TEST_F(KindTablesTest, NewStudyKindIsReadCreatedComputedDrawnSavedAndFreed)
     ASSERT_NE(extra, std::string::npos);
     EXPECT_LT(mfi, extra);
     EXPECT_LT(extra, saved.find("ThisMaxP="));
+    // Each flag once: the placed ones at their place only, the new one after them only.
+    for (const char *key : {"\nRSI=", "\nMFI=", "\nZZSTUDY="}) {
+        SCOPED_TRACE(key);
+        const size_t at = saved.find(key);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(saved.find(key, at + 1), std::string::npos);
+    }
 }
 
 TEST_F(KindTablesTest, StudiesAndComputingToolListsRunInTheirOrder)
@@ -159,8 +166,19 @@ TEST_F(KindTablesTest, NewToolListIsReadSavedAndFreedThroughItsRow)
     EXPECT_EQ(chart->AndrewsLines[0]->WarnNum, 2);
     Paint(chart);
     EXPECT_GT(drawn, 0);
+    // Written anew: its count and its section come from its row, its count after the lists
+    // the file format places by hand.
+    DeleteFile(P("ES.INI"));
     Close(chart);
-    EXPECT_NE(Slurp("ES.INI").find("[EMINI SP ZZ00]"), std::string::npos);
+    const std::string saved = Slurp("ES.INI");
+    const size_t count = saved.find("ZZTOOLCOUNT=1");
+    ASSERT_NE(count, std::string::npos) << saved;
+    EXPECT_LT(saved.find("ANDREWSLINESCOUNT="), count);
+    EXPECT_LT(count, saved.find("STOCHASTIC="));
+    EXPECT_EQ(saved.find("ZZTOOLCOUNT=", count + 1), std::string::npos);
+    const size_t section = saved.find("[EMINI SP ZZ00]");
+    ASSERT_NE(section, std::string::npos) << saved;
+    EXPECT_NE(saved.find("AndrewsLinesA Date=38000", section), std::string::npos) << saved;
 }
 
 TEST_F(KindTablesTest, InstalledCommandRunsFromItsMenuItemAndButton)
