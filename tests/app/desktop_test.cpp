@@ -523,6 +523,38 @@ struct CornOnTheDesktop : OnTheDesktop {
     }
 };
 
+// The chart comes back maximised, and its close stores its own place and size with its
+// maximised state, not the area it fills: the same through a second start.
+TEST_F(CornOnTheDesktop, AMaximisedChartKeepsItsOwnSizeThroughARestart)
+{
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const QString main = StartAndSettle();
+        ASSERT_FALSE(main.isEmpty());
+        // Maximised, the chart fills more than its own size would.
+        const QRect frame = desktop.Geometry(main);
+        ASSERT_GT(frame.width(), own.width() + 200);
+        EndWithEscape(main);
+        EXPECT_EQ(StoredPlacement(), std::pair(own, 3));
+    }
+    // Restored after the restarts by its control on the screen, the chart stands at its own
+    // size, the area's grey around it, and its close stores that with its normal state.
+    x11::ScreenReader screen(desktop.Display());
+    ASSERT_TRUE(screen.Ok());
+    const QString main = StartAndSettle();
+    ASSERT_FALSE(main.isEmpty());
+    const QRect frame = desktop.Geometry(main);
+    const long room = long(frame.width()) * frame.height();
+    EXPECT_LT(AreaGreyPixels(screen.Read(frame)), room / 20) << "the chart is not maximised";
+    // The restore control is the middle one of the maximised chart's three controls at the
+    // menu bar's right end.
+    desktop.Click(main, QPoint(frame.width() - 30, 10));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_GT(AreaGreyPixels(screen.Read(frame)), room / 4) << "the chart is not restored";
+    EndWithEscape(main);
+    EXPECT_EQ(StoredPlacement(), std::pair(own, 1));
+}
+
 // The plot of the maximised chart on the screen, from the main window's left edge: its black
 // back wall's right and its height, found from the middle of the main window. Right is the
 // plot's last pixel column; the price axis's edge lies just after it.
@@ -648,7 +680,7 @@ TEST_F(CornOnTheDesktop, APitchforkPivotOnThePlotsLastPixelsIsStoredOnTheLastBar
 // A period change typed on the screen of a maximised chart (Shift+W, Shift+M, then Shift+D): the
 // screen, read again and again while the chart closes and opens again, never shows the new chart
 // in a window of its own that is not maximised, the chart area's grey around it; with one, two
-// and twelve charts open, each stored maximised.
+// and twelve charts open, each stored maximised with a normal size of its own.
 TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
 {
     const std::vector<std::string> lines = SampleLines();
