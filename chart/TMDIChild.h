@@ -442,6 +442,8 @@ class TMDIChild : public QWidget,
     void CompleteOpening(QObject *Sender); // opening step 10
     void CreateFlaggedObjects();
     void RestorePlacement();
+    // The opening of a window that has been shown: the area paints again, and FormShow runs.
+    void OpenShownWindow();
     // Tells, by name and with the reason, of a chart file that stands but cannot be read.
     void TellUnreadableChartFile(const std::string &path, const std::string &why);
     // The period suffix of the file that the opening read the notes from: the chart's own
@@ -456,6 +458,7 @@ class TMDIChild : public QWidget,
     std::string toldUnreadable_; // the chart file last told as unreadable at this opening
     bool shown_ = false;
     bool placed_ = false;
+    bool placing_ = false; // Open shows and places the window; the opening waits for it
     bool closed_ = false;
     bool saveFailed_ = false;
     bool discard_ = false;

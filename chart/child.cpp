@@ -377,6 +377,11 @@ void TMDIChild::FormCreate(QObject *)
 TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
 {
     QMdiArea *area = main.MdiArea;
+    // The area shows nothing of the new window until it stands where it goes: a window that
+    // comes up maximised is shown by the toolkit at its own size first and maximised after.
+    // The hold ends when the opening begins (OpenShownWindow), unless a command that hands over
+    // the front window keeps one of its own.
+    const bool painting = area->updatesEnabled();
     area->setUpdatesEnabled(false);
     auto *child = new TMDIChild(&main, itemText);
     child->setWindowTitle(::ToQString(itemText));
@@ -389,7 +394,6 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
     const QSize room = area->viewport()->size();
     PlaceNewMdiChild(*area, *sub, std::max(room.width() * 2 / 3, 480),
                      std::max(room.height() * 2 / 3, 320));
-    area->setUpdatesEnabled(true);
 
     // Activation of the MDI children drives each chart's activate and deactivate handlers.
     auto active = std::make_shared<bool>(false);
@@ -404,11 +408,25 @@ TMDIChild *TMDIChild::Open(TMainForm &main, const std::string &itemText)
                          }
                      });
 
-    // The window comes up at its stored place and size: the activation that comes with the
-    // show lets the windows paint, before the opening itself has begun.
-    child->RestorePlacement();
+    // The window comes up at its stored place and size, maximised when it was or when the
+    // area's other windows are, and only then does its opening run: the toolkit shows a window
+    // that it maximises at its own size first, and the first show would run the opening there,
+    // the window standing un-maximised through the load.
     QPointer<TMDIChild> guard(child);
-    sub->show(); // the first show runs the opening
+    child->placing_ = true;
+    child->RestorePlacement();
+    if (guard)
+        sub->show();
+    if (!guard) {
+        if (painting)
+            area->setUpdatesEnabled(true);
+        return nullptr;
+    }
+    child->placing_ = false;
+    if (child->shown_)
+        child->OpenShownWindow();
+    else if (!MdiFrontBeingReplaced(*area))
+        area->setUpdatesEnabled(true); // not shown yet: its first show runs the opening
     ProcessMessages();
     if (guard)
         guard->Chart1->Repaint();
@@ -435,12 +453,18 @@ void TMDIChild::showEvent(QShowEvent *e)
     if (shown_)
         return;
     shown_ = true;
+    if (placing_)
+        return; // Open runs the opening once the window stands where it goes
     RestorePlacement();
-    // The MDI area keeps from painting while a new window takes the place of a maximised one,
-    // until the new one is maximised, which comes after this first show and so after the
-    // opening's load: the load would show the other chart's picture under this chart's name.
-    // The area paints again now, this window in front, and the chart's own empty background
-    // goes there; a command's own hand-over of the front window keeps its hold.
+    OpenShownWindow();
+}
+
+void TMDIChild::OpenShownWindow()
+{
+    // The MDI area keeps from painting while a new window is placed (and maximised). It paints
+    // again now, this window in front, and the chart's own empty background stands there
+    // through the load instead of the picture of the window behind; a command's own hand-over
+    // of the front window keeps its hold until the new chart is whole.
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         if (QMdiArea *area = sub->mdiArea();
             area && !area->updatesEnabled() && !MdiFrontBeingReplaced(*area)) {
@@ -454,7 +478,7 @@ void TMDIChild::showEvent(QShowEvent *e)
     } catch (const std::exception &ex) {
         HandleApplicationException(ex);
     }
-    // The MDI area activates a new window as it shows it, before this show step has set the
+    // The MDI area activates a new window as it shows it, before the opening has set the
     // chart's period: the activation steps (the period tick of a live chart among them) run
     // again now that the chart is set up, as they would have run after it.
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))

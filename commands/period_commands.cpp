@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <optional>
 
 namespace commands
 {
@@ -118,9 +119,9 @@ void ChangePeriod(TMainForm &main, Period p)
     // The chart is not left: the windows behind keep their order and their state, none of
     // them shows in front, and the chart closes as it closes alone (a tool being placed is
     // stored with its points) until the new period's chart takes its place.
-    MdiFrontReplacement replacement(*main.MdiArea);
+    std::optional<MdiFrontReplacement> replacement(std::in_place, *main.MdiArea);
     if (window)
-        replacement.Close(*window);
+        replacement->Close(*window);
     else
         c->close();
     ProcessMessages();
@@ -139,6 +140,11 @@ void ChangePeriod(TMainForm &main, Period p)
     if (main.ComboBox1->currentIndex() >= 0)
         main.ComboBox1Click();
     windowList.Restore();
+    // The new chart opened while the area showed nothing: its opening's last paint, which
+    // settles the chart's margins, comes now that the area paints again.
+    replacement.reset();
+    if (TMDIChild *now = ActiveChart(main))
+        now->Chart1->Repaint();
 }
 
 void Print(TMainForm &main, bool allPages)

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <vector>
 
 namespace commands
@@ -152,9 +153,9 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     WindowListAsFound windowList(main);
     main.TemplateBusy = closeAsTemplate;
     // The chart is not left: no window behind comes to the front meanwhile.
-    MdiFrontReplacement replacement(*main.MdiArea);
+    std::optional<MdiFrontReplacement> replacement(std::in_place, *main.MdiArea);
     if (window)
-        replacement.Close(*window);
+        replacement->Close(*window);
     else
         chart->close();
     ProcessMessages();
@@ -179,6 +180,11 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
             if (w && !w->isHidden())
                 w->raise();
     }
+    // The new chart opened while the area showed nothing: its opening's last paint, which
+    // settles the chart's margins, comes now that the area paints again.
+    replacement.reset();
+    if (TMDIChild *front = FirstChart(main))
+        front->Chart1->Repaint();
     return true;
 }
 // Whether the chart holds a drawing tool or a trend line, which a template replaces with its own.

@@ -347,6 +347,62 @@ TEST_F(LongLoadOnTheDesktop, AMaximisedChartLoadingShowsItselfAndItsCloseControl
     ExpectEndedWith({shortOne});
 }
 
+// A start that reopens a chart stored maximised, its load long: the screen, read again and again
+// from the load's start to its end (the box that tells of the file's repeats) and once more
+// after, shows the chart maximised throughout, never as a window of its own size with the
+// area's grey around it; alone, and in front of another chart stored maximised. The same start
+// of a chart stored at its normal size first shows that the reading sees that grey.
+TEST_F(LongLoadOnTheDesktop, AChartStoredMaximisedStandsMaximisedThroughTheStartsLoad)
+{
+    x11::ScreenReader screen(desktop.Display());
+    ASSERT_TRUE(screen.Ok());
+    struct Case {
+        const char *label;
+        std::vector<std::string> session;
+        int showCmd;
+    };
+    for (const Case &c :
+         {Case{"normal, alone", {repeating}, 1}, Case{"maximised, alone", {repeating}, 3},
+          Case{"maximised, two", {repeating, shortOne}, 3}}) {
+        SCOPED_TRACE(c.label);
+        StoreSession(c.session);
+        for (const auto &[file, name] :
+             {std::pair<const char *, const char *>{"S0.INI", "Short One"},
+              {"S1.INI", "Repeating Years"}})
+            AtomicWriteFile(folder + file, std::string("[") + name +
+                                               " FormState]\r\nLeft=10\r\nTop=10\r\n"
+                                               "Width=600\r\nHeight=400\r\nShowCmd=" +
+                                               std::to_string(c.showCmd) + "\r\n");
+        Start();
+        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+        ASSERT_FALSE(main.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(WaitForTheRepeats());
+        // The chart area: below the tool strips, above the status bar.
+        const QRect frame = desktop.Geometry(main.front());
+        const QRect area(frame.left() + 10, frame.top() + 200, frame.width() - 20,
+                         frame.height() - 260);
+        const long room = long(area.width()) * area.height();
+        long most = 0;
+        bool ended = false, last = false;
+        QElapsedTimer all;
+        all.start();
+        while (!last && all.elapsed() < 300000 && program.state() == QProcess::Running) {
+            last = ended;
+            const QImage shown = screen.Read(area);
+            ASSERT_FALSE(shown.isNull());
+            most = std::max(most, AreaGreyPixels(shown));
+            ended = !desktop.WaitForWindows("^ERROR$", 0).isEmpty();
+        }
+        EXPECT_TRUE(last) << "the load did not come to an end";
+        if (c.showCmd == 1)
+            EXPECT_GT(most, room / 4) << "the area's grey is not what the reading counts";
+        else
+            EXPECT_LT(most, room / 25) << "area grey " << most << " at most of " << room;
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}
+
 // A period change typed on the screen (Shift+W, then Shift+D) closes the chart in front and
 // opens it again; the screen, read again and again while it does and once more after it is
 // done, never shows the chart's window with a light, empty plot: with one chart and with
@@ -458,6 +514,38 @@ struct CornOnTheDesktop : OnTheDesktop {
                 ini.ReadInteger("Corn FormState", "ShowCmd", -1)};
     }
 };
+
+// The chart comes back maximised, and its close stores its own place and size with its
+// maximised state, not the area it fills: the same through a second start.
+TEST_F(CornOnTheDesktop, AMaximisedChartKeepsItsOwnSizeThroughARestart)
+{
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const QString main = StartAndSettle();
+        ASSERT_FALSE(main.isEmpty());
+        // Maximised, the chart fills more than its own size would.
+        const QRect frame = desktop.Geometry(main);
+        ASSERT_GT(frame.width(), own.width() + 200);
+        EndWithEscape(main);
+        EXPECT_EQ(StoredPlacement(), std::pair(own, 3));
+    }
+    // Restored after the restarts by its control on the screen, the chart stands at its own
+    // size, the area's grey around it, and its close stores that with its normal state.
+    x11::ScreenReader screen(desktop.Display());
+    ASSERT_TRUE(screen.Ok());
+    const QString main = StartAndSettle();
+    ASSERT_FALSE(main.isEmpty());
+    const QRect frame = desktop.Geometry(main);
+    const long room = long(frame.width()) * frame.height();
+    EXPECT_LT(AreaGreyPixels(screen.Read(frame)), room / 20) << "the chart is not maximised";
+    // The restore control is the middle one of the maximised chart's three controls at the
+    // menu bar's right end.
+    desktop.Click(main, QPoint(frame.width() - 30, 10));
+    ASSERT_TRUE(WaitUntilIdle());
+    EXPECT_GT(AreaGreyPixels(screen.Read(frame)), room / 4) << "the chart is not restored";
+    EndWithEscape(main);
+    EXPECT_EQ(StoredPlacement(), std::pair(own, 1));
+}
 
 // The plot of the maximised chart on the screen, from the main window's left edge: its black
 // back wall's right and its height, found from the middle of the main window. Right is the
@@ -581,10 +669,10 @@ TEST_F(CornOnTheDesktop, APitchforkPivotOnThePlotsLastPixelsIsStoredOnTheLastBar
     EXPECT_EQ(ini.ReadInteger("Corn", "ANDREWSLINESCOUNT", 0), 1);
 }
 
-// A period change typed on the screen of a maximised chart (Shift+W, then Shift+D): the screen,
-// read again and again while the chart closes and opens again, never shows the new chart in a
-// window of its own that is not maximised, the chart area's grey around it; with one, two and
-// twelve charts open, each stored maximised.
+// A period change typed on the screen of a maximised chart (Shift+W, Shift+M, then Shift+D): the
+// screen, read again and again while the chart closes and opens again, never shows the new chart
+// in a window of its own that is not maximised, the chart area's grey around it; with one, two
+// and twelve charts open, each stored maximised with a normal size of its own.
 TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
 {
     const std::vector<std::string> lines = SampleLines();
@@ -619,7 +707,7 @@ TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
         const QRect area = desktop.Geometry(main.front());
         ASSERT_FALSE(area.isEmpty());
         const long room = long(area.width()) * area.height();
-        for (const char *keys : {"shift+w", "shift+d"}) {
+        for (const char *keys : {"shift+w", "shift+m", "shift+d"}) {
             SCOPED_TRACE(keys);
             const Watched w = WatchWhileTyped(screen, area, keys);
             EXPECT_TRUE(w.changed) << "the keys changed nothing on the screen";

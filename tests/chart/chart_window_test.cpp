@@ -111,6 +111,73 @@ TEST_F(ChartWindowTest, WindowStateComesBackForASymbolWithLeadingSigns)
     EXPECT_EQ(chart->parentWidget()->geometry(), placed);
 }
 
+// A chart closed while maximised stores its own place and size with its maximised state, so
+// that it comes back maximised and, restored, at its own size. A second chart, opened
+// maximised because the first is, keeps the size it opened with: neither stores the area's.
+TEST_F(ChartWindowTest, AMaximisedChartKeepsItsOwnSizeThroughACloseAndReopen)
+{
+    const std::string corn = ItemLine("CORN", "C"), wheat = ItemLine("WHEAT", "W");
+    form->resize(1100, 800);
+    QCoreApplication::processEvents();
+    // The command of the window's own menu, as the user picks it.
+    auto pick = [](QMdiSubWindow &w, const char *command) {
+        for (QAction *a : w.systemMenu()->actions())
+            if (a->text().remove('&') == command) {
+                a->trigger();
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no " << command << " in the window's menu";
+    };
+    auto sub = [](TMDIChild *c) { return static_cast<QMdiSubWindow *>(c->parentWidget()); };
+    auto stored = [&](const char *file, const char *name) {
+        TIniFile ini(P(file));
+        const std::string section = std::string(name) + " FormState";
+        return std::pair(
+            QRect(ini.ReadInteger(section, "Left", -1), ini.ReadInteger(section, "Top", -1),
+                  ini.ReadInteger(section, "Width", -1), ini.ReadInteger(section, "Height", -1)),
+            ini.ReadInteger(section, "ShowCmd", -1));
+    };
+
+    TMDIChild *chart = Open(corn);
+    ASSERT_NE(chart, nullptr);
+    sub(chart)->showNormal();
+    sub(chart)->setGeometry(37, 41, 520, 330);
+    const QRect own = sub(chart)->geometry();
+    pick(*sub(chart), "Maximize");
+    ASSERT_TRUE(sub(chart)->isMaximized());
+    const QSize area = sub(chart)->size();
+    ASSERT_GT(area.width(), own.width() + 100);
+    TMDIChild *second = Open(wheat);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(sub(second)->isMaximized());
+    Close(second);
+    Close(chart);
+    EXPECT_EQ(stored("C.INI", "CORN"), std::pair(own, 3));
+    const auto [secondOwn, secondShow] = stored("W.INI", "WHEAT");
+    EXPECT_EQ(secondShow, 3);
+    EXPECT_GT(secondOwn.width(), 50);
+    EXPECT_LT(secondOwn.width(), area.width());
+    EXPECT_LT(secondOwn.height(), area.height());
+
+    // Opened again: maximised; restored: its own size. Closed so, it stores that.
+    chart = Open(corn);
+    ASSERT_NE(chart, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sub(chart)->isMaximized());
+    EXPECT_EQ(sub(chart)->size(), area);
+    Close(chart);
+    EXPECT_EQ(stored("C.INI", "CORN"), std::pair(own, 3));
+    chart = Open(corn);
+    ASSERT_NE(chart, nullptr);
+    QCoreApplication::processEvents();
+    pick(*sub(chart), "Restore");
+    EXPECT_FALSE(sub(chart)->isMaximized());
+    EXPECT_EQ(sub(chart)->geometry(), own);
+    Close(chart);
+    EXPECT_EQ(stored("C.INI", "CORN"), std::pair(own, 1));
+}
+
 TEST_F(ChartWindowTest, ClickingTheScrollBarLeavesTheKeysWithTheChart)
 {
     TMDIChild *chart = Open(kLine);

@@ -2,10 +2,13 @@
 
 #include "core/ini.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 
 namespace
@@ -116,11 +119,62 @@ int MonitorNumber(const QWidget &window)
     return n < 0 ? 0 : n;
 }
 
+namespace
+{
+// The placement a window inside another one left for its maximised or minimised state: the
+// toolkit keeps it only for windows of their own (normalGeometry).
+const char *const kNormalPlacement = "formStateNormalPlacement";
+
+constexpr Qt::WindowStates kNotNormal =
+    Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+
+class NormalPlacementFollower : public QObject
+{
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        // The state change reaches the filter before the window itself, which takes its new
+        // size on it: the window still stands in the placement it leaves. The toolkit also
+        // turns the state off and on again by itself while the window stays maximised; a
+        // window that already fills its parent then leaves no placement of its own.
+        if (e->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            const auto *change = static_cast<QWindowStateChangeEvent *>(e);
+            const QWidget *parent = window->parentWidget();
+            if (!change->isOverride() && !(change->oldState() & kNotNormal) &&
+                (window->windowState() & kNotNormal) &&
+                !(parent && window->geometry() == parent->rect()))
+                window->setProperty(kNormalPlacement, window->geometry());
+        }
+        return false;
+    }
+};
+} // namespace
+
+void FollowNormalPlacement(QWidget &window)
+{
+    const char *const name = "formStateNormalPlacementFollower";
+    if (window.isWindow() || window.findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *follower = new NormalPlacementFollower(&window);
+    follower->setObjectName(name);
+    window.installEventFilter(follower);
+}
+
 void SaveFormState(const QWidget &window, TCustomIniFile &ini, const std::string &section)
 {
     QRect r = window.normalGeometry();
-    if (!r.isValid())
+    if (!r.isValid()) {
         r = window.geometry();
+        // A maximised window inside another one (a chart in the MDI area) fills its parent; its
+        // own placement is the one it left, and the one it goes back to.
+        if (!window.isWindow() && (window.windowState() & kNotNormal)) {
+            const QRect kept = window.property(kNormalPlacement).toRect();
+            if (kept.isValid())
+                r = kept;
+        }
+    }
     int show = window.isMinimized() ? 2 : window.isMaximized() ? 3 : 1;
     ini.WriteInteger(section, "Left", r.x());
     ini.WriteInteger(section, "Top", r.y());

@@ -1,5 +1,7 @@
 #include "ui/mdi.h"
 
+#include "ui/formstate.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QList>
@@ -15,6 +17,8 @@
 QMdiSubWindow *AddMdiChild(QMdiArea &area, QWidget &form)
 {
     QMdiSubWindow *sub = area.addSubWindow(&form);
+    // A child stored while maximised keeps its own size for the next start.
+    FollowNormalPlacement(*sub);
     const QKeySequence programKey(Qt::CTRL | Qt::Key_W);
     if (QMenu *menu = sub->systemMenu())
         for (QAction *a : menu->actions()) {

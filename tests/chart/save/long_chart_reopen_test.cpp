@@ -25,10 +25,12 @@
 #include "tools/TMyFIBTIME.h"
 #include "tools/tool_view.h"
 
+#include <QAction>
 #include <QImage>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -1056,6 +1058,92 @@ TEST_F(LongChartReopen, EveryChartOfAStartComesBackAtItsStoredSizeAndPlace)
             saved = now;
         }
     }
+}
+
+// A chart maximised by the user from a size of its own, and a second one opened maximised with
+// it: every Exit stores each chart's own place and size, never the area it fills, and the one in
+// front with its maximised state; every start brings the one in front back maximised, and
+// restored, each chart stands at its own size again, which the next Exit stores with the normal
+// state.
+TEST_F(LongChartReopen, MaximisedChartsKeepTheirOwnSizeThroughRestartsAndARestore)
+{
+    chartSize = QSize(); // the charts keep the sizes they open with
+    Restart("");
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    auto sub = [](TMDIChild *c) { return qobject_cast<QMdiSubWindow *>(c->parentWidget()); };
+    // The command of the window's own menu, as the user picks it.
+    auto pick = [](QMdiSubWindow &w, const char *command) {
+        for (QAction *a : w.systemMenu()->actions())
+            if (a->text().remove('&') == command) {
+                a->trigger();
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no " << command << " in the window's menu";
+    };
+    // The stored placement of the chart named `name` (its file is that of its symbol).
+    auto stored = [&](const std::string &name) {
+        std::string symbol = items[name].substr(21, 6);
+        symbol.erase(symbol.find_last_not_of(' ') + 1);
+        TIniFile ini(ProgramFile(symbol + ".INI"));
+        const std::string section = name + " FormState";
+        return std::pair(
+            QRect(ini.ReadInteger(section, "Left", -1), ini.ReadInteger(section, "Top", -1),
+                  ini.ReadInteger(section, "Width", -1), ini.ReadInteger(section, "Height", -1)),
+            ini.ReadInteger(section, "ShowCmd", -1));
+    };
+
+    TMDIChild *corn = Open(items["Corn"]);
+    ASSERT_TRUE(corn);
+    sub(corn)->showNormal();
+    sub(corn)->setGeometry(30, 20, 520, 330);
+    std::map<std::string, QRect> own{{"Corn", sub(corn)->geometry()}};
+    pick(*sub(corn), "Maximize");
+    ASSERT_TRUE(sub(corn)->isMaximized());
+    const QSize area = sub(corn)->size();
+    ASSERT_GT(area.width(), own["Corn"].width() + 100);
+    TMDIChild *wheat = Open(items["Wheat"]);
+    ASSERT_TRUE(wheat);
+    ASSERT_TRUE(sub(wheat)->isMaximized());
+    Exit();
+    own["Wheat"] = stored("Wheat").first;
+    EXPECT_GT(own["Wheat"].width(), 50);
+    EXPECT_LT(own["Wheat"].width(), area.width());
+    EXPECT_LT(own["Wheat"].height(), area.height());
+    EXPECT_EQ(stored("Wheat").second, 3);
+    EXPECT_EQ(stored("Corn").first, own["Corn"]);
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Restart("");
+        ASSERT_EQ(form->MDIChildCount(), 2);
+        QMdiSubWindow *front = form->MdiArea->activeSubWindow();
+        ASSERT_TRUE(front);
+        EXPECT_TRUE(front->isMaximized());
+        EXPECT_EQ(front->size(), area);
+        const std::string frontName = TrimRight(front->windowTitle().toStdString().substr(0, 20));
+        Exit();
+        for (const char *name : {"Corn", "Wheat"})
+            EXPECT_EQ(stored(name).first, own[name]) << name;
+        EXPECT_EQ(stored(frontName).second, 3) << frontName;
+    }
+
+    Restart("");
+    ASSERT_EQ(form->MDIChildCount(), 2);
+    for (QMdiSubWindow *w : form->MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        const std::string name = TrimRight(w->windowTitle().toStdString().substr(0, 20));
+        SCOPED_TRACE(name);
+        form->MdiArea->setActiveSubWindow(w);
+        QCoreApplication::processEvents();
+        if (w->isMaximized())
+            pick(*w, "Restore");
+        EXPECT_FALSE(w->isMaximized());
+        EXPECT_EQ(w->geometry(), own[name]);
+    }
+    Exit();
+    for (const char *name : {"Corn", "Wheat"})
+        EXPECT_EQ(stored(name), std::pair(own[name], 1)) << name;
 }
 
 // The same on a real X desktop with a window manager, where the main window reaches its

@@ -6,6 +6,12 @@
 class QWidget;
 class TCustomIniFile;
 
+// A window inside another one (a chart window in the MDI area) keeps the placement it had when
+// it was maximised or minimised, which SaveFormState stores for it: such a window stored
+// maximised comes back maximised and goes back to its own size when restored.
+void FollowNormalPlacement(QWidget &window);
+// Stores the window's normal placement (for a window inside another one, as followed by
+// FollowNormalPlacement) and its state.
 void SaveFormState(const QWidget &window, TCustomIniFile &ini, const std::string &section);
 // Returns false when the section holds no placement; the window is then left as it is.
 bool RestoreFormState(QWidget &window, TCustomIniFile &ini, const std::string &section);

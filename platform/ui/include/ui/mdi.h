@@ -8,7 +8,8 @@ class QWidget;
 #include <QPointer>
 
 // Adds `form` to the area as a child window. The child's frame keeps Ctrl+F4 to close it but
-// leaves Ctrl+W to the program's own commands, so that no key is taken twice.
+// leaves Ctrl+W to the program's own commands, so that no key is taken twice. Its placement
+// while maximised or minimised is followed for the form state (FollowNormalPlacement).
 QMdiSubWindow *AddMdiChild(QMdiArea &area, QWidget &form);
 
 // Cascades the area's child windows: each a title bar's height below and right of the one
