@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -148,10 +149,10 @@ struct BlankBarObjects : tool_window::ToolWindow {
 };
 
 // Every kind placed on a page two pages past the last bar, on daily and on intraday bars, with
-// a line and a note: a reopening and Refresh All make the blank bars again, so every date finds
-// the bar it was placed on; the page shown is the last one of the bars loaded; panned there
-// again, each tool is drawn as in the session that placed it and a right click on it opens its
-// dialog.
+// a line and a note: a reopening, Refresh All and (daily) the period keys there and back make
+// the blank bars again, so every date finds the bar it was placed on; the page shown is the
+// last one of the bars loaded; panned there again, each tool is drawn as in the session that
+// placed it and a right click on it opens its dialog.
 TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
 {
     for (bool intraday : {false, true}) {
@@ -192,11 +193,33 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
         const QImage placedPicture = Grab();
         QImage reopenedPicture;
 
-        for (const char *how : {"reopened", "Refresh All"}) {
+        for (const char *how : {"reopened", "Refresh All", "Shift+W, then Shift+D"}) {
             SCOPED_TRACE(how);
             TMDIChild *other = nullptr;
             if (std::string(how) == "reopened") {
                 ReopenChart();
+            } else if (std::string(how) == "Shift+W, then Shift+D") {
+                // The period keys, there and back: the weekly chart in between is another
+                // chart of the item, and the daily one comes back from its file.
+                if (intraday)
+                    continue;
+                // Alone: the second chart of Refresh All closes first.
+                if (form->MDIChildCount() > 1) {
+                    for (QMdiSubWindow *sub : form->MdiArea->subWindowList())
+                        if (sub->widget() != chart)
+                            sub->close();
+                    QCoreApplication::processEvents();
+                }
+                for (const Qt::Key key : {Qt::Key_W, Qt::Key_D}) {
+                    QTest::keyClick(chart->Chart1, key, Qt::ShiftModifier);
+                    QCoreApplication::processEvents();
+                    ASSERT_EQ(form->MDIChildCount(), 1);
+                    chart =
+                        qobject_cast<TMDIChild *>(form->MdiArea->subWindowList().front()->widget());
+                    ASSERT_TRUE(chart);
+                }
+                ASSERT_FALSE(chart->IntraDay);
+                ASSERT_EQ(chart->ChildrenPeriodCode(), "~D");
             } else {
                 // Beside a second chart, of an item without objects, which the command reloads
                 // too: it makes no blank bars but its spare ones.
@@ -229,8 +252,10 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
             // What a reload draws is what a reopening draws, to the pixel.
             if (reopenedPicture.isNull())
                 reopenedPicture = Grab();
-            else
+            else if (std::string(how) != "Shift+W, then Shift+D")
                 EXPECT_TRUE(Grab() == reopenedPicture);
+            // (Back from the weekly chart the window has the size the weekly one came up at,
+            // so its picture is not the reopened one's; the dates and the hits below still are.)
             for (const KindCase &kind : Kinds()) {
                 shown.clear();
                 const QPoint p = P(kind.hit);
