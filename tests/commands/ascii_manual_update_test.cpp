@@ -351,7 +351,7 @@ TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
     const Form &f = kForms[0];
     const File one = MakeFile(f, "\r\n", true, false, 1);
     // Two bars dated before the file's one (5 January), each typed in a row below the last.
-    const QStringList earlier[] = {
+    const std::vector<QStringList> earlier = {
         QStringList{"260104", "52.4", "53.7", "52.2", "52.45", "649999", "1699999"},
         QStringList{"260102", "52.3", "53.6", "52.1", "52.35", "649998", "1699998"},
     };
@@ -364,12 +364,16 @@ TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
     };
     ASSERT_TRUE(OpenFile(f, one.text));
     int result = -1;
-    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
-        for (const QStringList &cells : earlier)
-            addBelow(e, cells);
-        result = ClickUpdate(e);
-        return result;
-    });
+    // The next grid gets `rows` typed below its last row, then Update.
+    const auto typeBelow = [&](std::vector<QStringList> rows) {
+        Answer<TfrmManualUpdate>([&, rows](TfrmManualUpdate &e) {
+            for (const QStringList &cells : rows)
+                addBelow(e, cells);
+            result = ClickUpdate(e);
+            return result;
+        });
+    };
+    typeBelow(earlier);
     Trigger("ManualUpdate1");
     EXPECT_EQ(result, int(QDialog::Accepted));
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
@@ -384,11 +388,7 @@ TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
     EXPECT_EQ(bars[2].date, one.dates[0]);
 
     // Newest first now: a row below given a later date than the one above it is refused.
-    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
-        addBelow(e, {"260103", "52.3", "53.6", "52.1", "52.35", "1", "2"});
-        result = ClickUpdate(e);
-        return result;
-    });
+    typeBelow({{"260103", "52.3", "53.6", "52.1", "52.35", "1", "2"}});
     Trigger("ManualUpdate1");
     EXPECT_NE(result, int(QDialog::Accepted));
     ASSERT_EQ(boxes.size(), 1u);
@@ -407,12 +407,7 @@ TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
         save->selectFile(QString::fromStdString(path));
         return int(QDialog::Accepted);
     });
-    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
-        for (const QStringList &cells : earlier)
-            addBelow(e, cells);
-        result = ClickUpdate(e);
-        return result;
-    });
+    typeBelow(earlier);
     Trigger("CreateaContract1");
     EXPECT_EQ(result, int(QDialog::Accepted));
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
