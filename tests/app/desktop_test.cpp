@@ -73,6 +73,16 @@ struct OnTheDesktop : varnak::test::ChildProgramTest {
     // Until the program has done what it had to do and the screen shows it.
     bool WaitUntilSettled() { return desktop.WaitUntilSettled(program.processId()); }
     bool WaitUntilIdle() { return WaitUntilSettled(); }
+    // Starts the program and waits for its main window, in front and the program at rest: the
+    // window's place on the screen (empty when it never came, or the program never rested).
+    QRect StartAtRest()
+    {
+        Start();
+        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+        if (main.isEmpty() || !desktop.Activate(main.front()) || !WaitUntilIdle())
+            return {};
+        return desktop.Geometry(main.front());
+    }
     // The item lines of the sample data, as its reader lists them.
     std::vector<std::string> SampleLines()
     {
@@ -682,13 +692,8 @@ TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
     // The reading itself: a chart that is not maximised leaves the area's grey in sight.
     {
         StoreSession(lines, 1);
-        Start();
-        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
-        ASSERT_FALSE(main.isEmpty());
-        ASSERT_TRUE(desktop.Activate(main.front()));
-        ASSERT_TRUE(WaitUntilIdle());
-        const QRect area = desktop.Geometry(main.front());
-        ASSERT_FALSE(area.isEmpty());
+        const QRect area = StartAtRest();
+        ASSERT_FALSE(area.isEmpty()) << "the main window did not come to rest";
         EXPECT_GT(AreaGreyPixels(screen.Read(area)), long(area.width()) * area.height() / 10)
             << "the area's grey is not what the reading counts";
         program.kill();
@@ -699,13 +704,8 @@ TEST_F(OnTheDesktop, APeriodChangeOfAMaximisedChartStaysMaximised)
         StoreSession(lines, charts);
         for (size_t i = 0; i < charts; ++i)
             StoreMaximised(lines[i]);
-        Start();
-        const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
-        ASSERT_FALSE(main.isEmpty());
-        ASSERT_TRUE(desktop.Activate(main.front()));
-        ASSERT_TRUE(WaitUntilIdle());
-        const QRect area = desktop.Geometry(main.front());
-        ASSERT_FALSE(area.isEmpty());
+        const QRect area = StartAtRest();
+        ASSERT_FALSE(area.isEmpty()) << "the main window did not come to rest";
         const long room = long(area.width()) * area.height();
         for (const char *keys : {"shift+w", "shift+m", "shift+d"}) {
             SCOPED_TRACE(keys);
