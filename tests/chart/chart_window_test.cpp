@@ -3,6 +3,7 @@
 #include "chart/TMyCandleSeries.h"
 #include "chart_test_support.h"
 #include "core/ini.h"
+#include "tests/support/window_input.h"
 
 #include <QApplication>
 #include <QImage>
@@ -121,13 +122,8 @@ TEST_F(ChartWindowTest, AMaximisedChartKeepsItsOwnSizeThroughACloseAndReopen)
     QCoreApplication::processEvents();
     // The command of the window's own menu, as the user picks it.
     auto pick = [](QMdiSubWindow &w, const char *command) {
-        for (QAction *a : w.systemMenu()->actions())
-            if (a->text().remove('&') == command) {
-                a->trigger();
-                QCoreApplication::processEvents();
-                return;
-            }
-        ADD_FAILURE() << "no " << command << " in the window's menu";
+        if (!window_input::PickFromWindowMenu(w, command))
+            ADD_FAILURE() << "no " << command << " in the window's menu";
     };
     auto sub = [](TMDIChild *c) { return static_cast<QMdiSubWindow *>(c->parentWidget()); };
     auto stored = [&](const char *file, const char *name) {

@@ -3,6 +3,7 @@
 // to the widget under the pointer or with the focus, through every filter a real click or key
 // passes.
 #include <QAction>
+#include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -70,5 +71,17 @@ inline QPoint CloseBoxOf(QMdiSubWindow *sub)
     return sub->style()
         ->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub)
         .center();
+}
+// Picks `command` ("Restore", "Maximize", …) from the chart window's own menu, as the user
+// picks it there; false when the menu has no such item.
+inline bool PickFromWindowMenu(QMdiSubWindow &w, const char *command)
+{
+    for (QAction *a : w.systemMenu()->actions())
+        if (a->text().remove('&') == QLatin1String(command)) {
+            a->trigger();
+            QCoreApplication::processEvents();
+            return true;
+        }
+    return false;
 }
 } // namespace window_input

@@ -1074,13 +1074,8 @@ TEST_F(LongChartReopen, MaximisedChartsKeepTheirOwnSizeThroughRestartsAndARestor
     auto sub = [](TMDIChild *c) { return qobject_cast<QMdiSubWindow *>(c->parentWidget()); };
     // The command of the window's own menu, as the user picks it.
     auto pick = [](QMdiSubWindow &w, const char *command) {
-        for (QAction *a : w.systemMenu()->actions())
-            if (a->text().remove('&') == command) {
-                a->trigger();
-                QCoreApplication::processEvents();
-                return;
-            }
-        ADD_FAILURE() << "no " << command << " in the window's menu";
+        if (!window_input::PickFromWindowMenu(w, command))
+            ADD_FAILURE() << "no " << command << " in the window's menu";
     };
     // The stored placement of the chart named `name` (its file is that of its symbol).
     auto stored = [&](const std::string &name) {
