@@ -362,9 +362,12 @@ void TMDIChild::ReadPeriodFreeFile()
 void TMDIChild::ReconcilePeriod()
 {
     if (PeriodSuffix.empty()) {
-        if (IntraDay)
+        if (IntraDay) {
             PeriodSuffix = "~I" + IntToStr(BarMinutes);
-        else if (Daily)
+            // The file's flags may name a daily period beside it (its default when none is
+            // set): the chart is in one period, as a reopening in its own code reads it.
+            Daily = Weekly = Monthly = Quarterly = Yearly = false;
+        } else if (Daily)
             PeriodSuffix.clear();
         else if (Weekly)
             PeriodSuffix = "~W";

@@ -105,7 +105,9 @@ void ChangePeriod(TMainForm &main, Period p)
         return;
     }
     const std::string oldPeriod = main.OldPeriod;
-    main.OldPeriod = PeriodCode(*c);
+    // The suffix the chart's window state is stored under: an intraday chart's names its bar
+    // minutes.
+    main.OldPeriod = c->PeriodSuffix;
     const PeriodFlags before = FlagsOf(*c);
     SetFlags(*c, {p == Period::Daily, p == Period::Weekly, p == Period::Monthly,
                   p == Period::Quarterly, p == Period::Yearly});
@@ -139,6 +141,8 @@ void ChangePeriod(TMainForm &main, Period p)
     main.ComboBox1->setCurrentIndex(item);
     if (main.ComboBox1->currentIndex() >= 0)
         main.ComboBox1Click();
+    // A chart that did not open leaves no placement to the next one opened.
+    main.PeriodChange = false;
     windowList.Restore();
     // The new chart opened while the area showed nothing: its opening's last paint, which
     // settles the chart's margins, comes now that the area paints again.
@@ -192,21 +196,6 @@ void ReZoom(TMainForm &main)
 }
 
 } // namespace
-
-std::string PeriodCode(const TMDIChild &c)
-{
-    if (c.IntraDay)
-        return "~I";
-    if (c.Weekly)
-        return "~W";
-    if (c.Monthly)
-        return "~M";
-    if (c.Quarterly)
-        return "~Q";
-    if (c.Yearly)
-        return "~Y";
-    return "";
-}
 
 void ErrorCheck1Click(TMainForm &)
 {

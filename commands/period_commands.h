@@ -3,16 +3,11 @@
 // item opened again in the new period; the live source changes it in place), printing the
 // chart in front (its page or all its pages), the double click's re-zoom, and ErrorCheck
 // (Ctrl+Alt+E), which raises an error for the application-wide handler to report.
-#include <string>
-
-class TMDIChild;
 class TMainForm;
 
 namespace commands
 {
 void InstallPeriodCommands();
-// A chart's period code: "~I" (without the minutes), "~W", "~M", "~Q", "~Y", or "" for daily.
-std::string PeriodCode(const TMDIChild &c);
 // Raises an error that it does not handle itself.
 void ErrorCheck1Click(TMainForm &main);
 } // namespace commands

@@ -141,6 +141,10 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     const int index = main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
     main.CarryReference = chart->Reference;
     main.CarryUseShort = chart->UseShort;
+    // The window state the chart's close stores under its own period, where the chart that
+    // comes back takes its place and size from: a weekly or intraday chart's are not in the
+    // daily file its item opens with.
+    const std::string period = chart->PeriodSuffix;
     // The stack of windows as the user left it, back to front; the chart that comes back takes
     // the place of the one that closed.
     std::vector<QPointer<QMdiSubWindow>> stack;
@@ -164,10 +168,13 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
         return false;
     }
     main.TemplateBusy = openAsTemplate;
+    main.PeriodChange = true;
+    main.OldPeriod = period;
     main.ComboBox1->setCurrentIndex(index);
     if (main.ComboBox1->currentIndex() >= 0)
         main.ComboBox1Click();
     main.TemplateBusy = false;
+    main.PeriodChange = false;
     windowList.Restore();
     // Opening and closing a window activates and raises others of the area; the stack is put
     // back so that the command leaves every window where it was.

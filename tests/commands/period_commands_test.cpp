@@ -181,6 +181,92 @@ TEST_F(PeriodCommands, KeypadPlusAndMinusStepThroughDailyWeeklyMonthly)
     }
 }
 
+// A chart at a place and size of its own, weekly and intraday (60-minute bars), keeps them
+// through Save Template and Get Template, and the daily chart that Shift+D opens in its place
+// takes them, while the daily chart's own stored place is elsewhere. The intraday chart's file
+// names its one period after the template as after a start.
+TEST_F(PeriodCommands, AChartsPlaceGoesWithItThroughATemplateAndThePeriodKeys)
+{
+    const std::string line = Line("Test Item", "TST");
+    const QRect daily(300, 150, 420, 280), own(37, 41, 520, 330);
+    auto geometry = [&] {
+        QMdiSubWindow *sub = form->MdiArea->activeSubWindow();
+        return sub ? sub->geometry() : QRect();
+    };
+    // Charts side by side: with one chart at a time each is shown maximised.
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1");
+    ASSERT_FALSE(M("SingleCharts1").Checked());
+    for (bool intraday : {false, true}) {
+        SCOPED_TRACE(intraday ? "intraday" : "weekly");
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        std::string head = "[Test Item]\r\n";
+        if (intraday) {
+            std::vector<ReaderBar> bars;
+            for (const ReaderBar &d : fixture::DailyBars(50))
+                for (int h = 0; h < 6; ++h) {
+                    ReaderBar b = d;
+                    b.time = 1000 + 100 * h;
+                    bars.push_back(b);
+                }
+            fixture::Bars() = bars;
+            head += "IntraDay=1\r\nIntraDayTimePeriod=60\r\n";
+            AtomicWriteFile(ProgramFile("TST~I60.INI"), head);
+        } else {
+            fixture::Bars() = fixture::DailyBars(300);
+            head += "Daily=0\r\nWeekly=1\r\n";
+        }
+        const std::string store =
+            "[Test Item FormState]\r\nLeft=" + std::to_string(daily.x()) +
+            "\r\nTop=" + std::to_string(daily.y()) + "\r\nWidth=" + std::to_string(daily.width()) +
+            "\r\nHeight=" + std::to_string(daily.height()) + "\r\nShowCmd=1\r\n";
+        AtomicWriteFile(ProgramFile("TST.INI"), head + store);
+        DeleteFile(ProgramFile("TST~W.INI"));
+        TMDIChild *c = Open(line);
+        ASSERT_TRUE(c);
+        ASSERT_EQ(c->PeriodSuffix, intraday ? "~I60" : "~W");
+        auto *window = qobject_cast<QMdiSubWindow *>(c->parentWidget());
+        ASSERT_TRUE(window);
+        window->showNormal();
+        window->setGeometry(own);
+        QCoreApplication::processEvents();
+        QRect placed = geometry();
+        for (const char *command : {"SaveTemplate1", "GetTemplate1"}) {
+            SCOPED_TRACE(command);
+            Trigger(command);
+            ASSERT_EQ(form->MDIChildCount(), 1);
+            ASSERT_TRUE(Front());
+            EXPECT_EQ(Front()->PeriodSuffix, intraday ? "~I60" : "~W");
+            EXPECT_EQ(geometry(), placed);
+        }
+        EXPECT_FALSE(form->PeriodChange);
+        EXPECT_TRUE(boxes.empty());
+        if (intraday) {
+            EXPECT_FALSE(Front()->Daily);
+            form->MdiArea->closeAllSubWindows();
+            QCoreApplication::processEvents();
+            TIniFile file(ProgramFile("TST~I60.INI"));
+            EXPECT_TRUE(file.ReadBool("Test Item", "IntraDay", false));
+            EXPECT_FALSE(file.ReadBool("Test Item", "Daily", true));
+            // Opened again and placed anew.
+            ASSERT_TRUE(Open(line));
+            ASSERT_TRUE(Front());
+            Front()->parentWidget()->showNormal();
+            Front()->parentWidget()->setGeometry(own);
+            QCoreApplication::processEvents();
+            placed = geometry();
+        }
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        window_input::Key(form.get(), Qt::Key_D, Qt::ShiftModifier);
+        ASSERT_EQ(form->MDIChildCount(), 1);
+        ASSERT_TRUE(Front());
+        EXPECT_EQ(Front()->PeriodSuffix, "");
+        EXPECT_EQ(geometry(), placed);
+    }
+}
+
 TEST_F(PeriodCommands, LiveSourceHasNoQuarterlyOrYearlyBars)
 {
     TMDIChild *c = Open(Line("Test Item", "TST"));
