@@ -24,6 +24,7 @@
 #include "tools/TMyFIBPRICE.h"
 #include "tools/TMyFIBTIME.h"
 #include "tools/tool_view.h"
+#include "vendor_files.h"
 
 #include <QAction>
 #include <QImage>
@@ -62,12 +63,15 @@ struct Placed {
 
 struct LongChartReopen : fixture::MainWindowTest {
     std::map<std::string, std::string> items; // name -> item line of the sample folder
+    // The data type and folder a start reads: the sample's CSI folder unless a test says.
+    int dataType = 0;
+    std::string dataFolder = VARNAK_BIN_DIR "/Data/";
 
     void SetUp() override
     {
         fixture::MainWindowTest::SetUp();
         ASSERT_FALSE(HasFailure());
-        for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
+        for (const char *lib : {"rdqmast.so", "rdsymf.so", "ZarvoDll.so", "tradesys.so"})
             fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
         Restart("");
         ASSERT_TRUE(form->ItemList);
@@ -82,6 +86,39 @@ struct LongChartReopen : fixture::MainWindowTest {
         list.SaveToFile(ProgramFile(form->ListFileName(DataFolder)));
         form.reset();
         boxes.clear();
+    }
+    // A per-symbol folder of the program folder holding one file of hourly bars, 7 a weekday
+    // over 70 weekdays from 2026-01-05, and its chart's files saying it is shown in 60-minute
+    // bars: a start reads that folder from now on. The item's line.
+    std::string UseIntradayFolder()
+    {
+        using namespace varnak::vendorfiles;
+        dataType = 11;
+        dataFolder = ProgramFile("ensign/");
+        fs::create_directories(dataFolder);
+        std::string file;
+        int k = 0;
+        for (TDateTime day = EncodeDate(2026, 1, 5); k < 70 * 7; day += 1) {
+            if (DayOfWeek(day) == 1 || DayOfWeek(day) == 7)
+                continue;
+            for (int hour = 10; hour <= 16; ++hour, ++k) {
+                const float close = float(2000 + 40 * std::sin(k / 23.0) + (k % 7) * 1.5);
+                const auto seconds = int32_t(std::lround((day - 25569.0) * 86400)) + hour * 3600;
+                file += SymfRecord(seconds, close - 2, close + 4, close - 5, close, 100 + k % 50);
+            }
+        }
+        WriteFile(dataFolder + "ES.60", file);
+        const std::string head = "[ES]\r\nIntraDay=1\r\nIntraDayTimePeriod=60\r\n";
+        AtomicWriteFile(ProgramFile("ES.INI"), head);
+        AtomicWriteFile(ProgramFile("ES~I60.INI"), head);
+        TIniFile(ProgramFile("ZV175.INI")).EraseSection("Children");
+        Restart("");
+        EXPECT_TRUE(form->ItemList && form->ItemList->Count() == 1);
+        const std::string line = form->ItemList ? form->ItemList->Lines().at(0) : "";
+        StoreItemList({line});
+        form.reset();
+        boxes.clear();
+        return line;
     }
     void TearDown() override
     {
@@ -99,9 +136,9 @@ struct LongChartReopen : fixture::MainWindowTest {
         ReaderLibrary = nullptr;
         ReaderTable = TReaderTable{};
         TIniFile settings(ProgramFile("ZV175.INI"));
-        settings.WriteInteger("Params", "DataType", 0);
+        settings.WriteInteger("Params", "DataType", dataType);
         settings.WriteInteger("Params", "SingleChart", 0);
-        settings.WriteString("Params", "Dir", VARNAK_BIN_DIR "/Data/");
+        settings.WriteString("Params", "Dir", dataFolder);
         settings.WriteInteger("CkUpdate", "AutoUpdateCheck", 0);
         if (!item.empty()) {
             settings.EraseSection("Children");
@@ -605,6 +642,8 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
         {"Corn", "~D", "", "Weekly1", "Daily1"},
         {"Wheat", "~D", "", "Weekly1", "Daily1"},
         {"Wheat", "~W", "~W", "Daily1", "Weekly1"},
+        // Hourly bars of a per-symbol file; no period key leads back to an intraday chart.
+        {"ES", "~I", "~I60", nullptr, nullptr},
     };
     const int pages[] = {1, 2, 5};
     // The tools of a page: each kind's command, its presses (shares of the plot's width and
@@ -628,12 +667,15 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.item) + k.period);
-        for (const char *symbol : {"C", "W", "template"})
+        for (const char *symbol : {"C", "W", "ES", "template"})
             for (const auto &[name, text] : ChartFiles(symbol))
                 DeleteFile(ProgramFile(name));
+        if (std::string(k.item) == "ES")
+            items[k.item] = UseIntradayFolder();
         Restart(items[k.item], k.period);
         TMDIChild *c = Front();
         ASSERT_TRUE(c);
+        ASSERT_EQ(c->PeriodSuffix, k.suffix);
         auto *window = qobject_cast<QMdiSubWindow *>(c->parentWidget());
         ASSERT_TRUE(window);
         window->showMaximized();
@@ -789,13 +831,15 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
             QCoreApplication::processEvents();
         };
         Activate();
-        type(k.away);
-        ASSERT_TRUE(Front());
-        ASSERT_NE(Front()->PeriodSuffix, k.suffix);
-        type(k.back);
-        ASSERT_TRUE(Front());
-        ASSERT_EQ(Front()->PeriodSuffix, k.suffix);
-        expectAsPlaced("period there and back");
+        if (k.away) {
+            type(k.away);
+            ASSERT_TRUE(Front());
+            ASSERT_NE(Front()->PeriodSuffix, k.suffix);
+            type(k.back);
+            ASSERT_TRUE(Front());
+            ASSERT_EQ(Front()->PeriodSuffix, k.suffix);
+            expectAsPlaced("period there and back");
+        }
         Trigger("SaveTemplate1");
         expectAsPlaced("template saved");
         Trigger("GetTemplate1");
