@@ -97,6 +97,10 @@ class TMDIChild : public QWidget,
     // note `index` (program folder + portfolio + SymbolFile + PeriodSuffix + "Note<i>.TXT";
     // "template" in place of SymbolFile while the main window's TemplateBusy is set).
     std::string ChartFilePath(const std::string &symbolPart, const std::string &suffix) const;
+    // The period suffix the window state is stored under when the chart closes: its period's,
+    // which for a live chart is the one it shows now (its period changes in place), the one the
+    // chart opens in next.
+    std::string WindowStateSuffix() const;
     std::string NoteFilePath(int index) const;
     // The same under another period suffix: the notes read from another period's file have
     // their texts under that period's name.

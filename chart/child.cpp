@@ -5,6 +5,7 @@
 #include "TMyCandleSeries.h"
 #include "chart_names.h"
 #include "core/files.h"
+#include "core/ini.h"
 #include "core/numfmt.h"
 #include "core/stringlist.h"
 #include "core/text.h"
@@ -84,6 +85,29 @@ void SetUpPointSeries(TPointSeries *s, TSeriesPointerStyle style, bool hollow)
         s->Pointer.Brush.Style = bsClear;
     s->XValues.DateTime = true;
 }
+
+// The period suffix a live chart of `line` opens in: the bar length its period-free file
+// stores, which the opening reads whatever period is pending, else `pending`. Its close
+// stores the window's place under the period it closes in, so the place is read from there.
+std::string LiveOpeningSuffix(const TMainForm *owner, const std::string &line,
+                              const std::string &pending)
+{
+    const std::string symbol = ChartSymbolPart(line, true);
+    if (symbol.empty())
+        return pending;
+    try {
+        const std::string portfolio = owner ? SafeFileNamePart(owner->PortfolioName) : "";
+        std::string path = ProgramFile(portfolio + symbol + ".INI");
+        if (!FileExists(path))
+            path = ProgramFile(symbol + ".INI");
+        TIniFile ini(path);
+        return LivePeriodSuffix(
+            ini.ReadInteger(ChartSectionName(line, symbol), "IntraDayTimePeriod", 1440), pending);
+    } catch (const std::exception &) {
+        // A file that cannot be read gives the chart no period of its own.
+        return pending;
+    }
+}
 } // namespace
 
 TMDIChild::TMDIChild(TMainForm *Owner)
@@ -118,6 +142,8 @@ TMDIChild::TMDIChild(TMainForm *Owner, std::string itemLine)
     if (owner_ && owner_->PeriodChange) {
         owner_->PeriodChange = false;
         name += SafeFileNamePart(owner_->OldPeriod);
+    } else if (openedDataType_ == 12 && !(owner_ && owner_->TemplateBusy)) {
+        name += SafeFileNamePart(LiveOpeningSuffix(owner_, line, PeriodSuffix));
     } else {
         name += SafeFileNamePart(PeriodSuffix);
     }
@@ -551,6 +577,11 @@ void TMDIChild::CloseWithoutSaving()
         sub->close();
     else
         close();
+}
+
+std::string TMDIChild::WindowStateSuffix() const
+{
+    return openedDataType_ == 12 ? LivePeriodSuffix(BarMinutes, PeriodSuffix) : PeriodSuffix;
 }
 
 std::string TMDIChild::ChildrenPeriodCode() const

@@ -228,23 +228,14 @@ void TMDIChild::SetChartIdentity()
     if (line.empty())
         line = ::FromQString(windowTitle());
 
-    std::string symbol = TrimRight(SymbolColumns(line, DataType == 12 ? 13 : 6));
-    const size_t first = symbol.find_first_not_of(" @:*");
-    symbol = first == std::string::npos ? std::string() : symbol.substr(first);
-    // The symbol part names files in the program folder, so it can never name another folder.
-    SymbolFile = SafeFileNamePart(symbol);
+    SymbolFile = ChartSymbolPart(line, DataType == 12);
 
     if (owner_) {
         PeriodSuffix = pendingPeriod_;
         owner_->PendingPeriod.clear();
     }
     ChartName = line;
-
-    std::string section = line.substr(0, std::min<size_t>(line.size(), 20));
-    section.resize(20, ' ');
-    if (section == std::string(20, ' '))
-        section = SymbolFile;
-    IniSection = SafeSectionName(TrimRight(section));
+    IniSection = ChartSectionName(line, SymbolFile);
 }
 
 void TMDIChild::TellUnreadableChartFile(const std::string &path, const std::string &why)

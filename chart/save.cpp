@@ -32,30 +32,6 @@ constexpr int kEsignalDataType = 12;
 // How long a closing live chart waits for the live-data pumps to finish their work.
 constexpr std::chrono::seconds kLiveBusyWait{3};
 
-// The period suffix of a live chart follows its bar length; lengths the live feed does not
-// offer keep the suffix the chart has.
-std::string LivePeriodSuffix(int barMinutes, const std::string &current)
-{
-    switch (barMinutes) {
-    case 1:
-    case 3:
-    case 5:
-    case 10:
-    case 15:
-    case 30:
-    case 60:
-        return "~I" + IntToStr(barMinutes);
-    case 1440:
-        return {};
-    case 10080:
-        return "~W";
-    case 43200:
-        return "~M";
-    default:
-        return current;
-    }
-}
-
 // Files replaced together: each whole, and when one of them cannot be written those already
 // replaced get their old content back (or go again when they did not exist), so that a
 // failed save leaves the chart's files as they were.
@@ -204,7 +180,7 @@ void TMDIChild::FormCloseQuery(QObject *, bool &CanClose)
     const std::string portfolio = owner_ ? owner_->PortfolioName : std::string();
     {
         const std::string column = WindowStateSymbol(ChartName, live);
-        std::string name = SafeFileNamePart(column) + SafeFileNamePart(PeriodSuffix);
+        std::string name = SafeFileNamePart(column) + SafeFileNamePart(WindowStateSuffix());
         if (name.find('.') == std::string::npos)
             name += ".INI";
         FormStateFile = ProgramFile(SafeFileNamePart(portfolio) + name);

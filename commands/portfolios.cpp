@@ -144,7 +144,7 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     // The window state the chart's close stores under its own period, where the chart that
     // comes back takes its place and size from: a weekly or intraday chart's are not in the
     // daily file its item opens with.
-    const std::string period = chart->PeriodSuffix;
+    const std::string period = chart->WindowStateSuffix();
     // The stack of windows as the user left it, back to front; the chart that comes back takes
     // the place of the one that closed.
     std::vector<QPointer<QMdiSubWindow>> stack;

@@ -1,0 +1,537 @@
+// A live chart's lines, notes and drawing tools through the period changes it makes in place
+// (its Time Period menu and the period keys) and through a File › Data Type switch away from the
+// live type and back: each object keeps its stored dates in every period, is drawn on the bars
+// of its dates again when the chart is back in the period it was placed in (on the blank future
+// bars panning made as well as on real bars), a right click on it still opens its dialog, and
+// the chart's files are written as the objects were placed, the same from the second save on.
+#include "live_data_fixture.h"
+
+#include "chart/kinds.h"
+#include "commands/note_editor.h"
+#include "shell/data_source_dialogs.h"
+#include "tests/support/window_input.h"
+#include "tests/tools/tool_kind_cases.h"
+#include "tools/TMyAL.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using live_fixture::PumpUntil;
+using tool_cases::At;
+using tool_cases::KindCase;
+
+// The pitchforks' colour, which no other tool and no bar is drawn in.
+constexpr int kForkRef = 0x00FF00;
+const QRgb kFork = QColor(0, 255, 0).rgb();
+
+// The tools placed on the blank bars, as the user places them; each kind's dialog is the one a
+// right click on the tool opens.
+const KindCase &KindOf(const char *menu)
+{
+    for (const KindCase &k : tool_cases::Kinds())
+        if (std::string(k.menu) == menu)
+            return k;
+    static const KindCase none{};
+    return none;
+}
+
+QMdiSubWindow *WindowOf(TMDIChild *chart)
+{
+    return qobject_cast<QMdiSubWindow *>(chart->parentWidget());
+}
+
+QAction *Entry(QMenu *menu, const char *caption)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == QString::fromLatin1(caption))
+            return a;
+    return nullptr;
+}
+
+struct LivePeriodObjects : live_fixture::LiveDataTest {
+    TMDIChild *chart = nullptr;
+
+    void SetUp() override
+    {
+        chartSize = QSize(900, 520);
+        LiveDataTest::SetUp();
+        form->ElliottWaveColor = tool_cases::kToolRef;
+        TIniFile settings(ProgramFile("ZV175.INI"));
+        for (const char *key : {"Color", "ColorHL", "ColorW"})
+            settings.WriteInteger("AndrewsLines", key, kForkRef);
+        // A second symbol with history of its own, for a second chart beside the first.
+        AtomicWriteFile(managerFolder + "ESH7.bars", live_fixture::BarsFile());
+    }
+
+    void Settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            chart->Chart1->Repaint();
+            QCoreApplication::processEvents();
+        }
+        chart->SkipNextMouseMove = false;
+    }
+    QImage Grab()
+    {
+        Settle();
+        return chart->Chart1->grab().toImage();
+    }
+    void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mousePress(chart->Chart1, b, Qt::NoModifier, QPoint(x, y));
+    }
+    void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseRelease(chart->Chart1, b, Qt::NoModifier, QPoint(x, y));
+    }
+    void Move(int x, int y, Qt::MouseButtons buttons = Qt::NoButton)
+    {
+        MainWindowTest::Move(*chart, QPoint(x, y), buttons);
+    }
+    void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton)
+    {
+        Move(x, y);
+        Press(x, y, b);
+        Release(x, y, b);
+        QCoreApplication::processEvents();
+    }
+    // Pixels of the plot: bars from the first in view, heights as fractions of the plot.
+    int Px(double bars) const
+    {
+        return chart->Chart1->BottomAxis->CalcXPosValue(chart->Chart1->BottomAxis->Minimum() +
+                                                        bars);
+    }
+    int Py(double fraction) const
+    {
+        const charting::TRect r = chart->Chart1->ChartRect();
+        return r.Top + static_cast<int>(fraction * r.Height());
+    }
+    QPoint P(At a) const { return {Px(a.bar), Py(a.height)}; }
+
+    // Panned by the right-button drag across the plot, `drags` times, along its top.
+    void Pan(int drags)
+    {
+        const charting::TRect r = chart->Chart1->ChartRect();
+        const int y = r.Top + 4;
+        for (int k = 0; k < drags; ++k) {
+            Move(r.Right - 3, y);
+            Press(r.Right - 3, y, Qt::RightButton);
+            for (int step = 1; step <= 4; ++step)
+                Move(r.Right - 3 - (r.Right - r.Left - 6) * step / 4, y, Qt::RightButton);
+            Release(r.Left + 3, y, Qt::RightButton);
+            QCoreApplication::processEvents();
+        }
+        Settle();
+    }
+    // A kind placed as the user places it, its dialog answered with OK.
+    void Place(const KindCase &kind)
+    {
+        ASSERT_NE(kind.menu, nullptr);
+        std::vector<QPoint> presses;
+        for (const At &a : kind.presses)
+            presses.push_back(P(a));
+        std::optional<QPoint> drag;
+        if (kind.dragTo)
+            drag = P(*kind.dragTo);
+        PlaceTool(*chart, kind.menu, presses, drag);
+    }
+    // A trend line dragged from `a` to `b`.
+    void DrawLine(QPoint a, QPoint b)
+    {
+        Trigger("TrendLines1");
+        Move(a.x(), a.y());
+        Press(a.x(), a.y());
+        Move((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, Qt::LeftButton);
+        Move(b.x(), b.y(), Qt::LeftButton);
+        Release(b.x(), b.y());
+        Trigger("TrendLines1");
+    }
+    // A note clicked at `at`, its text typed into the note editor and confirmed.
+    void PlaceNote(QPoint at, const std::string &text)
+    {
+        dialogs.push_back([text](QDialog &d) {
+            auto *editor = dynamic_cast<commands::TNoteEdit *>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->Memo1->setPlainText(QString::fromStdString(text));
+            editor->Button1->click();
+            return d.result();
+        });
+        Trigger("Notes1");
+        Click(at.x(), at.y());
+        Trigger("Notes1");
+    }
+
+    // Every date the chart's lines, notes and tools store, with the bar position it finds
+    // (NaN for none).
+    std::vector<std::pair<double, double>> DatePositions()
+    {
+        std::vector<double> dates(chart->LineStartDates.begin(), chart->LineStartDates.end());
+        dates.insert(dates.end(), chart->LineEndDates.begin(), chart->LineEndDates.end());
+        dates.insert(dates.end(), chart->NoteDates.begin(), chart->NoteDates.end());
+        for (const ToolKind &kind : ToolKinds())
+            if (kind.storedDates)
+                kind.storedDates(*chart, dates);
+        std::vector<std::pair<double, double>> out;
+        for (double d : dates)
+            if (d != 0)
+                out.emplace_back(d, chart->FindDateTimeBar(d).value_or(std::nan("")));
+        return out;
+    }
+    // The same picture but for pixels whose colour the other shows one row above or below,
+    // and for the pitchforks' pixels: a pitchfork's lines end at the right edge of the page
+    // shown when it was last computed, which a reload makes the last page.
+    static bool SameWithinAPixel(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        auto near = [](const QImage &img, int x, int y, QRgb colour) {
+            for (int dy = -1; dy <= 1; ++dy)
+                if (img.valid(x, y + dy) && img.pixel(x, y + dy) == colour)
+                    return true;
+            return false;
+        };
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y) && a.pixel(x, y) != kFork &&
+                    b.pixel(x, y) != kFork &&
+                    (!near(b, x, y, a.pixel(x, y)) || !near(a, x, y, b.pixel(x, y))))
+                    return false;
+        return true;
+    }
+
+    // The charts' files in the program folder: their INI files and their notes' texts.
+    std::map<std::string, std::string> ChartFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto &e : fs::directory_iterator(dir.path().toStdString())) {
+            const std::string name = e.path().filename().string();
+            if (e.is_regular_file() && (name.rfind("AAPL", 0) == 0 || name.rfind("ESH7", 0) == 0))
+                ReadWholeFile(e.path().string(), files[name]);
+        }
+        return files;
+    }
+    QMenu *PeriodMenu() const { return chart->Period1->Submenu(); }
+    // A period entry of the chart's Time Period menu chosen as the user chooses it.
+    void Choose(const char *caption)
+    {
+        QAction *entry = Entry(PeriodMenu(), caption);
+        ASSERT_NE(entry, nullptr) << caption;
+        entry->trigger();
+        PumpUntil([] { return CurrentRequest < 0; });
+        Settle();
+    }
+    // A period of the Time Period menu: Daily, Weekly and Monthly from their entries; the
+    // minute entries, which the user sees greyed, by the handler each would run.
+    void ChoosePeriod(int minutes)
+    {
+        switch (minutes) {
+        case 15:
+            chart->N15Minutes1Click(chart);
+            break;
+        case 60:
+            chart->N60Minutes1Click(chart);
+            break;
+        case 1440:
+            Choose("Daily");
+            return;
+        default:
+            FAIL() << minutes;
+        }
+        PumpUntil([] { return CurrentRequest < 0; });
+        Settle();
+    }
+    void CloseWindows()
+    {
+        for (QMdiSubWindow *w : form->MdiArea->subWindowList())
+            w->close();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->MDIChildCount(), 0);
+        chart = nullptr;
+    }
+    // The next Data Type dialog confirmed with the type named `name`; every dialog after it
+    // (the symbol editor, Select Items) is cancelled.
+    void ChooseType(const QString &name)
+    {
+        dialogs.push_back([name](QDialog &d) {
+            auto &dialog = dynamic_cast<TfrmDataType &>(d);
+            for (int i = 0; i < dialog.ListBox1->count(); ++i)
+                if (dialog.ListBox1->item(i)->text() == name)
+                    dialog.ListBox1->setCurrentRow(i);
+            dialog.BitBtn1Click();
+            return int(QDialog::Accepted);
+        });
+        Trigger("Browse1");
+        // The item list the Select command drops down, closed as the user closes it.
+        QComboBox *combo = form->ComboBox1;
+        if (combo->view()->isVisible())
+            QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    TMDIChild *Front() const
+    {
+        QMdiSubWindow *sub = form->MdiArea->activeSubWindow();
+        return sub ? qobject_cast<TMDIChild *>(sub->widget()) : nullptr;
+    }
+    void OpenApple()
+    {
+        chart = OpenItem(0);
+        ASSERT_TRUE(chart);
+        ASSERT_EQ(chart->BarMinutes, 15);
+        Settle();
+    }
+
+    // What the user placed, recorded once.
+    struct Placed {
+        std::vector<std::pair<double, double>> dates;
+        QImage page;
+        double lastShown = 0;
+        int loaded = 0;
+    };
+
+    // On real bars a trend line and a price extension; two pages past the last bar a trend
+    // line, a note, a price retracement, an Elliott wave, a pitchfork and a Fibonacci time.
+    Placed PlaceObjects()
+    {
+        Placed placed;
+        placed.loaded = chart->Bars->Count();
+        placed.lastShown = chart->Chart1->BottomAxis->Maximum();
+        // The 81 bars of the three sessions stand from the left of the first page.
+        EXPECT_LT(chart->Chart1->BottomAxis->Minimum() + 60, chart->BarCount - MaxS);
+        DrawLine(P({20, 0.3}), P({45, 0.4}));
+        Place(KindOf("FibonacciPriceExtension1"));
+        Pan(2);
+        EXPECT_GT(chart->Chart1->BottomAxis->Minimum(), placed.loaded);
+        DrawLine(P({5, 0.9}), P({25, 0.95}));
+        PlaceNote(P({50, 0.3}), "two pages out");
+        for (const char *menu : {"FibonacciPriceindevelopment1", "Elliot1", "FibonacciTime11"})
+            Place(KindOf(menu));
+        Place({"AndrewsLines1", "ANDREWSLINESCOUNT", "", {{60, 0.5}, {70, 0.45}, {80, 0.55}}, {}});
+        placed.dates = DatePositions();
+        placed.page = Grab();
+        return placed;
+    }
+
+    // The objects as placed: counted, each stored date on the bar it was placed on, the page
+    // shown the one the chart opened with; panned there, drawn as placed and each hit by a
+    // right click.
+    void ExpectAsPlaced(const Placed &placed)
+    {
+        EXPECT_EQ(chart->ChartTool1->LineCount(), 2);
+        EXPECT_EQ(chart->Notes.size(), 1u);
+        EXPECT_EQ(chart->FibPrices.size(), 1u);
+        EXPECT_EQ(chart->ElliottWaves.size(), 1u);
+        EXPECT_EQ(chart->AndrewsLines.size(), 1u);
+        const std::vector<std::pair<double, double>> now = DatePositions();
+        ASSERT_EQ(now.size(), placed.dates.size());
+        // Dates to the 15 digits the file keeps.
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_NEAR(now[i].first, placed.dates[i].first, 1e-9) << i;
+            EXPECT_NEAR(now[i].second, placed.dates[i].second, 1e-9) << i;
+        }
+        EXPECT_EQ(chart->Chart1->BottomAxis->Maximum(), placed.lastShown);
+        Pan(2);
+        EXPECT_TRUE(SameWithinAPixel(Grab(), placed.page));
+        for (const char *menu : {"FibonacciPriceindevelopment1", "Elliot1", "FibonacciTime11"}) {
+            const KindCase &kind = KindOf(menu);
+            shown.clear();
+            const QPoint p = P(kind.hit);
+            Click(p.x(), p.y(), Qt::RightButton);
+            EXPECT_NE(std::find(shown.begin(), shown.end(), kind.dialog), shown.end()) << menu;
+        }
+        // The pitchfork on its median, a fifth of the way from its first pivot.
+        shown.clear();
+        const charting::TLineSeries &median = *chart->AndrewsLines[0]->Median;
+        ASSERT_GE(median.Count(), 2);
+        const QPoint from(median.CalcXPos(0), median.CalcYPos(0)),
+            to(median.CalcXPos(1), median.CalcYPos(1));
+        const QPoint onMedian = from + (to - from) / 5;
+        Click(onMedian.x(), onMedian.y(), Qt::RightButton);
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "frmALsetup"), shown.end());
+        // The line's menu while lines are drawn, and the note's menu in notes mode.
+        Trigger("TrendLines1");
+        Click(Px(15), Py(0.925), Qt::RightButton);
+        EXPECT_TRUE(chart->TrendLinesPopupMenu1->isVisible());
+        chart->TrendLinesPopupMenu1->hide();
+        Trigger("TrendLines1");
+        Trigger("Notes1");
+        Click(Px(50) + 3, Py(0.3) + 3);
+        EXPECT_TRUE(chart->NotePopupMenu1->isVisible());
+        chart->NotePopupMenu1->hide();
+        Trigger("Notes1");
+        EXPECT_EQ(chart->Notes.size(), 1u);
+    }
+};
+
+// A 15-minute chart's objects through 60 minutes, Daily and back to 15 minutes in place: in the
+// other periods each keeps its dates and stands on the bars of its dates; back in 15 minutes
+// each is where it was placed; closed and opened again, and from the second save on the
+// chart's files are written the same.
+TEST_F(LivePeriodObjects, ObjectsComeBackWhereTheyWereAfterThePeriodChangesInPlace)
+{
+    ASSERT_TRUE(Connect());
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    const Placed placed = PlaceObjects();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_GE(placed.dates.size(), 20u);
+    for (const auto &[date, bar] : placed.dates)
+        ASSERT_FALSE(std::isnan(bar)) << date;
+
+    // The minute entries are greyed for the user: choosing one changes nothing. Their own
+    // handlers change the period as the entries would.
+    Choose("60 Minutes");
+    ASSERT_EQ(chart->BarMinutes, 15);
+    const struct {
+        const char *caption;
+        int minutes;
+    } steps[] = {{"60 Minutes", 60}, {"Daily", 1440}, {"15 Minutes", 15}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.caption);
+        ChoosePeriod(step.minutes);
+        ASSERT_EQ(form->MDIChildCount(), 1);
+        ASSERT_EQ(Front(), chart);
+        ASSERT_EQ(chart->BarMinutes, step.minutes);
+        EXPECT_TRUE(Entry(PeriodMenu(), step.caption)->isChecked());
+        if (step.minutes == 15)
+            break;
+        // In another period the objects keep their dates, each on the bar of its date.
+        const std::vector<std::pair<double, double>> now = DatePositions();
+        ASSERT_EQ(now.size(), placed.dates.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_EQ(now[i].first, placed.dates[i].first) << i;
+            EXPECT_FALSE(std::isnan(now[i].second)) << i << " " << now[i].first;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
+
+    // Closed in its period: its files hold the objects, the chart opened again shows them.
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
+    const QPoint placedAt = WindowOf(chart)->pos();
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    const std::map<std::string, std::string> second = ChartFiles();
+    ASSERT_TRUE(second.count("AAPL~I15.INI"));
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    // The period changed in place and back, then the chart closed.
+    for (const int minutes : {60, 1440, 15})
+        ChoosePeriod(minutes);
+    ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    EXPECT_EQ(ChartFiles(), second);
+
+    // Moved, then closed in daily bars (Ctrl+Shift+D), as the user leaves it: the daily chart comes
+    // back at that place, with the objects in its own file on their dates, and the 15-minute
+    // chart's files stay as they were.
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    const QPoint moved(0, 40);
+    WindowOf(chart)->move(moved);
+    Activate();
+    window_input::Key(form.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    PumpUntil([] { return CurrentRequest < 0; });
+    ASSERT_EQ(chart->BarMinutes, 1440);
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    chart = OpenItem(0);
+    ASSERT_TRUE(chart);
+    ASSERT_EQ(chart->BarMinutes, 1440);
+    EXPECT_EQ(WindowOf(chart)->pos(), moved);
+    Settle();
+    const std::vector<std::pair<double, double>> daily = DatePositions();
+    ASSERT_EQ(daily.size(), placed.dates.size());
+    for (size_t i = 0; i < daily.size(); ++i) {
+        EXPECT_NEAR(daily[i].first, placed.dates[i].first, 1e-9) << i;
+        EXPECT_FALSE(std::isnan(daily[i].second)) << i;
+    }
+    ChoosePeriod(15);
+    ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
+    // Put back where the 15-minute chart stood: its files are then the same again.
+    WindowOf(chart)->move(placedAt);
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    const std::map<std::string, std::string> after = ChartFiles();
+    for (const auto &[name, text] : second)
+        if (name.find("~I15") != std::string::npos)
+            EXPECT_EQ(after.at(name), text) << name;
+    // The 15-minute chart comes back at its own place, the daily one's is its own.
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    EXPECT_EQ(WindowOf(chart)->pos(), placedAt);
+}
+
+// The same objects through File › Data Type away from the live type and back, with a second
+// live chart open beside the first: the switch writes each chart's files as closing its window
+// writes them, and the charts opened again after the way back show the objects as placed.
+TEST_F(LivePeriodObjects, ObjectsComeBackAfterADataTypeSwitchAwayAndBack)
+{
+    fs::copy_file(std::string(VARNAK_BIN_DIR) + "/rdqmast.so", ProgramFile("rdqmast.so"),
+                  fs::copy_options::overwrite_existing);
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1");
+    ASSERT_TRUE(Connect());
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    const Placed placed = PlaceObjects();
+    ASSERT_FALSE(HasFailure());
+    TMDIChild *other = nullptr;
+    auto openBoth = [&] {
+        other = OpenItem(1);
+        ASSERT_TRUE(other);
+        ASSERT_NO_FATAL_FAILURE(OpenApple());
+        ASSERT_NE(chart, other);
+        ASSERT_EQ(form->MDIChildCount(), 2);
+    };
+    {
+        TMDIChild *apple = chart;
+        ASSERT_TRUE(OpenItem(1));
+        chart = apple;
+    }
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    ASSERT_NO_FATAL_FAILURE(openBoth());
+    const QPoint closedAt = WindowOf(chart)->pos(), otherAt = WindowOf(other)->pos();
+    ASSERT_NE(closedAt, otherAt);
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    const std::map<std::string, std::string> closed = ChartFiles();
+    ASSERT_TRUE(closed.count("AAPL~I15.INI"));
+    ASSERT_TRUE(closed.count("ESH7.INI"));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(openBoth());
+        // Each chart came back at its own place, whatever opened before it.
+        EXPECT_EQ(WindowOf(chart)->pos(), closedAt);
+        EXPECT_EQ(WindowOf(other)->pos(), otherAt);
+        ChooseType("CSI Data Format");
+        ASSERT_EQ(DataType, 0);
+        EXPECT_EQ(form->MDIChildCount(), 0);
+        chart = nullptr;
+        EXPECT_EQ(ChartFiles(), closed);
+
+        ChooseType("E-Signal");
+        ASSERT_EQ(DataType, 12);
+        ASSERT_TRUE(PumpUntil([] { return DataManagerReady && RealtimeConnected; }));
+        ASSERT_TRUE(form->ItemList);
+        ASSERT_EQ(form->ItemList->Count(), 2);
+        EXPECT_EQ(ChartFiles(), closed);
+        ASSERT_NO_FATAL_FAILURE(OpenApple());
+        EXPECT_EQ(WindowOf(chart)->pos(), closedAt);
+        ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
+        ASSERT_NO_FATAL_FAILURE(CloseWindows());
+        EXPECT_EQ(ChartFiles(), closed);
+    }
+}
+
+} // namespace
