@@ -8,6 +8,7 @@
 
 #include "chart/kinds.h"
 #include "commands/note_editor.h"
+#include "core/ini.h"
 #include "shell/data_source_dialogs.h"
 #include "tests/support/window_input.h"
 #include "tests/tools/tool_kind_cases.h"
@@ -532,6 +533,44 @@ TEST_F(LivePeriodObjects, ObjectsComeBackAfterADataTypeSwitchAwayAndBack)
         ASSERT_NO_FATAL_FAILURE(CloseWindows());
         EXPECT_EQ(ChartFiles(), closed);
     }
+}
+
+// The daily chart's own lines outlast a 15-minute chart switched to daily bars in place and
+// closed there. Two windows of the item reach these files (one closed in daily bars after a
+// line was drawn there, the other in 15-minute bars with a line of its own); they are written
+// here as those closes write them.
+//
+// Disabled: it fails. The chart carries the objects it read from the 15-minute file into the
+// daily period, and its close writes them over the daily file's lists: the daily line is gone
+// from "AAPL.INI". The in-place period change never reads the daily file's objects, so the
+// close cannot keep them; keeping each period's objects in its own file needs the change to
+// save the old period's file and read the new one's, as a reopening does.
+TEST_F(LivePeriodObjects, DISABLED_TheDailyFilesOwnLinesOutlastAnInPlaceChangeToDaily)
+{
+    const std::string dailyLine = "46363.5,101,46364.5,102,1",
+                      ownLine = "46365.5,103,46365.6,104,1";
+    AtomicWriteFile(ProgramFile("AAPL.INI"),
+                    Read("AAPL.INI") + "[Apple Inc TrLines279]\r\nCount=1\r\nLine0=" + dailyLine +
+                        "\r\n");
+    AtomicWriteFile(ProgramFile("AAPL~I15.INI"),
+                    "[Apple Inc]\r\nIntraDayTimePeriod=15\r\nIntraDay=1\r\n"
+                    "[Apple Inc TrLines279]\r\nCount=1\r\nLine0=" +
+                        ownLine + "\r\n");
+    ASSERT_TRUE(Connect());
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    ASSERT_EQ(chart->ChartTool1->LineCount(), 1);
+    Activate();
+    window_input::Key(form.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    PumpUntil([] { return CurrentRequest < 0; });
+    ASSERT_EQ(chart->BarMinutes, 1440);
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    TIniFile daily(ProgramFile("AAPL.INI"));
+    std::vector<std::string> lines;
+    for (int i = 0; i < daily.ReadInteger("Apple Inc TrLines279", "Count", 0); ++i)
+        lines.push_back(daily.ReadString("Apple Inc TrLines279", "Line" + std::to_string(i), ""));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), dailyLine), lines.end());
+    EXPECT_EQ(TIniFile(ProgramFile("AAPL~I15.INI")).ReadString("Apple Inc TrLines279", "Line0", ""),
+              ownLine);
 }
 
 } // namespace
