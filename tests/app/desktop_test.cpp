@@ -993,6 +993,166 @@ TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
     }
 }
 
+// The Corn chart with the stochastic shown below the prices (%K in the green it is stored in, %D
+// in grey), and on its last page of bars a pitchfork falling steeply from the page's upper left:
+// its median leaves the price pane at its bottom, and runs on unseen through the stochastic's
+// pane.
+struct ForkOverTheStochastic : ToolsOnTheDesktop {
+    static constexpr QRgb kK = qRgb(0x00, 0xFF, 0x00);
+    const QPointF forkAt[3] = {{0.05, 0.10}, {0.20, 0.75}, {0.28, 0.65}};
+
+    void SetUp() override
+    {
+        ToolsOnTheDesktop::SetUp();
+        ASSERT_FALSE(HasFailure());
+        TIniFile settings(folder + "ZV175.INI");
+        settings.WriteInteger("STO", "Color1", 0x00FF00);
+        settings.WriteInteger("STO", "Color2", 0xC0C0C0);
+        TIniFile chart(folder + "C.INI");
+        chart.WriteInteger("Corn", "STOCHASTIC", 1);
+    }
+    // The stochastic's pane: below the price pane's bottom (the plot BlackPlot finds ends at
+    // the white line between the panes) down to the black's end.
+    QRect StochasticPane(const QImage &screen) const
+    {
+        const int x = plot.right() - 2;
+        int bottom = plot.bottom() + 2;
+        while (bottom < frame.bottom() && (screen.pixel(x, bottom + 1) & 0xFFFFFF) == 0)
+            ++bottom;
+        return QRect(QPoint(plot.left(), plot.bottom() + 2), QPoint(plot.right(), bottom));
+    }
+    // The pitchfork placed with Ctrl+H and its three pivots, its setup OKed.
+    void PlaceFork()
+    {
+        desktop.Key("ctrl+h");
+        Idle();
+        for (const QPointF &p : forkAt) {
+            desktop.Click(Share(p.x(), p.y()));
+            Idle();
+        }
+        const QString dialog = Dialog("^Andrews Lines setup$");
+        ASSERT_FALSE(dialog.isEmpty()) << "no pitchfork setup after the third pivot";
+        desktop.Click(dialog, QPoint(77, 364));
+        ASSERT_TRUE(desktop.WaitUntilNoWindow("^Andrews Lines setup$"));
+        Idle();
+    }
+};
+
+// Where the median runs unseen below the price pane, a right click on %K opens the stochastic's
+// setup, not the pitchfork's; on the price pane the same line opens the pitchfork's setup.
+TEST_F(ForkOverTheStochastic, APitchforksMedianIsHitOnlyWhereTheScreenShowsIt)
+{
+    const QString main = StartAtTheEnd();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_GT(plot.height(), 300);
+    PlaceFork();
+    ASSERT_FALSE(HasFailure());
+    desktop.MoveTo(Share(0.97, 0.97));
+    Idle();
+    const QImage screen = desktop.Grab();
+    const QRect pane = StochasticPane(screen);
+    ASSERT_GT(pane.height(), 60) << "no stochastic pane below the prices";
+    ASSERT_GT(Pixels(screen, pane, kK), 200) << "no %K drawn";
+    EXPECT_EQ(Pixels(screen, pane, kMedian.shown), 0) << "the median shows below the prices";
+    // The median on the screen: its highest and its lowest pixel, the lowest on the price
+    // pane's last rows.
+    QPoint top(-1, -1), low(-1, -1);
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (kMedian.shown & 0xFFFFFF)) {
+                if (top.x() < 0)
+                    top = QPoint(x, y);
+                low = QPoint(x, y);
+            }
+    ASSERT_GE(top.x(), 0) << "no median drawn";
+    ASSERT_GT(low.y(), plot.bottom() - 4) << "the median does not leave the price pane";
+    ASSERT_GT(low.y() - top.y(), 200);
+    auto medianX = [&](int y) {
+        return top.x() + double(low.x() - top.x()) * (y - top.y()) / (low.y() - top.y());
+    };
+    // Where its run below meets %K, clear of the pane's edges.
+    QPoint cross(-1, -1);
+    for (int y = pane.top() + 6; y < pane.bottom() - 6 && cross.x() < 0; ++y) {
+        const int x = int(std::lround(medianX(y)));
+        for (int dx = -1; dx <= 1 && cross.x() < 0; ++dx)
+            if ((screen.pixel(x + dx, y) & 0xFFFFFF) == (kK & 0xFFFFFF))
+                cross = QPoint(x + dx, y);
+    }
+    ASSERT_GE(cross.x(), 0) << "the median's run below the prices meets no %K";
+    desktop.Click(cross, 3);
+    QString dialog = Dialog("^Stochastic Setup$");
+    ASSERT_FALSE(dialog.isEmpty()) << "a right click on %K opened no stochastic setup";
+    EXPECT_TRUE(desktop.WaitForWindows("^Andrews Lines setup$", 0).isEmpty());
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Stochastic Setup$"));
+    Idle();
+    // Half-way down the price pane the median is the pitchfork's.
+    const int y = (top.y() + low.y()) / 2;
+    desktop.Click(QPoint(int(std::lround(medianX(y))), y), 3);
+    dialog = Dialog("^Andrews Lines setup$");
+    ASSERT_FALSE(dialog.isEmpty()) << "a right click on the median opened no pitchfork setup";
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Andrews Lines setup$"));
+    Idle();
+    EndWithEscape(main);
+}
+
+// A stored pitchfork with a pivot dated 0 (as a pivot clicked past the bars was once stored) or
+// dated by a word: the start draws none of it, a right click where its median lay opens no
+// pitchfork setup, and the save at Escape writes none of it back.
+TEST_F(ForkOverTheStochastic, APitchforkStoredOnNoDateIsNotDrawnHitOrWrittenBack)
+{
+    QString main = StartAtTheEnd();
+    ASSERT_FALSE(main.isEmpty());
+    PlaceFork();
+    ASSERT_FALSE(HasFailure());
+    desktop.MoveTo(Share(0.97, 0.97));
+    Idle();
+    const QImage placed = desktop.Grab();
+    // A point of the median half-way down the price pane.
+    QPoint onMedian(-1, -1);
+    for (int y = plot.top() + plot.height() / 2; y < plot.bottom() && onMedian.x() < 0; ++y)
+        for (int x = plot.left(); x <= plot.right() && onMedian.x() < 0; ++x)
+            if ((placed.pixel(x, y) & 0xFFFFFF) == (kMedian.shown & 0xFFFFFF))
+                onMedian = QPoint(x, y);
+    ASSERT_GE(onMedian.x(), 0) << "no median drawn";
+    EndWithEscape(main);
+    std::string whole;
+    ASSERT_TRUE(ReadWholeFile(folder + "C.INI", whole));
+    for (const auto &[key, value] :
+         {std::pair<const char *, const char *>{"AndrewsLinesB Date", "0"},
+          {"AndrewsLinesC Date", "Corn"}}) {
+        SCOPED_TRACE(std::string(key) + "=" + value);
+        AtomicWriteFile(folder + "C.INI", whole);
+        {
+            TIniFile ini(folder + "C.INI");
+            ASSERT_TRUE(ini.ValueExists("Corn AL00", key));
+            ini.WriteString("Corn AL00", key, value);
+        }
+        main = StartAtTheEnd();
+        ASSERT_FALSE(main.isEmpty());
+        desktop.MoveTo(Share(0.97, 0.97));
+        Idle();
+        const QImage shown = desktop.Grab();
+        for (const ToolColour &c : {kMedian, kParallels})
+            EXPECT_EQ(Pixels(shown, frame.intersected(shown.rect()), c.shown), 0)
+                << c.key << " drawn";
+        desktop.Click(onMedian, 3);
+        Idle();
+        EXPECT_TRUE(desktop.WaitForWindows("^Andrews Lines setup$", 0).isEmpty())
+            << "a right click where no pitchfork is drawn opened its setup";
+        // Whatever else the click opened is closed again.
+        for (int k = 0; k < 3 && !desktop.OtherWindows(program.processId(), main).empty(); ++k) {
+            desktop.Key("Escape");
+            Idle();
+        }
+        EndWithEscape(main);
+        TIniFile ini(folder + "C.INI");
+        EXPECT_EQ(ini.ReadInteger("Corn", "ANDREWSLINESCOUNT", -1), 0);
+        EXPECT_FALSE(ini.SectionExists("Corn AL00"));
+    }
+}
+
 // A period change typed on the screen of a maximised chart (Shift+W, Shift+M, then Shift+D): the
 // screen, read again and again while the chart closes and opens again, never shows the new chart
 // in a window of its own that is not maximised, the chart area's grey around it; with one, two
