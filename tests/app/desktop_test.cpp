@@ -720,6 +720,17 @@ struct ToolsOnTheDesktop : CornOnTheDesktop {
         for (const ToolColour &c : kToolColours)
             settings.WriteInteger(c.section, c.key, c.stored);
     }
+    // The chart's files: its INIs and note texts, by name.
+    std::map<std::string, std::string> ChartFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto &e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name == "C.INI" || name.rfind("C~", 0) == 0 || name.rfind("CNote", 0) == 0)
+                ReadWholeFile(e.path().string(), files[name]);
+        }
+        return files;
+    }
     // A point of the plot by its share of the width and the height.
     QPoint Share(double u, double v) const
     {
@@ -870,8 +881,8 @@ TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
     for (const ToolColour &c : {kRetracement, kWave, kTime, kMedian, kParallels, kTrendLine})
         EXPECT_GT(Pixels(reference, reference.rect(), c.shown), 50) << c.section << " " << c.key;
     EndWithEscape(main);
-    std::string first;
-    ASSERT_TRUE(ReadWholeFile(folder + "C.INI", first));
+    const std::map<std::string, std::string> first = ChartFiles();
+    ASSERT_EQ(first.count("C.INI"), 1u);
     {
         TIniFile ini(folder + "C.INI");
         for (const char *count :
@@ -938,9 +949,7 @@ TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
         Idle();
     }
     EndWithEscape(main);
-    std::string second;
-    ASSERT_TRUE(ReadWholeFile(folder + "C.INI", second));
-    EXPECT_EQ(second, first);
+    EXPECT_TRUE(ChartFiles() == first) << "the second save wrote the chart's files otherwise";
 
     // The trend line's end dragged with the Trend Lines key held on, and the retracement
     // removed through its dialog's Remove button.
@@ -968,7 +977,7 @@ TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
     EndWithEscape(main);
     // Section by section: the retracement's gone and its count 0, the trend line's changed,
     // every other the same.
-    AtomicWriteFile(folder + "first.ini", first);
+    AtomicWriteFile(folder + "first.ini", first.at("C.INI"));
     const auto before = Sections(folder + "first.ini");
     const auto afterList = Sections(folder + "C.INI");
     std::map<std::string, std::vector<std::string>> after(afterList.begin(), afterList.end());
