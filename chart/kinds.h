@@ -160,6 +160,8 @@ struct ToolKind {
     // a load that brings no bars shows none of their lines.
     std::function<void(TMDIChild &)> beforeLoad;
     std::function<void(TMDIChild &)> calculate;
+    // Every paint, before the series are drawn (the axes are set for the page shown).
+    std::function<void(TMDIChild &)> beforeDrawSeries;
     // Draws every tool of the list after the chart is drawn.
     std::function<void(TMDIChild &)> draw;
     // The slot of the tool under (x, y), or -1.

@@ -219,6 +219,9 @@ void TMDIChild::Chart1BeforeDrawSeries()
 {
     if (auto &h = InstalledChartHandlers().BeforeDrawSeries)
         h(*this);
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.beforeDrawSeries)
+            kind.beforeDrawSeries(*this);
     if (MenuOn("ClickablePricebox1") && MouseMovement->Active()) {
         MouseMovement->Shape.CustomPosition = true;
         MouseMovement->Shape.Left = Chart1->BottomAxis->CalcXPosValue(MouseMarkerX);

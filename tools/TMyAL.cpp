@@ -146,6 +146,7 @@ void TMyAL::Calculate()
         WarningColor = ini.ReadInteger("AndrewsLines", "ColorW", 255);
     });
     Owner->AndrewsDragged = false;
+    LinesEnd = Owner->Chart1->BottomAxis->Maximum();
     EarlyParallel->SetSeriesColor(ParallelColor);
     LateParallel->SetSeriesColor(ParallelColor);
     Median->SetSeriesColor(MedianColor);
@@ -183,17 +184,21 @@ void TMyAL::Calculate()
         s = Slope(o, mid);
     }
 
-    const double mx = Owner->Chart1->BottomAxis->Maximum();
+    const double mx = LinesEnd;
+    // A line runs on from its pivot, never back: of a pivot right of the page (placed on
+    // blank bars further on) it goes a bar on, out of sight, until a page shows it.
     auto line = [&](TLineSeries &series, const Pivot &start) {
+        const double end = std::max(mx, start.x + 1);
         series.AddXY(start.x, start.p);
-        series.AddXY(mx, s == 0 ? start.p : start.p + (mx - start.x) / s);
+        series.AddXY(end, s == 0 ? start.p : start.p + (end - start.x) / s);
     };
     // Warning lines, the outermost first. Between two lines a null point keeps the series
     // from joining one line's end to the next line's start.
     auto warnings = [&](TLineSeries &series, const Pivot &from, double sign) {
         for (int i = WarnNum; i >= 1; --i) {
             if (series.Count() > 0)
-                series.AddNullXY(mx, series.YValue(series.Count() - 1));
+                series.AddNullXY(series.XValue(series.Count() - 1),
+                                 series.YValue(series.Count() - 1));
             line(series, Beyond(from, e, l, sign * i));
         }
     };
@@ -482,6 +487,26 @@ void RecalculateAndrewsLines(TMDIChild &c)
 {
     for (auto &t : c.AndrewsLines)
         if (t) {
+            t->Clear();
+            t->Calculate();
+        }
+}
+
+// The lines run from their pivots to the right edge of the page shown. A page that ends
+// elsewhere than the one they were computed for (panned, paged, scrolled) has them computed
+// again: computed for the page a start shows first, the lines of a pitchfork placed on later
+// blank bars would run from its pivots back to that page's edge. Not while a pitchfork is
+// picked or dragged: its lines are then the user's.
+void FitAndrewsLinesToPage(TMDIChild &c)
+{
+    if (c.AndrewsPick || c.AndrewsDragged)
+        return;
+    for (const auto &t : c.AndrewsLines)
+        if (t && t->Armed())
+            return;
+    const double edge = c.Chart1->BottomAxis->Maximum();
+    for (auto &t : c.AndrewsLines)
+        if (t && t->LinesEnd != edge) {
             t->Clear();
             t->Calculate();
         }

@@ -95,6 +95,8 @@ class TMyAL
     std::int32_t PickStep = 0;
     TDateTime DateA = 0, DateB = 0, DateC = 0;
     double PriceA = 0, PriceB = 0, PriceC = 0;
+    // The right edge of the page (the bottom axis's maximum) the lines were last computed to.
+    double LinesEnd = -1;
     // The setup dialog's largest number of warning lines and pen width.
     static constexpr std::int32_t kLargestOption = 10;
     std::int32_t WarnNum = 0;
@@ -120,6 +122,9 @@ bool AndrewsMouse(TMDIChild &chart, const ChartMouse &m);
 void AndrewsRightClick(TMDIChild &chart);
 // Every pitchfork of the chart computed again.
 void RecalculateAndrewsLines(TMDIChild &chart);
+// Before a paint: the pitchforks computed to another page's right edge than the one shown
+// computed again to this one.
+void FitAndrewsLinesToPage(TMDIChild &chart);
 // Takes the chart's current pitchfork out of its slot (the slot stays, empty) and frees it
 // once the event being handled has returned: the removal may come from the click of one of
 // its own lines.

@@ -117,8 +117,12 @@ void TMyFIBTIME::Draw(const tools::ToolView &view)
     c.Font.Color = Color;
     c.Pen.Style = psSolid;
     c.Pen.Width = 2;
-    c.MoveTo(view.XOfBar(bar2), view.Y(Y2));
-    c.LineTo(BaseLineEnd, view.Y(Y2));
+    // The base line runs on from the anchor to the page's right edge; of an anchor right of
+    // the page (on blank bars further on) none is drawn back to that edge.
+    if (view.XOfBar(bar2) < BaseLineEnd) {
+        c.MoveTo(view.XOfBar(bar2), view.Y(Y2));
+        c.LineTo(BaseLineEnd, view.Y(Y2));
+    }
     view.End();
     // The zoom stays held while the anchor is dragged.
     if (!Placing)

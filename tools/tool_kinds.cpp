@@ -266,6 +266,7 @@ void InstallToolKinds()
     };
     andrews.setup = AndrewsRightClick;
     andrews.calculate = RecalculateAndrewsLines;
+    andrews.beforeDrawSeries = FitAndrewsLinesToPage;
     andrews.place = AndrewsMouse;
     andrews.placing = [](const TMDIChild &c) { return c.AndrewsPick; };
     andrews.abandon = [](TMDIChild &c) {

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -677,6 +678,488 @@ TEST_F(CornOnTheDesktop, APitchforkPivotOnThePlotsLastPixelsIsStoredOnTheLastBar
     EXPECT_EQ(std::trunc(storedDate("C")), std::trunc(c1));
     TIniFile ini(folder + "C.INI");
     EXPECT_EQ(ini.ReadInteger("Corn", "ANDREWSLINESCOUNT", 0), 1);
+}
+
+// The tools' colours, in the settings file as the program reads them at its start (blue, green,
+// red), and on the screen: colours no bar, axis or label of the chart is drawn in.
+struct ToolColour {
+    const char *section, *key;
+    int stored;
+    QRgb shown;
+};
+const ToolColour kRetracement{"FIBPRICECOLOR", "Color", 0x00FF00, qRgb(0x00, 0xFF, 0x00)};
+const ToolColour kWave{"ELLIOTTWAVECOLOR", "Color", 0xFF8000, qRgb(0x00, 0x80, 0xFF)};
+const ToolColour kTime{"FIBTIMECOLOR", "Color", 0x0080FF, qRgb(0xFF, 0x80, 0x00)};
+const ToolColour kMedian{"AndrewsLines", "Color", 0xFF00FF, qRgb(0xFF, 0x00, 0xFF)};
+const ToolColour kParallels{"AndrewsLines", "ColorHL", 0xFFFF00, qRgb(0x00, 0xFF, 0xFF)};
+const ToolColour kWarnings{"AndrewsLines", "ColorW", 0x8080FF, qRgb(0xFF, 0x80, 0x80)};
+const ToolColour kTrendLine{"COLORS", "TrendLineColor", 0xFF0080, qRgb(0x80, 0x00, 0xFF)};
+const ToolColour kToolColours[] = {kRetracement, kWave,     kTime,     kMedian,
+                                   kParallels,   kWarnings, kTrendLine};
+
+// Every section of a settings file with its lines, in the file's order.
+std::vector<std::pair<std::string, std::vector<std::string>>> Sections(const std::string &file)
+{
+    TIniFile ini(file);
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    for (const std::string &section : ini.ReadSections())
+        out.emplace_back(section, ini.ReadSectionValues(section));
+    return out;
+}
+
+// The Corn chart with tools placed the way a user places them, on a page of blank bars two
+// right-button drags past the last page of bars.
+struct ToolsOnTheDesktop : CornOnTheDesktop {
+    QRect frame, plot;
+
+    void SetUp() override
+    {
+        CornOnTheDesktop::SetUp();
+        ASSERT_FALSE(HasFailure());
+        TIniFile settings(folder + "ZV175.INI");
+        for (const ToolColour &c : kToolColours)
+            settings.WriteInteger(c.section, c.key, c.stored);
+    }
+    // The chart's files: its INIs and note texts, by name.
+    std::map<std::string, std::string> ChartFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto &e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name == "C.INI" || name.rfind("C~", 0) == 0 || name.rfind("CNote", 0) == 0)
+                ReadWholeFile(e.path().string(), files[name]);
+        }
+        return files;
+    }
+    // A point of the plot by its share of the width and the height.
+    QPoint Share(double u, double v) const
+    {
+        return {plot.left() + int(u * plot.width()), plot.top() + int(v * plot.height())};
+    }
+    void Idle() { ASSERT_TRUE(WaitUntilIdle()); }
+    // Started, at the last page of bars (End), the plot found on the screen.
+    QString StartAtTheEnd()
+    {
+        const QString main = StartAndSettle();
+        if (main.isEmpty())
+            return {};
+        frame = desktop.Geometry(main);
+        desktop.Key("End");
+        if (!WaitUntilIdle())
+            return {};
+        plot = BlackPlot(desktop.Grab(), frame);
+        return main;
+    }
+    // The chart panned by right-button drags across the plot from its right edge to its left
+    // third, along the plot's top where nothing is placed: each goes two thirds of a page on,
+    // so two of them show a page that starts past the last page of bars and its spare blank
+    // bars.
+    void Pan(int drags)
+    {
+        const QPoint from(plot.right() - 10, plot.top() + 6);
+        const QPoint to(plot.left() + plot.width() / 3, from.y());
+        for (int k = 0; k < drags; ++k) {
+            desktop.MoveTo(from);
+            desktop.ButtonDown(3);
+            for (int step = 1; step <= 4; ++step)
+                desktop.MoveTo(from + (to - from) * step / 4);
+            desktop.ButtonUp(3);
+            Idle();
+        }
+    }
+    // A command of the Studies menu's Line Studies, chosen with the keys from the Studies menu
+    // opened by a click on its title (the menu bar's fifth, after the maximised chart's icon
+    // and File, Chart, Period and Turning Points): Line Studies is the menu's last item, and
+    // `keys` go on from the submenu's first item (Trend Lines).
+    void LineStudy(const QString &main, const QStringList &keys)
+    {
+        ASSERT_FALSE(desktop.OpenMenu(program.processId(), main, QPoint(281, 10)).empty())
+            << "the Studies menu did not open";
+        QStringList all = {"Up", "Right"};
+        all += keys;
+        all += "Return";
+        for (const QString &key : all) {
+            desktop.Key(key);
+            Idle();
+        }
+    }
+    void Clicks(const std::vector<QPoint> &points)
+    {
+        for (const QPoint &p : points) {
+            desktop.Click(p);
+            Idle();
+        }
+    }
+    // The dialog captioned `caption` (a regular expression) on the screen with the keyboard.
+    QString Dialog(const QString &caption)
+    {
+        const QStringList dialog = desktop.WaitForWindows(caption);
+        if (dialog.isEmpty() ||
+            !x11::WaitFor([&] { return desktop.ActiveWindow() == dialog.front(); }, 60000))
+            return {};
+        return dialog.front();
+    }
+    // The plot as the screen shows it, the pointer at rest in the plot's lower right corner.
+    QImage Plot()
+    {
+        desktop.MoveTo(Share(0.97, 0.97));
+        EXPECT_TRUE(WaitUntilIdle());
+        return desktop.Grab().copy(plot);
+    }
+};
+
+// The tools' points, as shares of the plot: apart from each other, each tool's right-click
+// band (from a point to the right edge, a few pixels high) clear of every other tool's.
+const QPointF kRetracementAt[] = {{0.15, 0.55}, {0.30, 0.40}};
+const QPointF kWaveAt[] = {{0.36, 0.90}, {0.40, 0.78}, {0.44, 0.84},
+                           {0.48, 0.70}, {0.52, 0.80}, {0.56, 0.66}};
+const QPointF kForkAt[] = {{0.64, 0.25}, {0.72, 0.35}, {0.80, 0.20}};
+const QPointF kTimeAt{0.25, 0.15};
+const QPointF kLineFrom{0.05, 0.95}, kLineTo{0.28, 0.72}, kLineMovedTo{0.30, 0.60};
+
+// A user's session on the maximised Corn chart: End, two right-button drags onto a page of
+// blank bars, and there a price retracement, an Elliott wave, a pitchfork, a Fibonacci time and
+// a trend line placed through the menu and the keys, each dialog answered on the screen. After
+// Escape and a new start the same drags show the same page with every tool drawn pixel for
+// pixel as before; a right click on each tool opens its own dialog, and the next Escape writes
+// the chart's file byte for byte as the first did. A third start that drags the trend line and
+// removes the retracement changes only those in the file.
+TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
+{
+    auto share = [&](QPointF p) { return Share(p.x(), p.y()); };
+    auto shares = [&](const auto &list) {
+        std::vector<QPoint> out;
+        for (const QPointF &p : list)
+            out.push_back(share(p));
+        return out;
+    };
+    QString main = StartAtTheEnd();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_GT(plot.width(), frame.width() / 2)
+        << plot.x() << "," << plot.y() << " " << plot.width() << "x" << plot.height();
+    ASSERT_GT(plot.height(), 400);
+    // The bars' colour on the last page of bars, none on the page panned to.
+    const QRgb bars = qRgb(0xFF, 0xFF, 0x00);
+    ASSERT_GT(Pixels(desktop.Grab(), plot, bars), 1000);
+    Pan(2);
+    const QImage blank = Plot();
+    ASSERT_EQ(Pixels(blank, blank.rect(), bars), 0) << "the page panned to shows bars";
+    ASSERT_GT(Pixels(blank, blank.rect(), qRgb(0, 0, 0)), plot.width() * plot.height() * 9 / 10);
+
+    // Fibonacci Price Retracement: four items up from Trend Lines, round the end.
+    LineStudy(main, {"Up", "Up", "Up", "Up"});
+    Clicks(shares(kRetracementAt));
+    // Elliott Wave, the last item.
+    LineStudy(main, {"Up"});
+    Clicks(shares(kWaveAt));
+    // Andrews Median Lines, by its key; its setup OKed at the dialog's lower left.
+    desktop.Key("ctrl+h");
+    Idle();
+    Clicks(shares(kForkAt));
+    QString dialog = Dialog("^Andrews Lines setup$");
+    ASSERT_FALSE(dialog.isEmpty()) << "no pitchfork setup after the third pivot";
+    desktop.Click(dialog, QPoint(77, 364));
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Andrews Lines setup$"));
+    Idle();
+    // Fibonacci Time(1), the first item of Fibonacci Time ..., three down.
+    LineStudy(main, {"Down", "Down", "Down", "Right"});
+    Clicks({share(kTimeAt)});
+    // A trend line, dragged with the Trend Lines key held on.
+    desktop.Key("l");
+    Idle();
+    desktop.MoveTo(share(kLineFrom));
+    desktop.ButtonDown();
+    desktop.MoveTo((share(kLineFrom) + share(kLineTo)) / 2);
+    desktop.MoveTo(share(kLineTo));
+    desktop.ButtonUp();
+    Idle();
+    desktop.Key("l");
+    Idle();
+    ASSERT_TRUE(desktop.WaitForWindows("Setup$|setup$", 0).isEmpty()) << "a dialog stands open";
+
+    const QImage reference = Plot();
+    for (const ToolColour &c : {kRetracement, kWave, kTime, kMedian, kParallels, kTrendLine})
+        EXPECT_GT(Pixels(reference, reference.rect(), c.shown), 50) << c.section << " " << c.key;
+    EndWithEscape(main);
+    const std::map<std::string, std::string> first = ChartFiles();
+    ASSERT_EQ(first.count("C.INI"), 1u);
+    {
+        TIniFile ini(folder + "C.INI");
+        for (const char *count :
+             {"FIBPRICECOUNT", "ELLIOTTWAVECount", "ANDREWSLINESCOUNT", "FIBTIMECOUNT"})
+            EXPECT_EQ(ini.ReadInteger("Corn", count, 0), 1) << count;
+        EXPECT_EQ(ini.ReadInteger("Corn TrLines279", "Count", 0), 1);
+    }
+
+    // The start shows the last page of bars, none of the tools on it; the same drags go to
+    // the same page.
+    const QRect placedOn = plot;
+    main = StartAtTheEnd();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_EQ(plot, placedOn) << "the last page of bars shows a tool at its right edge";
+    {
+        const QImage load = desktop.Grab();
+        for (const ToolColour &c : kToolColours)
+            EXPECT_EQ(Pixels(load, plot, c.shown), 0)
+                << c.section << " " << c.key << " drawn on the last page of bars";
+    }
+    Pan(2);
+    const QImage again = Plot();
+    for (const ToolColour &c : kToolColours)
+        EXPECT_EQ(Pixels(again, again.rect(), c.shown),
+                  Pixels(reference, reference.rect(), c.shown))
+            << c.section << " " << c.key;
+    EXPECT_TRUE(again == reference) << "the page is not drawn as it was";
+    // The retracement's levels start at its own points, not at the chart's first bar.
+    for (int y = 0; y < again.height(); ++y)
+        for (int x = 0; x < share(kRetracementAt[0]).x() - plot.left() - 16; ++x)
+            ASSERT_NE(again.pixel(x, y) & 0xFFFFFF, kRetracement.shown & 0xFFFFFF)
+                << "a retracement level left of its first point at " << x << "," << y;
+    // The wave's 5 stands above its last point (the last leg rises).
+    const QPoint five = share(kWaveAt[5]) - plot.topLeft();
+    EXPECT_GT(Pixels(again, QRect(five.x() - 10, five.y() - 30, 20, 26), kWave.shown), 5)
+        << "no 5 at the wave's end";
+    for (const ToolColour &c : {kTime, kMedian, kParallels})
+        EXPECT_GT(Pixels(again, again.rect(), c.shown), 100) << c.section << " " << c.key;
+
+    // A right click on each tool opens its dialog; Escape typed there closes it.
+    auto medianPoint = [&] {
+        const QImage screen = desktop.Grab();
+        const int x = share({0.72, 0}).x();
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (kMedian.shown & 0xFFFFFF))
+                return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    const QPoint onMedian = medianPoint();
+    ASSERT_GE(onMedian.x(), 0) << "no median at the pivots' right";
+    const std::pair<QPoint, const char *> rightClicks[] = {
+        {share(kRetracementAt[0]) + QPoint(8, 0), "^Fibonacci Price Retracement Setup$"},
+        {share(kWaveAt[0]) + QPoint(8, 0), "^ Elliot Wave Setup$"},
+        {onMedian, "^Andrews Lines setup$"},
+        {share(kTimeAt) + QPoint(8, 0), "^Fibonacci Time Setup$"},
+    };
+    for (const auto &[at, caption] : rightClicks) {
+        SCOPED_TRACE(caption);
+        desktop.Click(at, 3);
+        dialog = Dialog(caption);
+        ASSERT_FALSE(dialog.isEmpty()) << "the right click opened no such dialog";
+        desktop.Key("Escape");
+        ASSERT_TRUE(desktop.WaitUntilNoWindow(caption));
+        Idle();
+    }
+    EndWithEscape(main);
+    EXPECT_TRUE(ChartFiles() == first) << "the second save wrote the chart's files otherwise";
+
+    // The trend line's end dragged with the Trend Lines key held on, and the retracement
+    // removed through its dialog's Remove button.
+    main = StartAtTheEnd();
+    ASSERT_FALSE(main.isEmpty());
+    Pan(2);
+    desktop.Key("l");
+    Idle();
+    desktop.MoveTo(share(kLineTo));
+    desktop.ButtonDown();
+    desktop.MoveTo((share(kLineTo) + share(kLineMovedTo)) / 2);
+    desktop.MoveTo(share(kLineMovedTo));
+    desktop.ButtonUp();
+    Idle();
+    desktop.Key("l");
+    Idle();
+    desktop.Click(share(kRetracementAt[0]) + QPoint(8, 0), 3);
+    dialog = Dialog("^Fibonacci Price Retracement Setup$");
+    ASSERT_FALSE(dialog.isEmpty());
+    desktop.Click(dialog, QPoint(389 + 37, 398 + 12));
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Fibonacci Price Retracement Setup$"));
+    Idle();
+    const QImage changed = Plot();
+    EXPECT_EQ(Pixels(changed, changed.rect(), kRetracement.shown), 0);
+    EndWithEscape(main);
+    // Section by section: the retracement's gone and its count 0, the trend line's changed,
+    // every other the same.
+    AtomicWriteFile(folder + "first.ini", first.at("C.INI"));
+    const auto before = Sections(folder + "first.ini");
+    const auto afterList = Sections(folder + "C.INI");
+    std::map<std::string, std::vector<std::string>> after(afterList.begin(), afterList.end());
+    EXPECT_EQ(after.size() + 1, before.size());
+    for (const auto &[section, lines] : before) {
+        SCOPED_TRACE(section);
+        if (section == "Corn FP00") {
+            EXPECT_EQ(after.count(section), 0u) << "the removed retracement is stored";
+            continue;
+        }
+        ASSERT_EQ(after.count(section), 1u);
+        if (section == "Corn TrLines279") {
+            EXPECT_NE(after[section], lines) << "the dragged line is stored where it was";
+            EXPECT_EQ(after[section].front(), "Count=1");
+            continue;
+        }
+        std::vector<std::string> expected = lines;
+        if (section == "Corn")
+            std::replace(expected.begin(), expected.end(), std::string("FIBPRICECOUNT=1"),
+                         std::string("FIBPRICECOUNT=0"));
+        EXPECT_EQ(after[section], expected);
+    }
+}
+
+// The Corn chart with the stochastic shown below the prices (%K in the green it is stored in, %D
+// in grey), and on its last page of bars a pitchfork falling steeply from the page's upper left:
+// its median leaves the price pane at its bottom, and runs on unseen through the stochastic's
+// pane.
+struct ForkOverTheStochastic : ToolsOnTheDesktop {
+    static constexpr QRgb kK = qRgb(0x00, 0xFF, 0x00);
+    const QPointF forkAt[3] = {{0.05, 0.10}, {0.20, 0.75}, {0.28, 0.65}};
+
+    void SetUp() override
+    {
+        ToolsOnTheDesktop::SetUp();
+        ASSERT_FALSE(HasFailure());
+        TIniFile settings(folder + "ZV175.INI");
+        settings.WriteInteger("STO", "Color1", 0x00FF00);
+        settings.WriteInteger("STO", "Color2", 0xC0C0C0);
+        TIniFile chart(folder + "C.INI");
+        chart.WriteInteger("Corn", "STOCHASTIC", 1);
+    }
+    // The stochastic's pane: below the price pane's bottom (the plot BlackPlot finds ends at
+    // the white line between the panes) down to the black's end.
+    QRect StochasticPane(const QImage &screen) const
+    {
+        const int x = plot.right() - 2;
+        int bottom = plot.bottom() + 2;
+        while (bottom < frame.bottom() && (screen.pixel(x, bottom + 1) & 0xFFFFFF) == 0)
+            ++bottom;
+        return QRect(QPoint(plot.left(), plot.bottom() + 2), QPoint(plot.right(), bottom));
+    }
+    // The pitchfork placed with Ctrl+H and its three pivots, its setup OKed.
+    void PlaceFork()
+    {
+        desktop.Key("ctrl+h");
+        Idle();
+        for (const QPointF &p : forkAt) {
+            desktop.Click(Share(p.x(), p.y()));
+            Idle();
+        }
+        const QString dialog = Dialog("^Andrews Lines setup$");
+        ASSERT_FALSE(dialog.isEmpty()) << "no pitchfork setup after the third pivot";
+        desktop.Click(dialog, QPoint(77, 364));
+        ASSERT_TRUE(desktop.WaitUntilNoWindow("^Andrews Lines setup$"));
+        Idle();
+    }
+};
+
+// Where the median runs unseen below the price pane, a right click on %K opens the stochastic's
+// setup, not the pitchfork's; on the price pane the same line opens the pitchfork's setup.
+TEST_F(ForkOverTheStochastic, APitchforksMedianIsHitOnlyWhereTheScreenShowsIt)
+{
+    const QString main = StartAtTheEnd();
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_GT(plot.height(), 300);
+    PlaceFork();
+    ASSERT_FALSE(HasFailure());
+    desktop.MoveTo(Share(0.97, 0.97));
+    Idle();
+    const QImage screen = desktop.Grab();
+    const QRect pane = StochasticPane(screen);
+    ASSERT_GT(pane.height(), 60) << "no stochastic pane below the prices";
+    ASSERT_GT(Pixels(screen, pane, kK), 200) << "no %K drawn";
+    EXPECT_EQ(Pixels(screen, pane, kMedian.shown), 0) << "the median shows below the prices";
+    // The median on the screen: its highest and its lowest pixel, the lowest on the price
+    // pane's last rows.
+    QPoint top(-1, -1), low(-1, -1);
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            if ((screen.pixel(x, y) & 0xFFFFFF) == (kMedian.shown & 0xFFFFFF)) {
+                if (top.x() < 0)
+                    top = QPoint(x, y);
+                low = QPoint(x, y);
+            }
+    ASSERT_GE(top.x(), 0) << "no median drawn";
+    ASSERT_GT(low.y(), plot.bottom() - 4) << "the median does not leave the price pane";
+    ASSERT_GT(low.y() - top.y(), 200);
+    auto medianX = [&](int y) {
+        return top.x() + double(low.x() - top.x()) * (y - top.y()) / (low.y() - top.y());
+    };
+    // Where its run below meets %K, clear of the pane's edges.
+    QPoint cross(-1, -1);
+    for (int y = pane.top() + 6; y < pane.bottom() - 6 && cross.x() < 0; ++y) {
+        const int x = int(std::lround(medianX(y)));
+        for (int dx = -1; dx <= 1 && cross.x() < 0; ++dx)
+            if ((screen.pixel(x + dx, y) & 0xFFFFFF) == (kK & 0xFFFFFF))
+                cross = QPoint(x + dx, y);
+    }
+    ASSERT_GE(cross.x(), 0) << "the median's run below the prices meets no %K";
+    desktop.Click(cross, 3);
+    QString dialog = Dialog("^Stochastic Setup$");
+    ASSERT_FALSE(dialog.isEmpty()) << "a right click on %K opened no stochastic setup";
+    EXPECT_TRUE(desktop.WaitForWindows("^Andrews Lines setup$", 0).isEmpty());
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Stochastic Setup$"));
+    Idle();
+    // Half-way down the price pane the median is the pitchfork's.
+    const int y = (top.y() + low.y()) / 2;
+    desktop.Click(QPoint(int(std::lround(medianX(y))), y), 3);
+    dialog = Dialog("^Andrews Lines setup$");
+    ASSERT_FALSE(dialog.isEmpty()) << "a right click on the median opened no pitchfork setup";
+    desktop.Key("Escape");
+    ASSERT_TRUE(desktop.WaitUntilNoWindow("^Andrews Lines setup$"));
+    Idle();
+    EndWithEscape(main);
+}
+
+// A stored pitchfork with a pivot dated 0 (as a pivot clicked past the bars was once stored) or
+// dated by a word: the start draws none of it, a right click where its median lay opens no
+// pitchfork setup, and the save at Escape writes none of it back.
+TEST_F(ForkOverTheStochastic, APitchforkStoredOnNoDateIsNotDrawnHitOrWrittenBack)
+{
+    QString main = StartAtTheEnd();
+    ASSERT_FALSE(main.isEmpty());
+    PlaceFork();
+    ASSERT_FALSE(HasFailure());
+    desktop.MoveTo(Share(0.97, 0.97));
+    Idle();
+    const QImage placed = desktop.Grab();
+    // A point of the median half-way down the price pane.
+    QPoint onMedian(-1, -1);
+    for (int y = plot.top() + plot.height() / 2; y < plot.bottom() && onMedian.x() < 0; ++y)
+        for (int x = plot.left(); x <= plot.right() && onMedian.x() < 0; ++x)
+            if ((placed.pixel(x, y) & 0xFFFFFF) == (kMedian.shown & 0xFFFFFF))
+                onMedian = QPoint(x, y);
+    ASSERT_GE(onMedian.x(), 0) << "no median drawn";
+    EndWithEscape(main);
+    std::string whole;
+    ASSERT_TRUE(ReadWholeFile(folder + "C.INI", whole));
+    for (const auto &[key, value] :
+         {std::pair<const char *, const char *>{"AndrewsLinesB Date", "0"},
+          {"AndrewsLinesC Date", "Corn"}}) {
+        SCOPED_TRACE(std::string(key) + "=" + value);
+        AtomicWriteFile(folder + "C.INI", whole);
+        {
+            TIniFile ini(folder + "C.INI");
+            ASSERT_TRUE(ini.ValueExists("Corn AL00", key));
+            ini.WriteString("Corn AL00", key, value);
+        }
+        main = StartAtTheEnd();
+        ASSERT_FALSE(main.isEmpty());
+        desktop.MoveTo(Share(0.97, 0.97));
+        Idle();
+        const QImage shown = desktop.Grab();
+        for (const ToolColour &c : {kMedian, kParallels})
+            EXPECT_EQ(Pixels(shown, frame.intersected(shown.rect()), c.shown), 0)
+                << c.key << " drawn";
+        desktop.Click(onMedian, 3);
+        Idle();
+        EXPECT_TRUE(desktop.WaitForWindows("^Andrews Lines setup$", 0).isEmpty())
+            << "a right click where no pitchfork is drawn opened its setup";
+        // Whatever else the click opened is closed again.
+        for (int k = 0; k < 3 && !desktop.OtherWindows(program.processId(), main).empty(); ++k) {
+            desktop.Key("Escape");
+            Idle();
+        }
+        EndWithEscape(main);
+        TIniFile ini(folder + "C.INI");
+        EXPECT_EQ(ini.ReadInteger("Corn", "ANDREWSLINESCOUNT", -1), 0);
+        EXPECT_FALSE(ini.SectionExists("Corn AL00"));
+    }
 }
 
 // A period change typed on the screen of a maximised chart (Shift+W, Shift+M, then Shift+D): the

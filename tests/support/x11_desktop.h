@@ -245,7 +245,12 @@ class Desktop
     // and waits for its menu: the program's other windows then (none when it did not open).
     std::vector<QRect> OpenFileMenu(qint64 pid, const QString &main)
     {
-        Click(main, QPoint(18, 10));
+        return OpenMenu(pid, main, QPoint(18, 10));
+    }
+    // The same for the menu bar's title at `title` (in the window's own coordinates).
+    std::vector<QRect> OpenMenu(qint64 pid, const QString &main, QPoint title)
+    {
+        Click(main, title);
         std::vector<QRect> menus;
         WaitFor(
             [&] {

@@ -112,9 +112,7 @@ struct BlankBarObjects : tool_window::ToolWindow {
         if (dialogs.size() == answers)
             dialogs.pop_back();
     }
-    // The same picture but for pixels whose colour the other shows one row above or below,
-    // and for the pitchforks' pixels: a pitchfork's lines end at the right edge of the page
-    // shown when it was last computed, which a reload makes the last page.
+    // The same picture but for pixels whose colour the other shows one row above or below.
     static bool SameWithinAPixel(const QImage &a, const QImage &b)
     {
         if (a.size() != b.size())
@@ -127,8 +125,7 @@ struct BlankBarObjects : tool_window::ToolWindow {
         };
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y) && a.pixel(x, y) != kFork &&
-                    b.pixel(x, y) != kFork &&
+                if (a.pixel(x, y) != b.pixel(x, y) &&
                     (!near(b, x, y, a.pixel(x, y)) || !near(a, x, y, b.pixel(x, y))))
                     return false;
         return true;
@@ -191,6 +188,14 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
             ASSERT_FALSE(std::isnan(bar)) << date;
         const double lineStart = chart->ChartTool1->Line(0)->X0;
         const QImage placedPicture = Grab();
+        auto forkPixels = [](const QImage &img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    n += img.pixel(x, y) == kFork;
+            return n;
+        };
+        ASSERT_GT(forkPixels(placedPicture), 50) << "no pitchfork drawn";
         QImage reopenedPicture;
 
         for (const char *how : {"reopened", "Refresh All", "Shift+W, then Shift+D"}) {
@@ -247,6 +252,9 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
                 EXPECT_NEAR(now[i].first, placed[i].first, 1e-9) << i;
                 EXPECT_NEAR(now[i].second, placed[i].second, 1e-9) << i;
             }
+            // The pitchfork lies right of the last page of bars: none of it shows there, and
+            // panned to, its lines run from its pivots on to that page's right edge.
+            EXPECT_EQ(forkPixels(Grab()), 0);
             Pan(2);
             EXPECT_NEAR(chart->ChartTool1->Line(0)->X0, lineStart, 1e-6);
             // What a reload draws is what a reopening draws, to the pixel.

@@ -336,7 +336,8 @@ struct LongChartReopen : fixture::MainWindowTest {
                 out.emplace_back(d, c.FindDateTimeBar(d).value_or(std::nan("")));
         return out;
     }
-    // Where each pitchfork stands: the start and the slope of its median and its parallels.
+    // Where each pitchfork stands: the start and the slope of its median and its parallels,
+    // and whether each runs on from its start (1), as it does on every page, or back (0).
     static std::vector<double> Forks(TMDIChild &c)
     {
         std::vector<double> out;
@@ -352,6 +353,7 @@ struct LongChartReopen : fixture::MainWindowTest {
                 out.push_back(s->XValue(0));
                 out.push_back(s->YValue(0));
                 out.push_back((s->YValue(1) - s->YValue(0)) / (s->XValue(1) - s->XValue(0)));
+                out.push_back(s->XValue(1) > s->XValue(0));
             }
         }
         return out;
