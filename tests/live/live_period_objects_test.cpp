@@ -466,9 +466,11 @@ TEST_F(LivePeriodObjects, ObjectsComeBackWhereTheyWereAfterThePeriodChangesInPla
     WindowOf(chart)->move(placedAt);
     ASSERT_NO_FATAL_FAILURE(CloseWindows());
     const std::map<std::string, std::string> after = ChartFiles();
-    for (const auto &[name, text] : second)
-        if (name.find("~I15") != std::string::npos)
+    for (const auto &[name, text] : second) {
+        if (name.find("~I15") != std::string::npos) {
             EXPECT_EQ(after.at(name), text) << name;
+        }
+    }
     // The 15-minute chart comes back at its own place, the daily one's is its own.
     ASSERT_NO_FATAL_FAILURE(OpenApple());
     EXPECT_EQ(WindowOf(chart)->pos(), placedAt);

@@ -258,10 +258,11 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
             Pan(2);
             EXPECT_NEAR(chart->ChartTool1->Line(0)->X0, lineStart, 1e-6);
             // What a reload draws is what a reopening draws, to the pixel.
-            if (reopenedPicture.isNull())
+            if (reopenedPicture.isNull()) {
                 reopenedPicture = Grab();
-            else if (std::string(how) != "Shift+W, then Shift+D")
+            } else if (std::string(how) != "Shift+W, then Shift+D") {
                 EXPECT_TRUE(Grab() == reopenedPicture);
+            }
             // (Back from the weekly chart the window has the size the weekly one came up at,
             // so its picture is not the reopened one's; the dates and the hits below still are.)
             for (const KindCase &kind : Kinds()) {
