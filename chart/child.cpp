@@ -496,6 +496,9 @@ void TMDIChild::OpenShownWindow()
             area && !area->updatesEnabled() && !MdiFrontBeingReplaced(*area)) {
             sub->raise();
             area->setUpdatesEnabled(true);
+            // Painted now, not at the load's first pass through the events: a long load on a
+            // busy machine would show the area without the chart until then.
+            area->repaint();
         }
     // Whatever escapes the opening's own handling ends in the application's exception
     // handler, as for every other event.
