@@ -279,28 +279,9 @@ void TMDIChild::ReadPeriodFreeFile()
         BarMinutes = ini.ReadInteger(s, "IntraDayTimePeriod", 1440);
         IntraDay = ini.ReadBool(s, "IntraDay", false) && ItemGivesIntraday(owner_, ChartName);
         if (DataType == 12) {
-            switch (BarMinutes) {
-            case 1:
-            case 3:
-            case 5:
-            case 10:
-            case 15:
-            case 30:
-            case 60:
-                PeriodSuffix = "~I" + IntToStr(BarMinutes);
-                break;
-            case 1440:
-                PeriodSuffix = "~D";
-                break;
-            case 10080:
-                PeriodSuffix = "~W";
-                break;
-            case 43200:
-                PeriodSuffix = "~M";
-                break;
-            default:
-                break;
-            }
+            // Daily bars name their period by its code here, as a stored session does.
+            PeriodSuffix =
+                BarMinutes == 1440 ? std::string("~D") : LivePeriodSuffix(BarMinutes, PeriodSuffix);
         } else {
             Daily = ini.ReadBool(s, "Daily", true);
         }

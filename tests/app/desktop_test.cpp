@@ -790,6 +790,21 @@ struct ToolsOnTheDesktop : CornOnTheDesktop {
             Idle();
         }
     }
+    // A trend line's end dragged from `from` to `to` with the Trend Lines key held on: a new
+    // line where none is, the line's end moved where one is.
+    void DragLine(QPoint from, QPoint to)
+    {
+        desktop.Key("l");
+        Idle();
+        desktop.MoveTo(from);
+        desktop.ButtonDown();
+        desktop.MoveTo((from + to) / 2);
+        desktop.MoveTo(to);
+        desktop.ButtonUp();
+        Idle();
+        desktop.Key("l");
+        Idle();
+    }
     // The dialog captioned `caption` (a regular expression) on the screen with the keyboard.
     QString Dialog(const QString &caption)
     {
@@ -865,16 +880,7 @@ TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
     LineStudy(main, {"Down", "Down", "Down", "Right"});
     Clicks({share(kTimeAt)});
     // A trend line, dragged with the Trend Lines key held on.
-    desktop.Key("l");
-    Idle();
-    desktop.MoveTo(share(kLineFrom));
-    desktop.ButtonDown();
-    desktop.MoveTo((share(kLineFrom) + share(kLineTo)) / 2);
-    desktop.MoveTo(share(kLineTo));
-    desktop.ButtonUp();
-    Idle();
-    desktop.Key("l");
-    Idle();
+    DragLine(share(kLineFrom), share(kLineTo));
     ASSERT_TRUE(desktop.WaitForWindows("Setup$|setup$", 0).isEmpty()) << "a dialog stands open";
 
     const QImage reference = Plot();
@@ -956,16 +962,7 @@ TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
     main = StartAtTheEnd();
     ASSERT_FALSE(main.isEmpty());
     Pan(2);
-    desktop.Key("l");
-    Idle();
-    desktop.MoveTo(share(kLineTo));
-    desktop.ButtonDown();
-    desktop.MoveTo((share(kLineTo) + share(kLineMovedTo)) / 2);
-    desktop.MoveTo(share(kLineMovedTo));
-    desktop.ButtonUp();
-    Idle();
-    desktop.Key("l");
-    Idle();
+    DragLine(share(kLineTo), share(kLineMovedTo));
     desktop.Click(share(kRetracementAt[0]) + QPoint(8, 0), 3);
     dialog = Dialog("^Fibonacci Price Retracement Setup$");
     ASSERT_FALSE(dialog.isEmpty());

@@ -62,19 +62,6 @@ struct DataTypeSwitch : live_fixture::LiveDataTest {
         QCoreApplication::processEvents();
         PumpUntil([] { return CurrentRequest < 0; });
     }
-    // The next Data Type dialog confirmed with the type named `name`; every dialog after it
-    // (the folder browser, the symbol editor, Select Items) is cancelled.
-    void ChooseType(const QString &name)
-    {
-        dialogs.push_back([name](QDialog &d) {
-            auto &dialog = dynamic_cast<TfrmDataType &>(d);
-            for (int i = 0; i < dialog.ListBox1->count(); ++i)
-                if (dialog.ListBox1->item(i)->text() == name)
-                    dialog.ListBox1->setCurrentRow(i);
-            dialog.BitBtn1Click();
-            return int(QDialog::Accepted);
-        });
-    }
     // A reader plug-in of the build copied into the program folder.
     void CopyReader(const char *library)
     {

@@ -12,12 +12,16 @@
 #include "readers/live/esignal_reader.h"
 #include "services/streaming_data.h"
 #include "services/vendor_settings.h"
+#include "shell/data_source_dialogs.h"
 #include "tests/support/main_window_fixture.h"
 #include "ui/statusbar.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QThread>
 
 #include <filesystem>
@@ -68,6 +72,20 @@ inline void ResetLiveData()
     ResetEsignalClient();
     ResetEsignalTable();
     SetVendorSettingsFolder("");
+}
+
+inline QMdiSubWindow *WindowOf(TMDIChild *chart)
+{
+    return qobject_cast<QMdiSubWindow *>(chart->parentWidget());
+}
+
+// The entry of `menu` captioned `caption`, or null.
+inline QAction *Entry(QMenu *menu, const char *caption)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == QString::fromLatin1(caption))
+            return a;
+    return nullptr;
 }
 
 struct LiveDataTest : fixture::MainWindowTest {
@@ -129,6 +147,20 @@ struct LiveDataTest : fixture::MainWindowTest {
         if (chart)
             PumpUntil([] { return CurrentRequest < 0; });
         return chart;
+    }
+
+    // The next Data Type dialog confirmed with the type named `name`; every dialog after it
+    // (the folder browser, the symbol editor, Select Items) is cancelled.
+    void ChooseType(const QString &name)
+    {
+        dialogs.push_back([name](QDialog &d) {
+            auto &dialog = dynamic_cast<TfrmDataType &>(d);
+            for (int i = 0; i < dialog.ListBox1->count(); ++i)
+                if (dialog.ListBox1->item(i)->text() == name)
+                    dialog.ListBox1->setCurrentRow(i);
+            dialog.BitBtn1Click();
+            return int(QDialog::Accepted);
+        });
     }
 
     static streaming::LocalDataManager &Manager()

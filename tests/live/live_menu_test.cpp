@@ -11,24 +11,13 @@
 #include <string>
 #include <vector>
 
+using live_fixture::Entry;
 using live_fixture::LiveDataTest;
 using live_fixture::PumpUntil;
+using live_fixture::WindowOf;
 
 namespace
 {
-
-QMdiSubWindow *WindowOf(TMDIChild *chart)
-{
-    return qobject_cast<QMdiSubWindow *>(chart->parentWidget());
-}
-
-QAction *Entry(QMenu *menu, const char *caption)
-{
-    for (QAction *a : menu->actions())
-        if (a->text() == QString::fromLatin1(caption))
-            return a;
-    return nullptr;
-}
 
 struct LiveMenuTest : LiveDataTest {
     QList<QAction *> own;

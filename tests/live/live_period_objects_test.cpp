@@ -12,6 +12,7 @@
 #include "shell/data_source_dialogs.h"
 #include "tests/support/window_input.h"
 #include "tests/tools/tool_kind_cases.h"
+#include "tests/tools/tool_window_fixture.h"
 #include "tools/TMyAL.h"
 
 #include <QAbstractItemView>
@@ -34,13 +35,14 @@
 namespace
 {
 namespace fs = std::filesystem;
+using live_fixture::Entry;
 using live_fixture::PumpUntil;
+using live_fixture::WindowOf;
 using tool_cases::At;
 using tool_cases::KindCase;
 
 // The pitchforks' colour, which no other tool and no bar is drawn in.
 constexpr int kForkRef = 0x00FF00;
-const QRgb kFork = QColor(0, 255, 0).rgb();
 
 // The tools placed on the blank bars, as the user places them; each kind's dialog is the one a
 // right click on the tool opens.
@@ -53,21 +55,7 @@ const KindCase &KindOf(const char *menu)
     return none;
 }
 
-QMdiSubWindow *WindowOf(TMDIChild *chart)
-{
-    return qobject_cast<QMdiSubWindow *>(chart->parentWidget());
-}
-
-QAction *Entry(QMenu *menu, const char *caption)
-{
-    for (QAction *a : menu->actions())
-        if (a->text() == QString::fromLatin1(caption))
-            return a;
-    return nullptr;
-}
-
-struct LivePeriodObjects : live_fixture::LiveDataTest {
-    TMDIChild *chart = nullptr;
+struct LivePeriodObjects : tool_window::ChartInput<live_fixture::LiveDataTest> {
 
     void SetUp() override
     {
@@ -81,66 +69,13 @@ struct LivePeriodObjects : live_fixture::LiveDataTest {
         AtomicWriteFile(managerFolder + "ESH7.bars", live_fixture::BarsFile());
     }
 
-    void Settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            chart->Chart1->Repaint();
-            QCoreApplication::processEvents();
-        }
-        chart->SkipNextMouseMove = false;
-    }
-    QImage Grab()
-    {
-        Settle();
-        return chart->Chart1->grab().toImage();
-    }
-    void Press(int x, int y, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mousePress(chart->Chart1, b, Qt::NoModifier, QPoint(x, y));
-    }
-    void Release(int x, int y, Qt::MouseButton b = Qt::LeftButton)
-    {
-        QTest::mouseRelease(chart->Chart1, b, Qt::NoModifier, QPoint(x, y));
-    }
-    void Move(int x, int y, Qt::MouseButtons buttons = Qt::NoButton)
-    {
-        MainWindowTest::Move(*chart, QPoint(x, y), buttons);
-    }
+    // A click on the plot, and the events it leads to handled.
     void Click(int x, int y, Qt::MouseButton b = Qt::LeftButton)
     {
-        Move(x, y);
-        Press(x, y, b);
-        Release(x, y, b);
+        ChartInput::Click(x, y, b);
         QCoreApplication::processEvents();
     }
-    // Pixels of the plot: bars from the first in view, heights as fractions of the plot.
-    int Px(double bars) const
-    {
-        return chart->Chart1->BottomAxis->CalcXPosValue(chart->Chart1->BottomAxis->Minimum() +
-                                                        bars);
-    }
-    int Py(double fraction) const
-    {
-        const charting::TRect r = chart->Chart1->ChartRect();
-        return r.Top + static_cast<int>(fraction * r.Height());
-    }
-    QPoint P(At a) const { return {Px(a.bar), Py(a.height)}; }
 
-    // Panned by the right-button drag across the plot, `drags` times, along its top.
-    void Pan(int drags)
-    {
-        const charting::TRect r = chart->Chart1->ChartRect();
-        const int y = r.Top + 4;
-        for (int k = 0; k < drags; ++k) {
-            Move(r.Right - 3, y);
-            Press(r.Right - 3, y, Qt::RightButton);
-            for (int step = 1; step <= 4; ++step)
-                Move(r.Right - 3 - (r.Right - r.Left - 6) * step / 4, y, Qt::RightButton);
-            Release(r.Left + 3, y, Qt::RightButton);
-            QCoreApplication::processEvents();
-        }
-        Settle();
-    }
     // A kind placed as the user places it, its dialog answered with OK.
     void Place(const KindCase &kind)
     {
@@ -167,55 +102,15 @@ struct LivePeriodObjects : live_fixture::LiveDataTest {
     // A note clicked at `at`, its text typed into the note editor and confirmed.
     void PlaceNote(QPoint at, const std::string &text)
     {
-        dialogs.push_back([text](QDialog &d) {
-            auto *editor = dynamic_cast<commands::TNoteEdit *>(&d);
-            if (!editor)
-                return int(QDialog::Rejected);
-            editor->Memo1->setPlainText(QString::fromStdString(text));
-            editor->Button1->click();
-            return d.result();
-        });
+        AnswerEditor(text);
         Trigger("Notes1");
         Click(at.x(), at.y());
         Trigger("Notes1");
     }
 
-    // Every date the chart's lines, notes and tools store, with the bar position it finds
-    // (NaN for none).
     std::vector<std::pair<double, double>> DatePositions()
     {
-        std::vector<double> dates(chart->LineStartDates.begin(), chart->LineStartDates.end());
-        dates.insert(dates.end(), chart->LineEndDates.begin(), chart->LineEndDates.end());
-        dates.insert(dates.end(), chart->NoteDates.begin(), chart->NoteDates.end());
-        for (const ToolKind &kind : ToolKinds())
-            if (kind.storedDates)
-                kind.storedDates(*chart, dates);
-        std::vector<std::pair<double, double>> out;
-        for (double d : dates)
-            if (d != 0)
-                out.emplace_back(d, chart->FindDateTimeBar(d).value_or(std::nan("")));
-        return out;
-    }
-    // The same picture but for pixels whose colour the other shows one row above or below,
-    // and for the pitchforks' pixels: a pitchfork's lines end at the right edge of the page
-    // shown when it was last computed, which a reload makes the last page.
-    static bool SameWithinAPixel(const QImage &a, const QImage &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        auto near = [](const QImage &img, int x, int y, QRgb colour) {
-            for (int dy = -1; dy <= 1; ++dy)
-                if (img.valid(x, y + dy) && img.pixel(x, y + dy) == colour)
-                    return true;
-            return false;
-        };
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y) && a.pixel(x, y) != kFork &&
-                    b.pixel(x, y) != kFork &&
-                    (!near(b, x, y, a.pixel(x, y)) || !near(a, x, y, b.pixel(x, y))))
-                    return false;
-        return true;
+        return tool_window::DatePositions(*chart);
     }
 
     // The charts' files in the program folder: their INI files and their notes' texts.
@@ -267,18 +162,11 @@ struct LivePeriodObjects : live_fixture::LiveDataTest {
         ASSERT_EQ(form->MDIChildCount(), 0);
         chart = nullptr;
     }
-    // The next Data Type dialog confirmed with the type named `name`; every dialog after it
-    // (the symbol editor, Select Items) is cancelled.
+    // File › Data Type, the type named `name` chosen; every dialog after it (the symbol
+    // editor, Select Items) is cancelled.
     void ChooseType(const QString &name)
     {
-        dialogs.push_back([name](QDialog &d) {
-            auto &dialog = dynamic_cast<TfrmDataType &>(d);
-            for (int i = 0; i < dialog.ListBox1->count(); ++i)
-                if (dialog.ListBox1->item(i)->text() == name)
-                    dialog.ListBox1->setCurrentRow(i);
-            dialog.BitBtn1Click();
-            return int(QDialog::Accepted);
-        });
+        LiveDataTest::ChooseType(name);
         Trigger("Browse1");
         // The item list the Select command drops down, closed as the user closes it.
         QComboBox *combo = form->ComboBox1;
@@ -349,7 +237,7 @@ struct LivePeriodObjects : live_fixture::LiveDataTest {
         }
         EXPECT_EQ(chart->Chart1->BottomAxis->Maximum(), placed.lastShown);
         Pan(2);
-        EXPECT_TRUE(SameWithinAPixel(Grab(), placed.page));
+        EXPECT_TRUE(tool_window::SameWithinAPixel(Grab(), placed.page));
         for (const char *menu : {"FibonacciPriceindevelopment1", "Elliot1", "FibonacciTime11"}) {
             const KindCase &kind = KindOf(menu);
             shown.clear();

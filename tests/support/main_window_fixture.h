@@ -5,6 +5,7 @@
 #pragma once
 
 #include "chart/TMDIChild.h"
+#include "commands/note_editor.h"
 #include "core/datetime.h"
 #include "core/files.h"
 #include "core/keystate.h"
@@ -26,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSize>
 #include <QTemporaryDir>
@@ -168,6 +170,18 @@ struct MainWindowTest : ::testing::Test {
         });
     }
 
+    // The next note editor gets this text and OK.
+    void AnswerEditor(const std::string &text)
+    {
+        dialogs.push_back([text](QDialog &d) {
+            auto *editor = dynamic_cast<commands::TNoteEdit *>(&d);
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->Memo1->setPlainText(QString::fromStdString(text));
+            editor->Button1->click();
+            return d.result();
+        });
+    }
     TMenuItem &M(const char *name) { return *form->Menu(name); }
     TSpeedButton &B(const char *name) { return *form->Button(name); }
     // The main window made the active window, as a click on it makes it.
@@ -233,8 +247,7 @@ struct MainWindowTest : ::testing::Test {
     void CopyProgramLibraries()
     {
         for (const char *lib : {"rdqmast.so", "ZarvoDll.so", "tradesys.so"})
-            std::filesystem::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib,
-                                       ProgramFile(lib));
+            std::filesystem::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
     }
     // The item list of the data folder stored as the program stores it, holding `lines`.
     void StoreItemList(const std::vector<std::string> &lines)

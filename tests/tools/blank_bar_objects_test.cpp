@@ -53,7 +53,6 @@ struct BlankBarObjects : tool_window::ToolWindow {
         for (const char *key : {"Color", "ColorHL", "ColorW"})
             settings.WriteInteger("AndrewsLines", key, kForkRef);
     }
-    QPoint P(At a) const { return {Px(a.bar), Py(a.height)}; }
     void Put(const std::string &name, const std::string &text)
     {
         AtomicWriteFile(ProgramFile(name), text);
@@ -70,21 +69,6 @@ struct BlankBarObjects : tool_window::ToolWindow {
             Put("TST~I60.INI", head);
     }
     std::string File(bool intraday) const { return intraday ? "TST~I60.INI" : "TST.INI"; }
-    // Panned by the right-button drag across the plot, `drags` times, along its top.
-    void Pan(int drags)
-    {
-        const charting::TRect r = chart->Chart1->ChartRect();
-        const int y = r.Top + 4;
-        for (int k = 0; k < drags; ++k) {
-            Move(r.Right - 3, y);
-            Press(r.Right - 3, y, Qt::RightButton);
-            for (int step = 1; step <= 4; ++step)
-                Move(r.Right - 3 - (r.Right - r.Left - 6) * step / 4, y, Qt::RightButton);
-            Release(r.Left + 3, y, Qt::RightButton);
-            QCoreApplication::processEvents();
-        }
-        Settle();
-    }
     // A kind placed as the user places it, its dialog answered with OK.
     void Place(const KindCase &kind)
     {
@@ -111,24 +95,6 @@ struct BlankBarObjects : tool_window::ToolWindow {
         }
         if (dialogs.size() == answers)
             dialogs.pop_back();
-    }
-    // The same picture but for pixels whose colour the other shows one row above or below.
-    static bool SameWithinAPixel(const QImage &a, const QImage &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        auto near = [](const QImage &img, int x, int y, QRgb colour) {
-            for (int dy = -1; dy <= 1; ++dy)
-                if (img.valid(x, y + dy) && img.pixel(x, y + dy) == colour)
-                    return true;
-            return false;
-        };
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (a.pixel(x, y) != b.pixel(x, y) &&
-                    (!near(b, x, y, a.pixel(x, y)) || !near(a, x, y, b.pixel(x, y))))
-                    return false;
-        return true;
     }
     // Every date the chart's tools store, with the bar position it finds (NaN for none).
     std::vector<std::pair<double, double>> ToolDates()
@@ -276,7 +242,7 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
         }
         // The session that placed the tools drew them where the reopened chart does (a level
         // computed from the stored prices may round to the next pixel row).
-        EXPECT_TRUE(SameWithinAPixel(reopenedPicture, placedPicture));
+        EXPECT_TRUE(tool_window::SameWithinAPixel(reopenedPicture, placedPicture));
         // From the second save on the file is written the same.
         ReopenChart();
         const std::string second = Read(File(intraday));

@@ -19,6 +19,7 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/window_input.h"
 #include "tests/support/x11_desktop.h"
+#include "tests/tools/tool_window_fixture.h"
 #include "tools/TMyAL.h"
 #include "tools/TMyELLIOTTWAVE.h"
 #include "tools/TMyFIBPRICE.h"
@@ -203,18 +204,6 @@ struct LongChartReopen : fixture::MainWindowTest {
         QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, to);
         QCoreApplication::processEvents();
     }
-    // The next note editor gets this text and OK.
-    void AnswerEditor(const std::string &text)
-    {
-        dialogs.push_back([text](QDialog &d) {
-            auto *editor = dynamic_cast<commands::TNoteEdit *>(&d);
-            if (!editor)
-                return int(QDialog::Rejected);
-            editor->Memo1->setPlainText(QString::fromStdString(text));
-            editor->Button1->click();
-            return d.result();
-        });
-    }
     static std::vector<Placed> Lines(TMDIChild &c)
     {
         std::vector<Placed> out;
@@ -320,21 +309,9 @@ struct LongChartReopen : fixture::MainWindowTest {
         return {r.Left + static_cast<int>(u * (r.Right - r.Left)),
                 r.Top + static_cast<int>(v * (r.Bottom - r.Top))};
     }
-    // Every date the chart's lines, notes and tools store, with the bar position the chart's
-    // bars give it (NaN for none).
     static std::vector<std::pair<double, double>> DatePositions(TMDIChild &c)
     {
-        std::vector<double> dates(c.LineStartDates.begin(), c.LineStartDates.end());
-        dates.insert(dates.end(), c.LineEndDates.begin(), c.LineEndDates.end());
-        dates.insert(dates.end(), c.NoteDates.begin(), c.NoteDates.end());
-        for (const ToolKind &kind : ToolKinds())
-            if (kind.storedDates)
-                kind.storedDates(c, dates);
-        std::vector<std::pair<double, double>> out;
-        for (double d : dates)
-            if (d != 0)
-                out.emplace_back(d, c.FindDateTimeBar(d).value_or(std::nan("")));
-        return out;
+        return tool_window::DatePositions(c);
     }
     // Where each pitchfork stands: the start and the slope of its median and its parallels,
     // and whether each runs on from its start (1), as it does on every page, or back (0).
