@@ -107,7 +107,7 @@ void ChangePeriod(TMainForm &main, Period p)
     const std::string oldPeriod = main.OldPeriod;
     // The suffix the chart's window state is stored under: an intraday chart's names its bar
     // minutes.
-    main.OldPeriod = c->PeriodSuffix;
+    main.OldPeriod = c->WindowStateSuffix();
     const PeriodFlags before = FlagsOf(*c);
     SetFlags(*c, {p == Period::Daily, p == Period::Weekly, p == Period::Monthly,
                   p == Period::Quarterly, p == Period::Yearly});

@@ -155,6 +155,9 @@ class TMainForm : public QMainWindow
     std::string Tc2000ListName;
     std::string FolderListFile;
     std::string PendingPeriod;
+    // Set while a chart closes to be opened again (a period change, a template): the chart
+    // that comes back takes its window place from the state stored under OldPeriod, the
+    // closing chart's window-state suffix.
     bool PeriodChange = false;
     std::string OldPeriod;
     int DisplayFormat = 0;

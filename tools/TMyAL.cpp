@@ -146,6 +146,13 @@ void TMyAL::Calculate()
         WarningColor = ini.ReadInteger("AndrewsLines", "ColorW", 255);
     });
     Owner->AndrewsDragged = false;
+    Lay();
+}
+
+void TMyAL::Lay()
+{
+    if (!Owner || !Median)
+        return;
     LinesEnd = Owner->Chart1->BottomAxis->Maximum();
     EarlyParallel->SetSeriesColor(ParallelColor);
     LateParallel->SetSeriesColor(ParallelColor);
@@ -508,7 +515,11 @@ void FitAndrewsLinesToPage(TMDIChild &c)
     for (auto &t : c.AndrewsLines)
         if (t && t->LinesEnd != edge) {
             t->Clear();
-            t->Calculate();
+            // Laid to the new page in the colours it has; one never computed reads them.
+            if (t->LinesEnd < 0)
+                t->Calculate();
+            else
+                t->Lay();
         }
 }
 

@@ -29,6 +29,8 @@ class TMyAL
     // Fills the five series from the pivots and options; only appends, so Clear comes first
     // whenever the series may hold points.
     void Calculate();
+    // The lines laid again to the page shown, in the colours the last Calculate read.
+    void Lay();
     void Clear();
     // Takes the lines off the screen at once (drawing and clicks) while the object itself
     // waits to be freed after the event that removed it.
