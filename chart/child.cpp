@@ -392,9 +392,8 @@ void TMDIChild::FormCreate(QObject *)
     Period1->SetEnabled(DataType == 12);
     Period1->SetVisible(DataType == 12);
     BarMinutes = 1440;
-    for (TMenuItem *item :
-         {N1Minute1, N3Minutes1, N5Minutes1, N10Minutes1, N15Minutes1, N30Minutes1, N60Minutes1})
-        item->SetEnabled(false);
+    // The minute entries stay enabled: a live chart closed in daily, weekly or monthly bars
+    // opens in them again, and these entries are its only way back to minute bars.
     Daily1->SetChecked(true);
     Weekly1->SetChecked(false);
     Monthly1->SetChecked(false);

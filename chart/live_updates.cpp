@@ -2,12 +2,16 @@
 
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
+#include "chart_names.h"
 #include "core/datetime.h"
+#include "core/error.h"
+#include "core/ini.h"
 #include "live_symbol_stop.h"
 #include "readers/live/esignal_client.h"
 #include "readers/live/esignal_reader.h"
 #include "readers/live/live_values.h"
 #include "readers/live/symbol_list_editor.h"
+#include "reopen.h"
 #include "shell/data_types.h"
 #include "shell/globals.h"
 #include "shell/live_data.h"
@@ -257,11 +261,80 @@ void LiveOpeningLoadEnds(int slot)
     s.ReloadRequested = false;
 }
 
+namespace
+{
+const char *LiveCode(int minutes, std::string &intraday)
+{
+    switch (minutes) {
+    case 1440:
+        return "~D";
+    case 10080:
+        return "~W";
+    case 43200:
+        return "~M";
+    default:
+        intraday = "~I" + std::to_string(minutes);
+        return intraday.c_str();
+    }
+}
+
+// A live chart's new period is a chart of its own: its lines, notes and tools are in the new
+// period's file and stay out of the old one's. The chart closes in the period it shows, which
+// writes that period's file, and opens again in the new one, which reads the new period's file,
+// at the same place. Its period-free file names the bar length a live chart opens in; it is
+// given the new one between the close and the opening.
+void ReopenInPeriod(TMainForm &main, TMDIChild &chart, int minutes)
+{
+    const std::string periodFree = chart.ChartFilePath(chart.SymbolFile, "");
+    const std::string section = ChartSectionName(chart.ChartName, chart.SymbolFile);
+    std::string intraday;
+    chart::ReopenRequest request;
+    request.period = LiveCode(minutes, intraday);
+    request.afterClose = [&] {
+        try {
+            TMemIniFile ini(periodFree);
+            if (const std::string why = ini.Unreadable(); !why.empty())
+                throw Exception("The chart file " + periodFree + " cannot be read: " + why);
+            ini.WriteInteger(section, "IntraDayTimePeriod", minutes);
+            ini.WriteBool(section, "IntraDay", minutes < 1440);
+            if (minutes >= 1440) {
+                ini.WriteBool(section, "Daily", minutes == 1440);
+                ini.WriteBool(section, "Weekly", minutes == 10080);
+                ini.WriteBool(section, "Monthly", minutes == 43200);
+            }
+            ini.UpdateFile();
+        } catch (const std::exception &e) {
+            // The chart opens again in the period it had.
+            ShowException(e);
+        }
+    };
+    chart::ReopenChart(main, chart, request);
+}
+} // namespace
+
 void LivePeriodClick(TMDIChild &chart, int minutes)
 {
     TMainForm *main = chart.Owner() ? chart.Owner() : MainForm;
     if (!main)
         return;
+    if (minutes >= 1440)
+        EsignalStopSymbol(std::string(main->RequestSymbol, strnlen(main->RequestSymbol, 20)));
+    if (LivePeriodSuffix(minutes, "?") != LivePeriodSuffix(chart.BarMinutes, "?") &&
+        !chart.OpenedForReport()) {
+        // The chart goes away in the reopening: the menu entry or key that asked for it
+        // returns first, and the reopening runs from the event loop.
+        QPointer<TMDIChild> guard(&chart);
+        QPointer<TMainForm> owner(main);
+        QMetaObject::invokeMethod(
+            main,
+            [guard, owner, minutes] {
+                if (guard && owner && !owner->Closing)
+                    ReopenInPeriod(*owner, *guard, minutes);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // The same period asked for again: the chart's bars are asked for again in place.
     chart.BarMinutes = minutes;
     if (minutes >= 1440) {
         // The minute entries leave the flags to the loader, which asks the reader for the
@@ -270,13 +343,8 @@ void LivePeriodClick(TMDIChild &chart, int minutes)
         chart.Daily = minutes == 1440;
         chart.Weekly = minutes == 10080;
         chart.Monthly = minutes == 43200;
-        EsignalStopSymbol(std::string(main->RequestSymbol, strnlen(main->RequestSymbol, 20)));
     }
     CopyRequestSymbol(chart.SymbolFile);
-    main->PendingPeriod = minutes == 1440    ? "~D"
-                          : minutes == 10080 ? "~W"
-                          : minutes == 43200 ? "~M"
-                                             : "~I" + std::to_string(minutes);
     const std::pair<TMenuItem *, int> items[] = {{chart.N1Minute1, 1},    {chart.N3Minutes1, 3},
                                                  {chart.N5Minutes1, 5},   {chart.N10Minutes1, 10},
                                                  {chart.N15Minutes1, 15}, {chart.N30Minutes1, 30},

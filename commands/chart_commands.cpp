@@ -1,6 +1,7 @@
 #include "chart_commands.h"
 
 #include "chart/TMDIChild.h"
+#include "chart/reopen.h"
 #include "chart_windows.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -89,13 +90,6 @@ void KeyReversalDay(TMainForm &main)
     c->Chart1->Repaint();
 }
 
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
 // The chart in front reopened with everything of its current period erased: its per-period
 // chart INI is written anew with only its period, while the period-free file and the files of
 // its other periods stay.
@@ -112,40 +106,25 @@ void ClearStudies(TMainForm &main)
     const std::string section = c->IniSection;
     const bool flags[6] = {c->IntraDay, c->Daily, c->Weekly, c->Monthly, c->Quarterly, c->Yearly};
     const std::string path = c->ChartFilePath(c->SymbolFile, c->PeriodSuffix);
-    QComboBox *combo = main.ComboBox1;
-    int index = -1;
-    if (QWidget *window = c->parentWidget())
-        index =
-            combo->findText(QString::fromStdString(TrimRight(window->windowTitle().toStdString())),
-                            Qt::MatchExactly);
-    combo->setCurrentIndex(index);
-    main.PendingPeriod.clear();
-    // The chart writes its files while it closes; the per-period one is replaced after that.
-    QPointer<QWidget> window = c->parentWidget();
-    QPointer<TMDIChild> chart = c;
-    if (window)
-        window->close();
-    else
-        c->close();
-    ProcessMessages();
-    // A chart that would not close (Escape held, a save that failed) keeps its files, and no
-    // second copy of it opens.
-    if (window ? !window->isHidden() : chart && chart->isVisible())
-        return;
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    try {
-        TMemIniFile ini(path);
-        static const char *const keys[6] = {"IntraDay", "Daily",     "Weekly",
-                                            "Monthly",  "Quarterly", "Yearly"};
-        for (int k = 0; k < 6; ++k)
-            ini.WriteBool(section, keys[k], flags[k]);
-        ini.UpdateFile();
-    } catch (const std::exception &e) {
-        ShowException(e);
-    }
-    if (index >= 0)
-        main.ComboBox1Click();
+    // The chart writes its files while it closes; the per-period one is replaced after that,
+    // before the chart opens again. A chart that would not close (Escape held, a save that
+    // failed) keeps its files.
+    chart::ReopenRequest request;
+    request.afterClose = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        try {
+            TMemIniFile ini(path);
+            static const char *const keys[6] = {"IntraDay", "Daily",     "Weekly",
+                                                "Monthly",  "Quarterly", "Yearly"};
+            for (int k = 0; k < 6; ++k)
+                ini.WriteBool(section, keys[k], flags[k]);
+            ini.UpdateFile();
+        } catch (const std::exception &e) {
+            ShowException(e);
+        }
+    };
+    chart::ReopenChart(main, *c, request);
 }
 
 // The ReadMe in a window of the program's own, for a machine where no viewer takes a text

@@ -79,35 +79,4 @@ void PopupBelowButton(TMainForm &main, const char *popup, const char *button)
     menu->popup(b->mapToGlobal(QPoint(0, b->height() + 2)));
 }
 
-WindowListAsFound::WindowListAsFound(TMainForm &main) : main_(main)
-{
-    if (main.OvcMenuMRU1)
-        entries_ = main.OvcMenuMRU1->Items();
-}
-
-void WindowListAsFound::Restore()
-{
-    TMenuMRU *list = main_.OvcMenuMRU1;
-    if (!list)
-        return;
-    const std::vector<std::string> now = list->Items();
-    auto in = [](const std::vector<std::string> &v, const std::string &e) {
-        return std::any_of(v.begin(), v.end(),
-                           [&](const std::string &s) { return SameText(s, e); });
-    };
-    std::vector<std::string> order;
-    for (const std::string &e : now)
-        if (!in(entries_, e))
-            order.push_back(e);
-    for (const std::string &e : entries_)
-        if (in(now, e))
-            order.push_back(e);
-    if (order == now)
-        return;
-    // The list adds at the top: the last entry goes in first.
-    list->Clear();
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        list->Add(*it);
-}
-
 } // namespace commands

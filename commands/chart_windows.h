@@ -32,18 +32,4 @@ void RepaintEveryChart(TMainForm &main);
 // button's left edge (the study group buttons and the DDS button open their menus so).
 void PopupBelowButton(TMainForm &main, const char *popup, const char *button);
 
-// The Windows menu's list of charts as a command found it: a command that closes a chart and
-// opens it again (a period change, a template) puts the list back in that order afterwards,
-// entries gone since left out, entries new since on top.
-class WindowListAsFound
-{
-  public:
-    explicit WindowListAsFound(TMainForm &main);
-    void Restore();
-
-  private:
-    TMainForm &main_;
-    std::vector<std::string> entries_;
-};
-
 } // namespace commands

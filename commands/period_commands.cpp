@@ -3,6 +3,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/bar_dates.h"
+#include "chart/reopen.h"
 #include "chart/view.h"
 #include "chart_windows.h"
 #include "core/error.h"
@@ -104,51 +105,17 @@ void ChangePeriod(TMainForm &main, Period p)
         LivePeriod(main, *c, p);
         return;
     }
-    const std::string oldPeriod = main.OldPeriod;
-    // The suffix the chart's window state is stored under: an intraday chart's names its bar
-    // minutes.
-    main.OldPeriod = c->WindowStateSuffix();
+    // The chart closes with its new period's flags, so that its period-free file names the
+    // period it opens in again.
     const PeriodFlags before = FlagsOf(*c);
     SetFlags(*c, {p == Period::Daily, p == Period::Weekly, p == Period::Monthly,
                   p == Period::Quarterly, p == Period::Yearly});
-    main.PeriodChange = true;
-    QPointer<QMdiSubWindow> window = qobject_cast<QMdiSubWindow *>(c->parentWidget());
-    const QString caption =
-        ::ToQString(TrimRight(::FromQString(window ? window->windowTitle() : c->windowTitle())));
-    const int item = main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    QPointer<TMDIChild> chart = c;
-    WindowListAsFound windowList(main);
-    // The chart is not left: the windows behind keep their order and their state, none of
-    // them shows in front, and the chart closes as it closes alone (a tool being placed is
-    // stored with its points) until the new period's chart takes its place.
-    std::optional<MdiFrontReplacement> replacement(std::in_place, *main.MdiArea);
-    if (window)
-        replacement->Close(*window);
-    else
-        c->close();
-    ProcessMessages();
-    if (chart && window && !window->isHidden()) {
+    QPointer<TMDIChild> guard = c;
+    if (!chart::ReopenChart(main, *c, {.period = CodeOf(p), .afterClose = {}}) && guard) {
         // The chart would not close: it keeps the period it shows, so that a later close
         // does not store a period its bars are not in.
-        SetFlags(*chart, before);
-        main.PeriodChange = false;
-        main.OldPeriod = oldPeriod;
-        return;
+        SetFlags(*guard, before);
     }
-    main.PendingPeriod = CodeOf(p);
-    // The window that came to the front named itself in the item box: the chart's own item
-    // opens again.
-    main.ComboBox1->setCurrentIndex(item);
-    if (main.ComboBox1->currentIndex() >= 0)
-        main.ComboBox1Click();
-    // A chart that did not open leaves no placement to the next one opened.
-    main.PeriodChange = false;
-    windowList.Restore();
-    // The new chart opened while the area showed nothing: its opening's last paint, which
-    // settles the chart's margins, comes now that the area paints again.
-    replacement.reset();
-    if (TMDIChild *now = ActiveChart(main))
-        now->Chart1->Repaint();
 }
 
 void Print(TMainForm &main, bool allPages)

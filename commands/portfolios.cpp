@@ -2,6 +2,7 @@
 
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
+#include "chart/reopen.h"
 #include "chart_windows.h"
 #include "core/files.h"
 #include "core/ini.h"
@@ -136,63 +137,10 @@ bool ReopenFrontChart(TMainForm &main, bool closeAsTemplate, bool openAsTemplate
     TMDIChild *chart = FirstChart(main);
     if (!chart)
         return false;
-    QPointer<QMdiSubWindow> window = qobject_cast<QMdiSubWindow *>(chart->parentWidget());
-    const QString caption = window ? window->windowTitle() : chart->windowTitle();
-    const int index = main.ComboBox1->findText(caption, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    main.CarryReference = chart->Reference;
-    main.CarryUseShort = chart->UseShort;
-    // The window state the chart's close stores under its own period, where the chart that
-    // comes back takes its place and size from: a weekly or intraday chart's are not in the
-    // daily file its item opens with.
-    const std::string period = chart->WindowStateSuffix();
-    // The stack of windows as the user left it, back to front; the chart that comes back takes
-    // the place of the one that closed.
-    std::vector<QPointer<QMdiSubWindow>> stack;
-    size_t place = 0;
-    for (QMdiSubWindow *w : main.MdiArea->subWindowList(QMdiArea::StackingOrder)) {
-        if (w == window)
-            place = stack.size();
-        stack.emplace_back(w);
-    }
-    WindowListAsFound windowList(main);
-    main.TemplateBusy = closeAsTemplate;
-    // The chart is not left: no window behind comes to the front meanwhile.
-    std::optional<MdiFrontReplacement> replacement(std::in_place, *main.MdiArea);
-    if (window)
-        replacement->Close(*window);
-    else
-        chart->close();
-    ProcessMessages();
-    if (window && !window->isHidden()) {
-        main.TemplateBusy = false;
-        return false;
-    }
-    main.TemplateBusy = openAsTemplate;
-    main.PeriodChange = true;
-    main.OldPeriod = period;
-    main.ComboBox1->setCurrentIndex(index);
-    if (main.ComboBox1->currentIndex() >= 0)
-        main.ComboBox1Click();
-    main.TemplateBusy = false;
-    main.PeriodChange = false;
-    windowList.Restore();
-    // Opening and closing a window activates and raises others of the area; the stack is put
-    // back so that the command leaves every window where it was.
-    TMDIChild *back = FirstChart(main);
-    QMdiSubWindow *reopened = back ? qobject_cast<QMdiSubWindow *>(back->parentWidget()) : nullptr;
-    if (reopened && reopened->windowTitle() == caption) {
-        if (place < stack.size())
-            stack[place] = reopened;
-        for (const QPointer<QMdiSubWindow> &w : stack)
-            if (w && !w->isHidden())
-                w->raise();
-    }
-    // The new chart opened while the area showed nothing: its opening's last paint, which
-    // settles the chart's margins, comes now that the area paints again.
-    replacement.reset();
-    if (TMDIChild *front = FirstChart(main))
-        front->Chart1->Repaint();
-    return true;
+    chart::ReopenRequest request;
+    request.closeAsTemplate = closeAsTemplate;
+    request.openAsTemplate = openAsTemplate;
+    return chart::ReopenChart(main, *chart, request);
 }
 // Whether the chart holds a drawing tool or a trend line, which a template replaces with its own.
 bool HoldsDrawings(const TMDIChild &chart)

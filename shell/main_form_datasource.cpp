@@ -27,6 +27,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QMdiArea>
@@ -394,12 +395,13 @@ void TMainForm::ComboBox1Click()
         return;
     const std::string item = FromQString(ComboBox1->itemText(index));
     const bool single = Menu("SingleCharts1")->Checked();
-    // The charts of the last session come back as they were, each once, without a question.
+    // The charts of the last session come back as they were, each once, without a question;
+    // so does a chart a command closed to open it again in its place (PeriodChange).
     if (!single) {
         // The copies are counted first: a chart may close while a warning is up.
         int copies = 0;
         for (QMdiSubWindow *child : MDIChildren())
-            if (!reopeningSession_ && FromQString(child->windowTitle()) == item)
+            if (!reopeningSession_ && !PeriodChange && FromQString(child->windowTitle()) == item)
                 ++copies;
         for (int n = 0; n < copies; ++n) {
             std::string text = "You will have multiple copies of this chart\r" + item +
@@ -533,8 +535,20 @@ void TMainForm::OnResumeSession()
             unreachedChildren_.erase(unreachedChildren_.begin());
     };
     try {
-        if (noEntries)
-            ComboBox1->showPopup();
+        if (noEntries) {
+            // The list drops down once the window manager has put the main window up and given
+            // it the keyboard: dropped before, it stands at the screen's corner and Escape does
+            // not reach it. A desktop that gives no window the keyboard costs a short wait.
+            activateWindow();
+            QElapsedTimer waited;
+            waited.start();
+            while (!isActiveWindow() && !Closing && !QuitRequested() && waited.elapsed() < 2000) {
+                ProcessMessages();
+                QThread::msleep(5);
+            }
+            if (!Closing && !QuitRequested())
+                ComboBox1->showPopup();
+        }
         for (const ChildEntry &entry : stored) {
             // An Exit, or a quit that waits for the reopening to stop, keeps the entries not
             // reached yet.

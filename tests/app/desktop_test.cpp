@@ -188,6 +188,44 @@ TEST_F(OnTheDesktop, EscapeTypedOnTheScreenClosesTheDialogAndThenEndsTheProgram)
     EXPECT_EQ(saved.ReadString("Params", "Dir", ""), folder + "Data/");
 }
 
+// A start with no chart to reopen drops the item list down under the item box, with the
+// keyboard: Escape typed before any click closes the list, and Escape again ends the program.
+// Dropped before the window manager had put the window up, the list stood at the screen's
+// corner over the menu bar, and the keys seemed to do nothing.
+TEST_F(OnTheDesktop, EscapeAtAStartWithNoChartClosesTheItemListAndThenEndsTheProgram)
+{
+    StoreSession(SampleLines(), 0);
+    Start();
+    const QStringList main = desktop.WaitForWindows("ORVANTA Vintrel");
+    ASSERT_FALSE(main.isEmpty());
+    ASSERT_TRUE(WaitUntilSettled());
+    ASSERT_TRUE(desktop.WaitForWindows("^Setup$", 0).isEmpty()) << "the start asked for items";
+    const std::vector<QRect> list = desktop.OtherWindows(program.processId(), main.front());
+    ASSERT_EQ(list.size(), 1u) << "the item list is not dropped down";
+    const QRect window = desktop.Geometry(main.front());
+    // Under the item box at the tool bar's right end, clear of the menu bar's left end.
+    EXPECT_GT(list.front().left(), window.left() + window.width() / 3);
+    const QImage screen = desktop.Grab();
+    ASSERT_FALSE(screen.isNull());
+    const QRect corner = QRect(window.left() + 4, list.front().top() + 40, 200, 150);
+    const QRgb grey = screen.pixel(corner.topLeft());
+    long other = 0;
+    for (int y = corner.top(); y < corner.bottom(); y += 2)
+        for (int x = corner.left(); x < corner.right(); x += 2)
+            other += screen.pixel(x, y) != grey;
+    EXPECT_EQ(other, 0) << "something stands in the empty area's corner";
+    desktop.Key("Escape");
+    ASSERT_TRUE(x11::WaitFor(
+        [&] { return desktop.OtherWindows(program.processId(), main.front()).empty(); }, 60000))
+        << "Escape did not close the item list";
+    ASSERT_EQ(program.state(), QProcess::Running);
+    desktop.Key("Escape");
+    ASSERT_TRUE(program.waitForFinished(120000)) << "Escape did not end the program";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    TIniFile saved(folder + "ZV175.INI");
+    EXPECT_TRUE(saved.ReadBool("Params", "ExitOK", false));
+}
+
 // A long load on the desktop: the start reopens a chart whose file tells its years over and
 // over, and the user's clicks on the screen come while the reader is inside the repeats.
 struct LongLoadOnTheDesktop : OnTheDesktop {

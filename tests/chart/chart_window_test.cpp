@@ -37,12 +37,13 @@ TEST_F(ChartWindowTest, NewWindowStartsEmpty)
     EXPECT_EQ(chart.Volumes, nullptr);
     EXPECT_EQ(chart.MyMA1, nullptr);
     EXPECT_EQ(chart.MyDDSsystem, nullptr);
-    // The creation handler: daily, the minute periods off, the period menu for eSignal only.
+    // The creation handler: daily, every period of the menu enabled (a live chart's way back to
+    // minute bars), the period menu for eSignal only.
     EXPECT_EQ(chart.BarMinutes, 1440);
     EXPECT_FALSE(chart.Forex);
     EXPECT_TRUE(chart.Daily1->Checked());
     EXPECT_FALSE(chart.Weekly1->Checked());
-    EXPECT_FALSE(chart.N5Minutes1->Enabled());
+    EXPECT_TRUE(chart.N5Minutes1->Enabled());
     EXPECT_FALSE(chart.Period1->Visible());
     EXPECT_EQ(chart.ChildrenPeriodCode(), "");
     EXPECT_EQ(chart.FormStateFile, ProgramFile("ES.INI"));

@@ -192,8 +192,9 @@ TEST_F(DataTypeSwitch, ALiveChartSwitchedToAFileTypeKeepsItsDailyState)
         ASSERT_TRUE(c);
         ASSERT_EQ(c->BarMinutes, 15);
         Key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(Front(), c);
-        ASSERT_EQ(c->BarMinutes, 1440);
+        // The daily chart comes back in the window's place.
+        ASSERT_TRUE(PumpUntil([&] { return Front() && Front()->BarMinutes == 1440; }));
+        c = Front();
         Trigger("MovingAverage11");
         ASSERT_TRUE(c->MA1On);
     };
@@ -211,6 +212,37 @@ TEST_F(DataTypeSwitch, ALiveChartSwitchedToAFileTypeKeepsItsDailyState)
     EXPECT_EQ(form->MDIChildCount(), 0);
     EXPECT_EQ(ChartFiles(), closed);
     ExpectNoNameWithBlanks();
+}
+
+// A live chart's period change by its keys leaves no period pending: after File › Data Type
+// to a file reader's type, a chart stored in its own period opens in that period, and its
+// close stores that period again.
+TEST_F(DataTypeSwitch, ALiveChartsPeriodChangeLeavesNoPeriodForTheNextChartOpened)
+{
+    CopyReader("rdmaster.so");
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(OpenItem(0));
+    for (const auto &[key, minutes] : {std::pair{Qt::Key_M, 43200}, std::pair{Qt::Key_D, 1440}}) {
+        SCOPED_TRACE(minutes);
+        Key(key, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(PumpUntil([&] { return Front() && Front()->BarMinutes == minutes; }));
+        EXPECT_TRUE(form->PendingPeriod.empty()) << form->PendingPeriod;
+    }
+    ChooseType("CompuTrac");
+    Trigger("Browse1");
+    ASSERT_NO_FATAL_FAILURE(CloseItemList());
+    ASSERT_EQ(DataType, 1);
+    UseFakeReader();
+    AtomicWriteFile(ProgramFile("S0.INI"), "[Item 0]\r\nDaily=0\r\nWeekly=1\r\n");
+    TMDIChild *c = Open(Line("Item 0", "S0"));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->Weekly);
+    EXPECT_FALSE(c->Monthly || c->Daily);
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    TIniFile stored(ProgramFile("S0.INI"));
+    EXPECT_TRUE(stored.ReadBool("Item 0", "Weekly", false));
+    EXPECT_FALSE(stored.ReadBool("Item 0", "Monthly", true));
+    EXPECT_FALSE(stored.ReadBool("Item 0", "Daily", true));
 }
 
 } // namespace

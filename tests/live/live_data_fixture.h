@@ -149,6 +149,21 @@ struct LiveDataTest : fixture::MainWindowTest {
         return chart;
     }
 
+    // The chart in front once a period change is done: a live chart's new period comes back
+    // as a chart of its own in the window's place, in `minutes` bars with its load done.
+    TMDIChild *InPeriod(int minutes)
+    {
+        auto front = [this]() -> TMDIChild * {
+            QMdiSubWindow *sub = form->MdiArea->activeSubWindow();
+            return sub ? qobject_cast<TMDIChild *>(sub->widget()) : nullptr;
+        };
+        PumpUntil([&] {
+            TMDIChild *c = front();
+            return c && c->BarMinutes == minutes && CurrentRequest < 0;
+        });
+        return front();
+    }
+
     // The next Data Type dialog confirmed with the type named `name`; every dialog after it
     // (the folder browser, the symbol editor, Select Items) is cancelled.
     void ChooseType(const QString &name)

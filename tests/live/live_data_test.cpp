@@ -498,7 +498,8 @@ TEST_F(LiveDataTest, PeriodChangesWhileValuesFlow)
 
     // Five-minute bars: the history again, then the values go on into the new last bar.
     chart->N5Minutes1Click(chart);
-    PumpUntil([] { return CurrentRequest < 0; });
+    chart = InPeriod(5);
+    ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->BarMinutes, 5);
     EXPECT_TRUE(chart->N5Minutes1->Checked());
     EXPECT_FALSE(chart->N15Minutes1->Checked());
@@ -513,7 +514,8 @@ TEST_F(LiveDataTest, PeriodChangesWhileValuesFlow)
 
     // Daily bars come from the history connection; live values do not touch them.
     chart->Daily1Click(chart);
-    PumpUntil([] { return CurrentRequest < 0; });
+    chart = InPeriod(1440);
+    ASSERT_NE(chart, nullptr);
     ASSERT_EQ(chart->BarCount, 3 + MaxS);
     EXPECT_NEAR(chart->Bars->CloseValues[2], MinuteClose(2, live_fixture::kMinutes - 1), 1e-4);
     EXPECT_NEAR(chart->Bars->HighValues[2], 101 + 2 + (live_fixture::kMinutes - 1) * 0.01, 1e-4);
@@ -522,7 +524,8 @@ TEST_F(LiveDataTest, PeriodChangesWhileValuesFlow)
 
     // Back to minutes: the values flow again.
     chart->N15Minutes1Click(chart);
-    PumpUntil([] { return CurrentRequest < 0; });
+    chart = InPeriod(15);
+    ASSERT_NE(chart, nullptr);
     ASSERT_EQ(chart->BarCount, 3 * BarsADay(15) + MaxS);
     Tick();
     EXPECT_DOUBLE_EQ(chart->Bars->CloseValues[3 * BarsADay(15) - 1], 107.0);

@@ -50,6 +50,9 @@ struct LiveMenuTest : LiveDataTest {
 
 TEST_F(LiveMenuTest, TheChartInFrontBringsItsTimePeriodMenuToTheMenuBar)
 {
+    // Two charts side by side.
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1");
     ASSERT_TRUE(Connect());
     TMDIChild *first = OpenItem(0);
     TMDIChild *second = OpenItem(0);
@@ -68,23 +71,26 @@ TEST_F(LiveMenuTest, TheChartInFrontBringsItsTimePeriodMenuToTheMenuBar)
     EXPECT_EQ(captions, (std::vector<std::string>{
                             "1 Minute", "3 Minutes", "5 Minutes", "10 Minutes", "15 Minutes",
                             "30 Minutes", "60 Minutes", "-", "Daily", "Weekly", "Monthly"}));
-    // The minute entries are greyed; the chart's own period is checked.
+    // Every entry can be chosen, the minute ones too; the chart's own period is checked.
     for (const char *minutes : {"1 Minute", "15 Minutes", "60 Minutes"})
-        EXPECT_FALSE(Entry(menu, minutes)->isEnabled()) << minutes;
+        EXPECT_TRUE(Entry(menu, minutes)->isEnabled()) << minutes;
     EXPECT_TRUE(Entry(menu, "15 Minutes")->isChecked());
     EXPECT_TRUE(Entry(menu, "Daily")->isEnabled());
 
     // Weekly from the menu bar's entry: the chart in front reloads in weekly bars.
-    QAction *weekly = Entry(menu, "Weekly");
-    weekly->trigger();
-    PumpUntil([] { return CurrentRequest < 0; });
+    Entry(menu, "Weekly")->trigger();
+    first = InPeriod(10080);
+    ASSERT_TRUE(first);
+    ASSERT_NE(first, second);
+    QAction *weekly = Entry(first->Period1->Submenu(), "Weekly");
     EXPECT_EQ(first->BarMinutes, 10080);
     EXPECT_TRUE(first->Weekly);
     EXPECT_FALSE(first->IntraDay);
     EXPECT_EQ(first->BarCount, 1 + MaxS); // the three sessions lie in one week
     EXPECT_TRUE(weekly->isChecked());
-    EXPECT_FALSE(Entry(menu, "15 Minutes")->isChecked());
-    EXPECT_EQ(form->PendingPeriod, "~W");
+    EXPECT_FALSE(Entry(first->Period1->Submenu(), "15 Minutes")->isChecked());
+    // The period went with the chart that came back: none is left for the next chart.
+    EXPECT_TRUE(form->PendingPeriod.empty());
     EXPECT_EQ(second->BarMinutes, 15);
     EXPECT_EQ(second->BarCount, 3 * 27 + MaxS);
 
@@ -95,7 +101,9 @@ TEST_F(LiveMenuTest, TheChartInFrontBringsItsTimePeriodMenuToTheMenuBar)
     EXPECT_EQ(merged[0], second->Period1->Action());
     EXPECT_TRUE(Entry(merged[0]->menu(), "15 Minutes")->isChecked());
     Entry(merged[0]->menu(), "Daily")->trigger();
-    PumpUntil([] { return CurrentRequest < 0; });
+    second = InPeriod(1440);
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
     EXPECT_EQ(second->BarMinutes, 1440);
     EXPECT_EQ(second->BarCount, 3 + MaxS);
     EXPECT_EQ(first->BarMinutes, 10080);
@@ -104,7 +112,9 @@ TEST_F(LiveMenuTest, TheChartInFrontBringsItsTimePeriodMenuToTheMenuBar)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
-    PumpUntil([] { return CurrentRequest < 0; });
+    second = InPeriod(43200);
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
     EXPECT_EQ(second->BarMinutes, 43200);
     EXPECT_TRUE(second->Monthly);
     EXPECT_EQ(first->BarMinutes, 10080);

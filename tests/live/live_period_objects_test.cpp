@@ -1,9 +1,9 @@
-// A live chart's lines, notes and drawing tools through the period changes it makes in place
-// (its Time Period menu and the period keys) and through a File › Data Type switch away from the
-// live type and back: each object keeps its stored dates in every period, is drawn on the bars
-// of its dates again when the chart is back in the period it was placed in (on the blank future
-// bars panning made as well as on real bars), a right click on it still opens its dialog, and
-// the chart's files are written as the objects were placed, the same from the second save on.
+// A live chart's lines, notes and drawing tools through its period changes (its Time Period
+// menu and the period keys) and through a File › Data Type switch away from the live type and
+// back: each period of the chart keeps the objects of its own file, each object comes back on
+// the bars of its dates when the chart is back in the period it was placed in (on the blank
+// future bars panning made as well as on real bars), a right click on it still opens its dialog,
+// and the chart's files are written as the objects were placed, the same from the second save on.
 #include "live_data_fixture.h"
 
 #include "chart/kinds.h"
@@ -125,34 +125,38 @@ struct LivePeriodObjects : tool_window::ChartInput<live_fixture::LiveDataTest> {
         return files;
     }
     QMenu *PeriodMenu() const { return chart->Period1->Submenu(); }
-    // A period entry of the chart's Time Period menu chosen as the user chooses it.
-    void Choose(const char *caption)
+    // A period entry of the chart's Time Period menu chosen as the user chooses it. The chart
+    // comes back in that period in the window's place: `chart` is the chart that came back.
+    void Choose(const char *caption, int minutes)
     {
         QAction *entry = Entry(PeriodMenu(), caption);
         ASSERT_NE(entry, nullptr) << caption;
+        ASSERT_TRUE(entry->isEnabled()) << caption;
         entry->trigger();
-        PumpUntil([] { return CurrentRequest < 0; });
+        AwaitPeriod(minutes);
+    }
+    // Until the chart in front stands in `minutes` bars with its load done.
+    void AwaitPeriod(int minutes)
+    {
+        chart = InPeriod(minutes);
+        ASSERT_TRUE(chart && chart->BarMinutes == minutes) << minutes;
         Settle();
     }
-    // A period of the Time Period menu: Daily, Weekly and Monthly from their entries; the
-    // minute entries, which the user sees greyed, by the handler each would run.
     void ChoosePeriod(int minutes)
     {
         switch (minutes) {
         case 15:
-            chart->N15Minutes1Click(chart);
-            break;
+            Choose("15 Minutes", 15);
+            return;
         case 60:
-            chart->N60Minutes1Click(chart);
-            break;
+            Choose("60 Minutes", 60);
+            return;
         case 1440:
-            Choose("Daily");
+            Choose("Daily", 1440);
             return;
         default:
             FAIL() << minutes;
         }
-        PumpUntil([] { return CurrentRequest < 0; });
-        Settle();
     }
     void CloseWindows()
     {
@@ -269,12 +273,16 @@ struct LivePeriodObjects : tool_window::ChartInput<live_fixture::LiveDataTest> {
     }
 };
 
-// A 15-minute chart's objects through 60 minutes, Daily and back to 15 minutes in place: in the
-// other periods each keeps its dates and stands on the bars of its dates; back in 15 minutes
-// each is where it was placed; closed and opened again, and from the second save on the
-// chart's files are written the same.
-TEST_F(LivePeriodObjects, ObjectsComeBackWhereTheyWereAfterThePeriodChangesInPlace)
+// A 15-minute chart's objects through 60 minutes, Daily and back to 15 minutes from its Time
+// Period menu: each period is a chart of its own in the same window place, with the lines,
+// notes and tools of its own file (none here); back in 15 minutes each object is where it was
+// placed. Closed and opened again, and from the second round on, the chart's files are
+// written the same.
+TEST_F(LivePeriodObjects, EachPeriodHoldsItsOwnObjectsAndThePlacedOnesComeBackInTheirPeriod)
 {
+    // A window of its own size, not one chart at a time shown maximised.
+    if (M("SingleCharts1").Checked())
+        Trigger("SingleCharts1");
     ASSERT_TRUE(Connect());
     ASSERT_NO_FATAL_FAILURE(OpenApple());
     const Placed placed = PlaceObjects();
@@ -282,72 +290,66 @@ TEST_F(LivePeriodObjects, ObjectsComeBackWhereTheyWereAfterThePeriodChangesInPla
     ASSERT_GE(placed.dates.size(), 20u);
     for (const auto &[date, bar] : placed.dates)
         ASSERT_FALSE(std::isnan(bar)) << date;
+    const QPoint placedAt = WindowOf(chart)->pos();
 
-    // The minute entries are greyed for the user: choosing one changes nothing. Their own
-    // handlers change the period as the entries would.
-    Choose("60 Minutes");
-    ASSERT_EQ(chart->BarMinutes, 15);
     const struct {
         const char *caption;
         int minutes;
     } steps[] = {{"60 Minutes", 60}, {"Daily", 1440}, {"15 Minutes", 15}};
-    for (const auto &step : steps) {
-        SCOPED_TRACE(step.caption);
-        ChoosePeriod(step.minutes);
-        ASSERT_EQ(form->MDIChildCount(), 1);
-        ASSERT_EQ(Front(), chart);
-        ASSERT_EQ(chart->BarMinutes, step.minutes);
-        EXPECT_TRUE(Entry(PeriodMenu(), step.caption)->isChecked());
-        if (step.minutes == 15)
-            break;
-        // In another period the objects keep their dates, each on the bar of its date.
-        const std::vector<std::pair<double, double>> now = DatePositions();
-        ASSERT_EQ(now.size(), placed.dates.size());
-        for (size_t i = 0; i < now.size(); ++i) {
-            EXPECT_EQ(now[i].first, placed.dates[i].first) << i;
-            EXPECT_FALSE(std::isnan(now[i].second)) << i << " " << now[i].first;
+    auto round = [&] {
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.caption);
+            ASSERT_NO_FATAL_FAILURE(Choose(step.caption, step.minutes));
+            ASSERT_EQ(form->MDIChildCount(), 1);
+            EXPECT_TRUE(Entry(PeriodMenu(), step.caption)->isChecked());
+            EXPECT_EQ(WindowOf(chart)->pos(), placedAt);
+            EXPECT_TRUE(form->PendingPeriod.empty()) << form->PendingPeriod;
+            if (step.minutes == 15)
+                break;
+            // The other period's file holds none of the 15-minute chart's objects.
+            EXPECT_TRUE(DatePositions().empty());
+            EXPECT_EQ(chart->ChartTool1->LineCount(), 0);
+            EXPECT_TRUE(chart->Notes.empty());
         }
-    }
+    };
+    ASSERT_NO_FATAL_FAILURE(round());
     ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
 
     // Closed in its period: its files hold the objects, the chart opened again shows them.
     ASSERT_NO_FATAL_FAILURE(CloseWindows());
     ASSERT_NO_FATAL_FAILURE(OpenApple());
     ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
-    const QPoint placedAt = WindowOf(chart)->pos();
+    ASSERT_NO_FATAL_FAILURE(CloseWindows());
+    // Each period's file written once more as it was read back: from then on the same.
+    ASSERT_NO_FATAL_FAILURE(OpenApple());
+    ASSERT_NO_FATAL_FAILURE(round());
     ASSERT_NO_FATAL_FAILURE(CloseWindows());
     const std::map<std::string, std::string> second = ChartFiles();
     ASSERT_TRUE(second.count("AAPL~I15.INI"));
+    ASSERT_TRUE(second.count("AAPL~I60.INI"));
     ASSERT_NO_FATAL_FAILURE(OpenApple());
-    // The period changed in place and back, then the chart closed.
-    for (const int minutes : {60, 1440, 15})
-        ChoosePeriod(minutes);
+    ASSERT_NO_FATAL_FAILURE(round());
     ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
     ASSERT_NO_FATAL_FAILURE(CloseWindows());
     EXPECT_EQ(ChartFiles(), second);
 
-    // Moved, then closed in daily bars (Ctrl+Shift+D), as the user leaves it: the daily chart comes
-    // back at that place, with the objects in its own file on their dates, and the 15-minute
-    // chart's files stay as they were.
+    // Moved, then closed in daily bars (Ctrl+Shift+D), as the user leaves it: the daily chart
+    // comes back at that place with its own objects, its Time Period menu takes it back to 15
+    // minutes with the objects placed there, and the 15-minute chart's files stay as they were.
     ASSERT_NO_FATAL_FAILURE(OpenApple());
     const QPoint moved(0, 40);
     WindowOf(chart)->move(moved);
     Activate();
     window_input::Key(form.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    PumpUntil([] { return CurrentRequest < 0; });
-    ASSERT_EQ(chart->BarMinutes, 1440);
+    ASSERT_NO_FATAL_FAILURE(AwaitPeriod(1440));
+    EXPECT_EQ(WindowOf(chart)->pos(), moved);
     ASSERT_NO_FATAL_FAILURE(CloseWindows());
     chart = OpenItem(0);
     ASSERT_TRUE(chart);
     ASSERT_EQ(chart->BarMinutes, 1440);
     EXPECT_EQ(WindowOf(chart)->pos(), moved);
     Settle();
-    const std::vector<std::pair<double, double>> daily = DatePositions();
-    ASSERT_EQ(daily.size(), placed.dates.size());
-    for (size_t i = 0; i < daily.size(); ++i) {
-        EXPECT_NEAR(daily[i].first, placed.dates[i].first, 1e-9) << i;
-        EXPECT_FALSE(std::isnan(daily[i].second)) << i;
-    }
+    EXPECT_TRUE(DatePositions().empty());
     ChoosePeriod(15);
     ASSERT_NO_FATAL_FAILURE(ExpectAsPlaced(placed));
     // Put back where the 15-minute chart stood: its files are then the same again.
@@ -359,7 +361,7 @@ TEST_F(LivePeriodObjects, ObjectsComeBackWhereTheyWereAfterThePeriodChangesInPla
             EXPECT_EQ(after.at(name), text) << name;
         }
     }
-    // The 15-minute chart comes back at its own place, the daily one's is its own.
+    // The 15-minute chart comes back at its own place.
     ASSERT_NO_FATAL_FAILURE(OpenApple());
     EXPECT_EQ(WindowOf(chart)->pos(), placedAt);
 }
@@ -430,12 +432,9 @@ TEST_F(LivePeriodObjects, ObjectsComeBackAfterADataTypeSwitchAwayAndBack)
 // line was drawn there, the other in 15-minute bars with a line of its own); they are written
 // here as those closes write them.
 //
-// Disabled: it fails. The chart carries the objects it read from the 15-minute file into the
-// daily period, and its close writes them over the daily file's lists: the daily line is gone
-// from "AAPL.INI". The in-place period change never reads the daily file's objects, so the
-// close cannot keep them; keeping each period's objects in its own file needs the change to
-// save the old period's file and read the new one's, as a reopening does.
-TEST_F(LivePeriodObjects, DISABLED_TheDailyFilesOwnLinesOutlastAnInPlaceChangeToDaily)
+// The 15-minute chart's close writes its file, and the daily chart that comes back reads the
+// daily file's own lines and writes them back with its own close.
+TEST_F(LivePeriodObjects, TheDailyFilesOwnLinesOutlastAPeriodChangeToDaily)
 {
     const std::string dailyLine = "46363.5,101,46364.5,102,1",
                       ownLine = "46365.5,103,46365.6,104,1";
@@ -451,8 +450,9 @@ TEST_F(LivePeriodObjects, DISABLED_TheDailyFilesOwnLinesOutlastAnInPlaceChangeTo
     ASSERT_EQ(chart->ChartTool1->LineCount(), 1);
     Activate();
     window_input::Key(form.get(), Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
-    PumpUntil([] { return CurrentRequest < 0; });
-    ASSERT_EQ(chart->BarMinutes, 1440);
+    ASSERT_NO_FATAL_FAILURE(AwaitPeriod(1440));
+    // The daily chart shows the daily file's line, not the 15-minute one.
+    EXPECT_EQ(chart->ChartTool1->LineCount(), 1);
     ASSERT_NO_FATAL_FAILURE(CloseWindows());
     TIniFile daily(ProgramFile("AAPL.INI"));
     std::vector<std::string> lines;
