@@ -163,6 +163,19 @@ bool DirectoryExists(const std::string &path)
     return fs::is_directory(path, ec);
 }
 
+bool WriteProtected(const std::string &path)
+{
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return true;
+    // The system lets root write any file: what its owner allows himself tells the protection.
+    return ::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
 bool DeleteFile(const std::string &path)
 {
     if (KeptUnchanged(path))

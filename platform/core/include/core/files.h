@@ -25,6 +25,11 @@ std::string ResolveAnyPath(std::string_view path);
 
 bool FileExists(const std::string &path);
 bool DirectoryExists(const std::string &path);
+// Whether the file (or the one a link leads to) is protected from writes: one this user may not
+// write, or for root, whom the system lets write any file, one whose owner may not write it
+// (mode 0444). A file replaced by a rename needs no right to the file itself, only to its
+// folder: a write that must respect the protection looks at it first.
+bool WriteProtected(const std::string &path);
 // Removes the file; false when there is none or it cannot be removed (or it is kept unchanged,
 // below).
 bool DeleteFile(const std::string &path);
