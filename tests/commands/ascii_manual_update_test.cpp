@@ -278,9 +278,11 @@ TEST_F(AsciiManualUpdate, ACutLastLineIsNeitherDroppedNorMadeABar)
         EXPECT_TRUE(Read("data/ESH26.CSV") ==
                     edited.text.substr(0, edited.text.size() - last.size() - ends.size()) + cut)
             << Read("data/ESH26.CSV");
-        // The only boxes are the reader's, telling the cut line at each reload.
+        // The only boxes are the reader's, telling the cut line of the file as each edit left
+        // it.
         for (const auto &box : boxes)
-            EXPECT_NE(box.text.find("may be cut"), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find("the file's last line is cut short"), std::string::npos)
+                << box.text;
         boxes.clear();
 
         // A row added after it would give it a line end: refused, the file left as it was; with
