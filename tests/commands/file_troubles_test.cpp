@@ -626,8 +626,10 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
 }
 
 // Damage that leaves exactly the bytes of an earlier one is told again when the program saved
-// the file whole in between: the settings through the start, the template through Get Template.
-// Each time the box says what it costs, and the file as found is kept beside the earlier copy.
+// the file whole in between: the settings through the start, the template through Get Template,
+// which refuses it and leaves the chart as it is. Each time the box says what it costs, and the
+// file as found is kept beside the earlier copy (the template's by the Save Template that
+// writes it whole).
 using SameDamageTest = FileTroublesTest;
 
 TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
@@ -640,14 +642,15 @@ TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
         SCOPED_TRACE(copy);
         boxes.clear();
         Restart();
+        QPointer<TMDIChild> daily;
         if (!settings) {
-            // The template applied to the daily chart: read, told, and the chart reopened.
+            // The template refused for the daily chart: told, and the chart left as it is.
             ASSERT_EQ(form->MDIChildCount(), 2);
-            form->MdiArea->setActiveSubWindow(
-                qobject_cast<QMdiSubWindow *>(Chart(lines[0])->parentWidget()));
+            daily = Chart(lines[0]);
+            form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(daily->parentWidget()));
             QCoreApplication::processEvents();
             Trigger("GetTemplate1");
-            EXPECT_TRUE(Chart(lines[0]));
+            EXPECT_EQ(Chart(lines[0]), daily.data());
         } else {
             EXPECT_EQ(form->MDIChildCount(), 0);
         }
@@ -658,13 +661,16 @@ TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
                                                : "is cut short"),
                           std::string::npos)
                     << b.text;
-                EXPECT_NE(b.text.find("kept as " + target + copy + "."), std::string::npos)
+                EXPECT_NE(b.text.find(settings ? "kept as " + target + copy + "."
+                                               : "The chart is left as it is."),
+                          std::string::npos)
                     << b.text;
             }
-        EXPECT_EQ(Standing(target + copy), found);
+        EXPECT_EQ(Standing(target + copy), settings ? found : "nothing");
         // The Exit writes the settings whole (the template with the next Save Template), and
         // no key of the section lost lands in another.
         Write();
+        EXPECT_EQ(Standing(target + copy), found);
         std::string now;
         ReadWholeFile(target, now);
         TextDamage damage;
