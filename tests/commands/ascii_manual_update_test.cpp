@@ -165,6 +165,17 @@ struct AsciiManualUpdate : AsciiDataTest {
                 return c;
         return -1;
     }
+    // The next save dialog chooses `path`.
+    void ChooseFile(const std::string &path)
+    {
+        dialogs.push_back([path](QDialog &d) {
+            auto *save = dynamic_cast<QFileDialog *>(&d);
+            if (!save)
+                return int(QDialog::Rejected);
+            save->selectFile(QString::fromStdString(path));
+            return int(QDialog::Accepted);
+        });
+    }
     static int ClickUpdate(TfrmManualUpdate &e)
     {
         QTest::mouseClick(e.Button1, Qt::LeftButton);
@@ -404,13 +415,7 @@ TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
 
     // A new contract typed newest first.
     const std::string path = Item("ESM26.CSV");
-    dialogs.push_back([&](QDialog &d) {
-        auto *save = dynamic_cast<QFileDialog *>(&d);
-        if (!save)
-            return int(QDialog::Rejected);
-        save->selectFile(QString::fromStdString(path));
-        return int(QDialog::Accepted);
-    });
+    ChooseFile(path);
     typeBelow(earlier);
     Trigger("CreateaContract1");
     EXPECT_EQ(result, int(QDialog::Accepted));
@@ -606,13 +611,7 @@ TEST_F(AsciiManualUpdate, AReadOnlyFileIsRefusedAndLeftAsItWas)
             });
         }
         if (c.contract) {
-            dialogs.push_back([&](QDialog &d) {
-                auto *save = dynamic_cast<QFileDialog *>(&d);
-                if (!save)
-                    return int(QDialog::Rejected);
-                save->selectFile(QString::fromStdString(path));
-                return int(QDialog::Accepted);
-            });
+            ChooseFile(path);
         }
         Trigger(c.contract ? "CreateaContract1" : "ManualUpdate1");
         if (c.meanwhile) {
