@@ -239,6 +239,14 @@ void BarLoadEngine::DailyStep()
     }
     s_.ExpectedDate = s_.LastBarDate + 1;
     const ReaderBar &b = s_.Buffer;
+    // Bars that carry a time (intraday bars opened as daily) keep it, one for each bar from the
+    // first such bar on (0 for the bars before it and the blank ones): the chart's file written
+    // back out holds them, so that it reads back as these bars. Daily bars carry none, and
+    // their loads keep no list of times.
+    if (b.time != 0 || !bars_.barTimes.empty()) {
+        bars_.barTimes.resize(static_cast<size_t>(bars_.Count()), 0);
+        bars_.barTimes.push_back(b.time);
+    }
     Append(b.open, b.high, b.low, b.close, b.volume, b.openInterest, s_.LastBarDate);
 }
 

@@ -119,9 +119,6 @@ void SpreadsheetCSV1Click(TMainForm &main)
     TMDIChild *c = ChartCount(main) ? ActiveChart(main) : nullptr;
     if (!c || !c->Bars)
         return;
-    const char *header =
-        c->IntraDay ? "\"Date\",\"Time\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\""
-                    : "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"";
     const std::string path = AskFileName(main, kCsv);
     if (path.empty())
         return;
@@ -138,11 +135,20 @@ void SpreadsheetCSV1Click(TMainForm &main)
     auto listValue = [](const std::unique_ptr<std::vector<int>> &list, int i) {
         return list && size_t(i) < list->size() ? (*list)[size_t(i)] : 0;
     };
+    // The time is written whenever the bars carry one, on an intraday chart and on a daily
+    // chart of intraday bars alike: without it the bars of one day read back as one date
+    // many times over.
+    bool timed = c->IntraDay;
+    for (int i = 0; !timed && i <= last; ++i)
+        timed = listValue(c->BarTimes, i) != 0;
+    const char *header =
+        timed ? "\"Date\",\"Time\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\""
+              : "\"Date\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"";
     std::fprintf(file, "%s\r\n", header);
     for (int i = 0; i <= last; ++i) {
         std::string line = DateToStr(std::strtod(bars.XLabel(i).c_str(), nullptr));
         char number[32];
-        if (c->IntraDay) {
+        if (timed) {
             std::snprintf(number, sizeof number, ",%04d", listValue(c->BarTimes, i));
             line += number;
         }

@@ -155,9 +155,10 @@ bool HoldsDrawings(const TMDIChild &chart)
     return false;
 }
 
-// Why the template cannot be applied to the chart: missing, or standing but not readable;
-// empty when it can. The reopen would otherwise put every default in place of the chart's own
-// settings, and its close would write them into the chart's files.
+// Why the template cannot be applied to the chart: missing, standing but not readable, or
+// damaged; empty when it can. The reopen would otherwise put every default in place of the
+// chart's own settings (of a damaged template, of the settings it lost), and its close would
+// write them into the chart's files.
 std::string TemplateTrouble(const TMDIChild &chart)
 {
     const std::string periodFree = chart.ChartFilePath("template", "");
@@ -168,6 +169,14 @@ std::string TemplateTrouble(const TMDIChild &chart)
         own != periodFree && SomethingToRead(own))
         files.push_back(own);
     for (const std::string &path : files) {
+        // Looked at before the INI layer reads it, which would use what is whole of it.
+        std::string raw;
+        TextDamage damage;
+        if (UnreadableReason(path).empty() && ReadWholeFile(path, raw)) {
+            WholeText(raw, damage);
+            if (damage.Any() && !damage.NoText())
+                return "The template " + path + " is damaged: " + damage.Describe() + ".";
+        }
         TIniFile file(path);
         if (const std::string why = file.Unreadable(); !why.empty())
             return "The template " + path + " cannot be read: " + why + ".";

@@ -1,6 +1,7 @@
 #pragma once
 // The data types the program reads, the bound reader's entry points and the two callbacks the
 // program hands to the libraries it loads.
+#include "core/files.h"
 #include "readers/include/varnak_reader.h"
 
 #include <cstdint>
@@ -64,3 +65,7 @@ double RoundToItemUnits(double price);
 // symbol column of the eSignal data.
 std::string ItemLine(const std::string &name, const std::string &symbol, const std::string &format,
                      const std::string &month, bool wideSymbol);
+// The shape of the item lines the program writes for the data type (ItemLine over what its
+// reader gives): whether a last line that lacks its line end ends where such a line ends, and
+// is whole. Empty for a data type the program does not know.
+ItemLineShape ItemLineShapeOf(int dataType);

@@ -519,7 +519,7 @@ void TMainForm::RestoreComboBox()
         std::string once = ProgramFile(ItemListFile);
         if (FileExists(once)) {
             listFileRead_ = once;
-            lines.LoadKeptFile(once);
+            lines.LoadKeptFile(once, ItemLineShapeOf(DataType));
             DeleteFile(once);
         } else {
             listFileRead_ = ItemListPathToRead();
@@ -534,7 +534,8 @@ void TMainForm::RestoreComboBox()
                 throw Exception(listFileTrouble_);
             if (!listFileMissing_) {
                 std::string text;
-                if (!ReadWholeText(listFileRead_, text, &listFileTrouble_, TextKind::ItemList))
+                if (!ReadWholeText(listFileRead_, text, &listFileTrouble_, TextKind::ItemList, {},
+                                   ItemLineShapeOf(DataType)))
                     throw Exception(listFileTrouble_);
                 lines.SetText(text);
             }

@@ -339,7 +339,7 @@ void TMainForm::LoadComboBoxFrom(const std::string &path)
         if (!UnreadableReason(path).empty())
             throw Exception("Cannot open file \"" + path + "\"");
         TStringList lines;
-        lines.LoadKeptFile(path);
+        lines.LoadKeptFile(path, ItemLineShapeOf(DataType));
         ComboBox1->clear();
         for (const std::string &l : lines.Lines())
             ComboBox1->addItem(ToQString(l));
@@ -357,7 +357,8 @@ void TMainForm::SaveComboBoxTo(const std::string &path)
     // is left as it is: the combo box does not hold what it holds.
     std::string text;
     if (!UnreadableReason(path).empty() ||
-        (SomethingToRead(path) && !ReadWholeText(path, text, nullptr, TextKind::ItemList)))
+        (SomethingToRead(path) &&
+         !ReadWholeText(path, text, nullptr, TextKind::ItemList, {}, ItemLineShapeOf(DataType))))
         return;
     // A link whose drive is away, as the start found and told it.
     if (path == listFileRead_ && !listFileTrouble_.empty())

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace
 {
@@ -87,6 +88,74 @@ bool PortfolioList(const TextDamage::LostSection &lost)
            });
 }
 
+// The number N of a key "ItemN", or -1 for another key.
+int ItemIndex(std::string_view key)
+{
+    if (key.size() < 5 || key.size() > 13 || !SameText(key.substr(0, 4), "Item"))
+        return -1;
+    int index = 0;
+    for (const char c : key.substr(4)) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return -1;
+        index = index * 10 + (c - '0');
+        if (index > 100000000)
+            return -1;
+    }
+    return index;
+}
+
+// The charts of the last session that a damaged [Children] no longer names: of the Count it
+// holds, those whose Item key is lost (a cut takes the keys after it, and the chart in front is
+// stored last), each by its place from the front, the one whose line the damage cut short with
+// what is left of its name. Empty when every chart it counts is named.
+std::string LostChartsCost(const TextDamage &damage, const IniDocument &doc)
+{
+    std::string text;
+    const int stored = doc.ReadValue("Children", "Count", text) ? ini_value::ToInt(text, 0) : 0;
+    std::set<int> named;
+    for (const std::string &key : doc.KeyNames("Children"))
+        if (const int index = ItemIndex(key); index >= 0 && index < stored)
+            named.insert(index);
+    const int lost = stored - int(named.size());
+    if (lost <= 0)
+        return {};
+    const bool cutInChildren =
+        damage.cutLine > 0 && !damage.cutLineUsed && SameText(damage.cutLineSection, "Children");
+    const std::string cutText = damage.cutLineText;
+    const size_t equals = cutText.find('=');
+    const int cutIndex = cutInChildren && equals != std::string::npos
+                             ? ItemIndex(Trim(cutText.substr(0, equals)))
+                             : -1;
+    constexpr size_t kNamed = 5; // past these, the count of the rest
+    std::vector<std::string> names;
+    for (int index = 0; index < stored && names.size() < kNamed; ++index) {
+        if (named.count(index))
+            continue;
+        std::string name = index == 0 ? "the chart in front"
+                                      : "chart " + std::to_string(index + 1) + " from the front";
+        if (index == cutIndex) {
+            const std::string left = Trim(cutText.substr(equals + 1));
+            name += left.empty() ? " (its name is cut away)"
+                                 : " (its name cut short: \"" + left + "...\")";
+        }
+        names.push_back(name);
+    }
+    std::string out = std::to_string(lost) + " of the " + std::to_string(stored) + " charts of " +
+                      "the last session will not reopen: ";
+    if (lost == stored)
+        out =
+            (stored == 1 ? std::string("the chart") : "the " + std::to_string(stored) + " charts") +
+            " of the last session will not reopen: ";
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i == 0                                               ? ""
+                : i + 1 == names.size() && int(names.size()) == lost ? " and "
+                                                                     : ", ") +
+               names[i];
+    if (int(names.size()) < lost)
+        out += " and " + std::to_string(lost - int(names.size())) + " more";
+    return out;
+}
+
 // What a damaged settings file costs beyond its keys: the charts of the last session, kept in
 // [Children], and the portfolio list, kept in [OvcMenuMRU2] of the store. Every close writes
 // both, so a damaged file without them has lost them.
@@ -115,8 +184,16 @@ std::string SettingsDamageCost(const TextDamage &damage, std::string_view whole,
     std::string listed;
     if (doc.ReadValue("OvcMenuMRU2", "Count", listed) && ini_value::ToInt(listed, 0) > 0)
         charts = false;
-    if (charts && !doc.FindSection("Children") && (endLost || chartsLost))
+    // A [Children] whose count went with the damage names no chart of the session either.
+    const std::vector<std::string> childKeys = doc.KeyNames("Children");
+    const bool childrenNamed = std::any_of(childKeys.begin(), childKeys.end(), [](const auto &k) {
+        return SameText(k, "Count") || ItemIndex(k) >= 0;
+    });
+    if (charts && !childrenNamed && (endLost || chartsLost))
         costs.push_back("the charts of the last session will not reopen");
+    else if (charts && childrenNamed)
+        if (std::string lost = LostChartsCost(damage, doc); !lost.empty())
+            costs.push_back(std::move(lost));
     if (portfolios && !doc.FindSection("OvcMenuMRU2")) {
         if (!portfolio.empty())
             costs.push_back("the portfolio " + portfolio +

@@ -30,6 +30,18 @@ namespace
 // The longest text typed into a cell.
 constexpr int kEditLength = 49;
 
+// A file the user made read-only is meant not to be written: it is left as it is, and told.
+bool RefusedAsReadOnly(const std::string &path)
+{
+    if (!WriteProtected(path))
+        return false;
+    MessageBox("The file " + path +
+                   " is read-only, so Manual Update does not change it. To update its prices, "
+                   "allow writing to it first.",
+               "ERROR", MB_ICONERROR);
+    return true;
+}
+
 class CellDelegate : public QStyledItemDelegate
 {
   public:
@@ -140,6 +152,8 @@ TfrmManualUpdate::TfrmManualUpdate(TMainForm &main) : QDialog(&main), main_(main
 int TfrmManualUpdate::ShowModal()
 {
     FormShow();
+    if (refused_)
+        return QDialog::Rejected;
     return ExecModal(*this);
 }
 
@@ -187,6 +201,9 @@ void TfrmManualUpdate::FormShow()
             }
         }
     }
+    refused_ = !filePath_.empty() && RefusedAsReadOnly(filePath_);
+    if (refused_)
+        return;
     setWindowTitle(ToQString("Manual Data Update for " + filePath_));
     std::string text;
     unread_ = filePath_.empty() || !ReadWholeFile(filePath_, text);
@@ -318,6 +335,9 @@ void TfrmManualUpdate::Button1Click()
                    "ERROR", MB_ICONERROR);
         return;
     }
+    // Protected while the grid was open.
+    if (RefusedAsReadOnly(filePath_))
+        return;
     try {
         AtomicWriteFile(filePath_, composed);
     } catch (const std::exception &e) {

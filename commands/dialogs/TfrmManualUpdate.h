@@ -22,12 +22,15 @@ class TfrmManualUpdate : public QDialog
   public:
     explicit TfrmManualUpdate(TMainForm &main);
 
-    // FormShow, then the dialog modally; its result.
+    // FormShow, then the dialog modally; its result. A file the user made read-only is not
+    // shown for editing: told, and Rejected.
     int ShowModal();
 
     // Reads the file into the grid: the front chart's item file, or the new contract file
-    // (ContractFileName), which is made first holding only the heading line.
+    // (ContractFileName), which is made first holding only the heading line. A read-only file
+    // is told and not read (Refused).
     void FormShow();
+    bool Refused() const { return refused_; }
     // The right mouse button opens the pop-up menu at `globalPos`.
     void OvcTable1MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void AddaRow1Click();
@@ -63,7 +66,8 @@ class TfrmManualUpdate : public QDialog
     contract_file::Layout layout_;
     std::string filePath_;
     contract_file::Contents contents_;
-    bool unread_ = false; // the file could not be read at the showing
+    bool unread_ = false;  // the file could not be read at the showing
+    bool refused_ = false; // the file is read-only
     // The file as it stood at the showing: what Update finds it still holds before it replaces
     // it (for a file that Create a Contract replaces, not the rows the grid starts from).
     std::string found_;

@@ -17,6 +17,7 @@ void DamageReport::Start(const std::string &path, bool tellAtTheEnd)
     outOfOrder_ = 0;
     truncated_ = false;
     unended_ = false;
+    lastLineCut_ = false;
     open_ = true;
     told_ = false;
     tellAtTheEnd_ = tellAtTheEnd;
@@ -202,7 +203,7 @@ std::string DamageReport::Finished()
     open_ = false;
     const int64_t leftOut = bad_ + outOfOrder_;
     const bool cut = watched_ != nullptr && watched_->Cut();
-    if (leftOut == 0 && !truncated_ && !unended_ && !cut) {
+    if (leftOut == 0 && !truncated_ && !unended_ && !lastLineCut_ && !cut) {
         return {};
     }
     std::string text = "Damaged data: ";
@@ -225,8 +226,13 @@ std::string DamageReport::Finished()
         text += leftOut > 0 || truncated_ ? ", and " : "";
         text += "the file's last line ends without a line end and may be cut";
     }
-    if (cut) {
+    if (lastLineCut_) {
         text += leftOut > 0 || truncated_ || unended_ ? ", and " : "";
+        text += "the file's last line is cut short (it ends without a line end before the fields "
+                "the lines above it hold); it was left out";
+    }
+    if (cut) {
+        text += leftOut > 0 || truncated_ || unended_ || lastLineCut_ ? ", and " : "";
         text += "the file got shorter while it was read (another program may be writing it "
                 "anew); the bars after the cut are missing";
     }

@@ -103,6 +103,9 @@ class DamageReport
     // A text file's last line ends without the line end that the lines before it have: the file
     // may have been cut inside that line, and no field of it need show it.
     void LastLineUnended() { unended_ = true; }
+    // A text file's last line lacks its line end and fields that the lines before it hold: it
+    // was cut while it was written, and it is left out.
+    void LastLineCut() { lastLineCut_ = true; }
 
     // A reader's ReadComm over `next`, its own reading of the next plausible bar in file order
     // (1, or 0 at the end of the data): the bars kept, in rising order, one a call; 0 once they
@@ -353,6 +356,7 @@ class DamageReport
     int64_t outOfOrder_ = 0;
     bool truncated_ = false;
     bool unended_ = false;
+    bool lastLineCut_ = false;
     bool open_ = false;
     bool told_ = false;
     bool tellAtTheEnd_ = true;

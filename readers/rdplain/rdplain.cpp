@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+#include <map>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -604,6 +607,59 @@ double ReadTime(LineScanner &scan)
     return time;
 }
 
+// The open file as it stands: a file met again just so (its identity, size and times, and the
+// bytes of its end) has not changed since.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified = 0, changed = 0; // in nanoseconds
+    std::size_t tail = 0;                // a hash of its last bytes
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp StampOfTheOpenFile()
+{
+    FileStamp stamp;
+    struct stat st {
+    };
+    const int fd = g_file.Descriptor();
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        return stamp;
+    }
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.changed = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+    // A file written again within the times' granularity, at the same size, still differs in
+    // the bytes around its cut.
+    std::string tail(std::size_t(std::min<off_t>(st.st_size, 4096)), '\0');
+    const ssize_t got = ::pread(fd, tail.data(), tail.size(), st.st_size - off_t(tail.size()));
+    tail.resize(std::size_t(std::max<ssize_t>(got, 0)));
+    stamp.tail = std::hash<std::string>{}(tail);
+    return stamp;
+}
+
+// Whether the cut last line of the open file is to be told: a file's cut is told once, and again
+// only once the file has changed (a cut where it ends now is a new one). Each opening of a
+// chart, a Refresh All or a change of period reads the file anew; telling the same cut at each
+// of them would only repeat what the user knows.
+bool FirstTellingOfTheCut()
+{
+    static std::map<std::string, FileStamp> told;
+    const FileStamp now = StampOfTheOpenFile();
+    const auto [at, first] = told.try_emplace(g_path, now);
+    if (first) {
+        return true;
+    }
+    if (at->second == now) {
+        return false;
+    }
+    at->second = now;
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -834,9 +890,6 @@ static int ReadLine(ReaderBar &bar)
         if (g_settings.symbolField == 1) {
             scan.pos = line.find(',') + 1;
         }
-        if (g_lastUnended && !g_probing) {
-            g_damage.LastLineUnended();
-        }
         int64_t date = ReadDate(scan);
         const double time = g_settings.timeField == 1 ? ReadTime(scan) : 0.0;
         const bool withOpen = forms::HasOpen(g_settings.columnType);
@@ -965,7 +1018,11 @@ static int ReadNextBar(ReaderBar *bar)
         // A line cut short, without a calendar date or with prices beyond reason is counted
         // and passed.
         if (g_lineCut) {
-            g_damage.Bad();
+            if (!g_lastUnended) {
+                g_damage.Bad();
+            } else if (FirstTellingOfTheCut()) {
+                g_damage.LastLineCut();
+            }
             continue;
         }
         if (!g_damage.Check(out)) {

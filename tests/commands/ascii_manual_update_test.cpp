@@ -22,6 +22,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -163,6 +165,17 @@ struct AsciiManualUpdate : AsciiDataTest {
                 return c;
         return -1;
     }
+    // The next save dialog chooses `path`.
+    void ChooseFile(const std::string &path)
+    {
+        dialogs.push_back([path](QDialog &d) {
+            auto *save = dynamic_cast<QFileDialog *>(&d);
+            if (!save)
+                return int(QDialog::Rejected);
+            save->selectFile(QString::fromStdString(path));
+            return int(QDialog::Accepted);
+        });
+    }
     static int ClickUpdate(TfrmManualUpdate &e)
     {
         QTest::mouseClick(e.Button1, Qt::LeftButton);
@@ -276,9 +289,11 @@ TEST_F(AsciiManualUpdate, ACutLastLineIsNeitherDroppedNorMadeABar)
         EXPECT_TRUE(Read("data/ESH26.CSV") ==
                     edited.text.substr(0, edited.text.size() - last.size() - ends.size()) + cut)
             << Read("data/ESH26.CSV");
-        // The only boxes are the reader's, telling the cut line at each reload.
+        // The only boxes are the reader's, telling the cut line of the file as each edit left
+        // it.
         for (const auto &box : boxes)
-            EXPECT_NE(box.text.find("may be cut"), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find("the file's last line is cut short"), std::string::npos)
+                << box.text;
         boxes.clear();
 
         // A row added after it would give it a line end: refused, the file left as it was; with
@@ -400,13 +415,7 @@ TEST_F(AsciiManualUpdate, RowsTypedNewestFirstAreWrittenAndReadBack)
 
     // A new contract typed newest first.
     const std::string path = Item("ESM26.CSV");
-    dialogs.push_back([&](QDialog &d) {
-        auto *save = dynamic_cast<QFileDialog *>(&d);
-        if (!save)
-            return int(QDialog::Rejected);
-        save->selectFile(QString::fromStdString(path));
-        return int(QDialog::Accepted);
-    });
+    ChooseFile(path);
     typeBelow(earlier);
     Trigger("CreateaContract1");
     EXPECT_EQ(result, int(QDialog::Accepted));
@@ -551,6 +560,94 @@ TEST_F(AsciiManualUpdate, AFileChangedOrRemovedMeanwhileIsNotWritten)
             EXPECT_TRUE(now == untouchedBefore);
         }
     }
+}
+
+// A file the user made read-only is meant not to be written: Manual Update of it, from the
+// chart in front of two, and Create a Contract chosen over it, refuse with a box that names the
+// file before the grid opens; one protected while the grid is open is refused at Update. The
+// file stays byte for byte as it was, its protection with it, whatever rights the test runs
+// with; the other chart's file is not touched either.
+TEST_F(AsciiManualUpdate, AReadOnlyFileIsRefusedAndLeftAsItWas)
+{
+    const Form &f = kForms[0];
+    const File file = MakeFile(f, "\r\n", true, false, 5);
+    const File other = MakeFile(f, "\n", false, false, 6);
+    struct Case {
+        const char *what;
+        mode_t mode;
+        bool meanwhile; // protected while the grid is open
+        bool contract;  // chosen as the file of a new contract
+    } const cases[] = {
+        {"mode 0444", 0444, false, false},
+        {"mode 0400", 0400, false, false},
+        {"mode 0464: its owner may not write it", 0464, false, false},
+        {"protected while the grid is open", 0444, true, false},
+        {"chosen as a new contract's file", 0444, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        const std::string path = Item("ESH26.CSV"), untouched = Item("ESM26.CSV");
+        ::chmod(path.c_str(), 0644);
+        AtomicWriteFile(path, file.text);
+        AtomicWriteFile(untouched, other.text);
+        UseAsciiReader(0, f.layout.dateFormat, 4, f.layout.symbol, 3);
+        ASSERT_EQ(form->ItemList->Lines().size(), 2u);
+        ASSERT_TRUE(Open(form->ItemList->Lines()[1]));
+        ASSERT_TRUE(Open(form->ItemList->Lines()[0]));
+        if (!c.meanwhile) {
+            ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        }
+        boxes.clear();
+        shown.clear();
+        int result = -1;
+        if (c.meanwhile) {
+            Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+                Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
+                EXPECT_EQ(::chmod(path.c_str(), c.mode), 0);
+                result = ClickUpdate(e);
+                return result;
+            });
+        }
+        if (c.contract) {
+            ChooseFile(path);
+        }
+        Trigger(c.contract ? "CreateaContract1" : "ManualUpdate1");
+        if (c.meanwhile) {
+            EXPECT_NE(result, int(QDialog::Accepted));
+        } else {
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), "frmManualUpdate"), 0)
+                << "the grid was shown";
+        }
+        EXPECT_TRUE(dialogs.empty());
+        dialogs.clear();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "ERROR");
+        EXPECT_EQ(boxes[0].text.find("The file " + path + " is read-only"), 0u) << boxes[0].text;
+        EXPECT_TRUE(Read("data/ESH26.CSV") == file.text) << Read("data/ESH26.CSV");
+        struct stat st {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        EXPECT_TRUE(Read("data/ESM26.CSV") == other.text);
+        ::chmod(path.c_str(), 0644);
+    }
+    // Writable again, the same edit is written.
+    form->MdiArea->closeAllSubWindows();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(OpenFile(f, file.text));
+    boxes.clear();
+    int result = -1;
+    Answer<TfrmManualUpdate>([&](TfrmManualUpdate &e) {
+        Type(e, 1, ColumnOf(e, "Close"), QStringLiteral("60.25"));
+        result = ClickUpdate(e);
+        return result;
+    });
+    Trigger("ManualUpdate1");
+    EXPECT_EQ(result, int(QDialog::Accepted));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_TRUE(Read("data/ESH26.CSV") == MakeFile(f, "\r\n", true, false, 5, 1, 60.25).text);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, AsciiManualUpdateOfEachLayout, ::testing::ValuesIn(kForms),

@@ -626,8 +626,10 @@ TEST_P(FileTroublesTest, IsToldOnceAndLeftAsItWasOrKeptAside)
 }
 
 // Damage that leaves exactly the bytes of an earlier one is told again when the program saved
-// the file whole in between: the settings through the start, the template through Get Template.
-// Each time the box says what it costs, and the file as found is kept beside the earlier copy.
+// the file whole in between: the settings through the start, the template through Get Template,
+// which refuses it and leaves the chart as it is. Each time the box says what it costs, and the
+// file as found is kept beside the earlier copy (the template's by the Save Template that
+// writes it whole).
 using SameDamageTest = FileTroublesTest;
 
 TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
@@ -640,14 +642,15 @@ TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
         SCOPED_TRACE(copy);
         boxes.clear();
         Restart();
+        QPointer<TMDIChild> daily;
         if (!settings) {
-            // The template applied to the daily chart: read, told, and the chart reopened.
+            // The template refused for the daily chart: told, and the chart left as it is.
             ASSERT_EQ(form->MDIChildCount(), 2);
-            form->MdiArea->setActiveSubWindow(
-                qobject_cast<QMdiSubWindow *>(Chart(lines[0])->parentWidget()));
+            daily = Chart(lines[0]);
+            form->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(daily->parentWidget()));
             QCoreApplication::processEvents();
             Trigger("GetTemplate1");
-            EXPECT_TRUE(Chart(lines[0]));
+            EXPECT_EQ(Chart(lines[0]), daily.data());
         } else {
             EXPECT_EQ(form->MDIChildCount(), 0);
         }
@@ -658,13 +661,16 @@ TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
                                                : "is cut short"),
                           std::string::npos)
                     << b.text;
-                EXPECT_NE(b.text.find("kept as " + target + copy + "."), std::string::npos)
+                EXPECT_NE(b.text.find(settings ? "kept as " + target + copy + "."
+                                               : "The chart is left as it is."),
+                          std::string::npos)
                     << b.text;
             }
-        EXPECT_EQ(Standing(target + copy), found);
+        EXPECT_EQ(Standing(target + copy), settings ? found : "nothing");
         // The Exit writes the settings whole (the template with the next Save Template), and
         // no key of the section lost lands in another.
         Write();
+        EXPECT_EQ(Standing(target + copy), found);
         std::string now;
         ReadWholeFile(target, now);
         TextDamage damage;
@@ -682,6 +688,81 @@ TEST_P(SameDamageTest, IsToldAgainAfterAWholeSave)
     }
     EXPECT_EQ(Standing(target + ".bad3"), "nothing");
 }
+
+// A settings file cut inside the list of the session's charts, the way a crash cuts a file:
+// the charts whose keys went with the cut do not reopen, and the box says how many of the
+// session's charts those are, and which, by their place from the front and by what is left of
+// the name the cut went through. The charts whose keys are whole reopen.
+using ChildrenCutTest = FileTroublesTest;
+
+TEST_P(ChildrenCutTest, TheBoxNamesTheChartsThatWillNotReopen)
+{
+    // Three charts stored: the second item, and the first in two periods, the daily in front.
+    std::string &settings = base[ExtractFileName(target)];
+    const size_t header = HeaderAt(settings, "Children");
+    ASSERT_NE(header, std::string::npos);
+    const size_t next = settings.find("\n[", header);
+    const std::string children = "[Children]\r\nCount=3\r\nItem2=" + lines[0] +
+                                 "\r\nPer2=~W\r\nItem1=" + lines[1] +
+                                 "\r\nPer1=~D\r\nItem0=" + lines[0] + "\r\nPer0=~D\r\n";
+    settings = settings.substr(0, header) + children +
+               (next == std::string::npos ? "" : settings.substr(next + 1));
+    const std::string stored = settings;
+    const auto at = [&](const std::string &key, size_t into) {
+        return stored.find("\n" + key + "=", header) + 1 + key.size() + 1 + into;
+    };
+    struct Case {
+        const char *what;
+        size_t cut;
+        int reopened;
+        std::string told; // empty: no box names the file
+    } const cases[] = {
+        {"inside the second chart's name", at("Item1", 5), 1,
+         "2 of the 3 charts of the last session will not reopen: the chart in front and chart 2 "
+         "from the front (its name cut short: \"" +
+             TrimRight(lines[1].substr(0, 5)) + "...\")"},
+        {"right after the front chart's '='", at("Item0", 0), 2,
+         "1 of the 3 charts of the last session will not reopen: the chart in front (its name "
+         "is cut away)"},
+        {"inside the front chart's name", at("Item0", 3), 2,
+         "1 of the 3 charts of the last session will not reopen: the chart in front (its name "
+         "cut short: \"" +
+             TrimRight(lines[0].substr(0, 3)) + "...\")"},
+        {"inside a period, the name before it whole", at("Per1", 1), 2,
+         "1 of the 3 charts of the last session will not reopen: the chart in front"},
+        {"inside the count", at("Count", 0), 0, "The charts of the last session will not reopen"},
+        {"inside the first chart's key", at("Item2", 0) - 3, 0,
+         "The 3 charts of the last session will not reopen: the chart in front, chart 2 from the "
+         "front and chart 3 from the front"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        AtomicWriteFile(target, stored.substr(0, c.cut));
+        boxes.clear();
+        Restart();
+        EXPECT_EQ(form->MDIChildCount(), c.reopened);
+        ASSERT_EQ(BoxesNaming(target), 1);
+        for (const MessageBoxRequest &b : boxes)
+            if (b.text.find(target) != std::string::npos) {
+                // What else the cut cost follows it (the default settings' store has lost its
+                // portfolio list with it).
+                const size_t at = b.text.find(" " + c.told);
+                ASSERT_NE(at, std::string::npos) << b.text;
+                const char after = b.text[at + 1 + c.told.size()];
+                EXPECT_TRUE(after == '.' || after == ',') << b.text;
+            }
+        form.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsOfThePortfolioInUse, ChildrenCutTest,
+                         ::testing::Values(Target::DefaultSettings, Target::PortfolioSettings),
+                         [](const ::testing::TestParamInfo<Target> &info) {
+                             return std::string(info.param == Target::DefaultSettings
+                                                    ? "DefaultSettings"
+                                                    : "PortfolioSettings");
+                         });
 
 std::string TargetName(const ::testing::TestParamInfo<Target> &info)
 {

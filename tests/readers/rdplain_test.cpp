@@ -487,10 +487,9 @@ TEST_F(RdplainTest, DamagedInputs)
 
 // A bar line cut short is no bar: a line without a field of its layout (here the date, the
 // time, the open, high, low and close), and a last line cut inside, which lacks its line end
-// and holds fewer numbers than the line before it. Either is left out and counted in the one
-// damage message. A last line that lacks the line end of the lines before it may be cut inside
-// its last number, where no field tells it from a whole one: its bar stays, and the message
-// says that the line may be cut.
+// and holds fewer numbers than the line before it. Either is left out and told. A last line
+// without its line end that holds every field the lines before it hold is a whole line (many
+// scripts end a file so): its bar is kept and nothing is told.
 TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
 {
     const std::string head = "Date,Time,Open,High,Low,Close,Vol,Oi\r\n"
@@ -498,11 +497,10 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
                              "20260106,09:30,52,53,51,52,100,10\r\n";
     const std::string last = "20260107,09:30,54.25,55,53,54.5,1200,35";
     const Params layout{5, 2, 3, 0, 1, 0};
-    const std::string unended =
-        "the file's last line ends without a line end and may be cut\n" + (dir / "T.TXT");
-    const std::string leftOut =
-        "Damaged data: 1 record left out (no calendar date, a price that is no finite number, "
-        "or a high below the low)";
+    const std::string cutTold = "Damaged data: the file's last line is cut short (it ends without "
+                                "a line end before the fields the lines above it hold); it was "
+                                "left out\n" +
+                                (dir / "T.TXT");
     // The last line cut after every one of its characters: inside each of its fields.
     for (std::size_t length = 1; length <= last.size(); ++length) {
         const std::string cut = last.substr(0, length);
@@ -517,9 +515,9 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
             EXPECT_EQ(bars[2].date, 20260107);
             EXPECT_FLOAT_EQ(bars[2].close, 54.5f);
             EXPECT_EQ(bars[2].openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
-            EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+            EXPECT_THAT(Messages(), ::testing::IsEmpty());
         } else {
-            EXPECT_THAT(Messages(), ElementsAre(leftOut + ", and " + unended));
+            EXPECT_THAT(Messages(), ElementsAre(cutTold));
         }
     }
     // The same cuts in a file newest first, read from its end back: its last line, the
@@ -539,10 +537,10 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
             EXPECT_EQ(bars[0].date, 20260107);
             EXPECT_FLOAT_EQ(bars[0].close, 54.5f);
             EXPECT_EQ(bars[0].openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
-            EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+            EXPECT_THAT(Messages(), ::testing::IsEmpty());
         } else {
             EXPECT_EQ(bars[0].date, 20260108);
-            EXPECT_THAT(Messages(), ElementsAre(leftOut + ", and " + unended));
+            EXPECT_THAT(Messages(), ElementsAre(cutTold));
         }
     }
     // A file whose every line lacks a line end (its one line) shows nothing to tell a cut by.
@@ -561,7 +559,60 @@ TEST_F(RdplainTest, ALineCutShortIsLeftOutAndTold)
     EXPECT_EQ(back[0].date, 20260107);
     EXPECT_EQ(back[0].openInterest, 3);
     EXPECT_EQ(back[2].date, 20260109);
-    EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+    // A cut is told once: the same file read again (a Refresh All, a change of period) tells
+    // nothing, and its bars are the same. Changed (grown, or written again with other bytes
+    // at the same size), it is told again. A file that has another damage besides tells that
+    // at each reading, and the cut with it only the first time.
+    const std::string cutFile = head + last.substr(0, last.rfind(',', last.rfind(',') - 1));
+    const std::string otherCut = head + "20260107,09:30,54.75,56,53,54.5";
+    ASSERT_EQ(otherCut.size(), cutFile.size());
+    struct Reading {
+        const char *what;
+        std::string text; // empty: the file as it stands
+        bool told;
+    } const readings[] = {
+        {"first", cutFile, true},          {"again", "", false},
+        {"a third time", "", false},       {"grown", cutFile + "0", true},
+        {"grown, again", "", false},       {"other bytes at the same size", otherCut, true},
+        {"back as it was", cutFile, true},
+    };
+    for (const Reading &r : readings) {
+        SCOPED_TRACE(r.what);
+        Messages().clear();
+        if (!r.text.empty()) {
+            WriteFile(dir / "T.TXT", r.text);
+        }
+        ASSERT_EQ(Use(layout), 1);
+        const std::vector<ReaderBar> again = Plain().ReadBars(dir.Str(), 0);
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(again[1].date, 20260106);
+        if (r.told) {
+            EXPECT_THAT(Messages(), ElementsAre(cutTold));
+        } else {
+            EXPECT_THAT(Messages(), ::testing::IsEmpty());
+        }
+    }
+    const std::string damaged = head + "20260108,09:30,54,53,55,54,1,1\r\n" + "20260109,09:30";
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "another damage, first" : "another damage, again");
+        Messages().clear();
+        if (first) {
+            WriteFile(dir / "T.TXT", damaged);
+        }
+        ASSERT_EQ(Use(layout), 1);
+        EXPECT_EQ(Plain().ReadBars(dir.Str(), 0).size(), 2u);
+        const std::string badRecord =
+            "Damaged data: 1 record left out (no calendar date, a price that is no finite "
+            "number, or a high below the low)";
+        EXPECT_THAT(Messages(),
+                    ElementsAre(first ? badRecord +
+                                            ", and the file's last line is cut short (it ends "
+                                            "without a line end before the fields the lines "
+                                            "above it hold); it was left out\n" +
+                                            (dir / "T.TXT")
+                                      : badRecord + "\n" + (dir / "T.TXT")));
+    }
     // A line without its close inside the file, and one without its time: left out wherever
     // they stand, and told once.
     Messages().clear();
@@ -596,11 +647,10 @@ TEST_F(RdplainTest, ACutLastLineIsToldInEveryLayoutWithEveryLineEnd)
          {5, true, true, true, 2},
          {.format = 5, .type = 3, .sym = 1, .time = 1}},
     };
-    const std::string unended =
-        "the file's last line ends without a line end and may be cut\n" + (dir / "T.TXT");
-    const std::string leftOut =
-        "Damaged data: 1 record left out (no calendar date, a price that is no finite number, "
-        "or a high below the low), and ";
+    const std::string cutTold = "Damaged data: the file's last line is cut short (it ends without "
+                                "a line end before the fields the lines above it hold); it was "
+                                "left out\n" +
+                                (dir / "T.TXT");
     for (const Layout &l : layouts) {
         // Five days, oldest first; the lines without their line ends.
         std::vector<std::string> lines;
@@ -647,14 +697,14 @@ TEST_F(RdplainTest, ACutLastLineIsToldInEveryLayoutWithEveryLineEnd)
                         ASSERT_NE(kept, bars.end());
                         EXPECT_FLOAT_EQ(kept->close, 52.8f);
                         EXPECT_EQ(kept->openInterest, std::stoi(cut.substr(last.rfind(',') + 1)));
-                        EXPECT_THAT(Messages(), ElementsAre("Damaged data: " + unended));
+                        EXPECT_THAT(Messages(), ::testing::IsEmpty());
                     } else if (l.layout.symbol && (cut.find(',') == std::string::npos ||
                                                    cut.find(',') + 1 == cut.size())) {
                         EXPECT_EQ(kept, bars.end());
                         EXPECT_THAT(Messages(), ::testing::IsEmpty());
                     } else {
                         EXPECT_EQ(kept, bars.end());
-                        EXPECT_THAT(Messages(), ElementsAre(leftOut + unended));
+                        EXPECT_THAT(Messages(), ElementsAre(cutTold));
                     }
                 }
             }

@@ -1575,3 +1575,125 @@ TEST_F(DataSourceTest, EachReaderIsBoundByItsDataTypeAndListsAndReadsItsFolder)
         form.reset();
     }
 }
+
+// An item list whose last line lacks its line end (an editor or a script ends a file so) keeps
+// that line where it is whole in the shape the program writes for the data type, whatever the
+// width of its month: an ASCII item's month comes from its file's name, a KR item's from its
+// contract file's name. The item stays in the item box and its stored chart reopens at the
+// start; the list is told once as without its line end. A last line cut inside its month is
+// dropped and told, and its chart is told as not reopened.
+TEST_F(DataSourceTest, AWholeLastItemLineWithoutItsLineEndKeepsItsChart)
+{
+    namespace fs = std::filesystem;
+    g_hostProgramFolder = ProgramFolder();
+    Put(P("KRMASTER.LST"),
+        KrMasterLine("GC", "Gold", 2) + "\r\n" + KrMasterLine("SP", "S&P 500", 2) + "\r\n");
+    struct Case {
+        const char *what;
+        int dataType;
+        std::vector<std::string> files; // in the data folder
+        std::string first, last;        // the item lines of the list, the last without its end
+        bool whole;
+    } const cases[] = {
+        {"ASCII, a month of one letter",
+         6,
+         {"GCZ04.TXT", "GCX.TXT"},
+         ItemLine("GCZ04", "GC", "D", "Z04", false),
+         ItemLine("GCX", "GC", "D", "X", false),
+         true},
+        {"ASCII, the blank of a '-' before the month",
+         6,
+         {"GCZ04.TXT", "S-H04.TXT"},
+         ItemLine("GCZ04", "GC", "D", "Z04", false),
+         ItemLine("S H04", "S ", "D", " H04", false),
+         true},
+        {"ASCII, no month",
+         6,
+         {"GCZ04.TXT", "AB.TXT"},
+         ItemLine("GCZ04", "GC", "D", "Z04", false),
+         ItemLine("AB", "AB", "D", "", false),
+         true},
+        {"ASCII, cut inside the month",
+         6,
+         {"GCX.TXT", "GCZ04.TXT"},
+         ItemLine("GCX", "GC", "D", "X", false),
+         ItemLine("GCZ04", "GC", "D", "Z0", false),
+         false},
+        {"KR, a month of five",
+         8,
+         {"SPH2014.PRO", "GCZ2014.PRO"},
+         ItemLine("S&P 500", "SP", "D", "H2014", false),
+         ItemLine("Gold", "GC", "D", "Z2014", false),
+         true},
+        {"KR, a contract file of two letters",
+         8,
+         {"SPH2014.PRO", "GC.PRO"},
+         ItemLine("S&P 500", "SP", "D", "H2014", false),
+         ItemLine("Gold", "GC", "D", ".PRO", false),
+         true},
+        {"KR, cut inside the month",
+         8,
+         {"SPH2014.PRO", "GCZ2014.PRO"},
+         ItemLine("S&P 500", "SP", "D", "H2014", false),
+         ItemLine("Gold", "GC", "D", "Z20", false),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = P("data-" + std::to_string(&c - cases)) + "/";
+        for (const std::string &name : c.files)
+            Put(folder + name, c.dataType == 6
+                                   ? "20040312,1190,1195.5,1188,1193.25,10,20\r\n"
+                                   : KrRecord(7741, 1190, 1195.5f, 1188, 1193.25f, 10, 20));
+        Copy(std::string(VARNAK_BIN_DIR) + (c.dataType == 6 ? "/rdplain.so" : "/rdkrlst.so"),
+             P(c.dataType == 6 ? "rdplain.so" : "rdkrlst.so"));
+        std::string listName = folder;
+        for (char &ch : listName)
+            if (ch == '/' || ch == '\\' || ch == ':')
+                ch = ' ';
+        const std::string list = P(listName + " list.txt");
+        Put(list, c.first + "\r\n" + c.last);
+        Put(P("ZV175.ini"), "[Params]\r\nDataType=" + std::to_string(c.dataType) +
+                                "\r\nSingleChart=0\r\nDir=" + folder +
+                                "\r\n[ASCII]\r\nExtension=2\r\n[Children]\r\nCount=2\r\nItem1=" +
+                                c.first + "\r\nPer1=~D\r\nItem0=" + c.last + "\r\nPer0=~W\r\n");
+        std::vector<std::string> opened;
+        boxes.clear();
+        form = std::make_unique<TMainForm>();
+        form->OpenChartWindowHook = [&](const std::string &item) {
+            opened.push_back(item);
+            AddChart(item);
+        };
+        form->show();
+        QCoreApplication::processEvents();
+        // The list as the program writes it has the line the reader lists for the item.
+        ASSERT_NE(form->ItemList, nullptr);
+        EXPECT_GE(form->ItemList->IndexOf(c.first), 0);
+        if (c.whole) {
+            EXPECT_GE(form->ItemList->IndexOf(c.last), 0);
+            EXPECT_EQ(ComboLines(), (std::vector<std::string>{c.first, c.last}));
+            EXPECT_EQ(opened, (std::vector<std::string>{c.first, c.last}));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find("The file " + list +
+                                         " is damaged: its last line (line "
+                                         "2) has no line end."),
+                      std::string::npos)
+                << boxes[0].text;
+        } else {
+            EXPECT_EQ(ComboLines(), std::vector<std::string>{c.first});
+            EXPECT_EQ(opened, std::vector<std::string>{c.first});
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_NE(boxes[0].text.find("its last line (line 2) is cut short"), std::string::npos)
+                << boxes[0].text;
+            EXPECT_EQ(boxes[1].text.find("This chart of the last session could not be "
+                                         "reopened:\r    " +
+                                         c.last),
+                      0u)
+                << boxes[1].text;
+        }
+        form.reset();
+        FreeLibrary(ReaderLibrary);
+        ReaderLibrary = nullptr;
+        ReaderTable = TReaderTable{};
+    }
+}

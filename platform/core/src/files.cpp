@@ -163,6 +163,19 @@ bool DirectoryExists(const std::string &path)
     return fs::is_directory(path, ec);
 }
 
+bool WriteProtected(const std::string &path)
+{
+    struct stat st {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS))
+        return true;
+    // The system lets root write any file: what its owner allows himself tells the protection.
+    return ::geteuid() == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
 bool DeleteFile(const std::string &path)
 {
     if (KeptUnchanged(path))
@@ -634,11 +647,11 @@ IniLine KindOf(std::string_view t)
 
 // An item line is the item's name in 20 columns, a blank, its symbol in 6 columns (13 for the
 // wide symbols), a blank, its period letter and its contract month in 5 columns, the blanks at
-// its end removed. A last line without its line end is whole when it ends where such a line
-// ends with all its columns: after the month's last column, or after the period letter where
-// no line before it holds a month (a list of items without months). Any other end may be a
-// cut, and a cut line charts another item or none.
-bool WholeItemLine(std::string_view line, size_t longestBefore)
+// its end removed. Without the shape of the list's data type, a last line without its line end
+// is whole when it ends where such a line ends with all its columns: after the month's last
+// column, or after the period letter where no line before it holds a month (a list of items
+// without months). Any other end may be a cut, and a cut line charts another item or none.
+bool CommonItemLine(std::string_view line, size_t longestBefore)
 {
     if (line.empty() || line.back() == ' ')
         return false;
@@ -667,7 +680,8 @@ std::string_view HeaderAtEnd(std::string_view line)
 }
 } // namespace
 
-std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind)
+std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind,
+                      const ItemLineShape &itemLine)
 {
     damage = TextDamage{};
     const bool ini = kind == TextKind::Ini;
@@ -760,7 +774,8 @@ std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind)
             const IniLine form = KindOf(trimmed);
             damage.cutLineUsed =
                 damage.nulTail == 0 && (ini ? form == IniLine::Header || form == IniLine::Comment
-                                            : WholeItemLine(line, longestLine));
+                                        : itemLine ? itemLine(line, longestLine)
+                                                   : CommonItemLine(line, longestLine));
             keep = damage.cutLineUsed;
             if (keep && ini && form == IniLine::Header)
                 headerLost = false;
@@ -885,7 +900,7 @@ void ForgetToldDamageForTesting()
 }
 
 bool ReadWholeText(const std::string &path, std::string &text, std::string *why, TextKind kind,
-                   const DamageCost &cost)
+                   const DamageCost &cost, const ItemLineShape &itemLine)
 {
     text.clear();
     std::string raw;
@@ -899,7 +914,7 @@ bool ReadWholeText(const std::string &path, std::string &text, std::string *why,
         return false;
     }
     TextDamage damage;
-    text = WholeText(raw, damage, kind);
+    text = WholeText(raw, damage, kind, itemLine);
     if (!damage.Any())
         return true;
     if (damage.NoText()) {

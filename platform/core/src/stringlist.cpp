@@ -30,8 +30,9 @@ int TStringList::IndexOf(std::string_view text) const
 
 void TStringList::Sort()
 {
-    std::stable_sort(lines_.begin(), lines_.end(),
-                     [](const std::string &a, const std::string &b) { return CompareText(a, b) < 0; });
+    std::stable_sort(lines_.begin(), lines_.end(), [](const std::string &a, const std::string &b) {
+        return CompareText(a, b) < 0;
+    });
 }
 
 void TStringList::SetText(std::string_view text)
@@ -70,12 +71,15 @@ void TStringList::LoadFromFile(const std::string &path)
     SetText(content);
 }
 
-void TStringList::LoadKeptFile(const std::string &path)
+void TStringList::LoadKeptFile(const std::string &path, const ItemLineShape &itemLine)
 {
     std::string content, why;
-    if (!ReadWholeText(path, content, &why, TextKind::ItemList))
+    if (!ReadWholeText(path, content, &why, TextKind::ItemList, {}, itemLine))
         throw Exception("Cannot open file \"" + path + "\": " + why);
     SetText(content);
 }
 
-void TStringList::SaveToFile(const std::string &path) const { AtomicWriteFile(path, Text()); }
+void TStringList::SaveToFile(const std::string &path) const
+{
+    AtomicWriteFile(path, Text());
+}

@@ -10,6 +10,7 @@
 #include "chart/TMyCandleSeries.h"
 #include "commands/chart_export.h"
 #include "mailing/mail.h"
+#include "vendor_files.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -365,6 +367,89 @@ TEST_F(CsvOfAnAsciiChart, ReadBackByTheAsciiReaderItIsTheSameChart)
         EXPECT_EQ((*again->Volumes)[std::size_t(i)], (*chart->Volumes)[std::size_t(i)]);
         EXPECT_EQ((*again->OpenInterests)[std::size_t(i)], (*chart->OpenInterests)[std::size_t(i)]);
     }
+}
+
+// A per-symbol file of hourly bars stored as a chart with no period of its own opens as a daily
+// chart of its hourly bars, many a day. Its CSV file carries each bar's time, so that the ASCII
+// reader (its time option on) reads it back as those very bars, in their order, and a chart of
+// the file shows them again, each with its time.
+TEST_F(CsvOfAnAsciiChart, AnIntradayFileOpenedAsDailyReadsBackWithItsTimes)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(std::string(VARNAK_BIN_DIR) + "/rdsymf.so", ProgramFile("rdsymf.so"));
+    const std::string ensign = ProgramFile("ensign");
+    fs::create_directories(ensign);
+    // Three weekdays of eight hourly bars from 09:00, each a few cents above the bar before.
+    constexpr int kDays = 3, kHours = 8;
+    std::string records;
+    const int64_t monday = 1767571200; // 2026-01-05 00:00 UTC
+    for (int d = 0; d < kDays; ++d)
+        for (int h = 0; h < kHours; ++h) {
+            const float close = 50.0f + float(d * kHours + h) * 0.25f;
+            records += varnak::vendorfiles::SymfRecord(int32_t(monday + d * 86400 + (9 + h) * 3600),
+                                                       close - 0.125f, close + 0.5f, close - 0.5f,
+                                                       close, 100 + d * kHours + h);
+        }
+    varnak::vendorfiles::WriteFile(ensign + "/SMALL.60", records);
+    DataType = 11;
+    DataFolder = ensign + "/";
+    form->BindReader();
+    form->LoadItemList();
+    ASSERT_EQ(form->ItemList->Lines().size(), 1u);
+    TMDIChild *chart = Open(form->ItemList->Lines().front());
+    ASSERT_TRUE(chart);
+    ASSERT_FALSE(chart->IntraDay);
+    ASSERT_GE(chart->Bars->Count(), kDays * kHours);
+    ASSERT_GE(chart->BarTimes->size(), std::size_t(kDays * kHours));
+    EXPECT_EQ((*chart->BarTimes)[1], 1000);
+
+    Choose(Item("SMALL.CSV"));
+    Trigger("SpreadsheetCSV1");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    std::string written;
+    ReadWholeFile(Item("SMALL.CSV"), written);
+    EXPECT_EQ(written.substr(0, written.find('\n', written.find('\n') + 1) + 1),
+              "\"Date\",\"Time\",\"Open\",\"High\",\"Low\",\"Close\",\"Vol\",\"Oi\"\r\n"
+              "1/5/2026,0900,49.875,50.5,49.5,50,100,0\r\n");
+
+    // The ASCII reader with the time option: m/d/yyyy dates, CSV files, an open column.
+    UseAsciiReader(1, 4, 4, false, 3);
+    ASSERT_EQ(form->ItemList->Lines().size(), 1u);
+    boxes.clear();
+    ASSERT_EQ(ReaderTable.OpenComm(data.c_str(), 0), 1);
+    std::vector<ReaderBar> back;
+    for (ReaderBar bar{}; ReaderTable.ReadComm(&bar) == 1;)
+        back.push_back(bar);
+    ReaderTable.CloseComm();
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    ASSERT_EQ(back.size(), std::size_t(kDays * kHours));
+    for (int i = 0; i < kDays * kHours; ++i) {
+        SCOPED_TRACE(i);
+        const ReaderBar &b = back[std::size_t(i)];
+        EXPECT_EQ(EncodeDate(b.year, b.month, b.day),
+                  std::strtod(chart->Bars->XLabel(i).c_str(), nullptr));
+        EXPECT_EQ(b.time, (*chart->BarTimes)[std::size_t(i)]);
+        EXPECT_EQ(b.open, float(chart->Bars->OpenValues[i]));
+        EXPECT_EQ(b.high, float(chart->Bars->HighValues[i]));
+        EXPECT_EQ(b.low, float(chart->Bars->LowValues[i]));
+        EXPECT_EQ(b.close, float(chart->Bars->CloseValues[i]));
+        EXPECT_EQ(b.volume, (*chart->Volumes)[std::size_t(i)]);
+    }
+    // Its chart, opened as daily too, holds the same bars with their times.
+    TMDIChild *again = Open(form->ItemList->Lines().front());
+    ASSERT_TRUE(again);
+    ASSERT_GE(again->BarTimes->size(), std::size_t(kDays * kHours));
+    for (int i = 0; i < kDays * kHours; ++i) {
+        EXPECT_EQ(again->Bars->XLabel(i), chart->Bars->XLabel(i)) << i;
+        EXPECT_EQ((*again->BarTimes)[std::size_t(i)], (*chart->BarTimes)[std::size_t(i)]) << i;
+        EXPECT_EQ(again->Bars->CloseValues[i], chart->Bars->CloseValues[i]) << i;
+    }
+    // And written out again it is the same file.
+    Choose(Item("AGAIN.TXT"));
+    Trigger("SpreadsheetCSV1");
+    std::string rewritten;
+    ReadWholeFile(Item("AGAIN.TXT"), rewritten);
+    EXPECT_TRUE(rewritten == written);
 }
 
 TEST_F(ChartExport, CsvThatCannotBeOpenedShowsTheRuntimesMessage)

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -469,6 +470,52 @@ TEST_F(Templates, ATemplateThatCannotBeReadIsToldAndChangesNothing)
         {"missing", [&] { std::filesystem::remove(templ); },
          "The template " + templ + " is missing."},
     };
+    // Damaged as a crash or a bad disk leaves a file: what it lost would come back as defaults
+    // (the chart's MACD off, its own CCI off), so it is refused as an unreadable one is, and
+    // left as it stands.
+    const size_t tci = saved.find("\nTCI=");
+    ASSERT_NE(tci, std::string::npos);
+    const std::string cutInKey = saved.substr(0, tci + 5);
+    size_t middle = saved.size() / 2;
+    while (saved[middle - 1] == '\r' || saved[middle - 1] == '\n')
+        ++middle;
+    const std::string cutInMiddle = saved.substr(0, middle);
+    const auto lineOf = [](const std::string &text, size_t at) {
+        return std::to_string(std::count(text.begin(), text.begin() + long(at), '\n') + 1);
+    };
+    std::string foreign = saved;
+    foreign.insert(saved.find('\n') + 3, "\x02");
+    const struct {
+        const char *name;
+        std::string bytes, told;
+    } damaged[] = {
+        {"cut after a key's '='", cutInKey,
+         "its last line (line " + lineOf(cutInKey, cutInKey.size()) + ") is cut short"},
+        {"cut in the middle", cutInMiddle,
+         "its last line (line " + lineOf(cutInMiddle, cutInMiddle.size()) + ") is cut short"},
+        {"NUL bytes after its end", saved + std::string(512, '\0'), "it ends in 512 NUL bytes"},
+        {"a byte no text holds in a key line", foreign, "line 2 holds a byte that no text holds"},
+    };
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.name);
+        std::filesystem::remove(templ);
+        AtomicWriteFile(templ, d.bytes);
+        TMDIChild *before = Front();
+        const std::string ownBefore = Read(ExtractFileName(own));
+        boxes.clear();
+        Trigger("GetTemplate1");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, "Get Template");
+        EXPECT_EQ(boxes[0].text, "The template " + templ + " is damaged: " + d.told +
+                                     ".\r\rThe chart is left as it is.");
+        ASSERT_EQ(form->MDIChildCount(), 1);
+        EXPECT_EQ(Front(), before);
+        EXPECT_TRUE(before->MACDOn && before->CCIOn);
+        EXPECT_FALSE(form->TemplateBusy);
+        EXPECT_EQ(Read(ExtractFileName(own)), ownBefore);
+        EXPECT_TRUE(Read("template.INI") == d.bytes);
+        EXPECT_FALSE(std::filesystem::exists(templ + ".bad"));
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(templ);

@@ -25,6 +25,11 @@ std::string ResolveAnyPath(std::string_view path);
 
 bool FileExists(const std::string &path);
 bool DirectoryExists(const std::string &path);
+// Whether the file (or the one a link leads to) is protected from writes: one this user may not
+// write, or for root, whom the system lets write any file, one whose owner may not write it
+// (mode 0444). A file replaced by a rename needs no right to the file itself, only to its
+// folder: a write that must respect the protection looks at it first.
+bool WriteProtected(const std::string &path);
 // Removes the file; false when there is none or it cannot be removed (or it is kept unchanged,
 // below).
 bool DeleteFile(const std::string &path);
@@ -101,6 +106,12 @@ struct TextDamage {
 };
 // What a text file holds: an INI file (sections of keys) or an item list (one item line a line).
 enum class TextKind { Ini, ItemList };
+// Whether the last line of an item list, which lacks its line end, is a whole item line: it ends
+// where a line the program writes for the list's data type ends. `longestBefore` is the length
+// of the longest line kept before it. Without one, a line is whole when it ends after all the
+// columns of the common item lines: a contract month of five, or no month where no line before
+// it holds one.
+using ItemLineShape = std::function<bool(std::string_view line, size_t longestBefore)>;
 // The part of `text` that is whole: the NUL bytes at its end and every line holding a byte
 // below a blank other than a tab (or the end-of-text mark 0x1A) are left out. In an INI file a
 // line that is neither a header, a key, a comment nor blank is left out too, and a damaged line
@@ -111,7 +122,8 @@ enum class TextKind { Ini, ItemList };
 // no wrong value: an INI header or comment, an item line that ends with its columns; a key's
 // line is left out, as a cut value cannot be told from a whole one. The text itself when
 // nothing is told.
-std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind = TextKind::Ini);
+std::string WholeText(std::string_view text, TextDamage &damage, TextKind kind = TextKind::Ini,
+                      const ItemLineShape &itemLine = {});
 
 // What a damaged file costs its user beyond its lines ("the charts of the last session will
 // not reopen"), as its reader knows from the damage and the whole part; empty for nothing more.
@@ -125,7 +137,8 @@ using DamageCost = std::function<std::string(const TextDamage &damage, std::stri
 // as it was copied, unchanged since, is not told again. Where no copy can be made, the file is
 // kept unchanged (KeepUnchanged), so that what was left out is never written over.
 bool ReadWholeText(const std::string &path, std::string &text, std::string *why = nullptr,
-                   TextKind kind = TextKind::Ini, const DamageCost &cost = {});
+                   TextKind kind = TextKind::Ini, const DamageCost &cost = {},
+                   const ItemLineShape &itemLine = {});
 // Test hook: forgets the damaged files told so far, as a new start of the program would.
 void ForgetToldDamageForTesting();
 // For a link that leads, maybe through other links, to a file in a folder that does not exist

@@ -1,11 +1,14 @@
 #pragma once
 // An ordered list of 8-bit text lines, loaded from and saved to text files.
+#include "core/files.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-class TStringList {
-public:
+class TStringList
+{
+  public:
     int Count() const { return int(lines_.size()); }
     const std::string &operator[](int i) const { return lines_.at(size_t(i)); }
     std::string &operator[](int i) { return lines_.at(size_t(i)); }
@@ -19,15 +22,16 @@ public:
     // Lines split at CR LF, LF or CR; a final line break adds no empty line.
     void SetText(std::string_view text);
     std::string Text() const; // each line followed by CR LF
-    // A text file the program keeps (an item list), read as far as it is whole (ReadWholeText).
-    // Throws Exception "Cannot open file <name>: <why>" when it cannot be read.
-    void LoadKeptFile(const std::string &path);
+    // A text file the program keeps (an item list), read as far as it is whole (ReadWholeText;
+    // `itemLine`: the shape of its lines). Throws Exception "Cannot open file <name>: <why>" when
+    // it cannot be read.
+    void LoadKeptFile(const std::string &path, const ItemLineShape &itemLine = {});
     // Throws Exception "Cannot open file <name>" when the file cannot be read.
     void LoadFromFile(const std::string &path);
     // Atomic; throws Exception when the file cannot be written.
     void SaveToFile(const std::string &path) const;
     const std::vector<std::string> &Lines() const { return lines_; }
 
-private:
+  private:
     std::vector<std::string> lines_;
 };
