@@ -123,6 +123,12 @@ TDateTime BlankBarMoment(long long serial, int time, bool intraday)
 }
 } // namespace
 
+int chart::LastDataBar(const TMDIChild &c)
+{
+    const int all = c.Bars ? c.Bars->Count() : 0;
+    return (c.LastPageEnd > 0 && c.LastPageEnd <= all ? c.LastPageEnd : all) - 1;
+}
+
 void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
 {
     c.LastPageEnd = c.Bars ? c.Bars->Count() : 0;
