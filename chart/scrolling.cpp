@@ -5,6 +5,7 @@
 #include "annotations.h"
 #include "bar_dates.h"
 #include "kinds.h"
+#include "shell/globals.h"
 #include "view.h"
 
 #include <QScrollBar>
@@ -141,6 +142,9 @@ void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
     dates.insert(dates.end(), c.LineStartDates.begin(), c.LineStartDates.end());
     dates.insert(dates.end(), c.LineEndDates.begin(), c.LineEndDates.end());
     dates.insert(dates.end(), c.NoteDates.begin(), c.NoteDates.end());
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.storedDates && (!kind.flag || kind.flag(c)))
+            kind.storedDates(c, dates);
     for (const ToolKind &kind : ToolKinds())
         if (kind.storedDates)
             kind.storedDates(c, dates);
@@ -175,6 +179,9 @@ void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
     }
     if (needed == 0)
         return;
+    // The farthest date gets the spare blank bars the load gives its last bar: an object
+    // there can be extended and dragged on as one on the last bar of data can.
+    needed += std::max(MaxS, 1);
     BlankBarClock clock = ClockOf(c);
     for (int k = 0; k < needed; ++k)
         if (!AppendBlankBar(c, period, clock))
