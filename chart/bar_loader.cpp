@@ -246,8 +246,9 @@ void TMDIChild::LoadBars()
     loadEndedByQuit_ = false;
     Chart1->OnMouseMove = nullptr;
     // A reload reads about the bars of the load before: the store is sized for them once
-    // (with room for the bars that came since) instead of growing bar by bar.
-    const size_t previousBars = static_cast<size_t>(Bars->Count());
+    // (with room for the bars that came since) instead of growing bar by bar. The blank
+    // future after the last bar of data is not read.
+    const size_t previousBars = static_cast<size_t>(chart::LastDataBar(*this) + 1);
     BarCount = 0;
     Bars->Clear();
     if (JOLVSeries) {

@@ -196,10 +196,9 @@ void chart::LastDate(TMDIChild &c)
         c.BlankBarsAppended = false;
         c.RecalcChart(&c);
     }
-    // The last page ends on the load's own bars, before the blank bars only stored objects
+    // The last page ends on the last bar of data, before the blank bars only stored objects
     // need.
-    const int all = c.Bars->Count();
-    const int count = c.LastPageEnd > 0 && c.LastPageEnd <= all ? c.LastPageEnd : all;
+    const int count = LastDataBar(c) + 1;
     const int P = c.Chart1->MaxPointsPerPage();
     c.Chart1->BottomAxis->SetMinMax(count - P, count);
     c.RescalePriceAxis();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCustomIniFile;
@@ -70,6 +71,14 @@ struct StudyKind {
     std::function<void(TMDIChild &)> beforeLoad;
     // Computes over the bars just loaded.
     std::function<void(TMDIChild &)> calculate;
+    // Appends the dates the study stores for what it draws (the chart makes blank future bars
+    // for those past its last bar, before the study computes); only for a shown study.
+    std::function<void(const TMDIChild &, std::vector<double> &)> storedDates;
+    // Appends the points, as date and price, that the study's drawing stands on (a page of
+    // blank bars fits its price axis to the points on it); only for a shown study.
+    std::function<void(const TMDIChild &, std::vector<std::pair<double, double>> &)> storedPoints;
+    // Every paint, before the series are drawn (the axes are set for the page shown).
+    std::function<void(TMDIChild &)> beforeDrawSeries;
     // Widens [low, high] by what the study draws over bars first..last of the price pane.
     std::function<void(TMDIChild &, int first, int last, double &low, double &high)> fitPriceAxis;
     // The pane axes the study owns on a chart (none when its object does not exist).
@@ -153,6 +162,9 @@ struct ToolKind {
     // Appends every date the list's tools store (the chart makes blank future bars for those
     // that lie past its last bar).
     std::function<void(const TMDIChild &, std::vector<double> &)> storedDates;
+    // Appends every point the list's tools stand on, as its date and price (a page of blank
+    // bars fits its price axis to the points on it).
+    std::function<void(const TMDIChild &, std::vector<std::pair<double, double>> &)> storedPoints;
     // Whether two charts hold equal stored tools in the slot (tests and reloads compare).
     std::function<bool(const TMDIChild &, const TMDIChild &, size_t slot)> equal;
 

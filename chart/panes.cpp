@@ -219,6 +219,9 @@ void TMDIChild::Chart1BeforeDrawSeries()
 {
     if (auto &h = InstalledChartHandlers().BeforeDrawSeries)
         h(*this);
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.beforeDrawSeries && (!kind.flag || kind.flag(*this)))
+            kind.beforeDrawSeries(*this);
     for (const ToolKind &kind : ToolKinds())
         if (kind.beforeDrawSeries)
             kind.beforeDrawSeries(*this);

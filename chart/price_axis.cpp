@@ -1,11 +1,16 @@
 // The price axis fitted to what the window of bars shows.
 #include "TMDIChild.h"
 #include "TMyCandleSeries.h"
+#include "annotations.h"
 #include "bar_dates.h"
 #include "kinds.h"
+#include "view.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace charting;
 
@@ -62,6 +67,61 @@ void TakeStop(Range &r, const TChartSeries &bars, double min, double max, int ye
         if (price > r.hi)
             r.hi = price;
     }
+}
+// The bars with a price from bar position min to max.
+void TakeBars(Range &r, const TMyCandleSeries &bars, double min, double max)
+{
+    for (int i = std::max(0, FirstAtOrAfter(bars, min)); i < bars.Count(); ++i) {
+        if (bars.XValue(i) > max)
+            break;
+        if (bars.CloseValues[i] > 0)
+            r.Take(bars.HighValues[i], bars.LowValues[i]);
+    }
+}
+
+// The prices of the objects placed in the window: the trend lines where they cross it, the
+// notes, and the points of the drawing tools and of the studies that store them.
+void TakeObjectsOnPage(TMDIChild &c, Range &r, double min, double max)
+{
+    auto take = [&](double price) {
+        if (price > 0)
+            r.Take(price, price);
+    };
+    for (int i = 0; i < c.ChartTool1->LineCount(); ++i) {
+        const TDrawLine &l = *c.ChartTool1->Line(i);
+        const double left = std::max(min, std::min(l.X0, l.X1));
+        const double right = std::min(max, std::max(l.X0, l.X1));
+        if (left > right)
+            continue;
+        auto at = [&](double x) {
+            return l.X1 == l.X0 ? l.Y0 : l.Y0 + (x - l.X0) * (l.Y1 - l.Y0) / (l.X1 - l.X0);
+        };
+        if (l.X1 == l.X0) {
+            take(l.Y0);
+            take(l.Y1);
+        } else {
+            take(at(left));
+            take(at(right));
+        }
+    }
+    for (const auto &note : c.Notes)
+        if (note && note->X0() >= min && note->X0() <= max)
+            take(note->Y0());
+    std::vector<std::pair<double, double>> points;
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.storedPoints && (!kind.flag || kind.flag(c)))
+            kind.storedPoints(c, points);
+    for (const ToolKind &kind : ToolKinds())
+        if (kind.storedPoints)
+            kind.storedPoints(c, points);
+    std::erase_if(points, [](const auto &p) { return !(p.first > 0 && std::isfinite(p.first)); });
+    if (points.empty())
+        return;
+    const chart::BarMoments moments = chart::ChartBarMoments(c);
+    for (const auto &[date, price] : points)
+        if (const std::optional<double> x = chart::AnchorPosition(c, date, moments))
+            if (*x >= min && *x <= max)
+                take(price);
 }
 } // namespace
 
@@ -125,9 +185,15 @@ void TMDIChild::RescalePriceAxis()
         TakeStop(r, bars, min, max, ZarvoPlusSummary.StopYear, ZarvoPlusSummary.StopMonth,
                  ZarvoPlusSummary.StopDay, ZarvoPlusSummary.DatedStop);
 
-    // A window of blank future bars only has no price to fit: the axis keeps its range, so
-    // that what is placed there (panned past the last bar) takes the prices it is placed at,
-    // not the 0 of a range of nothing.
+    // A window of blank future bars only has no price of a bar to fit: it fits the objects
+    // placed on it, or else shows the prices of the last page of the data (the page End
+    // shows), never the range of whatever page was shown before it.
+    if (r.lo == 0 && r.hi == 0)
+        TakeObjectsOnPage(*this, r, min, max);
+    if (r.lo == 0 && r.hi == 0) {
+        const int end = chart::LastDataBar(*this) + 1;
+        TakeBars(r, bars, end - Chart1->MaxPointsPerPage() - 1, end);
+    }
     if (r.lo == 0 && r.hi == 0)
         return;
     axis->SetMinMax(r.lo, r.hi);

@@ -186,7 +186,9 @@ void TMDIChild::PrintAllPages()
         PrintJob job(printer);
         const QRect printable = Printable(printer);
         const int mpp = Chart1->MaxPointsPerPage();
-        const int count = Bars->Count();
+        // The print starts, and ends, on the last page of the data: the blank future that
+        // stored objects' dates appended is not printed as pages of its own.
+        const int count = chart::LastDataBar(*this) + 1;
         TChartAxis *bottom = Chart1->BottomAxis;
         try {
             if (mpp > 0) {

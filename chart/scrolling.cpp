@@ -5,6 +5,7 @@
 #include "annotations.h"
 #include "bar_dates.h"
 #include "kinds.h"
+#include "shell/globals.h"
 #include "view.h"
 
 #include <QScrollBar>
@@ -123,6 +124,12 @@ TDateTime BlankBarMoment(long long serial, int time, bool intraday)
 }
 } // namespace
 
+int chart::LastDataBar(const TMDIChild &c)
+{
+    const int all = c.Bars ? c.Bars->Count() : 0;
+    return (c.LastPageEnd > 0 && c.LastPageEnd <= all ? c.LastPageEnd : all) - 1;
+}
+
 void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
 {
     c.LastPageEnd = c.Bars ? c.Bars->Count() : 0;
@@ -135,6 +142,9 @@ void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
     dates.insert(dates.end(), c.LineStartDates.begin(), c.LineStartDates.end());
     dates.insert(dates.end(), c.LineEndDates.begin(), c.LineEndDates.end());
     dates.insert(dates.end(), c.NoteDates.begin(), c.NoteDates.end());
+    for (const StudyKind &kind : StudyKinds())
+        if (kind.storedDates && (!kind.flag || kind.flag(c)))
+            kind.storedDates(c, dates);
     for (const ToolKind &kind : ToolKinds())
         if (kind.storedDates)
             kind.storedDates(c, dates);
@@ -169,6 +179,9 @@ void chart::AppendBlankBarsForStoredDates(TMDIChild &c)
     }
     if (needed == 0)
         return;
+    // The farthest date gets the spare blank bars the load gives its last bar: an object
+    // there can be extended and dragged on as one on the last bar of data can.
+    needed += std::max(MaxS, 1);
     BlankBarClock clock = ClockOf(c);
     for (int k = 0; k < needed; ++k)
         if (!AppendBlankBar(c, period, clock))

@@ -21,6 +21,12 @@ class TChartAxis;
 namespace chart
 {
 
+// The last bar of the chart's data: the last of the bars its load made, the load's spare blank
+// bars included. The bars after it are the blank future that stored objects' dates and panning
+// appended: the last page, a print and every step that walks the data end here, not at the bar
+// series' last point. -1 for a chart without bars.
+int LastDataBar(const TMDIChild &c);
+
 // --- Paging (the main window's Page Down, Page Up, First Date and Last Date commands) ---
 void PageLeft(TMDIChild &c);
 void PageRight(TMDIChild &c);
@@ -81,7 +87,8 @@ struct BlankBarClock {
 };
 // Dates the next blank bar and advances the clock: returns the bar's date serial (whole days)
 // and, intraday, sets `time` to its HHMM. False when no period is set.
-bool NextBlankBar(std::optional<ChartPeriod> period, BlankBarClock &clock, long long &serial, int &time);
+bool NextBlankBar(std::optional<ChartPeriod> period, BlankBarClock &clock, long long &serial,
+                  int &time);
 
 // The most blank bars a load appends past its spare ones for the dates of the chart's stored
 // trend lines, notes and drawing tools: twenty pages of the longest page the bars dialog

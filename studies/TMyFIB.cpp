@@ -13,6 +13,7 @@
 #include "ui/application.h"
 #include "ui/messagebox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -72,13 +73,8 @@ void TMyFIB::Calculate()
     // The pick, read in order until the first key that cannot be read; the members keep what
     // they held from there on.
     studies::ReadIniQuietly(studies::ChartIniPath(*OwnerChart), [&](TCustomIniFile &ini) {
+        FibDate = StoredDate(*OwnerChart, ini, Date());
         const std::string &s = OwnerChart->IniSection;
-        if (OwnerChart->IntraDay) {
-            FibDate = TextToDouble(ini.ReadString(s, "FIB DateX", "0"));
-        } else {
-            FibDate = studies::ParseFibDate(
-                ini.ReadString(s, "FIB Date", studies::FormatFibDate(Date())));
-        }
         FibHigh = StrToFloat(ini.ReadString(s, "FIB High", ""));
         FibLow = StrToFloat(ini.ReadString(s, "FIB Low", ""));
     });
@@ -99,21 +95,50 @@ void TMyFIB::Calculate()
             for (size_t k = 0; k < times.size() && k < OwnerChart->BarTimes->size(); ++k)
                 times[k] = (*OwnerChart->BarTimes)[k];
     }
-    const int b = indicators::FibonacciAnchorBar(days, times, anchor);
-    if (b < 0)
+    AnchorBar = indicators::FibonacciAnchorBar(days, times, anchor);
+    if (AnchorBar < 0) {
+        Clear();
         return;
-    const double e = OwnerChart->Chart1->BottomAxis->Maximum();
-    const auto levels = indicators::FibonacciLevels(FibHigh, FibLow);
+    }
+    Levels = indicators::FibonacciLevels(FibHigh, FibLow);
+    Lay();
+}
+
+TDateTime TMyFIB::StoredDate(const TMDIChild &chart, TCustomIniFile &ini, TDateTime missing)
+{
+    const std::string &s = chart.IniSection;
+    if (chart.IntraDay)
+        return TextToDouble(ini.ReadString(s, "FIB DateX", "0"));
+    return studies::ParseFibDate(ini.ReadString(s, "FIB Date", studies::FormatFibDate(missing)));
+}
+
+void TMyFIB::Lay()
+{
+    LinesEnd = OwnerChart->Chart1->BottomAxis->Maximum();
+    if (AnchorBar < 0)
+        return;
+    // Each level runs on from the anchor to the right edge of the page shown, never back: of
+    // an anchor right of the page (placed on blank bars further on) it goes a bar on, out of
+    // sight, until a page shows it.
+    const double end = std::max(LinesEnd, AnchorBar + 1.0);
     TLineSeries *order[7] = {HighLine,    LowLine,     HalfLine,  High1618Line,
                              Low1618Line, High618Line, Low618Line};
     for (int k = 0; k < 7; ++k) {
-        studies::AddPoint(*order[k], b, levels[static_cast<size_t>(k)]);
-        studies::AddPoint(*order[k], e, levels[static_cast<size_t>(k)]);
+        order[k]->Clear();
+        studies::AddPoint(*order[k], AnchorBar, Levels[static_cast<size_t>(k)]);
+        studies::AddPoint(*order[k], end, Levels[static_cast<size_t>(k)]);
     }
+}
+
+void TMyFIB::FitToPage()
+{
+    if (AnchorBar >= 0 && LinesEnd != OwnerChart->Chart1->BottomAxis->Maximum())
+        Lay();
 }
 
 void TMyFIB::Clear()
 {
+    AnchorBar = -1;
     try {
         for (auto &line : lines_)
             line->Clear();

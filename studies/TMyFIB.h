@@ -7,9 +7,11 @@
 
 #include "core/datetime.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
+class TCustomIniFile;
 class TMDIChild;
 
 class TMyFIB
@@ -22,6 +24,13 @@ class TMyFIB
 
     void Calculate();
     void Clear();
+    // The levels laid again from their anchor to the right edge of the page shown, when that
+    // page ends elsewhere than the one they were laid for (panned, paged, scrolled, printed).
+    void FitToPage();
+    // The anchor date the chart INI holds for the pick ("FIB DateX" intraday, else "FIB
+    // Date", `missing` when that key is absent); throws EConvertError for a date that is no
+    // date.
+    static TDateTime StoredDate(const TMDIChild &chart, TCustomIniFile &ini, TDateTime missing);
     void SeriesClick(charting::TChartSeries *Sender, int ValueIndex, charting::TMouseButton Button,
                      charting::TShiftState Shift, int X, int Y);
     // The text of the left-click message: the seven level prices from the top one down.
@@ -41,6 +50,13 @@ class TMyFIB
     double FibLow = 0;
 
   private:
+    void Lay();
+
+    // The bar of the anchor (-1 for none) and the level prices of the last computation, and
+    // the page edge the levels were laid to.
+    int AnchorBar = -1;
+    std::array<double, 7> Levels{};
+    double LinesEnd = 0;
     std::unique_ptr<charting::TLineSeries> lines_[7];
 };
 

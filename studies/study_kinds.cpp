@@ -12,6 +12,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/kinds.h"
 #include "fib_pick.h"
+#include "study_common.h"
 #include "study_rows.h"
 
 namespace studies
@@ -79,6 +80,24 @@ void InstallStudyKinds()
                 c.MyFIB->Calculate();
         };
         k.completePick = FibCompletePick;
+        // Its anchor date makes the blank bar it was picked on, as a tool's dates do: it is
+        // read from the chart INI, where the pick stores it, since the load that needs the bar
+        // comes before the computation that reads it.
+        k.storedDates = [](const TMDIChild &c, std::vector<double> &out) {
+            studies::ReadIniQuietly(studies::ChartIniPath(c), [&](TCustomIniFile &ini) {
+                out.push_back(TMyFIB::StoredDate(c, ini, 0));
+            });
+        };
+        k.beforeDrawSeries = [](TMDIChild &c) {
+            if (c.MyFIB)
+                c.MyFIB->FitToPage();
+        };
+        k.storedPoints = [](const TMDIChild &c, std::vector<std::pair<double, double>> &out) {
+            if (c.MyFIB && c.MyFIB->FibDate > 0) {
+                out.emplace_back(c.MyFIB->FibDate, c.MyFIB->FibHigh);
+                out.emplace_back(c.MyFIB->FibDate, c.MyFIB->FibLow);
+            }
+        };
         InstallStudyKind(std::move(k));
     }
     {

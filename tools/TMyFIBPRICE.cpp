@@ -35,7 +35,7 @@ void DrawTwoPoint(Tool &t, const tools::ToolView &view, Thick thickLines, Row ro
         if (x > 0) {
             c.Pen.Width = 2;
             const int py = view.Y(y);
-            if (view.RowShows(py, 0)) {
+            if (view.RowShows(py, 0) && view.RunsRight(view.X(x))) {
                 c.MoveTo(view.X(x), py);
                 c.LineTo(view.Right(), py);
             }

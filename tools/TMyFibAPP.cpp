@@ -34,6 +34,13 @@ void Dotted(const tools::ToolView &view, int x0, int y0, int x1, int y1)
     c.Pen.Style = psSolid;
 }
 
+// The guide line of a point on to the right edge of the page.
+void DottedToRight(const tools::ToolView &view, int x, int y)
+{
+    if (view.RunsRight(x))
+        Dotted(view, x, y, view.Right(), y);
+}
+
 // Draws in exclusive-or, so that drawing again erases.
 void DrawXor(TMyFibAPP &t, const tools::ToolView &view)
 {
@@ -58,13 +65,13 @@ void TMyFibAPP::Draw(const tools::ToolView &view)
     view.Begin(Color);
     // A tool still being placed ends with its last guide line.
     if (b1 > 0)
-        Dotted(view, view.XOfBar(b1), view.Y(Y1), right, view.Y(Y1));
+        DottedToRight(view, view.XOfBar(b1), view.Y(Y1));
     if (Point == 0) {
         c.UnClipRectangle();
         return;
     }
     if (b2 > 0) {
-        Dotted(view, view.XOfBar(b2), view.Y(Y2), right, view.Y(Y2));
+        DottedToRight(view, view.XOfBar(b2), view.Y(Y2));
         Dotted(view, view.XOfBar(b1), view.Y(Y1), view.XOfBar(b2), view.Y(Y2));
     }
     if (Point == 1) {
@@ -72,7 +79,7 @@ void TMyFibAPP::Draw(const tools::ToolView &view)
         return;
     }
     if (b3 > 0)
-        Dotted(view, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3));
+        DottedToRight(view, view.XOfBar(b3), view.Y(Y3));
     // The levels stand on the begin point's bar: without one (its date past the bars loaded)
     // they would start at the chart's first bar.
     if (Point == 2 || !view.Dated(X3)) {
@@ -82,7 +89,8 @@ void TMyFibAPP::Draw(const tools::ToolView &view)
     c.Pen.Width = 2;
     c.Pen.Style = psDot;
     DrawLevelUp(view, 0);
-    if (tools::SegmentShows(view, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3))) {
+    if (view.RunsRight(view.XOfBar(b3)) &&
+        tools::SegmentShows(view, view.XOfBar(b3), view.Y(Y3), right, view.Y(Y3))) {
         c.MoveTo(view.XOfBar(b3), view.Y(Y3));
         c.LineTo(right, view.Y(Y3));
     }

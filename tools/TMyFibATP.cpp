@@ -82,7 +82,7 @@ bool Connector(const tools::ToolView &view, double b, int p, bool base, int &end
     auto line = [&](int to) {
         c.MoveTo(x, p);
         c.LineTo(x, to);
-        if (base) {
+        if (base && view.RunsRight(x)) {
             c.MoveTo(x, p);
             c.LineTo(view.Right(), p);
         }

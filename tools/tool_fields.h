@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tool_fields
@@ -178,6 +179,47 @@ class DateCollector
   private:
     std::vector<double> &out_;
 };
+
+// Collects every point a tool stores as its date and price: each date field with the price
+// field that follows it.
+class PointCollector
+{
+  public:
+    explicit PointCollector(std::vector<std::pair<double, double>> &out) : out_(out) {}
+    void Float(const std::string &, double v)
+    {
+        if (dated_)
+            out_.emplace_back(date_, v);
+        dated_ = false;
+    }
+    void Date(const std::string &, double v)
+    {
+        date_ = v;
+        dated_ = true;
+    }
+    void Integer(const std::string &, std::int32_t) { dated_ = false; }
+    void Bool(const std::string &, bool) { dated_ = false; }
+    void TruncatedFloat(const std::string &, std::int32_t) { dated_ = false; }
+    void Text(const std::string &key, double v) { Float(key, v); }
+    void DateText(const std::string &key, double v) { Date(key, v); }
+    template <class Level, class D>
+    void Rows(const std::array<bool, 15> &, const std::array<Level, 15> &, D)
+    {
+        dated_ = false;
+    }
+
+  private:
+    std::vector<std::pair<double, double>> &out_;
+    double date_ = 0;
+    bool dated_ = false;
+};
+
+template <class Tool>
+void StoredPoints(const Tool &tool, std::vector<std::pair<double, double>> &out)
+{
+    PointCollector collector(out);
+    Tool::Fields(tool, collector);
+}
 
 template <class Tool> void StoredDates(const Tool &tool, std::vector<double> &out)
 {

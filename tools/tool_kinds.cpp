@@ -86,6 +86,11 @@ ToolKind ListKind(const char *name, const char *countKey, const char *sectionFor
             if (tool)
                 tool_fields::StoredDates(*tool, out);
     };
+    k.storedPoints = [](const TMDIChild &c, std::vector<std::pair<double, double>> &out) {
+        for (const auto &tool : (c.*List).Items)
+            if (tool)
+                tool_fields::StoredPoints(*tool, out);
+    };
     k.equal = [](const TMDIChild &a, const TMDIChild &b, size_t slot) {
         const T *x = (a.*List)[slot];
         const T *y = (b.*List)[slot];

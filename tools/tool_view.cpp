@@ -235,7 +235,7 @@ void DrawRow(const ToolView &view, int x, int y, double ratio, double price, boo
     TChartCanvas &c = view.Canvas();
     const int h = withLabel ? view.LabelHeight() : 0;
     // Rows outside the plot are clipped away: they are not drawn at all.
-    if (!view.RowShows(y, h) || x > view.Right())
+    if (!view.RowShows(y, h) || !view.RunsRight(x))
         return;
     c.MoveTo(x, y);
     c.LineTo(view.Right() - 1, y);

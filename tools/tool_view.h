@@ -51,6 +51,9 @@ class ToolView
     // Clip to the plot area and take the tool's colour for pen and font, solid pen.
     void Begin(charting::TColor color) const;
     void End() const;
+    // Whether a line from pixel column x on to the right edge has any length: of a point at
+    // or right of that edge (on blank bars further on) none is drawn back to it.
+    bool RunsRight(int x) const { return x < right_; }
     // A horizontal band of a tool's line: from `left` to the right edge, 4 pixels above and
     // below y (the lower edge outside).
     bool InBand(int x, int y, int left, int lineY) const

@@ -914,6 +914,12 @@ TEST_F(ToolsOnTheDesktop, ToolsPlacedPastTheSpareBlankBarsComeBackAfterARestart)
     desktop.Click(dialog, QPoint(77, 364));
     ASSERT_TRUE(desktop.WaitUntilNoWindow("^Andrews Lines setup$"));
     Idle();
+    // The pitchfork's completion fitted this page's price axis to the tools on it; End and the
+    // same drags show the page at the axis a start shows it with (a pan keeps the axis it
+    // finds), where the other tools are placed.
+    desktop.Key("End");
+    ASSERT_TRUE(WaitUntilIdle());
+    Pan(2);
     // Fibonacci Time(1), the first item of Fibonacci Time ..., three down.
     LineStudy(main, {"Down", "Down", "Down", "Right"});
     Clicks({share(kTimeAt)});

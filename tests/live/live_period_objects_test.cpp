@@ -218,6 +218,11 @@ struct LivePeriodObjects : tool_window::ChartInput<live_fixture::LiveDataTest> {
             Place(KindOf(menu));
         Place({"AndrewsLines1", "ANDREWSLINESCOUNT", "", {{60, 0.5}, {70, 0.45}, {80, 0.55}}, {}});
         placed.dates = DatePositions();
+        // Seen as a reopened chart shows it: from the last page, panned there again (the
+        // pitchfork's completion fitted this page's price axis to its objects; a pan keeps the
+        // axis it finds).
+        Trigger("LastDate1");
+        Pan(2);
         placed.page = Grab();
         return placed;
     }

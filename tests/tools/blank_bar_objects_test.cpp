@@ -7,8 +7,11 @@
 #include "chart/view.h"
 #include "core/files.h"
 #include "core/ini.h"
+#include "core/numfmt.h"
+#include "studies/TMyFIB.h"
 #include "tests/tools/tool_kind_cases.h"
 #include "tests/tools/tool_window_fixture.h"
+#include "tools/TMyAL.h"
 #include "tools/TMyFIBPRICE.h"
 #include "tools/tool_view.h"
 
@@ -134,12 +137,15 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
         const double highest = chart->Chart1->RightAxis->Maximum();
         for (const KindCase &kind : Kinds())
             Place(kind);
-        // A pitchfork too; its completion fits the price axis to a window of blank bars, which
-        // keeps the range it has.
+        // A pitchfork too; its completion fits the price axis of a window of blank bars to the
+        // objects placed on it, within the range they were placed in.
         Place({"AndrewsLines1", "ANDREWSLINESCOUNT", "", {{60, 0.5}, {70, 0.45}, {80, 0.55}}, {}});
         ASSERT_EQ(chart->AndrewsLines.size(), 1u);
-        EXPECT_EQ(chart->Chart1->RightAxis->Minimum(), lowest);
-        EXPECT_EQ(chart->Chart1->RightAxis->Maximum(), highest);
+        EXPECT_GE(chart->Chart1->RightAxis->Minimum(), lowest);
+        EXPECT_LE(chart->Chart1->RightAxis->Maximum(), highest);
+        EXPECT_LT(chart->Chart1->RightAxis->Minimum(), chart->Chart1->RightAxis->Maximum());
+        EXPECT_LE(chart->Chart1->RightAxis->Minimum(), chart->AndrewsLines[0]->PriceC);
+        EXPECT_GE(chart->Chart1->RightAxis->Maximum(), chart->AndrewsLines[0]->PriceC);
         Trigger("TrendLines1");
         Press(Px(5), Py(0.9));
         Move(Px(15), Py(0.92), Qt::LeftButton);
@@ -153,6 +159,10 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
         for (const auto &[date, bar] : placed)
             ASSERT_FALSE(std::isnan(bar)) << date;
         const double lineStart = chart->ChartTool1->Line(0)->X0;
+        // Seen as a reopened chart shows it: from the last page, panned there again (a pan
+        // keeps the price axis it finds).
+        Trigger("LastDate1");
+        Pan(2);
         const QImage placedPicture = Grab();
         auto forkPixels = [](const QImage &img) {
             int n = 0;
@@ -254,7 +264,8 @@ TEST_F(BlankBarObjects, ToolsPlacedTwoPagesOutComeBackOnTheirBars)
 }
 
 // The blank bars a stored date needs reach as far as the bound and no further: a tool dated on
-// the last blank bar within it gets its bars; one bar later, none are made, and the tool is
+// the last blank bar within it gets its bars (and the spare bars beyond); one bar later, none
+// are made, and the tool is
 // neither drawn (nor drawn from the first bar) nor hit, and is written back as it was read.
 TEST_F(BlankBarObjects, BlankBarsForStoredDatesStopAtTheBound)
 {
@@ -290,7 +301,8 @@ TEST_F(BlankBarObjects, BlankBarsForStoredDatesStopAtTheBound)
         Put("TST.INI", Read("TST.INI") + tool);
         OpenChart();
         ASSERT_EQ(chart->FibPrices.size(), 1u);
-        EXPECT_EQ(chart->Bars->Count(), spare + k.blanks);
+        // A date within reach gets its bars and the load's spare bars beyond them.
+        EXPECT_EQ(chart->Bars->Count(), spare + k.blanks + (k.blanks > 0 ? 20 : 0));
         const tools::ToolView view(*chart);
         EXPECT_EQ(view.Dated(k.date), k.blanks > 0);
         // The retracement's point 1 lies on the page shown: its line and levels show only
@@ -307,6 +319,69 @@ TEST_F(BlankBarObjects, BlankBarsForStoredDatesStopAtTheBound)
         TIniFile ini(ProgramFile("TST.INI"));
         EXPECT_EQ(ini.ReadFloat("Test Item FP00", "FIBPRICEX2", 0), k.date);
         EXPECT_EQ(ini.ReadInteger("Test Item", "FIBPRICECOUNT", 0), 1);
+    }
+}
+
+// A Fibonacci retracement stored on a blank bar past every other date the chart stores, on a
+// daily and an intraday chart: the load makes the blank bars its date needs and the spare bars
+// beyond them; its levels start on that bar and run on to the right edge of every page that
+// shows them, never back; the last page of the data shows none of it.
+TEST_F(BlankBarObjects, ARetracementPastTheLastBarMakesItsBarsAndRunsOnFromItsAnchor)
+{
+    // Drawn in the pitchforks' colour, which nothing else here is drawn in.
+    TIniFile(ProgramFile("ZV175.INI")).WriteInteger("FIB", "Color", kForkRef);
+    for (bool intraday : {false, true}) {
+        SCOPED_TRACE(intraday ? "intraday" : "daily");
+        if (chart)
+            form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+        // The date of the blank bar 30 bars past the load's last one, as panning dates it.
+        Prepare(intraday);
+        OpenChart();
+        const int loaded = chart->Bars->Count();
+        const double lastShown = chart->Chart1->BottomAxis->Maximum();
+        Pan(2);
+        const int anchor = loaded + 30;
+        ASSERT_GT(chart->Bars->Count(), anchor);
+        const std::string key =
+            intraday ? "FIB DateX=" + Format("%.10f", chart->BarToDateTime(anchor))
+                     : "FIB Date=" + studies::FormatFibDate(std::stod(chart->Bars->XLabel(anchor)));
+        form->MdiArea->closeAllSubWindows();
+        QCoreApplication::processEvents();
+
+        Prepare(intraday, "FIB=1\r\n" + key + "\r\nFIB High=118\r\nFIB Low=104\r\n");
+        OpenChart();
+        ASSERT_TRUE(chart->FIBOn && chart->MyFIB);
+        EXPECT_EQ(chart->Bars->Count(), anchor + 1 + 20);
+        EXPECT_EQ(chart->Chart1->BottomAxis->Maximum(), lastShown);
+        const charting::TLineSeries &high = *chart->MyFIB->HighLine;
+        ASSERT_EQ(high.Count(), 2);
+        EXPECT_EQ(high.XValue(0), anchor);
+        EXPECT_GT(high.XValue(1), high.XValue(0));
+        EXPECT_EQ(high.YValue(0), 118);
+        auto fibPixels = [&](const QImage &img, int fromX, int toX) {
+            const charting::TRect r = chart->Chart1->ChartRect();
+            int n = 0;
+            for (int y = r.Top; y <= r.Bottom; ++y)
+                for (int x = std::max(fromX, r.Left); x <= std::min(toX, r.Right); ++x)
+                    n += img.pixel(x, y) == kFork;
+            return n;
+        };
+        EXPECT_EQ(fibPixels(Grab(), 0, chart->Chart1->width()), 0);
+        // Panned to its page and a page on: its levels from its bar to the page's right edge.
+        for (int pans = 1; pans <= 2; ++pans) {
+            Pan(1);
+            const double min = chart->Chart1->BottomAxis->Minimum(),
+                         max = chart->Chart1->BottomAxis->Maximum();
+            const QImage page = Grab();
+            EXPECT_EQ(high.XValue(1), std::max(max, anchor + 1.0));
+            if (anchor > min && anchor < max) {
+                EXPECT_EQ(fibPixels(page, 0, XOf(anchor) - 2), 0);
+                EXPECT_GT(fibPixels(page, XOf(anchor), chart->Chart1->width()), 100);
+            } else {
+                EXPECT_GT(fibPixels(page, 0, chart->Chart1->width()), 100);
+            }
+        }
     }
 }
 

@@ -122,10 +122,12 @@ TEST_F(StoredTools, APitchforkWaitsForTheBarsOfItsPivots)
         fixture::Bars() = fixture::DailyBars(120);
         OpenChart();
         ASSERT_EQ(chart->AndrewsLines.size(), 1u);
-        const std::string last = chart->Bars->XLabel(chart->Bars->Count() - 1);
+        const int count = chart->Bars->Count();
         if (withinReach) {
-            // The blank bars reach the pivot's day and stop there.
-            EXPECT_EQ(last, "38300");
+            // The blank bars reach the pivot's day and go on by the spare bars a load gives
+            // its last bar.
+            ASSERT_GT(count, 21);
+            EXPECT_EQ(chart->Bars->XLabel(count - 21), "38300");
             ASSERT_GT(chart->AndrewsLines[0]->Median->Count(), 0);
             EXPECT_GT(Count(Grab(), kTool), 50);
         } else {

@@ -507,13 +507,14 @@ TEST_F(TimeTools, ToolsKeepTheirDatesAcrossPeriodsAndBlankBars)
     EXPECT_TRUE(chart->FibTimes.empty());
 
     // Fewer spare blank bars: the chart still makes the blank bars the begin point's date
-    // needs, dated as before, past the page it shows; the tool stays stored unchanged.
+    // needs, dated as before, past the page it shows, and the same spare bars beyond it; the
+    // tool stays stored unchanged.
     MaxS = 5;
     ReopenOn(DailyBars(bars), "~D");
     ASSERT_EQ(chart->FibATPs.size(), 1u);
     TMyFibATP &cut = *chart->FibATPs[0];
     EXPECT_NEAR(cut.X3, begin, 1e-9);
-    EXPECT_EQ(chart->Bars->Count(), last + 11);
+    EXPECT_EQ(chart->Bars->Count(), last + 11 + 5);
     EXPECT_EQ(chart->Bars->XLabel(last + 10), label);
     EXPECT_EQ(std::trunc(Bar(begin)), last + 10);
     EXPECT_EQ(chart->Chart1->BottomAxis->Maximum(), last + 6);

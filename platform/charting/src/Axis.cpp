@@ -65,6 +65,14 @@ void TChartAxis::SetMaximum(double v)
 
 void TChartAxis::SetMinMax(double min, double max)
 {
+    // An empty range of values (a pane with no point in the window, a price that did not
+    // move) is widened by the axis's smallest step on each side: values keep their place in
+    // the middle of the band and the labels stay. Bar windows are set as they are given.
+    if (!horizontal_ && min == max && std::isfinite(min)) {
+        const double step = increment_ > 0 ? increment_ : 1;
+        min -= step;
+        max += step;
+    }
     min_ = min;
     max_ = max;
     autoMin_ = autoMax_ = false;

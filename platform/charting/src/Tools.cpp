@@ -175,6 +175,19 @@ TChartAxis *TDrawLineTool::VAxis() const
     return chart_ ? chart_->LeftAxis : nullptr;
 }
 
+TRect TDrawLineTool::Area() const
+{
+    TRect r = chart_->ChartRect();
+    // Lines in a pane of their own (a custom vertical axis) stay inside that pane's band.
+    if (const TChartAxis *v = VAxis(); v && v->IsCustom()) {
+        r.Top = std::max(r.Top, std::min(v->IStartPos(), v->IEndPos()));
+        r.Bottom = std::min(r.Bottom, std::max(v->IStartPos(), v->IEndPos()) + 1);
+        if (r.Bottom < r.Top)
+            r.Bottom = r.Top;
+    }
+    return r;
+}
+
 TDrawLine *TDrawLineTool::AddLine(double x0, double y0, double x1, double y1)
 {
     lines_.push_back(std::make_unique<TDrawLine>(TDrawLine{x0, y0, x1, y1}));
@@ -215,6 +228,9 @@ TDrawLine *TDrawLineTool::Clicked(int x, int y) const
     auto *v = VAxis();
     if (!h || !v)
         return nullptr;
+    // A line of a pane is seen only inside its pane, and only hit there.
+    if (v->IsCustom() && chart_ && !Area().Contains(x, y))
+        return nullptr;
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it) {
         const TDrawLine &l = **it;
         if (DistanceToSegment(x, y, h->CalcPosValue(l.X0), v->CalcPosValue(l.Y0),
@@ -234,7 +250,7 @@ void TDrawLineTool::Draw(Stage stage)
         return;
     TChartCanvas &c = *chart_->Canvas;
     TCanvasStateGuard guard(c);
-    c.ClipRectangle(chart_->ChartRect());
+    c.ClipRectangle(Area());
     if (stage == AfterSeries) {
         c.Pen = Pen;
         for (const auto &l : lines_)
@@ -254,7 +270,7 @@ void TDrawLineTool::BandLine(int x0, int y0, int x1, int y1)
         return;
     TChartCanvas &c = *chart_->Canvas;
     TCanvasStateGuard guard(c);
-    c.ClipRectangle(chart_->ChartRect());
+    c.ClipRectangle(Area());
     c.Pen = Pen;
     c.Pen.Mode = pmXor;
     if (bandOn_)

@@ -8,6 +8,7 @@
 #include "chart/TMDIChild.h"
 #include "chart/TMyCandleSeries.h"
 #include "chart/kinds.h"
+#include "chart/view.h"
 #include "commands/note_editor.h"
 #include "core/datetime.h"
 #include "core/files.h"
@@ -15,8 +16,12 @@
 #include "core/keystate.h"
 #include "core/stringlist.h"
 #include "core/text.h"
+#include "studies/TMyFIB.h"
+#include "studies/TMyMOM.h"
+#include "studies/dialogs/line_pane_dialogs.h"
 #include "sysview/TMyDDSsystem.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/window_input.h"
 #include "tests/support/x11_desktop.h"
 #include "tests/tools/tool_window_fixture.h"
@@ -35,9 +40,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -312,6 +321,157 @@ struct LongChartReopen : fixture::MainWindowTest {
     static std::vector<std::pair<double, double>> DatePositions(TMDIChild &c)
     {
         return tool_window::DatePositions(c);
+    }
+    // A tool of every kind placed with the mouse on the page shown, `lower` (a share of the
+    // plot's height) lower than the first page's: each kind's command, its presses (shares of
+    // the plot's width and height) and where its last press is dragged to. With `squeeze`
+    // below 1 the presses right of the page's first 30 % are drawn closer to them.
+    static double Squeezed(double u, double squeeze)
+    {
+        return u <= .30 ? u : .30 + (u - .30) * squeeze;
+    }
+    void PlaceEveryTool(TMDIChild &c, double lower, double squeeze = 1)
+    {
+        struct Placement {
+            const char *menu;
+            std::vector<std::pair<double, double>> presses;
+            std::optional<std::pair<double, double>> drag;
+        };
+        const Placement placements[] = {
+            {"FibonacciPriceindevelopment1", {{.05, .45}, {.20, .55}}, {{.30, .55}}},
+            {"FibonacciTime11", {{.10, .60}}, {{.25, .50}}},
+            {"FibonacciTime21", {{.15, .42}}, {{.22, .47}}},
+            {"FibonacciTime31", {{.18, .58}}, {{.28, .52}}},
+            {"FibonacciPriceExtension1", {{.30, .48}, {.40, .52}}, {}},
+            {"Elliot1",
+             {{.35, .55}, {.42, .45}, {.48, .50}, {.56, .40}, {.62, .46}, {.70, .38}},
+             {}},
+            {"FibonacciAlternatePriceProjection1",
+             {{.45, .52}, {.52, .46}, {.60, .50}},
+             {{.66, .50}}},
+            {"FibonacciTime2", {{.50, .56}, {.58, .44}, {.64, .52}}, {}},
+            {"FibonacciTimeExtension1", {{.66, .48}, {.74, .54}}, {}},
+            {"AndrewsLines1", {{.72, .50}, {.80, .46}, {.88, .53}}, {}},
+        };
+        for (const Placement &t : placements) {
+            std::vector<QPoint> presses;
+            for (const auto &[u, v] : t.presses)
+                presses.push_back(Share(c, Squeezed(u, squeeze), v + lower));
+            std::optional<QPoint> drag;
+            if (t.drag)
+                drag = Share(c, Squeezed(t.drag->first, squeeze), t.drag->second + lower);
+            PlaceTool(c, t.menu, presses, drag);
+        }
+    }
+    // The Fibonacci retracement picked by its key (Ctrl+F) and a drag between two points of
+    // the plot, given as shares of its width and height.
+    void PickRetracement(TMDIChild &c, std::pair<double, double> from, std::pair<double, double> to)
+    {
+        const QKeySequence keys = M("FibonacciSR1").Action()->shortcut();
+        ASSERT_EQ(keys, QKeySequence("Ctrl+F"));
+        // Typed on the main window, as the user types it there.
+        Activate();
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.FibPickState)
+            << "prompt " << c.ChartTool2->Active() << " " << c.ChartTool2->Text();
+        const QPoint a = Share(c, from.first, from.second), b = Share(c, to.first, to.second);
+        Move(c, a);
+        QTest::mousePress(c.Chart1, Qt::LeftButton, {}, a);
+        for (int step = 1; step <= 4; ++step)
+            Move(c, a + (b - a) * step / 4, Qt::LeftButton);
+        QTest::mouseRelease(c.Chart1, Qt::LeftButton, {}, b);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(c.FibPickState);
+        ASSERT_TRUE(c.FIBOn && c.MyFIB);
+    }
+    // A command of the trend-line menu, opened by a right click on the middle of line `i`
+    // while the trend-line mode is on.
+    static void LineMenuCommand(TMDIChild &c, int i, TMenuItem *TMDIChild::*command)
+    {
+        const TDrawLine &line = *c.ChartTool1->Line(i);
+        const QPoint on = At(c, (line.X0 + line.X1) / 2, (line.Y0 + line.Y1) / 2);
+        Move(c, on);
+        QTest::mousePress(c.Chart1, Qt::RightButton, {}, on);
+        QTest::mouseRelease(c.Chart1, Qt::RightButton, {}, on);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c.TrendLinesPopupMenu1->isVisible());
+        (c.*command)->Action()->trigger();
+        c.TrendLinesPopupMenu1->hide();
+        QCoreApplication::processEvents();
+    }
+    // The colour of the momentum pane's user lines in the tests that draw one, as its setting
+    // holds it and as a picture shows it.
+    static constexpr int kPaneLineColor = 0x123456;
+    static QRgb PaneLineRgb() { return qRgb(0x56, 0x34, 0x12); }
+    // The momentum study's Line Mode switched by its setup dialog, opened as the user opens it
+    // (its command with Shift held).
+    void MomentumLineMode(bool on)
+    {
+        Answer<studies::TfrmMOMsetup>([on](studies::TfrmMOMsetup &d) {
+            if (d.CheckBox1->isChecked() != on)
+                QTest::mouseClick(d.CheckBox1, Qt::LeftButton);
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            return d.result();
+        });
+        SetKeyOverrideForTesting(HeldKey::Shift, true);
+        Trigger("momentumindex1");
+        SetKeyOverrideForTesting(HeldKey::Shift, false);
+    }
+    // Pixels of the momentum pane's line colour above and below the pane, and inside it.
+    static std::pair<int, int> PaneLinePixels(TMDIChild &c, const QImage &picture)
+    {
+        const charting::TChartAxis *pane = c.MyMOM ? c.MyMOM->PaneAxis : nullptr;
+        if (!pane)
+            return {-1, -1};
+        const int top = std::min(pane->IStartPos(), pane->IEndPos());
+        const int bottom = std::max(pane->IStartPos(), pane->IEndPos());
+        const TRect plot = c.Chart1->ChartRect();
+        std::pair<int, int> out{0, 0};
+        for (int y = plot.Top; y <= plot.Bottom; ++y)
+            for (int x = plot.Left; x <= plot.Right; ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFF) == (PaneLineRgb() & 0xFFFFFF))
+                    ++(y >= top && y <= bottom ? out.second : out.first);
+        return out;
+    }
+    // The scroll bar's thumb dragged by the mouse past the bar's right end.
+    static void DragThumbToEnd(QScrollBar &bar)
+    {
+        QStyleOptionSlider opt;
+        opt.initFrom(&bar);
+        opt.subControls = QStyle::SC_All;
+        opt.orientation = bar.orientation();
+        opt.state |= QStyle::State_Horizontal;
+        opt.minimum = bar.minimum();
+        opt.maximum = bar.maximum();
+        opt.sliderPosition = bar.sliderPosition();
+        opt.sliderValue = bar.value();
+        opt.singleStep = bar.singleStep();
+        opt.pageStep = bar.pageStep();
+        const QRect thumb = bar.style()->subControlRect(QStyle::CC_ScrollBar, &opt,
+                                                        QStyle::SC_ScrollBarSlider, &bar);
+        const QPoint from = thumb.center(), to(bar.width() + 40, from.y());
+        QTest::mousePress(&bar, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 6; ++step) {
+            const QPoint at = from + (to - from) * step / 6;
+            QMouseEvent e(QEvent::MouseMove, QPointF(at), bar.mapToGlobal(QPointF(at)),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&bar, &e);
+        }
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
+    // The next print dialog answered: the chart is printed to the PDF file `pdf`.
+    void PrintTo(const std::string &pdf)
+    {
+        dialogs.push_back([pdf](QDialog &d) {
+            auto *dialog = qobject_cast<QPrintDialog *>(&d);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(QString::fromStdString(pdf));
+            return int(QDialog::Accepted);
+        });
     }
     // Where each pitchfork stands: the start and the slope of its median and its parallels,
     // and whether each runs on from its start (1), as it does on every page, or back (0).
@@ -625,25 +785,6 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
         {"ES", "~I", "~I60", nullptr, nullptr},
     };
     const int pages[] = {1, 2, 5};
-    // The tools of a page: each kind's command, its presses (shares of the plot's width and
-    // height) and where its last press is dragged to.
-    struct Placement {
-        const char *menu;
-        std::vector<std::pair<double, double>> presses;
-        std::optional<std::pair<double, double>> drag;
-    };
-    const Placement placements[] = {
-        {"FibonacciPriceindevelopment1", {{.05, .45}, {.20, .55}}, {{.30, .55}}},
-        {"FibonacciTime11", {{.10, .60}}, {{.25, .50}}},
-        {"FibonacciTime21", {{.15, .42}}, {{.22, .47}}},
-        {"FibonacciTime31", {{.18, .58}}, {{.28, .52}}},
-        {"FibonacciPriceExtension1", {{.30, .48}, {.40, .52}}, {}},
-        {"Elliot1", {{.35, .55}, {.42, .45}, {.48, .50}, {.56, .40}, {.62, .46}, {.70, .38}}, {}},
-        {"FibonacciAlternatePriceProjection1", {{.45, .52}, {.52, .46}, {.60, .50}}, {{.66, .50}}},
-        {"FibonacciTime2", {{.50, .56}, {.58, .44}, {.64, .52}}, {}},
-        {"FibonacciTimeExtension1", {{.66, .48}, {.74, .54}}, {}},
-        {"AndrewsLines1", {{.72, .50}, {.80, .46}, {.88, .53}}, {}},
-    };
     for (const Case &k : cases) {
         SCOPED_TRACE(std::string(k.item) + k.period);
         for (const char *symbol : {"C", "W", "ES", "template"})
@@ -651,6 +792,7 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
                 DeleteFile(ProgramFile(name));
         if (std::string(k.item) == "ES")
             items[k.item] = UseIntradayFolder();
+        TIniFile(ProgramFile("ZV175.INI")).WriteInteger("MOMENTUM", "LineColor", kPaneLineColor);
         Restart(items[k.item], k.period);
         TMDIChild *c = Front();
         ASSERT_TRUE(c);
@@ -673,6 +815,26 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
                                                c->Chart1->RightAxis->Maximum());
         auto close = [&](int bar) { return c->Bars->CloseValues[bar]; };
 
+        // The momentum study with a line of the user's across its pane, from its top to its
+        // bottom, on the last bars.
+        Trigger("momentumindex1");
+        ASSERT_TRUE(c->MomentumOn && c->MyMOM);
+        MomentumLineMode(true);
+        ASSERT_TRUE(c->MyMOM->LineTool->EnableDraw);
+        {
+            c->Chart1->Repaint();
+            const charting::TChartAxis &pane = *c->MyMOM->PaneAxis;
+            const int top = std::min(pane.IStartPos(), pane.IEndPos());
+            const int bottom = std::max(pane.IStartPos(), pane.IEndPos());
+            Drag(*c, QPoint(Share(*c, .60, 0).x(), top + 3),
+                 QPoint(Share(*c, .80, 0).x(), bottom - 3));
+        }
+        ASSERT_EQ(c->MyMOM->LineTool->LineCount(), 1);
+        MomentumLineMode(false);
+        ASSERT_FALSE(c->MyMOM->LineTool->EnableDraw);
+        const TDrawLine paneLine = *c->MyMOM->LineTool->Line(0);
+        EXPECT_GT(PaneLinePixels(*c, Picture(*c)).second, 20);
+
         // On real bars: a line and a price extension.
         Trigger("TrendLines1");
         Drag(*c, At(*c, bars - 30.5, close(bars - 30)), At(*c, bars - 5.5, close(bars - 5)));
@@ -683,14 +845,16 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
 
         // On each page panned to: a line, a note and a tool of every kind; on the last page a
         // line dragged over the price axis past the last blank bar besides, left undated.
-        int panned = 0;
         for (int page : pages) {
             SCOPED_TRACE("page " + std::to_string(page));
             // Each page's objects a little lower than the last page's: the bands of one page's
             // lines, which run on to the right edge, pass clear of the next page's points.
             const double lower = 0.03 * (page == 1 ? 0 : page == 2 ? 1 : 2);
-            Pan(*c, page - panned);
-            panned = page;
+            // Panned from the last page of the data, as a reopened chart is: the page has the
+            // price axis of that page (a pitchfork's completion fitted the page before to its
+            // objects).
+            Trigger("LastDate1");
+            Pan(*c, page);
 
             ASSERT_GT(c->Chart1->BottomAxis->Minimum(), bars + (page - 1) * 100);
             ASSERT_GE(c->Bars->Count(), std::ceil(c->Chart1->BottomAxis->Maximum()));
@@ -703,24 +867,40 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
                 Drag(*c, Share(*c, .40, .20), edge);
             }
             Trigger("TrendLines1");
+            // On the farthest page every dated object stands left of the page's last 30 %: the
+            // spare blank bars the farthest date gets end before the page's edge, and the line
+            // dragged past it stays undated.
+            const double squeeze = page == 5 ? .66 : 1;
             Trigger("Notes1");
             AnswerEditor("page " + std::to_string(page));
-            QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, Share(*c, .90, .30));
+            QTest::mouseClick(c->Chart1, Qt::LeftButton, {},
+                              Share(*c, Squeezed(.90, squeeze), .30));
             QCoreApplication::processEvents();
             Trigger("Notes1");
-            for (const Placement &t : placements) {
-                std::vector<QPoint> presses;
-                for (const auto &[u, v] : t.presses)
-                    presses.push_back(Share(*c, u, v + lower));
-                std::optional<QPoint> drag;
-                if (t.drag)
-                    drag = Share(*c, t.drag->first, t.drag->second + lower);
-                PlaceTool(*c, t.menu, presses, drag);
-            }
-            // A page of blank bars only keeps the price axis it was panned with.
-            EXPECT_EQ(c->Chart1->RightAxis->Minimum(), prices.first);
-            EXPECT_EQ(c->Chart1->RightAxis->Maximum(), prices.second);
+            PlaceEveryTool(*c, lower, squeeze);
+            // The pitchfork's completion fits the price axis of this page of blank bars to the
+            // objects on it: every line and note of the page stays in view.
+            const double lo = c->Chart1->RightAxis->Minimum(), hi = c->Chart1->RightAxis->Maximum();
+            EXPECT_LT(lo, hi);
+            EXPECT_GE(lo, prices.first);
+            EXPECT_LE(hi, prices.second);
+            const double min = c->Chart1->BottomAxis->Minimum(),
+                         max = c->Chart1->BottomAxis->Maximum();
+            for (const Placed &n : Notes(*c))
+                if (n.x0 >= min && n.x0 <= max) {
+                    EXPECT_GE(n.y0, lo);
+                    EXPECT_LE(n.y0, hi);
+                }
+            // On the farthest page the Ctrl+F retracement, over the page's upper edge.
+            if (page == 5)
+                PickRetracement(*c, {.50, .08}, {.54, .12});
         }
+        // The retracement's levels run from its anchor on.
+        ASSERT_TRUE(c->MyFIB && c->MyFIB->HighLine->Count() == 2);
+        const double fibAnchor = c->MyFIB->HighLine->XValue(0);
+        const std::vector<double> fibLevels = {c->MyFIB->HighLine->YValue(0),
+                                               c->MyFIB->LowLine->YValue(0)};
+        EXPECT_GT(fibAnchor, bars + 4 * 100);
         ASSERT_EQ(c->ChartTool1->LineCount(), 5);
         ASSERT_EQ(Notes(*c).size(), 3u);
         const std::map<std::string, int> kinds = {
@@ -777,7 +957,42 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
                 EXPECT_NEAR(ch->LineStartDates[i], starts[i], 1e-9) << i;
                 EXPECT_NEAR(ch->LineEndDates[i], ends[i], 1e-9) << i;
             }
+            // The retracement where it was picked, its levels running on from there.
+            EXPECT_TRUE(ch->FIBOn);
+            ASSERT_TRUE(ch->MyFIB && ch->MyFIB->HighLine->Count() == 2);
+            EXPECT_EQ(ch->MyFIB->HighLine->XValue(0), fibAnchor);
+            EXPECT_GT(ch->MyFIB->HighLine->XValue(1), fibAnchor);
+            EXPECT_DOUBLE_EQ(ch->MyFIB->HighLine->YValue(0), fibLevels[0]);
+            EXPECT_DOUBLE_EQ(ch->MyFIB->LowLine->YValue(0), fibLevels[1]);
+            // The momentum pane's line, and its pixels only inside its pane, on the page
+            // shown and after a pan of a third of a page.
+            ASSERT_TRUE(ch->MyMOM && ch->MyMOM->LineTool->LineCount() == 1);
+            const TDrawLine &onPane = *ch->MyMOM->LineTool->Line(0);
+            // To the 15 digits the file keeps.
+            EXPECT_NEAR(onPane.X0, paneLine.X0, 1e-6);
+            EXPECT_NEAR(onPane.Y0, paneLine.Y0, 1e-6);
+            EXPECT_NEAR(onPane.X1, paneLine.X1, 1e-6);
+            EXPECT_NEAR(onPane.Y1, paneLine.Y1, 1e-6);
             std::vector<QImage> shown{Picture(*ch)};
+            const std::pair<int, int> drawn = PaneLinePixels(*ch, shown[0]);
+            EXPECT_EQ(drawn.first, 0);
+            EXPECT_GT(drawn.second, 20);
+            {
+                const TRect plot = ch->Chart1->ChartRect();
+                const QPoint from(plot.Right - 3, plot.Top + 4);
+                const QPoint to(plot.Right - 3 - (plot.Right - plot.Left) / 3, plot.Top + 4);
+                Move(*ch, from);
+                QTest::mousePress(ch->Chart1, Qt::RightButton, {}, from);
+                Move(*ch, (from + to) / 2, Qt::RightButton);
+                Move(*ch, to, Qt::RightButton);
+                QTest::mouseRelease(ch->Chart1, Qt::RightButton, {}, to);
+                QCoreApplication::processEvents();
+                const std::pair<int, int> panned = PaneLinePixels(*ch, Picture(*ch));
+                EXPECT_EQ(panned.first, 0) << "pane line pixels outside its pane";
+                EXPECT_GT(panned.second, 0);
+                Trigger("LastDate1");
+                EXPECT_TRUE(Picture(*ch) == shown[0]);
+            }
             int done = 0;
             for (int page : pages) {
                 Pan(*ch, page - done);
@@ -849,16 +1064,7 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
         EXPECT_NE(c->ChartTool1->Line(0)->Y0, lines[0].y0);
         Pan(*c, 5);
         Trigger("TrendLines1");
-        const TDrawLine &far = *c->ChartTool1->Line(3);
-        const QPoint onFar = At(*c, (far.X0 + far.X1) / 2, (far.Y0 + far.Y1) / 2);
-        Move(*c, onFar);
-        QTest::mousePress(c->Chart1, Qt::RightButton, {}, onFar);
-        QTest::mouseRelease(c->Chart1, Qt::RightButton, {}, onFar);
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(c->TrendLinesPopupMenu1->isVisible());
-        c->RemoveLine1->Action()->trigger();
-        c->TrendLinesPopupMenu1->hide();
-        QCoreApplication::processEvents();
+        LineMenuCommand(*c, 3, &TMDIChild::RemoveLine1);
         Trigger("TrendLines1");
         ASSERT_EQ(c->ChartTool1->LineCount(), 4);
         // Every line neither dragged nor removed keeps its stored dates.
@@ -948,6 +1154,189 @@ TEST_F(LongChartReopen, ObjectsOnBlankBarsMadeByPanningComeBackWhereTheyWere)
         EXPECT_EQ(StoredTools(*c), storedLeft);
         Exit();
     }
+}
+
+// A chart with a trend line, a note, a Ctrl+F retracement and a tool of every kind placed one,
+// two and five pages past its last bar, and reopened by a start (the stored dates make their
+// blank bars): Print all Pages prints the sheets the chart printed without them, holding the
+// same, and leaves the chart on the last page of the data with that page's price axis; the scroll
+// bar's thumb dragged to its end, from Home and from End, shows the same page, every object on it
+// inside its price axis and every study pane with a range; the last page of the data is drawn as
+// it was without the objects, its last column with no colour of a tool; and Extend line grows
+// the farthest line each time, across a start as well.
+TEST_F(LongChartReopen, ObjectsPastTheLastBarLeaveTheDataItsPrintAndItsAxesAsTheyWere)
+{
+    for (const auto &[name, text] : ChartFiles("C"))
+        DeleteFile(ProgramFile(name));
+    Restart(items["Corn"], "~D");
+    TMDIChild *c = Front();
+    ASSERT_TRUE(c);
+    qobject_cast<QMdiSubWindow *>(c->parentWidget())->showMaximized();
+    QCoreApplication::processEvents();
+    Activate();
+    // The pane studies that fit their own axes to the bars shown.
+    for (const char *study : {"momentumindex1", "MACD1", "VolumeandOI1"})
+        Trigger(study);
+    ASSERT_TRUE(c->MomentumOn && c->MACDOn && c->VOLOIOn);
+    Exit();
+
+    // The chart without the objects: its last page, its price axis there and its print.
+    Restart("");
+    c = Front();
+    ASSERT_TRUE(c);
+    const int dataEnd = c->Bars->Count();
+    const int mpp = c->Chart1->MaxPointsPerPage();
+    ASSERT_GT(mpp, 40);
+    ASSERT_EQ(c->Chart1->BottomAxis->Maximum(), dataEnd);
+    const std::pair<double, double> lastPrices(c->Chart1->RightAxis->Minimum(),
+                                               c->Chart1->RightAxis->Maximum());
+    const QImage lastPage = Picture(*c);
+    const std::string plain = ProgramFile("without objects.pdf");
+    PrintTo(plain);
+    Trigger("PrintallPages1");
+    const int sheets = pdf_pages::PageCount(plain);
+    ASSERT_GT(sheets, 3);
+    std::vector<std::string> sheetTexts;
+    for (int k = 1; k <= sheets; ++k)
+        sheetTexts.push_back(pdf_pages::PageText(plain, k));
+
+    // The objects, placed with the mouse on the pages panned to; on the last of them a short
+    // line beyond every other object: its end is the farthest date the chart stores.
+    Activate();
+    int panned = 0;
+    for (int page : {1, 2, 5}) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        Pan(*c, page - panned);
+        panned = page;
+        // A drag across the plot pans a little less than a page: the page's objects lie past
+        // the last bar of the data all the same.
+        ASSERT_GT(c->Chart1->BottomAxis->Minimum() + 0.04 * mpp, dataEnd);
+        Trigger("TrendLines1");
+        Drag(*c, Share(*c, .05, .25), Share(*c, .35, .30));
+        if (page == 5)
+            Drag(*c, Share(*c, .93, .36), Share(*c, .97, .34));
+        Trigger("TrendLines1");
+        Trigger("Notes1");
+        AnswerEditor("page " + std::to_string(page));
+        QTest::mouseClick(c->Chart1, Qt::LeftButton, {}, Share(*c, .90, .30));
+        QCoreApplication::processEvents();
+        Trigger("Notes1");
+        PlaceEveryTool(*c, 0.03 * (page == 1 ? 0 : page == 2 ? 1 : 2));
+        if (page == 2)
+            PickRetracement(*c, {.45, .08}, {.50, .12});
+    }
+    ASSERT_EQ(c->ChartTool1->LineCount(), 4);
+    ASSERT_EQ(Notes(*c).size(), 3u);
+    const TDateTime farthest = c->LineEndDates[3];
+    ASSERT_GT(farthest, 0);
+    for (TDateTime d : c->LineEndDates)
+        EXPECT_LE(d, farthest);
+    Exit();
+
+    Restart("");
+    c = Front();
+    ASSERT_TRUE(c);
+    Activate();
+    ASSERT_GT(c->Bars->Count(), dataEnd + 4 * mpp);
+    ASSERT_TRUE(c->FIBOn && c->MyFIB);
+    auto expectLastPageOfData = [&](const char *how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(c->Chart1->BottomAxis->Minimum(), dataEnd - mpp);
+        EXPECT_EQ(c->Chart1->BottomAxis->Maximum(), dataEnd);
+        EXPECT_EQ(c->Chart1->RightAxis->Minimum(), lastPrices.first);
+        EXPECT_EQ(c->Chart1->RightAxis->Maximum(), lastPrices.second);
+        const QImage now = Picture(*c);
+        ASSERT_EQ(now.size(), lastPage.size());
+        EXPECT_TRUE(now == lastPage);
+        // The plot's last columns in particular: no tool draws a line back to the edge from a
+        // point beyond it.
+        const TRect plot = c->Chart1->ChartRect();
+        const int edge = c->Chart1->BottomAxis->CalcXPosValue(dataEnd);
+        int differ = 0;
+        for (int x = edge - 1; x <= plot.Right; ++x)
+            for (int y = plot.Top; y <= plot.Bottom; ++y)
+                differ += now.pixel(x, y) != lastPage.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "pixels of the last columns";
+    };
+    expectLastPageOfData("start");
+    Trigger("LastDate1");
+    expectLastPageOfData("End");
+
+    // The print: as many sheets, each as it was, and the chart back on the last page.
+    Pan(*c, 2);
+    const std::string printed = ProgramFile("with objects.pdf");
+    PrintTo(printed);
+    Trigger("PrintallPages1");
+    ASSERT_EQ(pdf_pages::PageCount(printed), sheets);
+    for (int k = 1; k <= sheets; ++k)
+        EXPECT_EQ(pdf_pages::PageText(printed, k), sheetTexts[size_t(k - 1)]) << "sheet " << k;
+    expectLastPageOfData("after the print");
+
+    // The scroll bar's end, reached from the first page and from the last.
+    std::vector<QImage> ends;
+    for (const char *from : {"FirstDate1", "LastDate1"}) {
+        SCOPED_TRACE(from);
+        Trigger(from);
+        DragThumbToEnd(*c->ScrollBar1);
+        ASSERT_EQ(c->ScrollBar1->value(), c->ScrollBar1->maximum());
+        const double min = c->Chart1->BottomAxis->Minimum(), max = c->Chart1->BottomAxis->Maximum();
+        EXPECT_EQ(max, c->Bars->Count());
+        const double lo = c->Chart1->RightAxis->Minimum(), hi = c->Chart1->RightAxis->Maximum();
+        EXPECT_LT(lo, hi);
+        EXPECT_GT(lo, 0);
+        int shown = 0;
+        auto inside = [&](double price, const std::string &what) {
+            ++shown;
+            EXPECT_GE(price, lo - 1e-9) << what;
+            EXPECT_LE(price, hi + 1e-9) << what;
+        };
+        for (int i = 0; i < c->ChartTool1->LineCount(); ++i) {
+            const TDrawLine &l = *c->ChartTool1->Line(i);
+            for (const auto &[x, y] : {std::pair(l.X0, l.Y0), std::pair(l.X1, l.Y1)})
+                if (x >= min && x <= max)
+                    inside(y, "line " + std::to_string(i));
+        }
+        for (const Placed &n : Notes(*c))
+            if (n.x0 >= min && n.x0 <= max)
+                inside(n.y0, "note");
+        EXPECT_GT(shown, 2) << "the objects of the farthest page";
+        const auto panes = chart::ShownPaneAxes(*c);
+        EXPECT_EQ(panes.size(), 3u);
+        for (const auto &pane : panes)
+            for (const charting::TChartAxis *axis : pane)
+                EXPECT_LT(axis->Minimum(), axis->Maximum());
+        ends.push_back(Picture(*c));
+    }
+    EXPECT_TRUE(ends[0] == ends[1]);
+
+    // Extend line on the farthest line, three times, and once more after a start.
+    auto extend = [&] {
+        Trigger("TrendLines1");
+        LineMenuCommand(*c, 3, &TMDIChild::Extendline1);
+        Trigger("TrendLines1");
+    };
+    Trigger("LastDate1");
+    Pan(*c, 5);
+    TDateTime end = c->LineEndDates[3];
+    EXPECT_NEAR(end, farthest, 1e-6);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE("extension " + std::to_string(k));
+        const double x1 = c->ChartTool1->Line(3)->X1;
+        extend();
+        EXPECT_GT(c->ChartTool1->Line(3)->X1, x1 + 0.5);
+        EXPECT_GT(c->LineEndDates[3], end);
+        end = c->LineEndDates[3];
+    }
+    Exit();
+    Restart("");
+    c = Front();
+    ASSERT_TRUE(c);
+    Activate();
+    EXPECT_NEAR(c->LineEndDates[3], end, 1e-6);
+    Pan(*c, 5);
+    extend();
+    EXPECT_GT(c->LineEndDates[3], end);
+    Exit();
 }
 
 // A period code in the session list that the program does not know (a hand edit, another

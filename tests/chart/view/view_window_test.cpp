@@ -360,14 +360,31 @@ TEST_F(ChartView, PriceAxisEdgeCases)
     Open(DailyBars(300));
     auto *bottom = chart->Chart1->BottomAxis;
     auto *price = chart->Chart1->RightAxis;
-    // Only blank bars in the window: nothing to fit, the range stays as it was (a range of
-    // 0..0 would give every price placed there 0).
+    // Only blank bars in the window and nothing placed there: the range of the last page of
+    // bars (the one End shows), whatever page was shown before, never 0..0.
     const double lowest = price->Minimum(), highest = price->Maximum();
     ASSERT_LT(lowest, highest);
+    for (const double first : {0.0, 150.0, 200.0}) {
+        SCOPED_TRACE(first);
+        bottom->SetMinMax(first, first + 50);
+        chart->RescalePriceAxis();
+        bottom->SetMinMax(305, 318);
+        chart->RescalePriceAxis();
+        EXPECT_EQ(price->Minimum(), lowest);
+        EXPECT_EQ(price->Maximum(), highest);
+    }
+    // A line and a note on those blank bars: the axis fits them, the line where it crosses
+    // the window.
+    chart->ChartTool1->AddLine(290, 150, 330, 190);
+    chart->ChartTool1NewLine(chart->ChartTool1);
     bottom->SetMinMax(305, 318);
     chart->RescalePriceAxis();
-    EXPECT_EQ(price->Minimum(), lowest);
-    EXPECT_EQ(price->Maximum(), highest);
+    EXPECT_DOUBLE_EQ(price->Minimum(), 165);
+    EXPECT_DOUBLE_EQ(price->Maximum(), 178);
+    chart->AddNote(chart, 0, 310, 60, 0);
+    chart->RescalePriceAxis();
+    EXPECT_DOUBLE_EQ(price->Minimum(), 60);
+    EXPECT_DOUBLE_EQ(price->Maximum(), 178);
     // A window starting at bar 50 includes bar 49's high and low.
     chart->Bars->HighValues.SetValue(49, 500);
     bottom->SetMinMax(50, 60);

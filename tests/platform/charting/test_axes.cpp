@@ -96,11 +96,25 @@ TEST_F(AxisTest, BottomAxisWindowMapsBarsAcrossThePlottingRectangle)
 TEST_F(AxisTest, ZeroWidthRangeAndLogarithmicWithoutPositiveRangeStayFinite)
 {
     TChartAxis *axis = chart->RightAxis;
-    axis->SetMinMax(0, 0); // what the price scaling gives for an empty window
-    const int mid = (axis->IStartPos() + axis->IEndPos()) / 2;
-    EXPECT_NEAR(axis->CalcYPosValue(0), mid, 1);
-    EXPECT_NEAR(axis->CalcYPosValue(123), mid, 1);
-    EXPECT_TRUE(std::isfinite(axis->CalcPosPoint(10)));
+    // An empty range (a pane with no point in the window) is widened by the axis's step on
+    // each side, with and without a step of its own; the value stays in the middle.
+    for (const double step : {0.0, 0.01, 5.0}) {
+        SCOPED_TRACE(step);
+        axis->SetIncrement(step);
+        for (const double v : {0.0, 123.0, -4.5}) {
+            axis->SetMinMax(v, v);
+            const double widened = step > 0 ? step : 1;
+            EXPECT_DOUBLE_EQ(axis->Minimum(), v - widened);
+            EXPECT_DOUBLE_EQ(axis->Maximum(), v + widened);
+            const int mid = (axis->IStartPos() + axis->IEndPos()) / 2;
+            EXPECT_NEAR(axis->CalcYPosValue(v), mid, 1);
+            EXPECT_TRUE(std::isfinite(axis->CalcPosPoint(10)));
+        }
+    }
+    // A bar window is taken as it is given.
+    chart->BottomAxis->SetMinMax(7, 7);
+    EXPECT_EQ(chart->BottomAxis->Minimum(), 7);
+    EXPECT_EQ(chart->BottomAxis->Maximum(), 7);
     axis->SetLogarithmic(true);
     axis->SetMinMax(-5, 100); // no log scale possible: the axis maps linearly
     EXPECT_EQ(axis->CalcYPosValue(100), axis->IStartPos());

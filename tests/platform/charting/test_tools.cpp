@@ -2,6 +2,9 @@
 // colour bands and dragged points.
 #include "ChartFixture.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace charting::test
 {
 
@@ -82,6 +85,54 @@ TEST_F(ToolTest, DrawLineToolDrawsSelectsAndDragsLines)
 
     tool->DeleteLine(tool->Line(0));
     EXPECT_EQ(tool->LineCount(), 0);
+}
+
+// The lines of a tool bound to a series of a pane (a custom axis in the lower part of the
+// chart) stay inside that pane, whatever range its axis has: a line whose values lie beyond
+// the pane's range is cut at the pane's edges and is hit only inside the pane.
+TEST_F(ToolTest, PaneLinesStayInsideTheirPane)
+{
+    chart->RightAxis->SetEndPosition(70);
+    TChartAxis *pane = chart->AddCustomAxis();
+    pane->SetStartPosition(75);
+    pane->SetEndPosition(100);
+    auto *series = chart->AddSeries<TLineSeries>();
+    series->SetVertAxis(pane);
+    for (int i = 0; i < 60; ++i)
+        series->AddXY(i, 50 + i % 7);
+    auto *tool = chart->AddTool<TDrawLineTool>();
+    tool->Series = series;
+    tool->Pen.Color = clBlue;
+    tool->EnableDraw = tool->EnableSelect = false;
+    Grab();
+    const int top = std::min(pane->IStartPos(), pane->IEndPos());
+    const int bottom = std::max(pane->IStartPos(), pane->IEndPos());
+    // From well above the pane's range to well below it, the range of the window after a pan.
+    for (const auto &[lo, hi] :
+         {std::pair(0.0, 100.0), std::pair(45.0, 60.0), std::pair(52.0, 53.0)}) {
+        SCOPED_TRACE(lo);
+        pane->SetMinMax(lo, hi);
+        tool->ClearLines();
+        tool->AddLine(10, 200, 40, -100);
+        const QImage img = Grab();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y) == QColor(0, 0, 255))
+                    ++(y >= top && y <= bottom ? inside : outside);
+        EXPECT_GT(inside, 5);
+        EXPECT_EQ(outside, 0);
+        // Hit along the line inside the pane only.
+        // The line falls 10 a bar: it crosses the middle of the pane's range here.
+        const double y = (lo + hi) / 2, x = 10 + (200 - y) / 10;
+        const int px = bars->CalcXPosValue(x), py = pane->CalcYPosValue(y);
+        ASSERT_GE(py, top);
+        ASSERT_LE(py, bottom);
+        EXPECT_EQ(tool->Clicked(px, py), tool->Line(0));
+        const int above = pane->CalcYPosValue(200 - (200 + 100) * (12.0 - 10) / 30);
+        ASSERT_LT(above, top);
+        EXPECT_EQ(tool->Clicked(bars->CalcXPosValue(12), above), nullptr);
+    }
 }
 
 TEST_F(ToolTest, CursorFollowsTheMouseAndErasesItsOldLines)

@@ -45,7 +45,8 @@ class TChartAxis
     bool IsCustom() const { return custom_; }
 
     // Range. Setting the minimum or maximum switches that end's automatic scaling off; SetMinMax
-    // switches both off. An automatic end follows the series drawn against the axis (only the
+    // switches both off, and widens an empty range of a vertical axis by its increment (or 1)
+    // on each side. An automatic end follows the series drawn against the axis (only the
     // points in the bottom axis window count for a vertical axis).
     double Minimum() const;
     double Maximum() const;

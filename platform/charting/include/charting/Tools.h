@@ -140,6 +140,8 @@ class TDrawLineTool : public TChartTool
   private:
     TChartAxis *HAxis() const;
     TChartAxis *VAxis() const;
+    // Where the lines are drawn: the plotting rectangle, or the band of their pane.
+    TRect Area() const;
     void BandLine(int x0, int y0, int x1, int y1);
     enum class Drag { None, New, Whole, Start, End };
     std::vector<std::unique_ptr<TDrawLine>> lines_;
