@@ -187,6 +187,9 @@ void DamageReport::Decide()
 
 bool DamageReport::ReadAgain()
 {
+    if (watched_ == nullptr || !watched_->LookAgain()) {
+        return false;
+    }
     if (handedAny_ || reopen_ == nullptr || rereads_ >= kRereads) {
         rewritten_ = true;
         return false;

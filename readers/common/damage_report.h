@@ -198,7 +198,7 @@ class DamageReport
                 // the holds after it fill.
                 reached_ = std::max(reached_, count_);
             }
-            if (ended_ && watched_ != nullptr && watched_->LookAgain() && ReadAgain()) {
+            if (ended_ && ReadAgain()) [[unlikely]] {
                 continue; // the file from its start: the bars held are another file's
             }
             Decide();
@@ -229,9 +229,6 @@ class DamageReport
         }
         if (order_ == Order::Unknown) [[unlikely]] {
             order_ = LookAtOrder(file, recordSize, moment);
-            if (order_ == Order::Rising) {
-                file.VerifyChanges();
-            }
         }
         return ReadInOrder(out, next);
     }
@@ -267,8 +264,7 @@ class DamageReport
 
     // Apart from the reading, which it comes before once in an opening.
     template <class Moment>
-    [[gnu::noinline]] Order LookAtOrder(const InputFile &file, std::size_t recordSize,
-                                        Moment moment)
+    [[gnu::noinline]] Order LookAtOrder(InputFile &file, std::size_t recordSize, Moment moment)
     {
         const long long size = file.Size();
         if (recordSize == 0 || size < 0 ||
@@ -298,11 +294,12 @@ class DamageReport
         if (tail.Failed()) {
             return Order::Held;
         }
+        file.VerifyChanges();
         return Order::Rising;
     }
 
-    // The data has ended and the file was Changed meanwhile: whether it is read again from its
-    // start (see Start), the hold dropped; else the damage tells the rewrite.
+    // The data has ended: when the file was Changed meanwhile, whether it is read again from
+    // its start (see Start), the hold dropped; else the damage tells the rewrite.
     [[gnu::noinline]] bool ReadAgain();
     // Until the file under the path stays as it is for a few milliseconds, at most a quarter
     // of a second: an updater writes its file in blocks.

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -162,6 +163,8 @@ struct RewrittenFileChart : fixture::MainWindowTest {
     int dataType = 11;
     std::string data, path, line, original, grown;
     long wholeBars = kBars, grownBars = kBars + kMore;
+    // The bytes of a record of the data file, where every record is a bar (0: not so).
+    std::size_t recordBytes = 28;
 
     void SetUp() override
     {
@@ -276,10 +279,24 @@ struct RewrittenFileChart : fixture::MainWindowTest {
     void ExpectTheCutToldOnceWhenItCostBars(Kind kind)
     {
         if (rewrites::IsCut(kind) && gBarsRead < wholeBars) {
+            const auto tellsTheChange = [](const MessageBoxRequest &b) {
+                return b.text.find("the file got shorter while it was read") != std::string::npos ||
+                       b.text.find("the file was rewritten while it was read") != std::string::npos;
+            };
+            if (std::none_of(boxes.begin(), boxes.end(), tellsTheChange)) {
+                // Seen before a bar was handed on, the cut had the file read again from its
+                // start: the load gives the file as it is now, with no box but its own damage's.
+                EXPECT_LE(boxes.size(), 1u);
+                for (const MessageBoxRequest &b : boxes)
+                    EXPECT_EQ(b.text.rfind("Damaged data: ", 0), 0u) << b.text;
+                if (recordBytes > 0) {
+                    std::string now;
+                    ReadWholeFile(path, now);
+                    EXPECT_EQ(gBarsRead, long(now.size() / recordBytes));
+                }
+                return;
+            }
             ASSERT_EQ(boxes.size(), 1u) << gBarsRead << " bars read";
-            EXPECT_NE(boxes[0].text.find("the file got shorter while it was read"),
-                      std::string::npos)
-                << boxes[0].text;
             EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
         } else {
             EXPECT_GE(gBarsRead, wholeBars);
@@ -543,6 +560,7 @@ TEST_F(RewrittenFileChart, EveryFamilysChartReopenedByTheStartShowsWhatCouldBeRe
         if (!fs::exists(ProgramFile(lib)))
             fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
         dataType = f.dataType;
+        recordBytes = 0;
         data = folder.Str() + "/";
         wholeBars = kDays;
         grownBars = kDays + 100;
