@@ -5,14 +5,23 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <vector>
 
 namespace varnak::readers
 {
 
-void DamageReport::Start(const std::string &path, bool tellAtTheEnd)
+void DamageReport::Start(const std::string &path, bool tellAtTheEnd, Reopen reopen)
 {
     path_ = path;
+    if (reopening_) {
+        return;
+    }
+    reopen_ = reopen;
+    rereads_ = 0;
+    handedAny_ = false;
+    rewritten_ = false;
     bad_ = 0;
     outOfOrder_ = 0;
     truncated_ = false;
@@ -173,11 +182,71 @@ void DamageReport::Decide()
     }
     if (ready_ > 0) {
         handedAt_ = MomentOf(hold_[ready_ - 1]);
+        handedAny_ = true;
+    }
+}
+
+bool DamageReport::ReadAgain()
+{
+    if (watched_ == nullptr || !watched_->LookAgain()) {
+        return false;
+    }
+    if (handedAny_ || reopen_ == nullptr || rereads_ >= kRereads) {
+        rewritten_ = true;
+        return false;
+    }
+    ++rereads_;
+    Settle();
+    // The reader's own messages of its opening are not told: a file that cannot be opened as
+    // it was is told as rewritten, with the bars of the reading before.
+    reopening_ = true;
+    HushReports(true);
+    const bool reopened = reopen_();
+    HushReports(false);
+    reopening_ = false;
+    if (!reopened) {
+        rewritten_ = true;
+        return false;
+    }
+    bad_ = outOfOrder_ = 0;
+    truncated_ = unended_ = false;
+    count_ = cursor_ = ready_ = 0;
+    heldAt_ = handedAt_ = INT64_MIN;
+    rises_ = true;
+    ended_ = false;
+    // Through the hold: the look at the file's order was of the file as it was.
+    order_ = Order::Held;
+    return true;
+}
+
+void DamageReport::Settle() const
+{
+    const auto look = [this](struct stat &info) { return ::stat(path_.c_str(), &info) == 0; };
+    const auto same = [](const struct stat &a, const struct stat &b) {
+        return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    };
+    struct stat before;
+    bool was = look(before);
+    for (int k = 0; k < 50; ++k) {
+        const struct timespec pause = {0, 5000000};
+        ::nanosleep(&pause, nullptr);
+        struct stat now;
+        const bool is = look(now);
+        if (is == was && (!is || same(now, before))) {
+            return;
+        }
+        before = now;
+        was = is;
     }
 }
 
 bool DamageReport::ToldACut(const std::string &path, const InputFile &file)
 {
+    if (reopening_) {
+        return true; // told, if need be, as the rewrite of the opening that reads again
+    }
     if (!file.Cut()) {
         return false;
     }
@@ -201,6 +270,14 @@ std::string DamageReport::Finished()
         return {};
     }
     open_ = false;
+    if (rewritten_) {
+        // What else the reading met came of the change (a record or line cut at its place), not
+        // of the file: the next opening tells the file's own damage.
+        told_ = true;
+        return "Damaged data: the file was rewritten while it was read (another program wrote it "
+               "anew); the bars after the change are missing\n" +
+               path_;
+    }
     const int64_t leftOut = bad_ + outOfOrder_;
     const bool cut = watched_ != nullptr && watched_->Cut();
     if (leftOut == 0 && !truncated_ && !unended_ && !lastLineCut_ && !cut) {

@@ -76,10 +76,22 @@ class DamageReport
     DamageReport(const DamageReport &) = delete;
     DamageReport &operator=(const DamageReport &) = delete;
 
+    // The reader's opening of its file once more, from its start and with its state as at the
+    // opening (its OpenComm again): true when the file is open and ready for its first bar.
+    using Reopen = bool (*)();
+
     // A new opening of the file at `path`: nothing seen yet. With `tellAtTheEnd` ReadInOrder
     // tells the damage through ReportMessage once the bars have ended; without it the reader
-    // takes the message from Finished.
-    void Start(const std::string &path, bool tellAtTheEnd = true);
+    // takes the message from Finished. With `reopen`, a file found Changed (another program
+    // wrote it anew while it was read) when its data ends, before any of its bars was handed
+    // on, is read again from its start (at most kRereads times), once it has stayed as it is
+    // for a moment; the bars of the reading before are dropped. Called by `reopen` itself, the
+    // opening goes on as it was.
+    void Start(const std::string &path, bool tellAtTheEnd = true, Reopen reopen = nullptr);
+    // Readings of a changed file again from its start in one opening, at most: a file that
+    // keeps changing shows the bars read before its change, and the damage says it was
+    // rewritten while it was read.
+    static constexpr int kRereads = 3;
     // The file of this opening as the reader reads it (after Start): the host's keep-alive is
     // told how far into it the reading is, and a cut of it meanwhile is told (see Watch).
     void ReadsFrom(const InputFile &file);
@@ -100,6 +112,9 @@ class DamageReport
     void Bad() { ++bad_; }
     // The file ends inside a record: its last bytes were no whole record.
     void EndsInsideARecord() { truncated_ = true; }
+    // The data comes from a file that kept changing while it was read whole by other means (a
+    // server's): the damage says it was rewritten while it was read (after Start).
+    void RewrittenWhileRead() { rewritten_ = true; }
     // A text file's last line ends without the line end that the lines before it have: the file
     // may have been cut inside that line, and no field of it need show it.
     void LastLineUnended() { unended_ = true; }
@@ -186,6 +201,9 @@ class DamageReport
                 // the holds after it fill.
                 reached_ = std::max(reached_, count_);
             }
+            if (ended_ && ReadAgain()) [[unlikely]] {
+                continue; // the file from its start: the bars held are another file's
+            }
             Decide();
         }
     }
@@ -201,8 +219,11 @@ class DamageReport
     // out as damaged for a bar (then it only sends the file through the hold), never the other way
     // round. A bar that does not rise all the same (the file was written between the look and the
     // reading) is left out and counted.
+    // Bars handed on as they are read cannot be read again from the start of a file changed
+    // meanwhile: a change is checked against the bytes read (InputFile::VerifyChanges), and
+    // only one that left them as they were lets the reading go on.
     template <class Next, class Moment>
-    int ReadInOrder(ReaderBar *out, Next next, const InputFile &file, std::size_t recordSize,
+    int ReadInOrder(ReaderBar *out, Next next, InputFile &file, std::size_t recordSize,
                     Moment moment)
     {
         if (cursor_ < ready_) [[likely]] {
@@ -246,8 +267,7 @@ class DamageReport
 
     // Apart from the reading, which it comes before once in an opening.
     template <class Moment>
-    [[gnu::noinline]] Order LookAtOrder(const InputFile &file, std::size_t recordSize,
-                                        Moment moment)
+    [[gnu::noinline]] Order LookAtOrder(InputFile &file, std::size_t recordSize, Moment moment)
     {
         const long long size = file.Size();
         if (recordSize == 0 || size < 0 ||
@@ -277,8 +297,16 @@ class DamageReport
         if (tail.Failed()) {
             return Order::Held;
         }
+        file.VerifyChanges();
         return Order::Rising;
     }
+
+    // The data has ended: when the file was Changed meanwhile, whether it is read again from
+    // its start (see Start), the hold dropped; else the damage tells the rewrite.
+    [[gnu::noinline]] bool ReadAgain();
+    // Until the file under the path stays as it is for a few milliseconds, at most a quarter
+    // of a second: an updater writes its file in blocks.
+    void Settle() const;
 
     // The host's keep-alive (VarnakReaderKeepAlive, found by name in the host), given how far
     // into the file the reading is (0 to 1, or -1 when that is not known): whether the host
@@ -361,6 +389,11 @@ class DamageReport
     bool told_ = false;
     bool tellAtTheEnd_ = true;
     bool ended_ = false; // the reader's data has ended in this opening
+    Reopen reopen_ = nullptr;
+    int rereads_ = 0;
+    bool reopening_ = false; // inside reopen_: the reader's Start goes on with this opening
+    bool handedAny_ = false; // bars of this opening have been handed on
+    bool rewritten_ = false; // the file changed while it was read, and was not read again
     Order order_ = Order::Unknown;
     unsigned passed_ = 0; // records read in this opening, for the host's turns
 
@@ -379,6 +412,20 @@ class DamageReport
     const InputFile *file_ = nullptr;
     long long fileSize_ = -1;
     const InputFile *watched_ = nullptr;
+};
+
+// What a reader's OpenComm was called with, kept for its opening once more (the damage
+// report's Reopen).
+struct Opening {
+    std::string folder;
+    int item = -1;
+    void Keep(const char *given, int n)
+    {
+        if (given != folder.c_str()) {
+            folder = given != nullptr ? given : "";
+        }
+        item = n;
+    }
 };
 
 // Records one ReadComm call passes over (empty, marked or undated) before it takes the data as

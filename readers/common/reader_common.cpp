@@ -8,6 +8,12 @@
 namespace
 {
 ReportCallback g_report = nullptr;
+bool g_hushed = false;
+} // namespace
+
+void varnak::readers::HushReports(bool on)
+{
+    g_hushed = on;
 }
 
 extern "C" void SetReportCallback(ReportCallback report)
@@ -17,6 +23,9 @@ extern "C" void SetReportCallback(ReportCallback report)
 
 extern "C" void ReportMessage(const char *format, ...)
 {
+    if (g_hushed) {
+        return;
+    }
     char text[256];
     va_list args;
     va_start(args, format);
@@ -31,6 +40,9 @@ extern "C" void ReportMessage(const char *format, ...)
 
 extern "C" void ReportText(const char *text)
 {
+    if (g_hushed) {
+        return;
+    }
     if (g_report != nullptr) {
         g_report(text);
     } else {
@@ -40,6 +52,9 @@ extern "C" void ReportText(const char *text)
 
 extern "C" void ReportDataError(const char *format, ...)
 {
+    if (g_hushed) {
+        return;
+    }
     char text[256];
     va_list args;
     va_start(args, format);

@@ -111,6 +111,10 @@ class DayDates
     bool known_ = false; // whether date_ is the date of days_ and can be stepped on
 };
 
+// While on, the messages of ReportMessage, ReportText and ReportDataError are dropped: an
+// opening made again by the damage report tells its trouble its own way.
+void HushReports(bool on);
+
 // Cuts trailing blanks and NULs of a field of `width` characters (an all-blank field becomes
 // the empty text).
 void TrimTrailing(char *text, int width);

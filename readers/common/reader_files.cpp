@@ -7,7 +7,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace varnak::readers
@@ -179,6 +181,140 @@ std::string ProgramFolder()
     return folder;
 }
 
+namespace
+{
+long long Nanoseconds(const struct timespec &t)
+{
+    return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// Whether another change of the file could leave its times as `info` shows them: its last change
+// lies within the grain of the file system's times, which is the clock's tick on most (its
+// times carry nanoseconds, though they step by the tick), and up to two seconds on one of whole
+// seconds. Such a file is watched through the kernel's notices of writes as well.
+bool JustChanged(const struct stat &info)
+{
+    struct timespec now, tick;
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0 ||
+        ::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) {
+        return true;
+    }
+    const bool wholeSeconds = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
+    const long long grain = wholeSeconds ? 3000000000LL : 2 * Nanoseconds(tick) + 1000000;
+    const long long last = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    return Nanoseconds(now) - last < grain;
+}
+
+// The kernel's notices of writes (inotify) to the files a reader opened just after they were
+// changed: one instance for the library, made at the first such file and kept (closing one
+// waits for the kernel), each file's writes counted under its watch. Without notices (a limit
+// reached, a file system that gives none) a file is looked at by its times and size alone.
+class WriteNotices
+{
+  public:
+    WriteNotices() = default;
+    WriteNotices(const WriteNotices &) = delete;
+    WriteNotices &operator=(const WriteNotices &) = delete;
+    ~WriteNotices()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    // A watch of the open file `fileFd` (its inode, whatever its name is now); -1 when none.
+    int Watch(int fileFd)
+    {
+        if (fd_ < 0 && !failed_) {
+            fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            failed_ = fd_ < 0;
+        }
+        if (fd_ < 0) {
+            return -1;
+        }
+        char path[40];
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", fileFd);
+        const int wd = ::inotify_add_watch(fd_, path, IN_MODIFY);
+        if (wd < 0) {
+            return -1;
+        }
+        for (Watched &w : watched_) {
+            if (w.wd == wd) {
+                ++w.users; // the same file, open twice
+                return wd;
+            }
+        }
+        watched_.push_back({wd, 1, 0});
+        return wd;
+    }
+    void Unwatch(int wd)
+    {
+        for (std::size_t k = 0; k < watched_.size(); ++k) {
+            if (watched_[k].wd == wd && --watched_[k].users == 0) {
+                ::inotify_rm_watch(fd_, wd);
+                watched_.erase(watched_.begin() + std::ptrdiff_t(k));
+                return;
+            }
+        }
+    }
+    // The writes told of the watched file so far.
+    unsigned long long Writes(int wd)
+    {
+        alignas(struct inotify_event) char events[4096];
+        ssize_t n;
+        while ((n = ::read(fd_, events, sizeof events)) > 0) {
+            for (const char *at = events; at < events + n;) {
+                struct inotify_event event;
+                std::memcpy(&event, at, sizeof event);
+                for (Watched &w : watched_) {
+                    // Notices lost to a full queue count as a write to every file.
+                    w.writes += (event.mask & IN_Q_OVERFLOW) != 0 ||
+                                (w.wd == event.wd && (event.mask & IN_MODIFY) != 0);
+                }
+                at += sizeof event + event.len;
+            }
+        }
+        for (const Watched &w : watched_) {
+            if (w.wd == wd) {
+                return w.writes;
+            }
+        }
+        return 0;
+    }
+
+  private:
+    struct Watched {
+        int wd, users;
+        unsigned long long writes;
+    };
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<Watched> watched_;
+};
+
+WriteNotices &Notices()
+{
+    static WriteNotices notices;
+    return notices;
+}
+
+// The fingerprint of the bytes of file offsets [from, to) at `bytes`: the words at the offsets
+// of multiples of 64 wholly inside, each mixed with its offset.
+uint64_t SampleSum(const unsigned char *bytes, long long from, long long to)
+{
+    uint64_t sum = 0;
+    for (long long at = (from + 63) / 64 * 64; at + 8 <= to; at += 64) {
+        uint64_t word;
+        std::memcpy(&word, bytes + (at - from), sizeof word);
+        word = (word ^ uint64_t(at)) * 0x9E3779B97F4A7C15u;
+        sum += word ^ (word >> 29);
+    }
+    return sum;
+}
+
+// Fingerprint checks in one opening at most: a file that keeps changing is read on no longer.
+constexpr int kVerifications = 8;
+} // namespace
+
 bool InputFile::Open(const std::string &path)
 {
     Close();
@@ -198,8 +334,23 @@ bool InputFile::Open(const std::string &path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    if (JustChanged(info)) {
+        // The file as it is once it is watched: a write after this look is told of.
+        notice_ = Notices().Watch(fd);
+        if (notice_ >= 0) {
+            notices_ = Notices().Writes(notice_);
+            ::fstat(fd, &info);
+        }
+    }
+    Take(info);
     openedSize_ = (long long)info.st_size;
     cut_ = false;
+    changed_ = false;
+    whole_ = false;
+    taken_ = 0;
+    prints_.clear();
+    printing_ = false;
+    verifications_ = 0;
     buffer_ = std::make_unique<unsigned char[]>(kBlock);
     next_ = end_ = buffer_.get();
     endOffset_ = 0;
@@ -210,6 +361,11 @@ bool InputFile::Open(const std::string &path)
 void InputFile::Close()
 {
     if (fd_ >= 0) {
+        LookAgain();
+        if (notice_ >= 0) {
+            Notices().Unwatch(notice_);
+            notice_ = -1;
+        }
         ::close(fd_);
         fd_ = -1;
     }
@@ -219,18 +375,102 @@ void InputFile::Close()
     failed_ = false;
 }
 
-namespace
+void InputFile::Take(const struct stat &info) const
 {
-// Of the `got` bytes just read up to `end`, those beyond the file's size now.
-long long BeyondTheEnd(int fd, long long end, long long got)
+    size_ = (long long)info.st_size;
+    modified_[0] = info.st_mtim.tv_sec;
+    modified_[1] = info.st_mtim.tv_nsec;
+    changedAt_[0] = info.st_ctim.tv_sec;
+    changedAt_[1] = info.st_ctim.tv_nsec;
+    links_ = info.st_nlink;
+    if (notice_ >= 0) {
+        notices_ = Notices().Writes(notice_);
+    }
+}
+
+bool InputFile::Differs(const struct stat &info) const
+{
+    if (notice_ >= 0 && Notices().Writes(notice_) != notices_) {
+        return true;
+    }
+    // The change time alone moves with a rename over the file (which drops its links) as with
+    // a write that put its modification time back (an update keeping its source's times).
+    return (long long)info.st_size != size_ || info.st_mtim.tv_sec != modified_[0] ||
+           info.st_mtim.tv_nsec != modified_[1] ||
+           ((info.st_ctim.tv_sec != changedAt_[0] || info.st_ctim.tv_nsec != changedAt_[1]) &&
+            info.st_nlink == links_);
+}
+
+bool InputFile::Survives(const struct stat &info) const
+{
+    if (++verifications_ > kVerifications) {
+        return false;
+    }
+    if (taken_ == 0) {
+        // Nothing read yet: the file as it is now is the one read.
+        Take(info);
+        return true;
+    }
+    if (!printing_) {
+        return false;
+    }
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t room = 0;
+    for (const Print &p : prints_) {
+        if (p.to > (long long)info.st_size) {
+            continue; // cut off since: the cut is told as such
+        }
+        const std::size_t size = std::size_t(p.to - p.from);
+        if (size > room) {
+            room = std::max(size, std::size_t(kBlock));
+            bytes = std::make_unique<unsigned char[]>(room);
+        }
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::pread(fd_, bytes.get() + got, size - got, off_t(p.from) + got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            got += std::size_t(n);
+        }
+        if (SampleSum(bytes.get(), p.from, p.to) != p.sum) {
+            return false;
+        }
+    }
+    Take(info);
+    return true;
+}
+
+void InputFile::Fingerprint(long long from, long long to)
+{
+    if (printing_ && to > from) {
+        const unsigned char *bytes = end_ - (endOffset_ - from);
+        prints_.push_back({from, to, SampleSum(bytes, from, to)});
+    }
+}
+
+void InputFile::VerifyChanges()
+{
+    if (fd_ < 0 || printing_) {
+        return;
+    }
+    printing_ = true;
+    prints_.clear();
+    Fingerprint(endOffset_ - (end_ - buffer_.get()), endOffset_);
+}
+
+bool InputFile::LookAgain() const
 {
     struct stat info;
-    if (::fstat(fd, &info) != 0 || (long long)info.st_size >= end) {
-        return 0;
+    if (fd_ >= 0 && !changed_ && !whole_ && ::fstat(fd_, &info) == 0 && Differs(info) &&
+        !Survives(info)) {
+        changed_ = true;
     }
-    return std::min(end - (long long)info.st_size, got);
+    return changed_;
 }
-} // namespace
 
 void InputFile::Fill(std::size_t size)
 {
@@ -238,7 +478,7 @@ void InputFile::Fill(std::size_t size)
     std::memmove(buffer_.get(), next_, kept);
     next_ = buffer_.get();
     end_ = next_ + kept;
-    while (std::size_t(end_ - next_) < size && !failed_) {
+    while (std::size_t(end_ - next_) < size && !failed_ && !changed_) {
         BeforeRead(fd_, endOffset_, kBlock - std::size_t(end_ - next_));
         const ssize_t n = ::read(fd_, end_, kBlock - std::size_t(end_ - next_));
         if (n < 0 && errno == EINTR) {
@@ -246,29 +486,53 @@ void InputFile::Fill(std::size_t size)
         }
         if (n < 0) {
             failed_ = true;
-        } else if (n == 0) {
+            break;
+        }
+        if (n > 0) {
+            AfterRead(fd_, endOffset_, end_, std::size_t(n));
+        } else if (endOffset_ >= size_ && endOffset_ >= openedSize_) {
+            // The end of the file as it was taken last, every byte before it read before any
+            // change: the file was read whole, whatever is done to it from now on.
+            whole_ = true;
+            break;
+        }
+        // The file as it is after the read: written since the last look, the read may hold
+        // another file's bytes, and it is dropped. When the bytes read before it are still the
+        // file's (or there are none), it is made again, of the file as it is now.
+        struct stat info;
+        const bool looked = ::fstat(fd_, &info) == 0;
+        if (looked && Differs(info)) {
+            if (Survives(info) && ::lseek(fd_, off_t(endOffset_), SEEK_SET) >= 0) {
+                continue;
+            }
+            changed_ = true;
+            break;
+        }
+        if (n == 0) {
             // The end of the file: before the size it had when it was opened only when another
             // program has cut it since.
             cut_ = cut_ || endOffset_ < openedSize_;
             break;
-        } else {
-            AfterRead(fd_, endOffset_, end_, std::size_t(n));
-            end_ += n;
-            endOffset_ += n;
-            // A read racing another program's cut can copy the zeroed tail of the page at the
-            // file's new end: only what the file still holds after the read is kept. The next
-            // read then meets the new end, and tells the cut, only when the bytes asked for
-            // reach beyond it: a cut of bytes read ahead and never asked for costs nothing.
-            const long long extra = BeyondTheEnd(fd_, endOffset_, n);
-            if (extra > 0) {
-                end_ -= extra;
-                endOffset_ -= extra;
-                // The next read starts at the new end, where a file written anew goes on.
-                if (::lseek(fd_, off_t(endOffset_), SEEK_SET) < 0) {
-                    failed_ = true;
-                }
+        }
+        end_ += n;
+        endOffset_ += n;
+        taken_ += n;
+        // A read racing another program's cut can copy the zeroed tail of the page at the
+        // file's new end: only what the file still holds after the read is kept. The next
+        // read then meets the new end, and tells the cut, only when the bytes asked for
+        // reach beyond it: a cut of bytes read ahead and never asked for costs nothing.
+        const long long extra = looked && (long long)info.st_size < endOffset_
+                                    ? std::min(endOffset_ - (long long)info.st_size, (long long)n)
+                                    : 0;
+        if (extra > 0) {
+            end_ -= extra;
+            endOffset_ -= extra;
+            // The next read starts at the new end, where a file written anew goes on.
+            if (::lseek(fd_, off_t(endOffset_), SEEK_SET) < 0) {
+                failed_ = true;
             }
         }
+        Fingerprint(endOffset_ - (n - extra), endOffset_);
     }
 }
 
@@ -332,6 +596,11 @@ bool InputFile::Seek(long long offset)
     if (::lseek(fd_, off_t(offset), SEEK_SET) < 0) {
         return false;
     }
+    // The fingerprints hold one run of the file from its start: a reading that moves about in
+    // it cannot check a change against them.
+    printing_ = false;
+    prints_.clear();
+    whole_ = false;
     next_ = end_ = buffer_.get();
     endOffset_ = offset;
     return true;
@@ -379,6 +648,7 @@ FileTail::FileTail(const InputFile &file, std::size_t recordSize)
         return;
     }
     fd_ = fd;
+    file_ = &file;
     recordSize_ = recordSize;
     blockBytes_ = kBlock / recordSize * recordSize;
     at_ = file.Offset();
@@ -411,8 +681,21 @@ const unsigned char *FileTail::Next(std::size_t *records)
         AfterRead(fd_, at_ + (long long)got, buffer_.get() + got, std::size_t(n));
         got += std::size_t(n);
     }
+    struct stat info;
+    const bool looked = ::fstat(fd_, &info) == 0;
+    // A file written since it was opened: the look ends, and the file is Changed, to be read
+    // again from its start before any of its bars is handed on.
+    if (looked && file_->Differs(info)) {
+        file_->changed_ = true;
+        failed_ = true;
+        end_ = at_;
+        return nullptr;
+    }
     // As in InputFile: what a read racing a cut copied from beyond the new end is not a record.
-    const long long extra = BeyondTheEnd(fd_, at_ + (long long)got, (long long)got);
+    const long long extra =
+        looked && (long long)info.st_size < at_ + (long long)got
+            ? std::min(at_ + (long long)got - (long long)info.st_size, (long long)got)
+            : 0;
     if (extra > 0) {
         got -= std::size_t(extra);
         end_ = at_ + (long long)got;

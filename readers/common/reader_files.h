@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct stat;
 
 namespace varnak::readers
 {
@@ -92,6 +95,24 @@ class InputFile
     // when it was opened: another program cut it (or cut it and is writing it again) while it
     // was read. Kept after Close, until the next Open.
     bool Cut() const { return cut_; }
+    // Whether the file was written while it was read, so that the bytes read may be of two
+    // files: an updater opens its file with truncation and writes a new history into it, and
+    // once it has written past the reader's offset the size tells nothing. The file is looked
+    // at after every read (its modification and change times to the nanosecond, its size; and
+    // for a file changed in the last moments, when another change could leave its times as
+    // they are, the kernel's notices of writes to it), and once more by Close. The read that
+    // saw the change is dropped and no read follows it: the data ends with the bytes read
+    // before it. With VerifyChanges, a change that left the bytes read as they were (a growth,
+    // the same history written again, a cut) is not one. Kept after Close, until the next Open.
+    bool Changed() const { return changed_; }
+    // The look at the open file when its reading ends: Changed, with any change since the last
+    // read seen (the reading is over, so nothing is dropped).
+    bool LookAgain() const;
+    // From now on the bytes read are fingerprinted (sparsely: a word of every 64 bytes, which
+    // costs next to nothing), so that a change can be checked against them: when the file
+    // still holds what was read, the reading goes on. For a reading that hands its bars on
+    // while it reads, which cannot read the file again from its start once it has.
+    void VerifyChanges();
     // The open file's descriptor (-1 when none), for reads of its own beside the buffered ones.
     int Descriptor() const { return fd_; }
     // The open file's size in bytes now (another program may have changed it since it was
@@ -109,6 +130,16 @@ class InputFile
     // there, the file ends or a read fails.
     void Fill(std::size_t size);
 
+    friend class FileTail;
+    // Whether the file as `info` shows it (just taken) differs from the file as it was taken
+    // last, or the kernel told of a write to it since.
+    bool Differs(const struct stat &info) const;
+    // A change seen in `info`: whether the bytes read so far are still the file's (only with
+    // VerifyChanges); if so the file as it is now is the one read on, else it is Changed.
+    bool Survives(const struct stat &info) const;
+    void Take(const struct stat &info) const;
+    void Fingerprint(long long from, long long to);
+
     int fd_ = -1;
     std::unique_ptr<unsigned char[]> buffer_;
     unsigned char *next_ = nullptr; // the unread bytes of the buffer: next_ up to end_
@@ -118,6 +149,24 @@ class InputFile
     bool notRegular_ = false;
     long long openedSize_ = 0; // the file's size when it was opened
     mutable bool cut_ = false;
+    mutable bool changed_ = false;
+    long long taken_ = 0;        // bytes read since the opening
+    mutable bool whole_ = false; // read to its end, unchanged till then
+    // The file as it was taken last: its size, its times, its links (a rename over it changes
+    // its change time and drops its links, and leaves its bytes as they were).
+    mutable long long size_ = 0;
+    mutable long long modified_[2] = {}, changedAt_[2] = {};
+    mutable unsigned long long links_ = 0;
+    int notice_ = -1; // the kernel's notices of writes to a file changed just before its opening
+    mutable unsigned long long notices_ = 0;
+    // The fingerprints of the bytes read since VerifyChanges: one a read, of its range.
+    struct Print {
+        long long from, to;
+        uint64_t sum;
+    };
+    std::vector<Print> prints_;
+    bool printing_ = false;
+    mutable int verifications_ = 0;
 };
 
 // The rest of an open file, from the offset its next Read or Next takes to the end the file had
@@ -125,7 +174,8 @@ class InputFile
 // not moved): a look at every record of a long file before its reading. Read, not mapped: a page
 // of a mapping whose file another program has cut since raises SIGBUS when it is touched, a
 // private mapping's as well; a read of a file cut, grown or replaced meanwhile gives fewer
-// bytes, or others, and nothing worse.
+// bytes, or others, and nothing worse. A file written since it was opened (its times or size
+// moved) ends the look, failed, and the file is Changed.
 class FileTail
 {
   public:
@@ -145,6 +195,7 @@ class FileTail
 
   private:
     int fd_ = -1;
+    const InputFile *file_ = nullptr;
     std::size_t recordSize_ = 0, blockBytes_ = 0;
     long long at_ = 0, end_ = 0; // the offset of the next block, the end the file had
     bool failed_ = false;

@@ -212,6 +212,7 @@ int ComReader::OpenComm(int item)
     static DamageReport damage;
     const std::string source = it->symbol + " (TC2000 server)";
     const bool unended = Server().LastPricesUnended();
+    const bool rewritten = Server().LastPricesRewritten();
     // The positions from 1 to count that every array holds: the others are no bars (the
     // server left out one of their values). The arrays are read where they lie.
     int32_t first = 1, last = count;
@@ -242,6 +243,8 @@ int ComReader::OpenComm(int item)
     damage.Start(source, false);
     if (unended)
         damage.LastLineUnended();
+    if (rewritten)
+        damage.RewrittenWhileRead();
     bool rising = true;
     int32_t lastDate = INT32_MIN;
     for (int32_t k = last; k >= first; --k) {
@@ -260,6 +263,8 @@ int ComReader::OpenComm(int item)
         damage.Start(source, false);
         if (unended)
             damage.LastLineUnended();
+        if (rewritten)
+            damage.RewrittenWhileRead();
         int32_t k = last;
         // The server's elements from the oldest on: the next plausible bar, or 0 after the
         // last.

@@ -251,9 +251,17 @@ const char *GetMenuLine(int item)
                       p ? p->symbol : "", 'D');
 }
 
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
 int OpenComm(const char *folder, int item)
 {
     try {
+        g_opening.Keep(folder, item);
         g_file.Close();
         const DtaItem *p = ItemAt(item);
         if (p == nullptr) {
@@ -275,7 +283,7 @@ int OpenComm(const char *folder, int item)
         }
         StartTradingDays(DaysFromCivil(1980, 1, 1) + int64_t(p->startDay) - 1);
         g_dates = DayDates();
-        g_damage.Start(g_path);
+        g_damage.Start(g_path, true, OpenAgain);
         g_damage.ReadsFrom(g_file);
         return 1;
     } catch (...) {

@@ -371,9 +371,17 @@ const char *GetFormat(int item)
     return FormatText(g_text, sizeof g_text, "%c", p ? (p->kind == 'P' ? 'P' : p->period) : ' ');
 }
 
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
 int OpenComm(const char *folder, int item)
 {
     try {
+        g_opening.Keep(folder, item);
         g_price.Close();
         g_volume.Close();
         FsItem *p = ItemAt(item);
@@ -446,7 +454,7 @@ int OpenComm(const char *folder, int item)
                 g_volume.Close();
             }
         }
-        g_damage.Start(g_pricePath);
+        g_damage.Start(g_pricePath, true, OpenAgain);
         g_damage.ReadsFrom(g_price);
         return 1;
     } catch (...) {

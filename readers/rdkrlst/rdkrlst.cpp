@@ -202,9 +202,18 @@ const char *GetMenuLine(int item)
     return FormatText(g_text, sizeof g_text, "%s   %c ", p->name.c_str(), 'D');
 }
 
-int OpenComm(const char * /*folder: the listed one is kept*/, int item)
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
+int OpenComm(const char *folder, int item)
 {
     try {
+        // The folder is not read (the listed one is kept): it is kept for the opening once more.
+        g_opening.Keep(folder, item);
         g_file.Close();
         const KrItem *p = ItemAt(item);
         if (p == nullptr) {
@@ -219,7 +228,7 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             ReportMessage("Error opening file %s", g_path.c_str());
             return 0;
         }
-        g_damage.Start(g_path);
+        g_damage.Start(g_path, true, OpenAgain);
         g_damage.ReadsFrom(g_file);
         g_dates = DayDates();
         return 1;

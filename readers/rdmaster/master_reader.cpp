@@ -538,9 +538,17 @@ const char *GetFormat(int item)
     return p ? FormatText(g_text, sizeof g_text, "%c", p->record[33]) : EmptyText();
 }
 
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
 int OpenComm(const char *folder, int item)
 {
     try {
+        g_opening.Keep(folder, item);
         g_priceFile.Close();
         MasterItem *p = item >= 0 && item < int(g_items.size()) ? &g_items[item] : nullptr;
         if (p == nullptr) {
@@ -585,7 +593,7 @@ int OpenComm(const char *folder, int item)
         }
         static constexpr int kSevenFields[kColumns] = {0, -1, 1, 2, 3, 4, 5, 6};
         g_seven = std::equal(std::begin(g_taken), std::end(g_taken), std::begin(kSevenFields));
-        g_damage.Start(g_pricePath);
+        g_damage.Start(g_pricePath, true, OpenAgain);
         g_damage.ReadsFrom(g_priceFile);
         return 1;
     } catch (...) {

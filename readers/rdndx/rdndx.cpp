@@ -251,9 +251,18 @@ const char *GetMenuLine(int /*item: this reader has no menu lines*/)
     return g_text;
 }
 
-int OpenComm(const char * /*folder: the listed one is kept*/, int item)
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
+int OpenComm(const char *folder, int item)
 {
     try {
+        // The folder is not read (the listed one is kept): it is kept for the opening once more.
+        g_opening.Keep(folder, item);
         g_file.Close();
         const NdxItem *p = ItemAt(item);
         if (p == nullptr) {
@@ -278,7 +287,7 @@ int OpenComm(const char * /*folder: the listed one is kept*/, int item)
             g_file.Close();
             return 0;
         }
-        g_damage.Start(path);
+        g_damage.Start(path, true, OpenAgain);
         g_damage.ReadsFrom(g_file);
         return 1;
     } catch (...) {

@@ -799,11 +799,20 @@ const char *GetFileName(int item)
 
 static void FindDirection();
 
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
 int OpenComm(const char *folder, int item)
 {
     try {
+        g_opening.Keep(folder, item);
         g_file.Close();
         Rewind();
+        g_backFailed = false;
         if (ItemAt(item) == nullptr) {
             return 0;
         }
@@ -821,7 +830,7 @@ int OpenComm(const char *folder, int item)
         p.code = 2;
         g_openItem = item;
         g_places = DecimalPlaces(2);
-        g_damage.Start(g_path);
+        g_damage.Start(g_path, true, OpenAgain);
         g_damage.Watch(g_file);
         FindDirection();
         return 1;
@@ -866,9 +875,10 @@ static int ReadLine(ReaderBar &bar)
         bool first = true;
         while (true) {
             if (!NextLine(line)) {
-                // A file cut while it is read back fails its next block: the damage tells the
-                // cut, once.
-                if ((g_file.Failed() || (g_backFailed && !g_file.Cut())) && !g_probing) {
+                // A file cut or written anew while it is read back fails its next block: the
+                // damage tells it, once.
+                if ((g_file.Failed() || (g_backFailed && !g_file.Cut() && !g_file.Changed())) &&
+                    !g_probing) {
                     ReportMessage("%s: read error\n", g_path.c_str());
                 }
                 return 0;

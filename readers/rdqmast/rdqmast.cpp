@@ -519,9 +519,21 @@ const char *GetFileName(int item)
     return ItemText(item, "%s", FileBaseName(p ? p->record : 0).text);
 }
 
-int OpenComm(const char * /*folder: each item knows its own*/, int item)
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+// An opening made (until its CloseComm): the file may have been closed meanwhile, at the end of
+// its data or by an opening once more that failed, and the bars held are still to come.
+static bool g_opened = false;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
+int OpenComm(const char *folder, int item)
 {
     try {
+        // The folder is not read (each item knows its own): it is kept for the opening once more.
+        g_opening.Keep(folder, item);
         g_barFile.Close();
         CsiItem *p = item >= 0 && item < int(g_items.size()) ? g_items[item].get() : nullptr;
         if (p == nullptr) {
@@ -563,8 +575,9 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
         g_openVendor = p->vendor;
         g_barCount = 0;
         g_barsEnded = false;
-        g_damage.Start(g_barPath);
+        g_damage.Start(g_barPath, true, OpenAgain);
         g_damage.ReadsFrom(g_barFile);
+        g_opened = true;
         return 1;
     } catch (...) {
         g_barFile.Close();
@@ -574,7 +587,7 @@ int OpenComm(const char * /*folder: each item knows its own*/, int item)
 
 int ReadComm(ReaderBar *bar)
 {
-    if (bar == nullptr || !g_barFile.IsOpen()) {
+    if (bar == nullptr || !g_opened) {
         return 0;
     }
     // One date-order loop per format, so that neither record loop carries the other's.
@@ -588,9 +601,10 @@ int ReadComm(ReaderBar *bar)
 
 void CloseComm(void)
 {
-    if (!g_barFile.IsOpen()) {
+    if (!g_opened) {
         return;
     }
+    g_opened = false;
     g_barFile.Close();
     g_damage.Close();
     // A file whose every record was damage has been told so already.

@@ -216,9 +216,17 @@ const char *GetMenuLine(int item)
                       FormatLetter(*p), g_folder.c_str(), p->base, p->extension);
 }
 
+// The opening once more, when the damage report reads a file rewritten meanwhile again.
+static Opening g_opening;
+static bool OpenAgain()
+{
+    return OpenComm(g_opening.folder.c_str(), g_opening.item) == 1;
+}
+
 int OpenComm(const char *folder, int item)
 {
     try {
+        g_opening.Keep(folder, item);
         g_file.Close();
         const SymfItem *p = ItemAt(item);
         if (p == nullptr) {
@@ -237,7 +245,7 @@ int OpenComm(const char *folder, int item)
         g_intraday = FormatLetter(*p) == 'I';
         g_openItem = item;
         g_places = DecimalPlaces();
-        g_damage.Start(g_path);
+        g_damage.Start(g_path, true, OpenAgain);
         g_damage.ReadsFrom(g_file);
         return 1;
     } catch (...) {

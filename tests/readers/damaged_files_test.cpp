@@ -553,7 +553,8 @@ TEST(DamagedFiles, ABarThatNoLongerRisesAfterTheLookIsLeftOut)
 
 // The look at a long file's date order reads it in large blocks; another program's cut landing
 // just after a read leaves that read holding the zeroed tail of the file's last page. The look
-// takes only what the file still holds: no record beyond the new end, and then no more blocks.
+// takes no record of that read, and no more blocks: the file changed while it was looked at,
+// and is to be read again from its start (the look ends as failed, the file is Changed).
 TEST(DamagedFiles, TheLookAtALongFileTakesNoRecordBeyondACutMadeJustAfterItsRead)
 {
     using varnak::readers::FileTail;
@@ -589,7 +590,8 @@ TEST(DamagedFiles, TheLookAtALongFileTakesNoRecordBeyondACutMadeJustAfterItsRead
             looked += n;
         }
         EXPECT_FALSE(g_cutAfterRead) << "no read was cut";
-        EXPECT_EQ(looked, std::size_t(cutAt) / kRecord);
-        EXPECT_FALSE(tail.Failed());
+        EXPECT_EQ(looked, FileTail::kBlock / kRecord);
+        EXPECT_TRUE(tail.Failed());
+        EXPECT_TRUE(input.Changed());
     }
 }

@@ -13,7 +13,11 @@
 #include <cstring>
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace readers_test;
 using namespace varnak::vendorfiles;
@@ -42,6 +46,19 @@ extern "C" int VarnakLibraryMessageBox(const char *text, const char *)
 {
     Messages().push_back(text);
     return 1;
+}
+
+namespace
+{
+// The host's look just after each read of a data file: the test's turn to rewrite it.
+std::function<void(int fd)> g_afterRead;
+} // namespace
+
+extern "C" void VarnakReaderHasRead(int fd, long long, unsigned char *, std::size_t)
+{
+    if (g_afterRead) {
+        g_afterRead(fd);
+    }
 }
 
 namespace
@@ -640,6 +657,89 @@ TEST_F(RdcomlistTest, ACutLastLineIsLeftOutAndTold)
             EXPECT_EQ(r->ReadBars("", 0).size(), prices == head + "  " ? 2u : 1u);
             EXPECT_THAT(Messages(), IsEmpty());
         }
+    }
+    EXPECT_THAT(g_failures, IsEmpty());
+}
+
+// The server's price file rewritten in place while the server reads it, as an updater does it:
+// opened with truncation, then another history written whole. Once, just after the server's
+// first read of it: the server reads it again and the chart gets the new history whole, with
+// nothing told. Again after every second read, both histories in turn: after its last reading
+// the server gives the lines read before that reading's change, each bar one history's at its
+// place and all of one, and the rewrite is told once.
+TEST_F(RdcomlistTest, APriceFileRewrittenWhileTheServerReadsItGivesOneHistorysBars)
+{
+    Register();
+    Put("Symbols.txt", "12,IBM,1,Intl\r\n");
+    Put("ChartLists.txt", "L=IBM\r\n");
+    // More than the server's block of 1 MiB (its read of the file takes two reads at least),
+    // and no more bars than it hands out.
+    constexpr int kBars = 24000;
+    const auto history = [](double add) {
+        std::vector<Tc2000Bar> bars;
+        const int64_t first = varnak::readers::DaysFromCivil(1990, 1, 1);
+        for (int k = 0; k < kBars; ++k) {
+            const double c = 10.125 + k % 500 + add;
+            bars.push_back(
+                {varnak::readers::CivilFromDays(first + k), c, c + 1, c - 1, c, 1234567});
+        }
+        return Tc2000PricesFile(bars);
+    };
+    const std::string histories[2] = {history(0), history(3000)};
+    ASSERT_GT(histories[0].size(), std::size_t(1) << 20);
+    const std::string path = data() + "/IBM.day";
+    const auto ofHistory = [](const ReaderBar &bar, std::size_t k, double add) {
+        // The server hands the bars out newest first, the plug-in turns them: bar k is line k.
+        return bar.close == float(10.125 + k % 500 + add) &&
+               bar.high == float(10.125 + k % 500 + add + 1);
+    };
+    auto r = Load();
+    for (const bool keepsChanging : {false, true}) {
+        SCOPED_TRACE(keepsChanging ? "rewritten after every second read" : "rewritten once");
+        Put("IBM.day", histories[0]);
+        struct stat file;
+        ASSERT_EQ(::stat(path.c_str(), &file), 0);
+        int reads = 0, rewrites = 0;
+        g_afterRead = [&](int fd) {
+            struct stat info;
+            if (::fstat(fd, &info) != 0 || info.st_ino != file.st_ino)
+                return;
+            ++reads;
+            if (keepsChanging ? reads % 2 != 0 : reads != 1)
+                return;
+            const std::string &bytes = histories[++rewrites % 2];
+            const int out = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(out, 0);
+            EXPECT_EQ(::write(out, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            ::close(out);
+        };
+        r->GetMenuLine(0);
+        ASSERT_EQ(r->ReadMaster("0", CollectReport), 1);
+        Messages().clear();
+        const std::vector<ReaderBar> bars = r->ReadBars("", 0);
+        g_afterRead = nullptr;
+        EXPECT_GT(rewrites, 0);
+        if (!keepsChanging) {
+            ASSERT_EQ(bars.size(), std::size_t(kBars));
+            for (std::size_t k = 0; k < bars.size(); ++k)
+                ASSERT_TRUE(ofHistory(bars[k], k, 3000)) << k << ": " << bars[k].close;
+            EXPECT_THAT(Messages(), IsEmpty());
+            continue;
+        }
+        ASSERT_GT(bars.size(), 0u);
+        ASSERT_LT(bars.size(), std::size_t(kBars));
+        const double add = ofHistory(bars[0], 0, 0) ? 0 : 3000;
+        for (std::size_t k = 0; k < bars.size(); ++k)
+            ASSERT_TRUE(ofHistory(bars[k], k, add)) << k << ": " << bars[k].close;
+        EXPECT_THAT(Messages(),
+                    ElementsAre("Damaged data: the file was rewritten while it was read (another "
+                                "program wrote it anew); the bars after the change are missing\n"
+                                "IBM (TC2000 server)"));
+        // Left alone, the file reads whole.
+        Messages().clear();
+        ASSERT_EQ(r->ReadMaster("0", CollectReport), 1);
+        EXPECT_EQ(r->ReadBars("", 0).size(), std::size_t(kBars));
+        EXPECT_THAT(Messages(), IsEmpty());
     }
     EXPECT_THAT(g_failures, IsEmpty());
 }

@@ -84,11 +84,15 @@ struct OrderReader {
     std::function<void(Reader &, bool intraday)> setUp = nullptr;
 };
 
+// The closes of the files written next start this many bars further on, so that a file written
+// with another shift holds another history: no bar of it is the other file's bar at its place.
+inline std::size_t g_closeShift = 0;
+
 // Below 600.5, so that the high stays inside the 16-bit prices of the CSI files in hundredths
 // however long the file: the dates tell the bars apart.
 inline float CloseOf(std::size_t k)
 {
-    return float(k % 600 + 1);
+    return float((k + g_closeShift) % 600 + 1);
 }
 
 // CSI prices in hundredths (code 2).

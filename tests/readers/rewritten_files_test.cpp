@@ -5,9 +5,11 @@
 // at moments spread over the reading, from its first read of the file to its last: the look at
 // a long per-symbol file's date order, the reading itself and the read that meets the end. No
 // signal ends the test program; the bars read are the file's first bars, as many as could be
-// read; a cut that cost bars is told once, in the reader's one message of the opening, and a
-// rename or a growth costs no bar and tells nothing. Another thread cutting the file at spread
-// times after the opening gives the same.
+// read; a cut that cost bars is told once, in the reader's one message of the opening (unless
+// the reader saw the change before it handed on a bar and read the file again, as it now is),
+// and a rename or a growth costs no bar and tells nothing. Another thread cutting the file at
+// spread times after the opening gives the same. Another history written into the file gives
+// one file's bars, never the start of one history and the end of the other.
 #include "date_order_cases.h"
 #include "reader_common.h"
 #include "reader_families.h"
@@ -17,6 +19,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -32,10 +35,10 @@
 
 using namespace readers_test;
 using namespace varnak::vendorfiles;
-using ::testing::HasSubstr;
 using rewrites::IsCut;
 using rewrites::Kind;
 using rewrites::kKinds;
+using ::testing::HasSubstr;
 
 namespace
 {
@@ -329,12 +332,27 @@ void ExpectFirstBarsAndOneMessageAtMost(const Family &f, const Reading &got,
     }
 }
 
-// A cut that cost bars is told, once, as the cut; one that cost none tells nothing.
-void ExpectACutToldWhenItCostBars(const Reading &got, std::size_t whole)
+// A cut that cost bars is told, once, as the cut (or, by a reading whose file changed under it,
+// as a rewrite); one that cost none tells nothing. Or the reading saw the change before it
+// handed on a bar and read the file again from its start: it gives the file as it is now, at
+// least the bars a reading of it now (`now`) gives, and tells no more than the file's own damage.
+void ExpectACutToldWhenItCostBars(const Family &f, const Reading &got, std::size_t whole,
+                                  const Reading &now)
 {
     if (got.bars.size() < whole) {
+        const auto tellsTheChange = [](const std::string &m) {
+            return m.find("the file got shorter while it was read") != std::string::npos ||
+                   m.find("the file was rewritten while it was read") != std::string::npos;
+        };
+        if (std::none_of(got.messages.begin(), got.messages.end(), tellsTheChange)) {
+            EXPECT_LE(got.messages.size(), 1u);
+            if (!f.backward) {
+                EXPECT_GE(got.bars.size() + (f.text ? 1 : 0), now.bars.size())
+                    << got.bars.size() << " of " << whole << " bars";
+            }
+            return;
+        }
         ASSERT_EQ(got.messages.size(), 1u) << got.bars.size() << " of " << whole << " bars";
-        EXPECT_THAT(got.messages[0], HasSubstr("the file got shorter while it was read"));
         EXPECT_THAT(got.messages[0], ::testing::StartsWith("Damaged data: "));
     } else {
         EXPECT_EQ(got.bars.size(), whole);
@@ -419,10 +437,10 @@ TEST(RewrittenFiles, ARewriteAtAnyMomentOfTheReadingCostsAtMostTheBarsAfterItAnd
                 const std::string path = files.path;
                 // Larger than the file opened: a reader that took the size of the file under
                 // the name would read past the end of its own.
-                const rewrites::File file{
-                    path, size, files.grown,
-                    files.grown + std::string(std::size_t(3 * rewrites::kPage), '\n'),
-                    files.scratch / "new"};
+                const rewrites::File file{path, size, files.grown,
+                                          files.grown +
+                                              std::string(std::size_t(3 * rewrites::kPage), '\n'),
+                                          files.scratch / "new"};
                 const auto rewrite = [file, kind = kind](long long offset) {
                     file.Rewrite(kind, offset);
                 };
@@ -433,11 +451,11 @@ TEST(RewrittenFiles, ARewriteAtAnyMomentOfTheReadingCostsAtMostTheBarsAfterItAnd
                 EXPECT_TRUE(made) << "the reading made " << g_armed.reads << " reads";
                 ExpectFirstBarsAndOneMessageAtMost(f, got, files.grownBars, path);
                 if (IsCut(kind)) {
-                    ExpectACutToldWhenItCostBars(got, files.bars.size());
                     // At least the bars a reading of the file as it was cut gives (a file cut
                     // to nothing may not even be listed), when the cut leaves the bars read
                     // first.
                     const Reading after = Read(r, f, files.data);
+                    ExpectACutToldWhenItCostBars(f, got, files.bars.size(), after);
                     if (!f.backward) {
                         EXPECT_GE(got.bars.size() + (f.text ? 1 : 0), after.bars.size());
                     }
@@ -497,8 +515,9 @@ TEST(RewrittenFiles, AFileCutByAnotherThreadWhileItIsReadCostsOnlyTheBarsAfterTh
                 cutter.join();
                 ASSERT_TRUE(opened);
                 got.messages = Messages();
+                Messages().clear();
                 ExpectFirstBarsAndOneMessageAtMost(f, got, files.grownBars, files.path);
-                ExpectACutToldWhenItCostBars(got, files.bars.size());
+                ExpectACutToldWhenItCostBars(f, got, files.bars.size(), Read(r, f, files.data));
                 if (HasFatalFailure()) {
                     return;
                 }
@@ -549,14 +568,149 @@ TEST(RewrittenFiles, ACutJustAfterAReadKeepsNothingOfWhatTheReadGotBeyondTheNewE
                 }
                 EXPECT_TRUE(got.listed);
                 ExpectFirstBarsAndOneMessageAtMost(f, got, files.grownBars, path);
-                ExpectACutToldWhenItCostBars(got, files.bars.size());
+                const Reading asCut = Read(r, f, files.data);
+                ExpectACutToldWhenItCostBars(f, got, files.bars.size(), asCut);
                 if (!f.backward) {
-                    const Reading asCut = Read(r, f, files.data);
                     EXPECT_GE(got.bars.size() + (f.text ? 1 : 0), asCut.bars.size());
                 }
                 if (HasFatalFailure()) {
                     return;
                 }
+            }
+        }
+    });
+}
+
+namespace
+{
+// The moments, each `days` later.
+std::vector<Moment> Later(const std::vector<Moment> &moments, int days)
+{
+    std::vector<Moment> later;
+    for (const Moment &m : moments) {
+        const int32_t d = m.date;
+        later.push_back(
+            {varnak::readers::CivilFromDays(
+                 varnak::readers::DaysFromCivil(d / 10000, d / 100 % 100, d % 100) + days),
+             m.time});
+    }
+    return later;
+}
+
+// The bars of a reading of a file that another history was written into while it was read: each
+// bar one file's bar at its place, all of them of one file. The file as it was whole, or the new
+// file whole (read again from its start), tells nothing; the bars of the file as it was up to
+// the change are told once, as a rewrite; no part of the new file comes on its own.
+void ExpectOneFilesBars(const Reading &got, const std::vector<ReaderBar> &before,
+                        const std::vector<ReaderBar> &after, const std::string &path)
+{
+    const std::size_t n = got.bars.size();
+    const ::testing::AssertionResult ofBefore = FirstBarsOf(got.bars, before, n);
+    const ::testing::AssertionResult ofAfter = FirstBarsOf(got.bars, after, n);
+    ASSERT_TRUE(ofBefore || ofAfter) << "the file as it was: " << ofBefore.message()
+                                     << "; the file written anew: " << ofAfter.message();
+    if ((ofBefore && n == before.size()) || (ofAfter && n == after.size())) {
+        EXPECT_THAT(got.messages, ::testing::IsEmpty()) << n << " bars";
+        return;
+    }
+    EXPECT_TRUE(ofBefore) << n << " bars of the file written anew";
+    ASSERT_EQ(got.messages.size(), 1u) << n << " of " << before.size() << " bars";
+    EXPECT_EQ(got.messages[0], "Damaged data: the file was rewritten while it was read (another "
+                               "program wrote it anew); the bars after the change are missing\n" +
+                                   path);
+}
+} // namespace
+
+// An updater's rewrite of the file in place, as data updaters make it: the file opened with
+// truncation, then another history written into it whole (other dates, another price at every
+// place, more bars). It comes just after the first read of the file, the second, one in the
+// middle of the reading, or once a third of the bars have been handed on. The reading gives one
+// file's bars: the file as it was, whole, or up to the change and then told once; or the new
+// file whole, read again from its start. Read again once it is left alone, the file gives the
+// new history whole, telling nothing.
+TEST(RewrittenFiles, AFileWrittenAnewWithAnotherHistoryWhileItIsReadGivesOneFilesBars)
+{
+    ForEachFamily([&](const Family &f, Reader &r, FamilyFiles &files) {
+        constexpr int kMoreBars = 500;
+        std::string other;
+        std::vector<ReaderBar> otherBars;
+        {
+            TempFolder folder;
+            std::vector<Moment> moments = Later(MomentsOf(f, kMoreBars), f.intraday ? 400 : 700);
+            if (f.backward) {
+                std::reverse(moments.begin(), moments.end());
+            }
+            g_closeShift = 300;
+            const std::string path = f.make(folder, files.program, moments);
+            g_closeShift = 0;
+            other = Bytes(path);
+            const Reading whole = Read(r, f, folder);
+            ASSERT_TRUE(whole.listed);
+            ASSERT_THAT(whole.messages, ::testing::IsEmpty());
+            otherBars = whole.bars;
+        }
+        ASSERT_EQ(otherBars.size(), files.bars.size() + kMoreBars);
+        for (std::size_t k = 0; k < files.bars.size(); ++k) {
+            ASSERT_NE(std::memcmp(&files.bars[k], &otherBars[k], sizeof(ReaderBar)), 0) << k;
+        }
+        const int reads = ReadsOfAnOpening(r, f, files);
+        ASSERT_GE(reads, 4);
+        struct When {
+            std::string what;
+            int read;             // just after this read of the file
+            std::size_t barsRead; // or once this many bars have been handed on
+        };
+        const When moments[] = {
+            {"just after read 1", 1, 0},
+            {"just after read 2", 2, 0},
+            {"just after read " + std::to_string(reads / 2) + " of " + std::to_string(reads),
+             reads / 2, 0},
+            {"once a third of the bars were handed on", 0, files.bars.size() / 3},
+        };
+        for (const When &when : moments) {
+            SCOPED_TRACE("another history written " + when.what);
+            WriteFile(files.path, files.original);
+            const std::string path = files.path;
+            bool made = false;
+            const auto rewrite = [&] {
+                made = true;
+                rewrites::WriteOver(path, other, true);
+            };
+            Reading got;
+            if (when.read > 0) {
+                got = Read(r, f, files.data, [&] {
+                    g_armed.ArmCutAfter(
+                        path, when.read,
+                        [&](long long, unsigned char *, std::size_t) { rewrite(); });
+                });
+                g_armed.Disarm();
+            } else {
+                if (f.setUp) {
+                    f.setUp(r);
+                }
+                got.listed = r.ReadMaster(files.data.Str().c_str(), CollectReport) == 1;
+                Messages().clear();
+                ASSERT_TRUE(got.listed);
+                ASSERT_EQ(r.OpenComm(files.data.Str().c_str(), 0), 1);
+                ReaderBar bar;
+                while (r.ReadComm(&bar) == 1) {
+                    got.bars.push_back(bar);
+                    if (got.bars.size() == when.barsRead) {
+                        rewrite();
+                    }
+                }
+                r.CloseComm();
+                got.messages = Messages();
+                Messages().clear();
+            }
+            EXPECT_TRUE(made);
+            ExpectOneFilesBars(got, files.bars, otherBars, path);
+            const Reading settled = Read(r, f, files.data);
+            EXPECT_TRUE(FirstBarsOf(settled.bars, otherBars, otherBars.size()));
+            EXPECT_EQ(settled.bars.size(), otherBars.size());
+            EXPECT_THAT(settled.messages, ::testing::IsEmpty());
+            if (HasFatalFailure()) {
+                return;
             }
         }
     });

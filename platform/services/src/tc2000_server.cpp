@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,11 @@
 #include <map>
 #include <string_view>
 #include <type_traits>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -208,6 +214,61 @@ bool PriceLine(std::string_view line, DayBar &b)
 // Bytes after the text of a price file in the server's buffer, all zero: the plain line reading
 // below looks at the 64 bytes from a line's start and at eight from any of them.
 constexpr std::size_t kTextPadding = 80;
+// Readings of a price file written while it was read, again from its start, at most.
+constexpr int kRereads = 3;
+
+// Whether the file looks as it did in `before`: its size and times to the nanosecond.
+bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The host's look just after each read of a data file (VarnakReaderHasRead, found by name in
+// the host, as the readers' own files have it): a test rewrites the file there.
+void AfterRead(int fd, long long offset, char *got, std::size_t size)
+{
+    using HostLook = void (*)(int, long long, unsigned char *, std::size_t);
+    static const auto look = reinterpret_cast<HostLook>(dlsym(RTLD_DEFAULT, "VarnakReaderHasRead"));
+    if (look != nullptr)
+        look(fd, offset, reinterpret_cast<unsigned char *>(got), size);
+}
+
+// The `size` bytes of the open file `fd` from its start into `text`, in blocks, the file looked
+// at after each: true when they were all read and the file stayed as `before` shows it. Else
+// `got` is the bytes read before the change.
+bool ReadUnchanged(int fd, const struct stat &before, char *text, std::size_t size,
+                   std::size_t &got)
+{
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, text + got, std::min(kBlock, size - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        AfterRead(fd, (long long)got, text + got, std::size_t(n));
+        struct stat now;
+        if (::fstat(fd, &now) != 0 || !SameFile(now, before))
+            return false;
+        got += std::size_t(n);
+    }
+    // One byte more: a file grown meanwhile is read again, whole.
+    char more;
+    struct stat now;
+    return ::pread(fd, &more, 1, off_t(size)) == 0 && ::fstat(fd, &now) == 0 &&
+           SameFile(now, before);
+}
+
+// The bytes of the whole lines among the first `got` of `text`.
+std::size_t LinesBefore(const char *text, std::size_t got)
+{
+    while (got > 0 && text[got - 1] != '\n')
+        --got;
+    return got;
+}
 
 // Bit i set where byte i of the 64 from `p` is no decimal digit. Each 16 bytes are compared at
 // once; the high bits of the answers are gathered by the processor's own instruction where it
@@ -488,6 +549,7 @@ class LocalTc2000Server : public ITc2000Server
     }
 
     bool LastPricesUnended() override { return lastPricesUnended_; }
+    bool LastPricesRewritten() override { return lastPricesRewritten_; }
 
     void GetPrices(int32_t symbolId, TransferArray<float> &open, TransferArray<float> &high,
                    TransferArray<float> &low, TransferArray<float> &close,
@@ -500,6 +562,7 @@ class LocalTc2000Server : public ITc2000Server
         // where they lie, so that the newest n are the first n.
         PriceColumns columns;
         lastPricesUnended_ = false;
+        lastPricesRewritten_ = false;
         if (const Symbol *s = ById(symbolId))
             columns = Prices(s->text, lastPricesUnended_);
         const std::size_t fit = capacity > 0 ? std::size_t(capacity) : 0;
@@ -630,22 +693,46 @@ class LocalTc2000Server : public ITc2000Server
         PriceColumns columns;
         if (symbol.find_first_of("/\\") != std::string::npos)
             return columns;
-        std::ifstream in;
-        std::size_t size = 0;
-        if (!Open(symbol + ".day", in, size))
+        const std::string path = ResolvePath(folder_, symbol + ".day");
+        std::error_code error;
+        if (!fs::is_regular_file(path, error))
             return columns;
-        // The text goes to memory kept from one reading to the next, not fresh (and zeroed)
-        // memory at every opening of a chart; past kKeptText it is given back after use.
-        if (textRoom_ < size + kTextPadding) {
-            text_.reset();
-            textRoom_ = 0;
-            text_.reset(new char[size + kTextPadding]);
-            textRoom_ = size + kTextPadding;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return columns;
+        std::size_t size = 0;
+        bool read = false;
+        // A file written while it is read (an updater opens it with truncation and writes a
+        // new history into it) is read again from its start; one that keeps changing gives the
+        // lines read before its change, and says so.
+        for (int reading = 0; reading <= kRereads && !read; ++reading) {
+            struct stat before;
+            if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
+                std::uintmax_t(before.st_size) > kLargestFile)
+                break;
+            size = std::size_t(before.st_size);
+            // The text goes to memory kept from one reading to the next, not fresh (and
+            // zeroed) memory at every opening of a chart; past kKeptText it is given back.
+            if (textRoom_ < size + kTextPadding) {
+                text_.reset();
+                textRoom_ = 0;
+                text_.reset(new char[size + kTextPadding]);
+                textRoom_ = size + kTextPadding;
+            }
+            std::size_t got = 0;
+            const bool whole = ReadUnchanged(fd, before, text_.get(), size, got);
+            if (whole || reading == kRereads) {
+                lastPricesRewritten_ = !whole;
+                size = whole ? size : LinesBefore(text_.get(), got);
+                read = true;
+            }
         }
-        char *const text = text_.get();
-        if (in.read(text, std::streamsize(size))) {
+        ::close(fd);
+        if (read) {
+            char *const text = text_.get();
             std::memset(text + size, 0, kTextPadding);
             columns = PriceLines(text, size, unended);
+            unended = unended && !lastPricesRewritten_;
         }
         if (textRoom_ > kKeptText) {
             text_.reset();
@@ -662,6 +749,7 @@ class LocalTc2000Server : public ITc2000Server
     std::string failing_;
     bool symbolsLoaded_ = false;
     bool lastPricesUnended_ = false;
+    bool lastPricesRewritten_ = false;
     std::map<std::string, Symbol> symbols_;
     std::map<int32_t, const Symbol *> byId_;
     std::unique_ptr<char[]> text_;

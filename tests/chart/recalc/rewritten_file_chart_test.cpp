@@ -8,6 +8,7 @@
 // once, in the reader's box; and File > Exit stores the session with the chart in it. A long
 // daily file of every other reader family, through its chart reopened by the start, the same.
 #include "chart/TMDIChild.h"
+#include "chart/TMyCandleSeries.h"
 #include "core/files.h"
 #include "core/ini.h"
 #include "core/keystate.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -92,7 +95,14 @@ bool Grows(Kind kind)
 constexpr int kBars = 140000;
 constexpr int kMore = 3900; // ten days more, when the file grows
 
-std::string MinuteFile(int bars)
+// Bar k closes at p + 0.25 with p = 100 + (k % 50) / 4, plus `adjusted` (a history adjusted
+// back, as an updater writes it anew when a contract rolls: the same bars at other prices).
+float PriceOf(int k, float adjusted = 0)
+{
+    return 100.0f + float(k % 50) * 0.25f + adjusted;
+}
+
+std::string MinuteFile(int bars, float adjusted = 0)
 {
     using namespace varnak::vendorfiles;
     std::string file;
@@ -100,7 +110,7 @@ std::string MinuteFile(int bars)
     int64_t day = int64_t(EncodeDate(1985, 1, 2) - EncodeDate(1970, 1, 1) + 0.5);
     int minute = 0;
     for (int k = 0; k < bars; ++k) {
-        const float p = 100.0f + float(k % 50) * 0.25f;
+        const float p = PriceOf(k, adjusted);
         file += SymfRecord(int32_t(day * 86400 + 9 * 3600 + 30 * 60 + minute * 60), p, p + 0.5f,
                            p - 0.5f, p + 0.25f, 100 + k % 7);
         if (++minute == 390) {
@@ -132,10 +142,18 @@ int WatchedOpen(const char *folder, int item)
     gArmed.opened = true;
     return gOpen(folder, item);
 }
+// Called once the load has been handed this many bars.
+long gRewriteAfterBars = 0;
+std::function<void()> gAfterBars;
 int WatchedRead(ReaderBar *bar)
 {
     const int got = gRead(bar);
     gBarsRead += got == 1;
+    if (got == 1 && gBarsRead == gRewriteAfterBars && gAfterBars) {
+        auto then = std::move(gAfterBars);
+        gAfterBars = nullptr;
+        then();
+    }
     return got;
 }
 
@@ -145,6 +163,8 @@ struct RewrittenFileChart : fixture::MainWindowTest {
     int dataType = 11;
     std::string data, path, line, original, grown;
     long wholeBars = kBars, grownBars = kBars + kMore;
+    // The bytes of a record of the data file, where every record is a bar (0: not so).
+    std::size_t recordBytes = 28;
 
     void SetUp() override
     {
@@ -173,6 +193,7 @@ struct RewrittenFileChart : fixture::MainWindowTest {
     void TearDown() override
     {
         gArmed = Armed{};
+        gAfterBars = nullptr;
         form.reset();
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
@@ -258,10 +279,24 @@ struct RewrittenFileChart : fixture::MainWindowTest {
     void ExpectTheCutToldOnceWhenItCostBars(Kind kind)
     {
         if (rewrites::IsCut(kind) && gBarsRead < wholeBars) {
+            const auto tellsTheChange = [](const MessageBoxRequest &b) {
+                return b.text.find("the file got shorter while it was read") != std::string::npos ||
+                       b.text.find("the file was rewritten while it was read") != std::string::npos;
+            };
+            if (std::none_of(boxes.begin(), boxes.end(), tellsTheChange)) {
+                // Seen before a bar was handed on, the cut had the file read again from its
+                // start: the load gives the file as it is now, with no box but its own damage's.
+                EXPECT_LE(boxes.size(), 1u);
+                for (const MessageBoxRequest &b : boxes)
+                    EXPECT_EQ(b.text.rfind("Damaged data: ", 0), 0u) << b.text;
+                if (recordBytes > 0) {
+                    std::string now;
+                    ReadWholeFile(path, now);
+                    EXPECT_EQ(gBarsRead, long(now.size() / recordBytes));
+                }
+                return;
+            }
             ASSERT_EQ(boxes.size(), 1u) << gBarsRead << " bars read";
-            EXPECT_NE(boxes[0].text.find("the file got shorter while it was read"),
-                      std::string::npos)
-                << boxes[0].text;
             EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
         } else {
             EXPECT_GE(gBarsRead, wholeBars);
@@ -525,6 +560,7 @@ TEST_F(RewrittenFileChart, EveryFamilysChartReopenedByTheStartShowsWhatCouldBeRe
         if (!fs::exists(ProgramFile(lib)))
             fs::copy_file(std::string(VARNAK_BIN_DIR) + "/" + lib, ProgramFile(lib));
         dataType = f.dataType;
+        recordBytes = 0;
         data = folder.Str() + "/";
         wholeBars = kDays;
         grownBars = kDays + 100;
@@ -577,6 +613,115 @@ TEST_F(RewrittenFileChart, EveryFamilysChartReopenedByTheStartShowsWhatCouldBeRe
         form.reset();
         FreeLibrary(ReaderLibrary);
         ReaderLibrary = nullptr;
+    }
+}
+
+// Another history written into the file in place while the start's chart or Refresh All loads
+// it, as an updater does it: the file opened with truncation, then the same bars at prices 3000
+// higher written whole (the file keeps its size). It comes just after the load's first read of
+// the file, its second, one in the middle, or once a third of the bars have been handed on. The
+// chart shows one file's bars, each at its place: the file as it was, whole or up to the change
+// with one box saying it was rewritten while it was read; or the new file whole, read again.
+// A Refresh All once the file is left alone shows the new history whole, with no box.
+TEST_F(RewrittenFileChart, AnotherHistoryWrittenIntoTheFileWhileItLoadsShowsOneFilesBars)
+{
+    constexpr float kAdjusted = 3000.0f;
+    const std::string adjusted = MinuteFile(kBars, kAdjusted);
+    ASSERT_EQ(adjusted.size(), original.size());
+    Start("");
+    ASSERT_NE(Chart(), nullptr);
+    const std::string period = Chart()->ChildrenPeriodCode();
+    ExpectTheSessionSavedAtExit(period);
+    const int reads = ReadsOfALoad([&] { Start(period, [&] { Arm(0, nullptr); }); });
+    ASSERT_GE(reads, 8);
+    form.reset();
+    const auto refreshAll = [this] {
+        QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+    };
+    // The chart's bars, each the file's as it was or as written anew at its place, all of one
+    // file; the box of the load.
+    const auto expectOneFilesBars = [&](bool mayBeTheOld) {
+        TMDIChild *chart = Chart();
+        ASSERT_NE(chart, nullptr);
+        const long shown = Shown(*chart);
+        ASSERT_GT(shown, 0);
+        ASSERT_LE(shown, long(kBars));
+        const auto &highs = chart->Bars->HighValues;
+        const auto &closes = chart->Bars->CloseValues;
+        ASSERT_GE(closes.Count(), shown);
+        long ofOld = 0, ofNew = 0;
+        for (int k = 0; k < int(shown); ++k) {
+            const auto near = [](double a, double b) { return std::abs(a - b) < 0.001; };
+            for (const float add : {0.0f, kAdjusted}) {
+                if (near(closes[k], PriceOf(k, add) + 0.25) &&
+                    near(highs[k], PriceOf(k, add) + 0.5))
+                    ++(add == 0 ? ofOld : ofNew);
+            }
+        }
+        EXPECT_TRUE(ofOld == shown || ofNew == shown) << ofOld << " bars of the file as it was and "
+                                                      << ofNew << " of the new one, of " << shown;
+        if (ofNew == shown || (ofOld == shown && shown == long(kBars))) {
+            EXPECT_TRUE(ofNew == shown || mayBeTheOld);
+            EXPECT_EQ(ofNew == shown ? shown : long(kBars), long(kBars));
+            for (const MessageBoxRequest &b : boxes)
+                ADD_FAILURE() << "a box: " << b.text;
+            return;
+        }
+        EXPECT_EQ(ofOld, shown);
+        EXPECT_TRUE(mayBeTheOld) << "the bars of the file as it was, up to the change";
+        ASSERT_EQ(boxes.size(), 1u) << shown << " bars";
+        EXPECT_NE(boxes[0].text.find("the file was rewritten while it was read"), std::string::npos)
+            << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
+    };
+    struct When {
+        std::string what;
+        int read;  // before this read (just after the one before it)
+        long bars; // or once this many bars have been handed on
+    };
+    const When moments[] = {
+        {"just after the first read", 2, 0},
+        {"just after the second read", 3, 0},
+        {"just after read " + std::to_string(reads / 2) + " of " + std::to_string(reads),
+         reads / 2 + 1, 0},
+        {"once a third of the bars were handed on", 0, kBars / 3},
+    };
+    const auto rewrite = [this, &adjusted] { rewrites::WriteOver(path, adjusted, true); };
+    for (const bool byRefreshAll : {false, true}) {
+        for (const When &when : moments) {
+            SCOPED_TRACE(std::string(byRefreshAll ? "Refresh All" : "the start's chart") +
+                         ", another history written " + when.what);
+            varnak::vendorfiles::WriteFile(path, original);
+            const auto arm = [&] {
+                Arm(when.read, when.read > 0
+                                   ? std::function<void(long long)>([&](long long) { rewrite(); })
+                                   : nullptr);
+                gRewriteAfterBars = when.bars;
+                gAfterBars = when.bars > 0 ? std::function<void()>(rewrite) : nullptr;
+            };
+            if (byRefreshAll) {
+                Start(period);
+                ASSERT_NE(Chart(), nullptr);
+                ASSERT_EQ(Shown(*Chart()), kBars);
+                ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+                gBarsRead = 0;
+                arm();
+                refreshAll();
+            } else {
+                Start(period, arm);
+            }
+            EXPECT_TRUE(gArmed.made || (when.bars > 0 && !gAfterBars));
+            expectOneFilesBars(true);
+            // Left alone, the file reads as the new history whole.
+            boxes.clear();
+            refreshAll();
+            expectOneFilesBars(false);
+            ExpectTheSessionSavedAtExit(period);
+            gAfterBars = nullptr;
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
 

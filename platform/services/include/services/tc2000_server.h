@@ -100,6 +100,9 @@ class ITc2000Server
     // end that the lines before it have: its last bar may have been cut. No method of the
     // automation object: a server that cannot tell says no.
     virtual bool LastPricesUnended() { return false; }
+    // Whether the file of the last GetPrices kept changing while it was read: its prices are
+    // the lines read before the change. No method of the automation object either.
+    virtual bool LastPricesRewritten() { return false; }
 };
 
 // Creates the automation object; throws Exception when the server is not registered.
