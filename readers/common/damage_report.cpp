@@ -209,7 +209,7 @@ bool DamageReport::ReadAgain()
         return false;
     }
     bad_ = outOfOrder_ = 0;
-    truncated_ = unended_ = false;
+    truncated_ = unended_ = lastLineCut_ = false;
     count_ = cursor_ = ready_ = 0;
     heldAt_ = handedAt_ = INT64_MIN;
     rises_ = true;
