@@ -17,10 +17,11 @@ include(GoogleTest)
 # Precompiled headers. Most of a unit's compile time goes on parsing Qt, GoogleTest and the
 # standard library, the same headers in nearly every unit, so each is parsed once per build.
 # GCC only: a header compiled by GCC is used as long as the macros it was made with match,
-# while clang refuses a mismatch outright (the fuzzing build is clang's). Unoptimised builds
-# only: GCC 12 no longer holds back the false overflow and bounds warnings of its inlined string
-# code once <string> comes precompiled, and an optimised build would be full of them.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+# while clang refuses a mismatch outright (the fuzzing build is clang's). The sanitizer build
+# (Debug) and the optimised build of CI (Release) take them; RelWithDebInfo, the build of
+# scripts/run, goes without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ
+   AND CMAKE_BUILD_TYPE MATCHES "^(Debug|Release)$")
   set(varnak_pch_default ON)
 else()
   set(varnak_pch_default OFF)
@@ -147,8 +148,10 @@ function(varnak_test name)
   add_executable(${name} ${T_SOURCES})
   foreach(source IN LISTS T_SOURCES)
     if(source MATCHES "\\.c$")
-      # The shared header is C++; a C unit of a test goes without.
-      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      # The shared header is C++; a C unit of a test goes without, and stays out of the
+      # unity build, whose C unit would otherwise ask for a C header.
+      set_source_files_properties(${source} PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
