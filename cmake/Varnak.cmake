@@ -27,6 +27,14 @@ else()
   set(varnak_pch_default OFF)
 endif()
 option(VARNAK_PCH "Precompile the Qt, GoogleTest and standard headers" ${varnak_pch_default})
+# GCC 12 makes a false overflow report on std::string's inlined copies in an optimised build
+# ("specified bound ... exceeds maximum object size", inside the standard library's own string
+# code, fixed in GCC 13). It holds the report back as one from a system header, except where
+# <string> comes precompiled: then nearly every unit that joins strings would show one.
+if(VARNAK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>)
+endif()
 
 set(VARNAK_PCH_STD_HEADERS
   <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
