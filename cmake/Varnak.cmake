@@ -28,12 +28,14 @@ else()
 endif()
 option(VARNAK_PCH "Precompile the Qt, GoogleTest and standard headers" ${varnak_pch_default})
 # GCC 12 makes a false overflow report on std::string's inlined copies in an optimised build
-# ("specified bound ... exceeds maximum object size", inside the standard library's own string
-# code, fixed in GCC 13). It holds the report back as one from a system header, except where
-# <string> comes precompiled: then nearly every unit that joins strings would show one.
+# ("specified bound ... exceeds maximum object size", or as a "pointer overflow" of the same
+# copy; inside the standard library's own string code, fixed in GCC 13). It holds the report
+# back as one from a system header, except where <string> comes precompiled: then many units
+# that join strings would show one. Out-of-bounds accesses are what the sanitizer build's tests
+# catch as they happen.
 if(VARNAK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow> $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
 endif()
 
 set(VARNAK_PCH_STD_HEADERS
