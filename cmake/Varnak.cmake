@@ -18,10 +18,10 @@ include(GoogleTest)
 # standard library, the same headers in nearly every unit, so each is parsed once per build.
 # GCC only: a header compiled by GCC is used as long as the macros it was made with match,
 # while clang refuses a mismatch outright (the fuzzing build is clang's). The sanitizer build
-# (Debug) and the optimised build of CI (Release) take them; RelWithDebInfo, the build of
-# scripts/run, goes without.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ
-   AND CMAKE_BUILD_TYPE MATCHES "^(Debug|Release)$")
+# (Debug) takes them by default; an optimised build takes them with -DVARNAK_PCH=ON, which
+# spends a tenth to a fifth less processor time a unit there (the reports GCC 12 then makes
+# are held back below).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(varnak_pch_default ON)
 else()
   set(varnak_pch_default OFF)
