@@ -385,6 +385,11 @@ def machine():
     except (OSError, ValueError):
         pass
     text = model + (f" at {mhz / 1000:.1f} GHz" if mhz else "") + f", {os.cpu_count()} cores"
+    # Whether the kernel gives a large area in huge pages moves the share of the reader that
+    # holds a whole file (bench/README.md).
+    thp = read_text("/sys/kernel/mm/transparent_hugepage/enabled")
+    if "[" in thp:
+        text += ", transparent huge pages " + thp.split("[", 1)[1].split("]", 1)[0]
     return ("a virtual machine, " if virtual else "") + text
 
 

@@ -17,15 +17,26 @@ include(GoogleTest)
 # Precompiled headers. Most of a unit's compile time goes on parsing Qt, GoogleTest and the
 # standard library, the same headers in nearly every unit, so each is parsed once per build.
 # GCC only: a header compiled by GCC is used as long as the macros it was made with match,
-# while clang refuses a mismatch outright (the fuzzing build is clang's). Unoptimised builds
-# only: GCC 12 no longer holds back the false overflow and bounds warnings of its inlined string
-# code once <string> comes precompiled, and an optimised build would be full of them.
+# while clang refuses a mismatch outright (the fuzzing build is clang's). The sanitizer build
+# (Debug) takes them by default; an optimised build takes them with -DVARNAK_PCH=ON, which
+# spends a tenth to a fifth less processor time a unit there (the reports GCC 12 then makes
+# are held back below).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VARNAK_FUZZ AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(varnak_pch_default ON)
 else()
   set(varnak_pch_default OFF)
 endif()
 option(VARNAK_PCH "Precompile the Qt, GoogleTest and standard headers" ${varnak_pch_default})
+# GCC 12 makes a false overflow report on std::string's inlined copies in an optimised build
+# ("specified bound ... exceeds maximum object size", or as a "pointer overflow" of the same
+# copy; inside the standard library's own string code, fixed in GCC 13). It holds the report
+# back as one from a system header, except where <string> comes precompiled: then many units
+# that join strings would show one. Out-of-bounds accesses are what the sanitizer build's tests
+# catch as they happen.
+if(VARNAK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow> $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
+endif()
 
 set(VARNAK_PCH_STD_HEADERS
   <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
@@ -147,8 +158,10 @@ function(varnak_test name)
   add_executable(${name} ${T_SOURCES})
   foreach(source IN LISTS T_SOURCES)
     if(source MATCHES "\\.c$")
-      # The shared header is C++; a C unit of a test goes without.
-      set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      # The shared header is C++; a C unit of a test goes without, and stays out of the
+      # unity build, whose C unit would otherwise ask for a C header.
+      set_source_files_properties(${source} PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

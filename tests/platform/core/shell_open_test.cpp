@@ -48,9 +48,10 @@ struct ShellOpenTest : ::testing::Test {
     // program watches it through is gone once it has taken the handler's exit.
     void Settle()
     {
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [] { return QCoreApplication::instance()->findChildren<QProcess *>().isEmpty(); },
-            120000);
+            120000))
+            << "the handler's watcher is still there";
     }
 };
 
