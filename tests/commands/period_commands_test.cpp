@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "shell/main_form.h"
 #include "tests/support/main_window_fixture.h"
+#include "tests/support/pdf_pages.h"
 #include "tests/support/window_input.h"
 #include "ui/menu.h"
 #include "ui/mru.h"
@@ -64,23 +65,12 @@ struct PeriodCommands : fixture::MainWindowTest {
     }
     static std::string Run(const QString &program, const QStringList &args)
     {
-        QProcess p;
-        p.start(program, args);
-        if (!p.waitForFinished(30000))
-            return {};
-        return p.readAllStandardOutput().toStdString();
+        return pdf_pages::Run(program, args);
     }
-    static int PageCount(const std::string &pdf)
-    {
-        const std::string info = Run("pdfinfo", {QString::fromStdString(pdf)});
-        QRegularExpressionMatch m =
-            QRegularExpression(R"(Pages:\s+(\d+))").match(QString::fromStdString(info));
-        return m.hasMatch() ? m.captured(1).toInt() : -1;
-    }
+    static int PageCount(const std::string &pdf) { return pdf_pages::PageCount(pdf); }
     static std::string PageText(const std::string &pdf, int page)
     {
-        return Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page),
-                                 QString::fromStdString(pdf), "-"});
+        return pdf_pages::PageText(pdf, page);
     }
     struct Word {
         double xMin, yMin, xMax, yMax;
